@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Times Halvoren32 (unattended, no display) against rsync -a and cp -a on the same generated
+# trees in the same run, and checks that every target equals its source afterwards.
+#
+#   bench/run.sh                 full size: A 100,000 x 1 KiB in 1,000 folders, B 20,000 flat,
+#                                C 80,000 flat, D 3 x 1 GiB
+#   BENCH_SCALE=small bench/run.sh   everything about ten times smaller
+#
+# Settings (environment): BENCH_DIR (default /tmp/halvoren-bench), BENCH_SETS ("A B C D"),
+# BENCH_REPEAT (5), BENCH_REPEAT_BIG (3, for set D), BENCH_BIG_MIB (size of each file of D),
+# HALVOREN32 (the program; default: built into build/ first).
+# Timings are warm-cache: the page cache is not dropped between runs (that needs root).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(dirname "$here")
+
+bench_dir=${BENCH_DIR:-/tmp/halvoren-bench}
+scale=${BENCH_SCALE:-full}
+sets=${BENCH_SETS:-A B C D}
+repeat=${BENCH_REPEAT:-5}
+repeat_big=${BENCH_REPEAT_BIG:-3}
+
+case $scale in
+  full)  a_files=100000 a_folders=1000 b_files=20000 c_files=80000 big_mib=${BENCH_BIG_MIB:-1024} ;;
+  small) a_files=10000  a_folders=100  b_files=2000  c_files=8000  big_mib=${BENCH_BIG_MIB:-100} ;;
+  *) echo "BENCH_SCALE must be full or small" >&2; exit 2 ;;
+esac
+
+if [ -z "${HALVOREN32:-}" ]; then
+  "$repo/scripts/build.sh" build >/dev/null
+  HALVOREN32=$repo/build/bin/Halvoren32
+fi
+[ -x "$HALVOREN32" ] || { echo "no program at $HALVOREN32" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) is needed" >&2; exit 2; }
+have_strace=1
+command -v strace >/dev/null || have_strace=0
+
+# Set name -> "files folders size"
+declare -A spec=(
+  [A]="$a_files $a_folders 1024"
+  [B]="$b_files 0 1024"
+  [C]="$c_files 0 1024"
+  [D]="3 0 $((big_mib * 1024 * 1024))"
+)
+declare -A label=([A]=tree [B]=flat-b [C]=flat-c [D]=big)
+
+home=$bench_dir/home
+work=$bench_dir/work
+mkdir -p "$bench_dir/sets" "$home"
+results=$work/results.txt
+mkdir -p "$work"
+: >"$results"
+
+gen() {  # gen SET COMMAND [extra...]
+  local set=$1 command=$2; shift 2
+  read -r files folders size <<<"${spec[$set]}"
+  python3 "$here/gen_tree.py" "$command" "$bench_dir/sets/${label[$set]}" \
+    --files "$files" --folders "$folders" --size "$size" --seed 7 "$@"
+}
+
+# The tree is generated again only when its parameters changed or a run was cut short while the
+# source carried rewritten files.
+ensure_set() {
+  local set=$1 stamp=$bench_dir/sets/${label[$1]}.stamp
+  if [ "$(cat "$stamp" 2>/dev/null)" != "${spec[$set]}" ]; then
+    echo "generating set $set (${spec[$set]}) ..." >&2
+    rm -rf "$bench_dir/sets/${label[$set]}"
+    local t0=$EPOCHREALTIME
+    gen "$set" generate
+    echo "  generated in $(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN{printf "%.1f", b-a}') s" >&2
+    echo "${spec[$set]}" >"$stamp"
+  fi
+}
+
+# Sets cmd to the tool's command on SRC into DST; Halvoren puts the tree into DST/<name of SRC>.
+set_cmd() {
+  local tool=$1 src=$2 dst=$3
+  case $tool in
+    halvoren) cmd=(env "HALVOREN_HOME=$home" "$HALVOREN32" "$src" "$dst" AUTORUN) ;;
+    rsync) cmd=(rsync -a "$src/" "$dst/") ;;
+    cp) cmd=(cp -a "$src/." "$dst/") ;;
+  esac
+}
+effective_target() {  # where the copy of SRC lands
+  local tool=$1 src=$2 dst=$3
+  if [ "$tool" = halvoren ]; then echo "$dst/$(basename "$src")"; else echo "$dst"; fi
+}
+
+# Runs the command once; prints "seconds peak-KiB". Halvoren's log is cleared first (untimed) so
+# that it does not grow from run to run.
+timed() {
+  local with_sync=$1; shift
+  rm -f "$home/Halvoren.Log"
+  local memfile=$work/mem.txt t0 t1 rc=0
+  t0=$EPOCHREALTIME
+  /usr/bin/time -f %M -o "$memfile" "$@" >/dev/null 2>"$work/last-stderr.txt" || rc=$?
+  [ "$with_sync" = 1 ] && sync
+  t1=$EPOCHREALTIME
+  if [ "$rc" -ne 0 ]; then
+    echo "warning: '$*' ended with status $rc: $(head -c 300 "$work/last-stderr.txt")" >&2
+  fi
+  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.4f", b-a}') $(tail -n 1 "$memfile")"
+}
+
+median() { sort -g | awk '{v[NR]=$1} END{ if (NR==0) {print "nan"; exit} if (NR%2) print v[(NR+1)/2]; else printf "%.4f\n", (v[NR/2]+v[NR/2+1])/2 }'; }
+
+record() { echo "$1 $2 $3 $4" >>"$results"; }  # set phase tool value
+
+bench_tool() {
+  local set=$1 tool=$2 n=$3
+  local src=$bench_dir/sets/${label[$set]} dst=$work/target-$tool
+  local eff times peak=0 out
+  set_cmd "$tool" "$src" "$dst"
+  eff=$(effective_target "$tool" "$src" "$dst")
+  echo "  $tool" >&2
+
+  for phase in first first+sync; do
+    times=()
+    for ((i = 0; i < n; i++)); do
+      rm -rf "$dst"; mkdir -p "$dst"; sync
+      out=$(timed "$([ $phase = first+sync ] && echo 1 || echo 0)" "${cmd[@]}")
+      times+=("${out% *}")
+      [ "${out#* }" -gt "$peak" ] && peak=${out#* }
+    done
+    record "$set" "$phase" "$tool" "$(printf '%s\n' "${times[@]}" | median)"
+  done
+
+  times=()
+  for ((i = 0; i < n; i++)); do
+    out=$(timed 0 "${cmd[@]}")
+    times+=("${out% *}")
+    [ "${out#* }" -gt "$peak" ] && peak=${out#* }
+  done
+  record "$set" no-change "$tool" "$(printf '%s\n' "${times[@]}" | median)"
+
+  if [ "$have_strace" = 1 ]; then
+    rm -f "$home/Halvoren.Log"
+    strace -f -c -o "$work/strace.txt" "${cmd[@]}" >/dev/null 2>&1 || true
+    local calls files
+    calls=$(awk '$NF=="total" {print ($4 ~ /^[0-9]+$/) ? $4 : $3}' "$work/strace.txt")
+    read -r files _ <<<"${spec[$set]}"
+    record "$set" syscalls/file "$tool" "$(awk -v c="${calls:-0}" -v f="$files" 'BEGIN{printf "%.1f", c/f}')"
+  fi
+
+  rm -f "$src.stamp"
+  times=()
+  for ((i = 1; i <= n; i++)); do
+    gen "$set" mutate --variant "$i"
+    out=$(timed 0 "${cmd[@]}")
+    times+=("${out% *}")
+    [ "${out#* }" -gt "$peak" ] && peak=${out#* }
+  done
+  record "$set" 1%-changed "$tool" "$(printf '%s\n' "${times[@]}" | median)"
+  record "$set" peak-KiB "$tool" "$peak"
+
+  if diff -rq --no-dereference "$src" "$eff" >"$work/diff.txt" 2>&1; then
+    record "$set" target-equal "$tool" yes
+  else
+    record "$set" target-equal "$tool" NO
+    echo "    target of $tool differs from the source:" >&2
+    head -n 5 "$work/diff.txt" >&2
+  fi
+  gen "$set" mutate --variant 0
+  echo "${spec[$set]}" >"$src.stamp"
+  rm -rf "$dst"
+}
+
+echo "Halvoren32: $HALVOREN32" >&2
+echo "scale: $scale, sets: $sets, folder: $bench_dir (warm cache: the page cache is not dropped)" >&2
+[ "$have_strace" = 1 ] || echo "strace is missing: no system-call counts" >&2
+for set in $sets; do
+  ensure_set "$set"
+  n=$repeat
+  [ "$set" = D ] && n=$repeat_big
+  read -r files folders size <<<"${spec[$set]}"
+  echo "set $set: $files files of $size bytes$([ "$folders" -gt 0 ] && echo " in $folders folders"), $n runs each" >&2
+  for tool in halvoren rsync cp; do bench_tool "$set" "$tool" "$n"; done
+done
+
+echo
+printf '%-4s %-14s %10s %10s %10s %9s %9s\n' set measure halvoren rsync cp H/rsync H/cp
+awk '
+  { key = $1 " " $2; if (!(key in seen)) { seen[key] = 1; order[++count] = key } value[key, $3] = $4 }
+  END {
+    for (i = 1; i <= count; i++) {
+      split(order[i], part, " ")
+      h = value[order[i], "halvoren"]; r = value[order[i], "rsync"]; c = value[order[i], "cp"]
+      timed = part[2] ~ /^(first|first\+sync|no-change|1%-changed)$/
+      numeric = timed || part[2] == "peak-KiB" || part[2] == "syscalls/file"
+      hr = (numeric && r > 0) ? sprintf("%.2f", h / r) : "-"
+      hc = (numeric && c > 0) ? sprintf("%.2f", h / c) : "-"
+      if (timed) { h = sprintf("%.3fs", h); r = sprintf("%.3fs", r); c = sprintf("%.3fs", c) }
+      printf "%-4s %-14s %10s %10s %10s %9s %9s\n", part[1], part[2], h, r, c, hr, hc
+    }
+  }' "$results"
+echo "times are medians of the runs; first+sync includes a final sync; warm cache."

@@ -1,0 +1,181 @@
+#include "app/console_start.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/console_host.h"
+#include "engine/context.h"
+#include "engine/option_entries.h"
+#include "engine/originator.h"
+#include "engine/run_driver.h"
+#include "engine/stop_and_errors.h"
+#include "platform/posix_file_system.h"
+#include "platform/program_folder.h"
+#include "platform/text.h"
+#include "reporting/report_lists.h"
+
+namespace halvoren::app {
+
+namespace {
+
+using automation::CommandLine;
+
+constexpr const char* kUsage =
+    "usage: Halvoren32 SOURCE TARGET AUTORUN [-I] [-O]\n"
+    "       Halvoren32 SOURCE TARGET -X [-I] [-O]\n"
+    "  SOURCE, TARGET  existing folders, written with a '/' (./backup, /data/photos)\n"
+    "  AUTORUN, -X     run once without anybody at the keyboard, then end\n"
+    "  -I              ignore the free space of the target\n"
+    "  -O              always overwrite target files\n"
+    "exit status: 0 done, 1 done with messages, 2 stopped, 3 could not start\n";
+
+// Messages listed after the summary line; the sync log holds them all.
+constexpr std::size_t kShownMessages = 20;
+
+void Fail(const std::string& text) { std::fprintf(stderr, "Halvoren32: %s\n", text.c_str()); }
+
+int NotStarted(const std::string& text) {
+  Fail(text);
+  std::fputs(kUsage, stderr);
+  return kExitNotStarted;
+}
+
+// Absolute, without "." and ".." parts, without a trailing '/' (except for "/" itself); the
+// last path part names the target's sub-folder, so "src/." must become ".../src".
+std::string AbsoluteFolder(const std::string& argument) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(argument, error);
+  if (error) path = argument;
+  std::string text = path.lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+bool IsFolder(platform::FileSystem& fs, const std::string& path) {
+  auto stat = fs.Stat(path, false);
+  return stat && stat.Value.Kind == platform::EntryKind::Directory;
+}
+
+// The folder named by argument `position`, or empty after printing why it is none.
+std::string FolderArgument(platform::FileSystem& fs, const CommandLine& line, int position, const char* role) {
+  const std::string argument = line.Argument(position);
+  if (position > line.Count()) {
+    Fail(std::string("no ") + role + " folder given");
+    return {};
+  }
+  if (argument.find('/') == std::string::npos) {
+    Fail(std::string("argument ") + std::to_string(position) + " '" + argument + "' is not a " + role +
+         " folder (folders are written with a '/')");
+    return {};
+  }
+  const std::string folder = AbsoluteFolder(argument);
+  if (!IsFolder(fs, folder)) {
+    Fail(std::string(role) + " folder does not exist: " + argument);
+    return {};
+  }
+  return folder;
+}
+
+// Switches that need the schedule, the monitor, the countdown or settings files; the run goes on
+// without them. Folder arguments that merely contain such a text are no switches here.
+void WarnUnsupportedSwitches(const CommandLine& line, int folderArguments) {
+  static const char* const kSwitches[] = {"-D", "-S", "-R", "-C"};
+  for (int position = folderArguments + 1; position <= line.Count(); ++position) {
+    for (const char* name : kSwitches) {
+      if (!line.Matches(position, name)) continue;
+      std::fprintf(stderr, "Halvoren32: warning: '%s' counts as %s, which is not supported yet; ignored\n",
+                   line.Argument(position).c_str(), name);
+    }
+  }
+}
+
+std::string Counts(const engine::RunCounters& counters) {
+  return std::to_string(counters.TotFilesAdded) + " added, " + std::to_string(counters.TotFilesUpdated) +
+         " updated, " + std::to_string(counters.TotalFilesCheckedValue) + " checked.";
+}
+
+std::string Trimmed(std::string text) {
+  for (char& c : text) {
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+void PrintSummary(const engine::SyncContext& context, bool stopped) {
+  const std::string head = stopped ? std::string("Stopped.") : context.StatusText;
+  std::fprintf(stderr, "%s %s\n", head.c_str(), Counts(context.Counters).c_str());
+  const reporting::ReportPage& messages = context.Reports.Page(reporting::kMessages);
+  const std::size_t shown = std::min(messages.Size(), kShownMessages);
+  for (std::size_t i = 0; i < shown; ++i) std::fprintf(stderr, "  %s\n", Trimmed(messages.Line(i)).c_str());
+  if (messages.Size() > shown) std::fprintf(stderr, "  ... %zu more\n", messages.Size() - shown);
+}
+
+}  // namespace
+
+int ConsoleStart(const CommandLine& line, bool displayAvailable) {
+  const std::string first = line.Argument(1);
+  if (first == "--help" || first == "-h") {
+    std::fputs(kUsage, stdout);
+    return kExitDone;
+  }
+
+  const bool unattended = line.Has("AUTORUN") || line.Has("-X");
+  if (!unattended) {
+    return NotStarted(displayAvailable
+                          ? "the window is not part of this build; give SOURCE TARGET AUTORUN to run unattended"
+                          : "no display; give SOURCE TARGET AUTORUN to run unattended");
+  }
+
+  platform::PosixFileSystem fs;
+  if (platform::UpperCase(first).find(".SNC") != std::string::npos) {
+    return NotStarted("batch files are not supported yet: " + first);
+  }
+  const std::string source = FolderArgument(fs, line, 1, "source");
+  if (source.empty()) {
+    std::fputs(kUsage, stderr);
+    return kExitNotStarted;
+  }
+  const std::string target = FolderArgument(fs, line, 2, "target");
+  if (target.empty()) {
+    std::fputs(kUsage, stderr);
+    return kExitNotStarted;
+  }
+  WarnUnsupportedSwitches(line, 2);
+
+  engine::ConsoleHost host;
+  engine::SyncContext context(fs, host, platform::ProgramFolder());
+  context.Unattended = true;
+
+  // Set by the program, not clicked: the options' notices stay away.
+  context.QuietLevel = 1;
+  if (line.Has("-I")) engine::SetOption(context, engine::Option::IgnoreTargetSpace, true);
+  if (line.Has("-O")) engine::SetOption(context, engine::Option::AlwaysOverWrite, true);
+  engine::SetOption(context, engine::Option::DisplayMessages, false);
+  context.QuietLevel = 0;
+
+  context.SourceFolder = source;
+  context.TargetFolder = target;
+  context.StatusMsg("Ready");
+
+  int stopPresses = 0;
+  engine::ConsoleHost::InstallSignalHandlers();
+  host.StopPressed = [&] {
+    engine::StopButtonClick(context);
+    ++stopPresses;
+  };
+  engine::SyncButtonClick(context, engine::Originator::SyncButton);
+  host.EndStatusLine();
+
+  const bool stopped = stopPresses > 0 || engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
+  PrintSummary(context, stopped);
+  if (stopped) return kExitStopped;
+  if (context.StatusText == "Done!") return kExitDone;
+  if (context.StatusText == "Done: There are messages!") return kExitMessages;
+  Fail("the run did not start (status: " + context.StatusText + ")");
+  return kExitNotStarted;
+}
+
+}  // namespace halvoren::app

@@ -1,0 +1,86 @@
+#include "engine/console_host.h"
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace halvoren::engine {
+
+namespace {
+
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void OnStopSignal(int) { gStopSignal = 1; }
+
+// Message boxes use carriage returns and "\n" for line breaks; the console wants newlines.
+std::string ConsoleText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) out += c == '\r' ? '\n' : c;
+  return out;
+}
+
+}  // namespace
+
+ConsoleHost::ConsoleHost() : terminal_(isatty(STDERR_FILENO) == 1) {
+  Sleep = [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); };
+}
+
+void ConsoleHost::InstallSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool ConsoleHost::StopSignalled() { return gStopSignal != 0; }
+
+void ConsoleHost::ClearStopSignal() { gStopSignal = 0; }
+
+void ConsoleHost::ProcessEvents() {
+  if (gStopSignal != 0 && !stopDelivered_) {
+    stopDelivered_ = true;
+    if (StopPressed) StopPressed();
+  }
+}
+
+void ConsoleHost::EndStatusLine() {
+  if (statusOpen_) {
+    std::fputs("\n", stderr);
+    statusOpen_ = false;
+  }
+}
+
+int ConsoleHost::ShowMessage(const std::string& text, BoxKind, Buttons, int unattended) {
+  EndStatusLine();
+  std::fprintf(stderr, "%s\n", ConsoleText(text).c_str());
+  return unattended;
+}
+
+void ConsoleHost::ShowStatus(const std::string& text) {
+  if (!terminal_) return;
+  std::fprintf(stderr, "\r\033[K%s", text.c_str());
+  std::fflush(stderr);
+  statusOpen_ = true;
+}
+
+DeletionWarningResult ConsoleHost::ShowDeletionWarning(int count, int seconds, bool) {
+  EndStatusLine();
+  for (int left = seconds; left >= 1; --left) {
+    if (gStopSignal != 0) {
+      std::fputs("Deletion cancelled.\n", stderr);
+      return DeletionWarningResult::Cancel;
+    }
+    std::fprintf(stderr, "%d UnMatched file(s) and/or folder(s) in target will be deleted in %d seconds!\n", count,
+                 left);
+    for (int step = 0; step < 10 && gStopSignal == 0; ++step) Sleep(100);
+  }
+  if (gStopSignal != 0) return DeletionWarningResult::Cancel;
+  return DeletionWarningResult::Continue;
+}
+
+int ConsoleHost::ShowReplicateNotice(int&) { return kMrOk; }
+
+}  // namespace halvoren::engine

@@ -1,0 +1,58 @@
+#include "engine/context.h"
+
+#include "engine/date_window.h"
+#include "engine/stop_and_errors.h"
+
+namespace halvoren::engine {
+
+SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder)
+    : Fs(fs), Ui(host), ProgramFolder(std::move(programFolder)), Log(fs, ProgramFolder, LogOptions) {
+  Options.ExcludeList = BuildExcludeList(Options.ExcludeString);
+  UpdateDateWindow(Options);
+}
+
+void SyncContext::StatusMsg(const std::string& text) {
+  if (QuietLevel >= 2) return;
+  if (StatusText == text) return;
+  if (State.OperationActive && text == "Ready") return;
+  StatusText = text;
+  Ui.ShowStatus(text);
+  if (text == "Ready") Ui.SetBusyCursor(false);
+}
+
+reporting::ReportGate SyncContext::Gate() const {
+  reporting::ReportGate gate;
+  gate.OperationActive = State.OperationActive;
+  gate.UseReportForm = Options.UseReportForm;
+  gate.ListUnMatchedFiles = Options.ListUnMatchedFiles;
+  gate.UseCompression = Options.UseCompression;
+  return gate;
+}
+
+void SyncContext::AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
+                                 const std::string& dateText, const std::string& reason, int category) {
+  Reports.AddReportEntry(name, folder, sizeText, dateText, reason, category, Gate());
+}
+
+void SyncContext::WriteLogLine(const std::string& text, reporting::LogKind kind,
+                               const reporting::FileLineColumns& columns) {
+  Log.WriteLogLine(text, kind, State.RunStopped || State.StopRequest > 0, columns);
+}
+
+void SyncContext::SetCursor(bool busy) {
+  // A confirmed stop is left for the loops to see: swallowed here, the walk would go on.
+  if (State.StopRequest < 2) {
+    (void)PollStop(*this);
+  } else {
+    Ui.ProcessEvents();
+  }
+  BusyCount += busy ? 1 : -1;
+  if (BusyCount <= 0) {
+    BusyCount = 0;
+    Ui.SetBusyCursor(false);
+  } else {
+    Ui.SetBusyCursor(true);
+  }
+}
+
+}  // namespace halvoren::engine

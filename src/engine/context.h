@@ -1,0 +1,92 @@
+// The data the main window holds, gathered in one object that every engine routine works on:
+// options, run state and counters, the two panels' lists, the report lists and the log writer.
+// The window shows it and edits it through the option entries; tests drive it without a window.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/file_data.h"
+#include "engine/host.h"
+#include "engine/run_state.h"
+#include "engine/sync_options.h"
+#include "platform/file_system.h"
+#include "platform/mounts.h"
+#include "reporting/log_writer.h"
+#include "reporting/report_lists.h"
+
+namespace halvoren::engine {
+
+// What a confirmed stop must also reach outside the engine (the monitor, a dial-up connection,
+// the archive layer); each is optional.
+struct StopHooks {
+  std::function<void()> RestartMonitor;
+  std::function<void()> DialUpUserDisconnect;
+  std::function<void()> AbortCompression;
+  std::function<void()> ClearMonitorQueue;
+};
+
+class SyncContext {
+ public:
+  // `programFolder` ends with '/': the logs live there.
+  SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder);
+  SyncContext(const SyncContext&) = delete;
+  SyncContext& operator=(const SyncContext&) = delete;
+
+  platform::FileSystem& Fs;
+  Host& Ui;
+  std::string ProgramFolder;
+
+  SyncOptions Options;
+  reporting::LogOptions LogOptions;
+  ControlStates Controls;
+  RunState State;
+  RunCounters Counters;
+
+  // The folders selected in the two panels and their file lists.
+  std::string SourceFolder;
+  std::string TargetFolder;
+  FileList SourceList;
+  FileList TargetList;
+  // The mount table as read at the start of a run (drive roots of new target folders).
+  std::vector<platform::MountEntry> Mounts;
+  // The archive file name in use while UseCompression is on.
+  std::string ArchiveName;
+
+  reporting::ReportLists Reports;
+  reporting::LogWriter Log;
+
+  // 1 while options are set by the program (a batch row, a settings load): notices stay away.
+  int QuietLevel = 0;
+  int BusyCount = 0;
+  std::string StatusText;
+  // The command line asked for an unattended run ("AUTORUN").
+  bool Unattended = false;
+  StopHooks Hooks;
+  // Called when the selected batch row must be marked as changed.
+  std::function<void()> MarkBatchRowChanged;
+  // True during a batch run with rows after the selected one.
+  std::function<bool()> BatchRowsAfterSelected;
+  // Called by the walk at the end of each batch row and at the end of a batch walk.
+  std::function<void()> BatchRowEnded;
+  std::function<void()> BatchWalkEnded;
+  // Called when an option change asks for the file panels to be listed again.
+  std::function<void()> RefreshFileListings;
+  // Called when an option change asks for the batch-run state to be evaluated again.
+  std::function<void()> UpdateBatchRunState;
+
+  // The status line: nothing while QuietLevel is 2 or more, while it already shows the text, or
+  // while an operation is active and the text is "Ready".
+  void StatusMsg(const std::string& text);
+  // The report gate from the current values.
+  [[nodiscard]] reporting::ReportGate Gate() const;
+  void AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
+                      const std::string& dateText, const std::string& reason, int category);
+  void WriteLogLine(const std::string& text, reporting::LogKind kind,
+                    const reporting::FileLineColumns& columns = {});
+  // The busy cursor nests: each busy adds to BusyCount, each default takes one away; both let
+  // pending events be handled first (PollStop).
+  void SetCursor(bool busy);
+};
+
+}  // namespace halvoren::engine

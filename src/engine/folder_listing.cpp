@@ -1,0 +1,171 @@
+#include "engine/folder_listing.h"
+
+#include "engine/context.h"
+#include "engine/date_window.h"
+#include "engine/stop_and_errors.h"
+#include "platform/dos_time.h"
+#include "platform/locale_format.h"
+#include "platform/text.h"
+
+namespace halvoren::engine {
+
+namespace {
+
+using platform::kAttrArchive;
+using platform::kAttrHidden;
+using platform::kAttrReadOnly;
+using platform::kAttrSystem;
+
+// The folder name of the run display: its last part when that text is 4 characters or longer.
+std::string RunDisplayName(const std::string& folder) {
+  std::string text = folder;
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  std::string last = LastPathPart(text);
+  return platform::UpperCase(text.size() >= 4 && !last.empty() ? last : text);
+}
+
+// The stored system and archive bits decide something only when their boxes are off.
+bool SelectionNeedsStoredBits(const SyncOptions& options) {
+  if (options.DeleteUnmatched && options.ReplicateFolders) return false;
+  return !options.CheckArchive || !options.CheckSystem || !options.CheckHidden;
+}
+
+}  // namespace
+
+bool IsCopyTempName(const std::string& name) { return name.rfind(".hvpart-", 0) == 0; }
+
+bool SelectListedFile(SyncContext& context, const std::string& name, const std::string& folder, Side side,
+                      std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
+                      std::int64_t size) {
+  const SyncOptions& options = context.Options;
+  if (!(options.DeleteUnmatched && options.ReplicateFolders)) {
+    std::string reason;
+    bool dateOnly = false;
+    if ((attributes & kAttrArchive) && !options.CheckArchive) {
+      reason = "Archive File";
+      dateOnly = true;
+    } else if ((attributes & kAttrSystem) && !options.CheckSystem) {
+      reason = "System File";
+    } else if ((attributes & kAttrHidden) && !options.CheckHidden) {
+      reason = "Hidden File";
+    } else if ((attributes & kAttrReadOnly) && !options.CheckReadOnly) {
+      reason = "Read Only File";
+    }
+    if (reason.empty() && !options.ExcludeList.empty()) {
+      const std::string upperName = platform::UpperCase(name);
+      for (const std::string& fragment : options.ExcludeList) {
+        if (fragment.empty()) continue;
+        std::string cut = platform::UpperCase(fragment).substr(0, 25);
+        if (upperName.find(cut) != std::string::npos) {
+          reason = "Exclude: \"" + cut + "\"";
+          break;
+        }
+      }
+    }
+    if (reason.empty()) {
+      if (SizeLimitActive(options.MinFileSize) && size < SizeLimitValue(options.MinFileSize)) {
+        reason = "Size Exclusion";
+      } else if (SizeLimitActive(options.MaxFileSize) && size > SizeLimitValue(options.MaxFileSize)) {
+        reason = "Size Exclusion";
+      } else if (!options.UseDatesAll && !InsideDateWindow(fileTime, options.DateFromLabel, options.DateToLabel)) {
+        reason = "Date Exclusion";
+      }
+    }
+    if (!reason.empty()) {
+      if (side == Side::Source) {
+        std::string dateText = dateOnly ? platform::ShortDateText(fileTime) : platform::DateTimeText(fileTime);
+        context.AddReportEntry(name, folder, std::to_string(size), dateText, reason, reporting::kExcluded);
+      }
+      return false;
+    }
+  }
+
+  FileList& list = side == Side::Source ? context.SourceList : context.TargetList;
+  TFileData record;
+  record.FileName = name;
+  record.FileSize = size;
+  record.FileTime = fileTime;
+  record.AttrLetters = AttrLettersOf(attributes);
+  record.CompressedSize = compressedSize;
+  record.FolderPath = folder;
+  if (options.UseCompression) record.ArchiveName = context.ArchiveName;
+  list.Items.push_back(std::move(record));
+
+  if (side == Side::Target && context.State.OperationActive &&
+      !(options.UseCompression && context.SourceFolder == context.TargetFolder)) {
+    context.AddReportEntry(name, folder, std::to_string(size), platform::DateTimeText(fileTime), "UnMatched Files",
+                           reporting::kUnMatched);
+  }
+  return true;
+}
+
+void ListFolderFiles(SyncContext& context, Side side) {
+  context.StatusMsg("Working.....");
+  const bool source = side == Side::Source;
+  const std::string folder = AddBackslash(source ? context.SourceFolder : context.TargetFolder);
+  FileList& list = source ? context.SourceList : context.TargetList;
+  std::int64_t& dirSize = source ? context.Counters.SDirSize : context.Counters.TDirSize;
+  list.Clear();
+  dirSize = 0;
+  SyncOptions& options = context.Options;
+  const bool walking = context.State.OperationActive;
+  if (!source) {
+    if (walking) context.StatusMsg("Synchronizing folder: " + RunDisplayName(context.SourceFolder));
+    context.Reports.UnmatchedInsertionCounter = 0;
+  }
+
+  if (options.IncludeString.empty()) options.IncludeString = "*.*";
+  std::string wildcards;
+  if (options.ReplicateFolders) {
+    wildcards = "*.*";
+  } else {
+    options.IncludeString = RemoveSpaces(options.IncludeString);
+    wildcards = options.IncludeString;
+  }
+
+  platform::SearchOptions search;
+  search.AcceptAttributes = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+  // Panels show every attribute; a run reads the stored bits only when they decide selection.
+  search.ReadStoredAttributes = !walking || SelectionNeedsStoredBits(options);
+
+  std::string previous;
+  bool first = true;
+  std::size_t start = 0;
+  while (start < wildcards.size()) {
+    std::size_t end = wildcards.find(';', start);
+    if (end == std::string::npos) end = wildcards.size();
+    std::string wildcard = wildcards.substr(start, end - start);
+    start = end + 1;
+    if (wildcard.empty()) break;
+
+    auto found = context.Fs.FindEntries(folder, wildcard, search);
+    for (const platform::DirEntry& entry : found.Value) {
+      const bool repeat = !first && entry.Name == previous;
+      first = false;
+      previous = entry.Name;
+      if (repeat) continue;
+      if (PollStop(context) > 0) break;
+      if (entry.Kind == platform::EntryKind::Directory) continue;
+      if (IsCopyTempName(entry.Name)) continue;
+      if (walking && source) ++context.Counters.TotalFileCount;
+      const std::string path = folder + entry.Name;
+      if (walking && !source && options.UseCompression && path == context.ArchiveName) continue;
+
+      std::uint32_t fileTime = entry.DosTime;
+      if (!entry.TimeValid) {
+        HandleRunError(context, path + "  Date stamp is not valid!  Skipping file!.", kErrorLogOnly);
+        continue;
+      }
+      if (platform::DosTimeBelowFloor(fileTime)) {
+        fileTime = platform::kDosTimeFloor;
+        HandleRunError(context, path + "  Date stamp is older than 1980!  Using date: 1980.", kErrorLogOnly);
+      }
+      if (SelectListedFile(context, entry.Name, folder, side, -1, entry.Attributes, fileTime, entry.Size)) {
+        dirSize += entry.Size;
+      }
+    }
+  }
+  context.Ui.NotifyChanged(source ? Changed::SourceList : Changed::TargetList);
+}
+
+}  // namespace halvoren::engine

@@ -1,0 +1,26 @@
+// Reading a folder into a panel's file list through the selection rules.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/file_data.h"
+
+namespace halvoren::engine {
+
+class SyncContext;
+
+// Fills the list of `side` from the folder selected for that side; SDirSize or TDirSize become
+// the bytes of the files that passed.
+void ListFolderFiles(SyncContext& context, Side side);
+
+// The selection test of one found file; a file that passes is appended to the list of `side`.
+// Exclusions are reported for the source side only.
+bool SelectListedFile(SyncContext& context, const std::string& name, const std::string& folder, Side side,
+                      std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
+                      std::int64_t size);
+
+// Names the copy gives its unfinished files; listings pass over them.
+[[nodiscard]] bool IsCopyTempName(const std::string& name);
+
+}  // namespace halvoren::engine

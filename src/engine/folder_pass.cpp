@@ -1,0 +1,347 @@
+#include "engine/folder_pass.h"
+
+#include <charconv>
+#include <exception>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+#include "engine/context.h"
+#include "engine/file_copy.h"
+#include "engine/folder_listing.h"
+#include "engine/stop_and_errors.h"
+#include "platform/locale_format.h"
+#include "platform/mounts.h"
+#include "platform/text.h"
+
+namespace halvoren::engine {
+
+namespace {
+
+std::int64_t ParseNumber(const std::string& text) {
+  std::int64_t value = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return 0;
+  return value;
+}
+
+std::string PadRight(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+// Two decimals with the locale's separators.
+std::string TwoDecimals(double value) {
+  const auto hundredths = static_cast<long long>(std::llround(value * 100.0));
+  std::string whole = std::to_string(hundredths / 100);
+  std::string grouped;
+  int digits = 0;
+  for (auto it = whole.rbegin(); it != whole.rend(); ++it) {
+    if (digits > 0 && digits % 3 == 0) grouped.insert(grouped.begin(), platform::ThousandsSeparator());
+    grouped.insert(grouped.begin(), *it);
+    ++digits;
+  }
+  char fraction[8];
+  std::snprintf(fraction, sizeof fraction, "%02lld", hundredths % 100);
+  return grouped + platform::DecimalSeparator() + fraction;
+}
+
+DeltaRow MakeRow(const TFileData& source, const std::string& status, const std::string& targetFolder) {
+  DeltaRow row;
+  row[DeltaRow::kName] = source.FileName;
+  row[DeltaRow::kSize] = std::to_string(source.FileSize);
+  row[DeltaRow::kDate] = platform::ShortDateText(source.FileTime);
+  row[DeltaRow::kTime] = platform::LongTimeText(source.FileTime);
+  row[DeltaRow::kAttributes] = source.AttrLetters;
+  row[DeltaRow::kStatus] = status;
+  row[DeltaRow::kSourceFolder] = source.FolderPath;
+  row[DeltaRow::kTargetFolder] = targetFolder;
+  row[DeltaRow::kDosTime] = std::to_string(source.FileTime);
+  row[DeltaRow::kCompressedSize] = std::to_string(source.CompressedSize);
+  return row;
+}
+
+std::string DisplayFolderName(const std::string& folder) {
+  std::string text = folder;
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return platform::UpperCase(LastPathPart(text));
+}
+
+}  // namespace
+
+std::string FormatByteSize(std::int64_t bytes) {
+  if (bytes <= 0) return "0 bytes";
+  const auto b = static_cast<double>(bytes);
+  if (bytes > 1097153000) return TwoDecimals(b / 1097153000.0) + " GB";
+  if (bytes > 1048575) return TwoDecimals(b / 1048576.0) + " MB";
+  if (bytes > 1023) return TwoDecimals(b / 1024.0) + " KB";
+  return std::to_string(bytes) + " bytes";
+}
+
+std::int64_t DriveFreeSpace(SyncContext& context, const std::string& root) { return context.Fs.FreeSpace(root); }
+
+void RefreshTargetFreeSpace(SyncContext& context) {
+  Gauges& progress = context.State.Progress;
+  if (platform::IsNetworkPath(context.TargetFolder)) {
+    context.State.TargetFreeSpace = -1;
+    progress.TargetFreeSpaceText = "Unknown";
+    return;
+  }
+  // The free space of the folder is that of its drive; no mount lookup is needed per file.
+  context.State.TargetFreeSpace = DriveFreeSpace(context, context.TargetFolder);
+  progress.TargetFreeSpaceText =
+      context.State.TargetFreeSpace < 0 ? "Unknown" : FormatByteSize(context.State.TargetFreeSpace);
+}
+
+void ClearDelta(SyncContext& context) {
+  TargetDeltaGrid& grid = context.State.Delta;
+  grid.UpdateListEnabled = true;
+  RunCounters& counters = context.Counters;
+  counters.UpdateByteValue = 0;
+  counters.AddByteValue = 0;
+  counters.DeltaCount = 0;
+  counters.CurrentFileNo = 0;
+  counters.DirFileCount = 0;
+  context.State.Progress.FileGauge = 0;
+  context.State.Progress.DirGauge = 0;
+  grid.Rows.assign(2, DeltaRow{});
+  grid.CurrentRow = 1;
+}
+
+int DecideTransfer(const SyncContext& context, const std::string&, const DeltaRow& row) {
+  const bool noMatch = row[DeltaRow::kStatus] == kStatusNoMatch;
+  if (context.Options.AddFilesOption && noMatch) return 2;
+  if (context.Options.UpdateFilesOption && !noMatch) return 1;
+  return 0;
+}
+
+void BuildTargetDelta(SyncContext& context, Originator originator) {
+  context.SetCursor(true);
+  TargetDeltaGrid& grid = context.State.Delta;
+  RunCounters& counters = context.Counters;
+  const SyncOptions& options = context.Options;
+  grid.ComparisonTotal = 0;
+  counters.AddByteValue = 0;
+  counters.UpdateByteValue = 0;
+  context.State.Progress.FileGauge = 0;
+  context.State.Progress.DirGauge = 0;
+  grid.Rows.assign(1, DeltaRow{});
+  grid.CurrentRow = 1;
+
+  const bool walking = context.State.OperationActive;
+  const std::string targetFolder = AddBackslash(context.TargetFolder);
+  std::string archiveRelative;
+  if (options.UseCompression && context.ArchiveName.rfind(targetFolder, 0) == 0) {
+    archiveRelative = context.ArchiveName.substr(targetFolder.size());
+  }
+
+  // Target names folded once; a name listed twice keeps its entries in list order.
+  std::vector<TFileData>& targets = context.TargetList.Items;
+  std::vector<bool> consumed(targets.size(), false);
+  std::unordered_multimap<std::string, std::size_t> byName;
+  byName.reserve(targets.size());
+  for (std::size_t i = targets.size(); i-- > 0;) byName.emplace(platform::FoldCase(targets[i].FileName), i);
+  auto findTarget = [&](const std::string& folded) -> std::int64_t {
+    auto range = byName.equal_range(folded);
+    std::int64_t best = -1;
+    for (auto it = range.first; it != range.second; ++it) {
+      if (!consumed[it->second] && (best < 0 || it->second < static_cast<std::size_t>(best))) {
+        best = static_cast<std::int64_t>(it->second);
+      }
+    }
+    return best;
+  };
+
+  std::vector<TFileData>& sources = context.SourceList.Items;
+  std::size_t next = 0;
+  for (; next < sources.size(); ++next) {
+    if (PollStop(context) > 0) break;
+    const TFileData& source = sources[next];
+    if (source.FileName.empty()) continue;
+    if (walking && options.UseCompression && !archiveRelative.empty() &&
+        platform::EqualsNoCase(source.FileName, archiveRelative)) {
+      continue;
+    }
+    if (walking) ++counters.TotalFilesCheckedValue;
+    // A drop of selected files passes only those; the panel's selection arrives as the list.
+
+    std::int64_t match = findTarget(platform::FoldCase(source.FileName));
+    std::string status;
+    bool row = false;
+    std::string targetName;
+    if (match < 0) {
+      status = kStatusNoMatch;
+      row = true;
+    } else {
+      const TFileData& target = targets[static_cast<std::size_t>(match)];
+      context.AddReportEntry(target.FileName, target.FolderPath, std::to_string(target.FileSize),
+                             platform::DateTimeText(target.FileTime), "Delete UnMatched Files", reporting::kUnMatched);
+      context.Ui.ProcessEvents();
+      const std::uint32_t ts = source.FileTime;
+      const std::uint32_t tt = target.FileTime;
+      targetName = target.FileName;
+      if (options.AlwaysOverWrite) {
+        status = ts > tt ? kStatusOlderFile : "Overwrite";
+        row = true;
+      } else if (ts < tt || (source.FileSize == target.FileSize && ts == tt)) {
+        row = false;
+      } else if (ts > tt) {
+        status = kStatusOlderFile;
+        row = true;
+      } else if (target.FileSize == 0 && source.FileSize > 0) {
+        status = "Empty Target";
+        row = true;
+      } else {
+        const std::string dash = MessageLabel("--");
+        context.AddReportEntry("", "", "", "", MessageLabel("File Size Discrepancy:") + source.FileName,
+                               reporting::kMessages);
+        context.AddReportEntry("", "", "", "",
+                               dash + "  Source: " + std::to_string(source.FileSize) + ", " + source.FolderPath +
+                                   ", " + platform::DateTimeText(ts),
+                               reporting::kMessages);
+        context.AddReportEntry("", "", "", "",
+                               dash + "  Target: " + std::to_string(target.FileSize) + ", " + target.FolderPath +
+                                   ", " + platform::DateTimeText(tt),
+                               reporting::kMessages);
+      }
+      consumed[static_cast<std::size_t>(match)] = true;
+    }
+    if (row) {
+      DeltaRow deltaRow = MakeRow(source, status, targetFolder);
+      if (targetName != source.FileName) deltaRow.TargetName = targetName;
+      grid.Rows.push_back(std::move(deltaRow));
+      grid.ComparisonTotal += source.FileSize;
+      if (status == kStatusNoMatch) {
+        counters.AddByteValue += source.FileSize;
+      } else {
+        counters.UpdateByteValue += source.FileSize;
+      }
+    }
+  }
+  (void)originator;
+  sources.erase(sources.begin(), sources.begin() + static_cast<std::ptrdiff_t>(next));
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    if (!consumed[i]) targets[kept++] = std::move(targets[i]);
+  }
+  targets.resize(kept);
+
+  counters.DeltaCount = static_cast<std::int64_t>(grid.FileRows());
+  if (walking && (counters.DeltaCount > 0 || context.LogOptions.ReportEmptyFoldersCheck)) {
+    context.WriteLogLine("From: " + platform::UpperCase(context.SourceFolder), reporting::LogKind::PlainLine);
+    context.WriteLogLine("  To: " + platform::UpperCase(context.TargetFolder), reporting::LogKind::PlainLine);
+  }
+  if (grid.Rows.size() < 2) grid.Rows.resize(2);
+  grid.UpdateListEnabled = false;
+  context.SetCursor(false);
+}
+
+int SyncFolderPass(SyncContext& context, Originator originator) {
+  const SyncOptions& options = context.Options;
+  RunCounters& counters = context.Counters;
+  TargetDeltaGrid& grid = context.State.Delta;
+  Gauges& progress = context.State.Progress;
+  const bool dropped = originator == Originator::TargetFileList;
+  const bool preReport = originator == Originator::PreReportButton;
+
+  if (dropped) {
+    context.StatusMsg("Synchronizing selected file(s)");
+  } else {
+    context.StatusMsg("Synchronizing folder: " + DisplayFolderName(context.SourceFolder));
+    ListFolderFiles(context, Side::Target);
+    RefreshTargetFreeSpace(context);
+  }
+
+  BuildTargetDelta(context, originator);
+  if (context.State.StopRequest > 0) return kTransferStopPass;
+
+  int result = 0;
+  const std::int64_t total = counters.AddByteValue + counters.UpdateByteValue;
+  // Empty files are files too: a folder whose only new files are empty still gets them.
+  if (counters.DeltaCount == 0) {
+    counters.DirFileCount = 0;
+  } else {
+    counters.DirFileCount = counters.DeltaCount;
+    double gauge = 0;
+    const auto rows = static_cast<std::size_t>(counters.DeltaCount);
+    for (std::size_t r = 1; r <= rows && r < grid.Rows.size(); ++r) {
+      grid.CurrentRow = r;
+      const DeltaRow& row = grid.Rows[r];
+      const std::int64_t size = ParseNumber(row[DeltaRow::kSize]);
+      const std::string& name = row[DeltaRow::kName];
+      counters.CurrentFileNo = static_cast<std::int64_t>(r);
+      if (total > 0) {
+        gauge += static_cast<double>(size) / static_cast<double>(total) * 100.0;
+        progress.DirGauge = static_cast<int>(std::lround(gauge));
+      }
+      if (PollStop(context) > 0) {
+        result = kTransferStopPass;
+        break;
+      }
+      progress.CurrentFileName = name;
+      progress.ActiveFileSize = FormatByteSize(size);
+      const int decision = DecideTransfer(context, row[DeltaRow::kSourceFolder] + name, row);
+      if (decision == 0) continue;
+
+      int transfer = kTransferDone;
+      if (!preReport) {
+        if (options.DeleteUnMatchPriorToSync) continue;
+        try {
+          transfer = CopyOneFile(context, name, row[DeltaRow::kSourceFolder], row[DeltaRow::kTargetFolder],
+                                 AttrMaskOf(row[DeltaRow::kAttributes]),
+                                 static_cast<std::uint32_t>(ParseNumber(row[DeltaRow::kDosTime])), size,
+                                 row.TargetName);
+        } catch (const std::exception&) {
+          transfer = kTransferStopPass;
+        }
+      }
+      const bool update = row[DeltaRow::kStatus] != kStatusNoMatch;
+      if (transfer == kTransferDone) {
+        const std::string& caption = update ? context.State.UpdateCaption : context.State.AddCaption;
+        char text[64];
+        std::snprintf(text, sizeof text, "%8s ", caption.c_str());
+        std::string line = text + PadRight(name, 10);
+        reporting::FileLineColumns columns{row[DeltaRow::kSize], row[DeltaRow::kDate], row[DeltaRow::kTime]};
+        const std::uint32_t dosTime = static_cast<std::uint32_t>(ParseNumber(row[DeltaRow::kDosTime]));
+        if (update) {
+          counters.UpdateByteValue -= size;
+          context.WriteLogLine(line, reporting::LogKind::UpdatedFileLine, columns);
+          context.AddReportEntry(name, row[DeltaRow::kTargetFolder], row[DeltaRow::kSize],
+                                 platform::DateTimeText(dosTime), "Update", reporting::kUpdated);
+        } else {
+          counters.AddByteValue -= size;
+          context.WriteLogLine(line, reporting::LogKind::AddedFileLine, columns);
+          context.AddReportEntry(name, row[DeltaRow::kTargetFolder], row[DeltaRow::kSize],
+                                 platform::DateTimeText(dosTime), "Add", reporting::kAdded);
+        }
+      }
+      if (transfer == kTransferFailed || transfer == kTransferIgnored) continue;
+      if (transfer == kTransferLeaveFolder) break;
+      if (transfer == kTransferStopPass) {
+        result = kTransferStopPass;
+        break;
+      }
+      if (!preReport) RefreshTargetFreeSpace(context);
+      if (update) {
+        ++counters.TotFilesUpdated;
+      } else {
+        ++counters.TotFilesAdded;
+      }
+      progress.CurrentFileName = "none";
+      progress.ActiveFileSize = "0";
+      context.Ui.NotifyChanged(Changed::Counters);
+    }
+  }
+
+  if (!context.State.OperationActive) {
+    ListFolderFiles(context, Side::Source);
+    ListFolderFiles(context, Side::Target);
+  }
+  progress.CurrentFileName = "none";
+  progress.ActiveFileSize = "0";
+  ClearDelta(context);
+  progress.FileGauge = 0;
+  progress.DirGauge = 0;
+  return result;
+}
+
+}  // namespace halvoren::engine

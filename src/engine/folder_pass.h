@@ -1,0 +1,30 @@
+// One source folder compared with its target folder and synchronised.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/originator.h"
+#include "engine/run_state.h"
+
+namespace halvoren::engine {
+
+class SyncContext;
+
+// 0 when the pass ran through (also when single files failed), 4 when it was stopped.
+[[nodiscard]] int SyncFolderPass(SyncContext& context, Originator originator);
+// Compares the two file lists into the work list; afterwards the target list holds exactly the
+// target files without a source counterpart.
+void BuildTargetDelta(SyncContext& context, Originator originator);
+// 2 add, 1 update, 0 skip.
+[[nodiscard]] int DecideTransfer(const SyncContext& context, const std::string& sourcePath, const DeltaRow& row);
+// "0 bytes", "1023 bytes", "1.00 KB", "1,046.33 MB", "1.00 GB".
+[[nodiscard]] std::string FormatByteSize(std::int64_t bytes);
+// Free bytes of the drive of `root`; -1 when unknown.
+[[nodiscard]] std::int64_t DriveFreeSpace(SyncContext& context, const std::string& root);
+// Measures the target drive again into TargetFreeSpace and its display text.
+void RefreshTargetFreeSpace(SyncContext& context);
+// Resets the work list and the per-folder counters.
+void ClearDelta(SyncContext& context);
+
+}  // namespace halvoren::engine

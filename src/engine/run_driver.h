@@ -1,0 +1,27 @@
+// A run of the Synchronize command: the folder queue, the tree walk and the end steps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/originator.h"
+
+namespace halvoren::engine {
+
+class SyncContext;
+
+// Starts a run unless one is running (twice with "Delete Unmatched Files Prior to Sync").
+void SyncButtonClick(SyncContext& context, Originator originator);
+void RunSynchronization(SyncContext& context, Originator originator);
+[[nodiscard]] int SyncDirectories(SyncContext& context, Originator originator);
+void QueueSourceFolders(SyncContext& context, Originator originator);
+// Queues the pair and every folder below the source (pre-order); the number of folders below, or
+// -1 when stopped.
+[[nodiscard]] std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, const std::string& target);
+[[nodiscard]] int WalkFolderQueue(SyncContext& context, Originator originator);
+// 0 to go on, -1 to skip the walk; may change `target` and the target panel folder.
+[[nodiscard]] int ApplyCreateSubFolder(SyncContext& context, Originator originator, std::string& target);
+[[nodiscard]] bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::string& path);
+void RemoveCreatedFolders(SyncContext& context);
+
+}  // namespace halvoren::engine

@@ -1,0 +1,108 @@
+// Engine-wide values of the process and the counters of a run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace halvoren::engine {
+
+// Marker closing each batch row in the folder queue.
+inline constexpr const char* kNextMarker = "Next";
+
+// One row of the work list of a folder pass; row 0 of the grid is the fixed heading row.
+struct DeltaRow {
+  // The matched target's own name when it differs in letter case from the source's (not a
+  // column of the grid).
+  std::string TargetName;
+  enum Column : int {
+    kName = 0,
+    kSize = 1,
+    kDate = 2,
+    kTime = 3,
+    kAttributes = 4,
+    kStatus = 5,
+    kSourceFolder = 6,
+    kTargetFolder = 7,
+    kDosTime = 8,
+    kCompressedSize = 9,
+  };
+  std::array<std::string, 10> Cells;
+  [[nodiscard]] const std::string& operator[](int column) const { return Cells[static_cast<std::size_t>(column)]; }
+  std::string& operator[](int column) { return Cells[static_cast<std::size_t>(column)]; }
+};
+
+inline constexpr const char* kStatusNoMatch = "No Match";
+inline constexpr const char* kStatusOlderFile = "Older File";
+
+struct TargetDeltaGrid {
+  // Row 0 is the heading; after a reset the grid holds the heading and one empty row.
+  std::vector<DeltaRow> Rows = std::vector<DeltaRow>(2);
+  std::size_t CurrentRow = 1;
+  // Bytes of every row of the last comparison (the compression progress uses it).
+  std::int64_t ComparisonTotal = 0;
+  bool UpdateListEnabled = false;
+  [[nodiscard]] std::size_t FileRows() const { return Rows.size() > 1 ? Rows.size() - 1 : 0; }
+};
+
+// The progress displays of the window, as values.
+struct Gauges {
+  int FileGauge = 0;
+  int DirGauge = 0;
+  int FolderGauge = 0;
+  std::int64_t FolderGaugeMax = 0;
+  std::string CurrentFileName = "none";
+  std::string ActiveFileSize = "0";
+  std::string TargetFreeSpaceText;
+};
+
+struct RunState {
+  // 0 no stop; 1 asked; 2 confirmed or forced; 25 forced by the compression layer.
+  int StopRequest = 0;
+  bool OperationActive = false;
+  bool RunActive = false;
+  bool RunStopped = false;
+  std::int64_t TargetFreeSpace = -1;
+  bool MinimizedToTaskbar = false;
+  std::vector<std::string> SourceDirList;
+  std::vector<std::string> TargetDirList;
+  std::vector<std::string> DirDelList;
+  TargetDeltaGrid Delta;
+  Gauges Progress;
+
+  // Captions of the add and update counters: "Added:"/"Updated:" in a run, "Add:"/"Update:" in
+  // a pre-sync report.
+  std::string AddCaption = "Added:";
+  std::string UpdateCaption = "Updated:";
+  // Folders remembered by a run to put the panels back at its end.
+  std::string RunStartSource;
+  std::string RunStartTarget;
+  std::string WalkStartSource;
+  std::string WalkStartTarget;
+  std::string SavedTarget;
+  // Seconds since the epoch when the run's clock started.
+  std::int64_t RunStartedAt = 0;
+  std::string Title = "Halvoren";
+};
+
+struct RunCounters {
+  std::int64_t PreFolderCount = 0;
+  std::int64_t TotFileSize = 0;
+  std::int64_t TotalFileCount = 0;
+  std::int64_t TotalFilesCheckedValue = 0;
+  std::int64_t TotFilesAdded = 0;
+  std::int64_t TotFilesUpdated = 0;
+  std::int64_t SDirSize = 0;
+  std::int64_t TDirSize = 0;
+  std::int64_t AddByteValue = 0;
+  std::int64_t UpdateByteValue = 0;
+  // -1 shows as "?" before the first comparison.
+  std::int64_t DeltaCount = -1;
+  std::int64_t DirFileCount = 0;
+  std::int64_t CurrentFileNo = 0;
+
+  void ResetForRun() { *this = RunCounters{}; }
+};
+
+}  // namespace halvoren::engine

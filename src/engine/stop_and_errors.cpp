@@ -1,0 +1,134 @@
+#include "engine/stop_and_errors.h"
+
+#include <climits>
+#include <thread>
+
+#include "engine/context.h"
+
+namespace halvoren::engine {
+
+namespace {
+
+constexpr const char* kStopping = "Stopping..... Please Wait!";
+
+void AbortCompression(SyncContext& context) {
+  if (context.Hooks.AbortCompression) context.Hooks.AbortCompression();
+}
+
+int Stopped(SyncContext& context) {
+  if (context.State.RunActive) context.State.RunStopped = true;
+  return 1;
+}
+
+}  // namespace
+
+int PollStop(SyncContext& context) {
+  RunState& state = context.State;
+  int remembered = state.StopRequest;
+  context.Ui.ProcessEvents();
+  switch (state.StopRequest) {
+    case 25:
+      context.Ui.SetBusyCursor(false);
+      state.StopRequest = 0;
+      context.BusyCount = 0;
+      AbortCompression(context);
+      context.StatusMsg(kStopping);
+      return Stopped(context);
+    case 2:
+      context.Ui.SetBusyCursor(false);
+      state.StopRequest = 0;
+      context.BusyCount = 0;
+      context.StatusMsg(kStopping);
+      return Stopped(context);
+    default:
+      break;
+  }
+  if (state.StopRequest <= 0) {
+    if (remembered > 0 && state.RunActive) state.RunStopped = true;
+    return remembered;
+  }
+
+  context.Ui.SetBusyCursor(false);
+  // Without a display a stop always comes from Ctrl-C or SIGTERM, which is a confirmed stop.
+  int answer = context.Ui.ShowMessage("Are you sure you want to terminate the current operation?",
+                                      BoxKind::Information, Buttons::YesNo, kMrYes);
+  int result = 0;
+  if (answer == kMrYes) {
+    if (context.Hooks.RestartMonitor) context.Hooks.RestartMonitor();
+    if (context.Hooks.DialUpUserDisconnect) context.Hooks.DialUpUserDisconnect();
+    context.StatusMsg("Ready");
+    state.StopRequest += 1;
+    context.BusyCount = 0;
+    AbortCompression(context);
+    context.StatusMsg(kStopping);
+    if (context.Hooks.ClearMonitorQueue) context.Hooks.ClearMonitorQueue();
+    result = Stopped(context);
+  } else {
+    state.StopRequest = 0;
+    context.BusyCount = 0;
+  }
+  context.Ui.SetBusyCursor(true);
+  return result;
+}
+
+int HandleRunError(SyncContext& context, const std::string& message, int errorCode) {
+  const bool show = context.Options.DisplayMessages;
+  std::string reported = message;
+  int answer = kMrOk;
+  auto box = [&](const std::string& text, Buttons buttons, int silent) {
+    if (!show) return silent;
+    context.Ui.SetBusyCursor(false);
+    int result = context.Ui.ShowMessage(text, BoxKind::Information, buttons, silent);
+    if (context.BusyCount > 0) context.Ui.SetBusyCursor(true);
+    return result;
+  };
+  switch (errorCode) {
+    case kErrorAbortIgnore:
+      answer = box(message, Buttons::AbortIgnore, kMrIgnore);
+      break;
+    case kErrorContinue:
+      answer = box(message + "\rDo you want to continue?", Buttons::YesCancel, kMrYes);
+      break;
+    case kErrorNetworkPath:
+      reported = "Network Path Error, Drive not available.";
+      answer = box(reported, Buttons::Ok, kMrOk);
+      break;
+    case kErrorDiskFull:
+      if (context.BatchRowsAfterSelected && context.BatchRowsAfterSelected()) {
+        answer = box("Disk full error, drive: " + message + "\rDo you want to continue batch processing?",
+                     Buttons::YesCancel, kMrYes);
+      } else {
+        answer = box(message, Buttons::Ok, kMrOk);
+      }
+      context.WriteLogLine("Disk Full Error: " + message, reporting::LogKind::FileErrorLine);
+      break;
+    case kErrorAbortRetryIgnore:
+      answer = box(message, Buttons::AbortRetryIgnore, kMrCancel);
+      break;
+    case kErrorLogOnly:
+      answer = kMrOk;
+      context.WriteLogLine(message, reporting::LogKind::FileErrorLine);
+      break;
+    default:
+      answer = box(message, Buttons::Ok, kMrOk);
+      break;
+  }
+  context.AddReportEntry("", "", "", "", reported, reporting::kMessages);
+  return answer;
+}
+
+void StopButtonClick(SyncContext& context) { context.State.StopRequest = 1; }
+
+std::string AddBackslash(const std::string& path) {
+  if (path.size() > PATH_MAX - 1) return path;
+  if (!path.empty() && path.back() == '/') return path;
+  return path + "/";
+}
+
+std::string MessageLabel(const std::string& label) {
+  std::string text = label;
+  if (text.size() < 26) text.append(26 - text.size(), ' ');
+  return text;
+}
+
+}  // namespace halvoren::engine

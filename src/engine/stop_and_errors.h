@@ -1,0 +1,36 @@
+// The cooperative stop every long loop calls between steps, and the one place where an error met
+// during an operation is shown or answered silently.
+#pragma once
+
+#include <string>
+
+namespace halvoren::engine {
+
+class SyncContext;
+
+// Error codes that select the dialog of HandleRunError.
+inline constexpr int kErrorAbortIgnore = 2;
+inline constexpr int kErrorContinue = 5;
+inline constexpr int kErrorNetworkPath = 53;
+inline constexpr int kErrorDiskFull = 101;
+inline constexpr int kErrorAbortRetryIgnore = 112;
+inline constexpr int kErrorLogOnly = 2500;
+
+// Above 0 when the caller must stop. A confirmed stop is reported by the call that asked and by
+// the next call, which clears it, so nested loops both end.
+[[nodiscard]] int PollStop(SyncContext& context);
+
+// The answer of the box as a modal result; with DisplayMessages off the silent answer.
+int HandleRunError(SyncContext& context, const std::string& message, int errorCode);
+
+// The Stop command.
+void StopButtonClick(SyncContext& context);
+
+// The path with a trailing separator, unless it already ends with one or is longer than
+// PATH_MAX - 1 bytes.
+[[nodiscard]] std::string AddBackslash(const std::string& path);
+
+// A label padded on the right to 26 characters, as run messages begin.
+[[nodiscard]] std::string MessageLabel(const std::string& label);
+
+}  // namespace halvoren::engine

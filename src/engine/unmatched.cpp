@@ -1,0 +1,193 @@
+#include "engine/unmatched.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "engine/context.h"
+#include "engine/folder_pass.h"
+#include "engine/stop_and_errors.h"
+#include "platform/dos_time.h"
+#include "platform/locale_format.h"
+#include "platform/mounts.h"
+#include "reporting/report_lists.h"
+
+namespace halvoren::engine {
+
+namespace {
+
+constexpr const char* kFolderDateText = "Folder-------------";
+
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// True when the file could be deleted. A file another program holds locked for writing is in
+// use and stays.
+bool DeleteOneFile(SyncContext& context, const std::string& path, platform::EntryKind kind) {
+  if (kind == platform::EntryKind::File) {
+    auto locked = context.Fs.IsLockedByOther(path);
+    if (!locked || locked.Value) return false;
+  }
+  return static_cast<bool>(context.Fs.RemoveFile(path));
+}
+
+// Returns false when a failure ended the deletion.
+bool CollectLevel(SyncContext& context, const std::string& folder, bool& stopped) {
+  platform::SearchOptions search;
+  search.AcceptAttributes = platform::kAttrDirectory;
+  search.ReadStoredAttributes = true;
+  search.DirectoriesOnly = true;
+  auto found = context.Fs.FindEntries(folder, "*.*", search);
+  for (const platform::DirEntry& entry : found.Value) {
+    if (PollStop(context) > 0) {
+      stopped = true;
+      return false;
+    }
+    if (entry.Kind != platform::EntryKind::Directory) continue;
+    context.AddReportEntry(entry.Name, folder, "0", kFolderDateText, "UnMatched Folder", reporting::kUnMatched);
+    if (!CollectLevel(context, AddBackslash(folder + entry.Name), stopped)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CollectUnmatchedFolders(SyncContext& context, const std::string& targetFolder) {
+  const SyncOptions& options = context.Options;
+  if (!options.UseReportForm || !options.ListUnMatchedFiles || !options.IncludeSubFolderOption) return;
+  context.StatusMsg("Collecting target data: " + context.Reports.Page(reporting::kUnMatched).ItemCount);
+  bool stopped = false;
+  (void)CollectLevel(context, AddBackslash(targetFolder), stopped);
+}
+
+bool DeleteUnmatchedAfterRun(SyncContext& context, Originator originator) {
+  reporting::ReportPage& page = context.Reports.Page(reporting::kUnMatched);
+  if (page.Size() == 0 || !context.Options.DeleteUnmatched) return true;
+  if (originator == Originator::PreReportButton) return true;
+  if (context.Options.DeletionDelay > 0) {
+    DeletionWarningResult answer = context.Ui.ShowDeletionWarning(
+        static_cast<int>(page.Size()), context.Options.DeletionDelay, !context.Options.RunBatchList);
+    if (answer == DeletionWarningResult::ManualDelete) {
+      context.State.StopRequest = 1;
+      page.Selected.assign(page.Size(), true);
+      return false;
+    }
+    if (answer == DeletionWarningResult::Cancel) return false;
+  }
+  page.Selected.assign(page.Size(), true);
+  DeleteSelectedReportLines(context, reporting::kUnMatched, false);
+  context.TargetFolder = platform::DriveRoot(context.TargetFolder);
+  if (context.RefreshFileListings) context.RefreshFileListings();
+  return true;
+}
+
+void DeleteFolderContents(SyncContext& context, const std::string& folder) {
+  // Never descend through a link: what it points to is not part of the target.
+  auto self = context.Fs.Stat(WithoutTrailingSlash(folder), false);
+  if (!self || self.Value.Kind != platform::EntryKind::Directory) return;
+  const std::string base = AddBackslash(folder);
+  platform::SearchOptions search;
+  search.AcceptAttributes = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem |
+                            platform::kAttrArchive | platform::kAttrDirectory;
+  search.ReadStoredAttributes = false;
+  search.IncludeOtherKinds = true;
+  auto found = context.Fs.FindEntries(base, "*.*", search);
+  for (const platform::DirEntry& entry : found.Value) {
+    if (!context.State.OperationActive) return;
+    (void)PollStop(context);
+    if (entry.Name.empty()) return;
+    const std::string path = base + entry.Name;
+    if (entry.Kind == platform::EntryKind::Directory) {
+      context.StatusMsg("Deleting folder: " + entry.Name);
+      DeleteFolderContents(context, path);
+      if (!context.State.OperationActive) return;
+      if (!RemoveFolder(context, path)) {
+        HandleRunError(context, MessageLabel("Could Not Delete Folder:") + path, 0);
+        context.State.OperationActive = false;
+        return;
+      }
+      continue;
+    }
+    if (!DeleteOneFile(context, path, entry.Kind)) {
+      HandleRunError(context, MessageLabel("Could Not Delete File:") + path, 0);
+      context.State.OperationActive = false;
+      return;
+    }
+    if (context.QuietLevel <= 0 && entry.Kind == platform::EntryKind::File) {
+      context.AddReportEntry(entry.Name, base, std::to_string(entry.Size), platform::DateTimeText(entry.DosTime),
+                             "File Deleted", reporting::kDeletions);
+    }
+  }
+}
+
+bool RemoveFolder(SyncContext& context, const std::string& folder) {
+  const std::string path = WithoutTrailingSlash(folder);
+  if (!context.Fs.RemoveFolder(path)) return false;
+  context.AddReportEntry(LastPathPart(path), path, "0", "---", "Folder Deleted", reporting::kDeletions);
+  return true;
+}
+
+void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
+  if (category != reporting::kAdded && category != reporting::kUpdated && category != reporting::kUnMatched) return;
+  reporting::ReportPage& page = context.Reports.Page(category);
+  page.Selected.resize(page.Size(), false);
+  std::size_t selected = 0;
+  for (bool s : page.Selected) selected += s ? 1 : 0;
+  if (selected == 0) return;
+  if (ask) {
+    int answer = context.Ui.ShowMessage(
+        "Are you sure you want to delete " + std::to_string(selected) + " file(s) and/or folder(s)?", BoxKind::Warning,
+        Buttons::YesNo, kMrNo);
+    if (answer != kMrYes) return;
+  }
+  const bool wasActive = context.State.OperationActive;
+  context.State.OperationActive = true;
+  for (std::size_t i = 0; i < page.Size(); ++i) {
+    if (!page.Selected[i]) continue;
+    const std::string line = page.Line(i);
+    const std::string name = reporting::ReportField(line, 1);
+    const std::string folder = reporting::ReportField(line, 4);
+    const std::string path = folder + name;
+    if (line.find("---") != std::string::npos) {
+      context.StatusMsg("Deleting Folder");
+      // The whole tree goes; a failure inside clears the mark, which the next line needs again.
+      DeleteFolderContents(context, path);
+      context.State.OperationActive = true;
+      auto stat = context.Fs.Stat(WithoutTrailingSlash(path), false);
+      if (stat && !RemoveFolder(context, path)) page.Selected[i] = false;
+      continue;
+    }
+    context.StatusMsg("Deleting file: " + name);
+    if (PollStop(context) > 0) break;
+    auto stat = context.Fs.Stat(path, false);
+    bool deleted = stat && stat.Value.Kind == platform::EntryKind::File &&
+                   DeleteOneFile(context, path, platform::EntryKind::File);
+    if (deleted) {
+      context.AddReportEntry(name, folder, reporting::ReportField(line, 2), reporting::ReportField(line, 3),
+                             "File Deleted", reporting::kDeletions);
+    } else {
+      HandleRunError(context, "Cannot Delete File " + name + "!", 0);
+    }
+  }
+  // Every line still selected leaves the page with its size.
+  std::int64_t total = 0;
+  total = std::strtoll(page.SizeTotal.c_str(), nullptr, 10);
+  for (std::size_t i = page.Size(); i-- > 0;) {
+    if (i >= page.Selected.size() || !page.Selected[i]) continue;
+    const std::string sizeText = reporting::ReportField(page.Line(i), 2);
+    char* end = nullptr;
+    long long size = std::strtoll(sizeText.c_str(), &end, 10);
+    if (!sizeText.empty() && end != nullptr && *end == '\0') total -= size;
+    page.RemoveAt(i);
+  }
+  page.Selected.assign(page.Size(), false);
+  page.SizeTotal = std::to_string(total);
+  page.ItemCount = std::to_string(page.Size());
+  (void)wasActive;
+  context.State.OperationActive = false;
+  if (context.RefreshFileListings) context.RefreshFileListings();
+  context.StatusMsg("Ready");
+}
+
+}  // namespace halvoren::engine

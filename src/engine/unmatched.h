@@ -1,0 +1,22 @@
+// Unmatched target items: collecting them, deleting them after a run, deleting folder trees.
+#pragma once
+
+#include <string>
+
+#include "engine/originator.h"
+
+namespace halvoren::engine {
+
+class SyncContext;
+
+void CollectUnmatchedFolders(SyncContext& context, const std::string& targetFolder);
+// False when the user cancelled the deletion.
+[[nodiscard]] bool DeleteUnmatchedAfterRun(SyncContext& context, Originator originator);
+void DeleteFolderContents(SyncContext& context, const std::string& folder);
+[[nodiscard]] bool RemoveFolder(SyncContext& context, const std::string& folder);
+
+// The report's Delete command on the selected lines of the Added, Updated or UnMatched page.
+// `ask` puts the confirmation question first (the menu); the run's own deletion skips it.
+void DeleteSelectedReportLines(SyncContext& context, int category, bool ask);
+
+}  // namespace halvoren::engine

@@ -1,0 +1,131 @@
+// The file-system interface the rest of the program is written against. The engine, the log
+// writer and the report files receive a FileSystem&, never a global, so that tests can put a
+// fault-injecting wrapper in its place. Every call reports failure as an errno value; nothing
+// throws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace halvoren::platform {
+
+// Attribute bits as the program uses them everywhere.
+inline constexpr std::uint32_t kAttrReadOnly = 1;
+inline constexpr std::uint32_t kAttrHidden = 2;
+inline constexpr std::uint32_t kAttrSystem = 4;
+inline constexpr std::uint32_t kAttrVolume = 8;
+inline constexpr std::uint32_t kAttrDirectory = 16;
+inline constexpr std::uint32_t kAttrArchive = 32;
+
+// 1 January 1980 00:00:00 as a packed DOS date-time: the floor of every file time.
+inline constexpr std::uint32_t kDosTimeFloor = 0x00210000;
+
+// Other: a symbolic link, FIFO, socket or device, returned only when asked for (deletions must
+// remove links themselves); it is never followed or opened.
+enum class EntryKind { File, Directory, Other };
+
+// One entry of a folder as read from a single status call (fstatat); symbolic links, FIFOs,
+// sockets and devices never become entries.
+struct DirEntry {
+  std::string Name;
+  EntryKind Kind = EntryKind::File;
+  std::int64_t Size = 0;
+  // Attribute bits. The read-only, hidden and directory bits always come from the status call
+  // and the name; system and archive come from the stored bits when they were asked for
+  // (SearchOptions::ReadStoredAttributes), else they take the values of a file that carries no
+  // stored bits (archive set, system clear).
+  std::uint32_t Attributes = 0;
+  bool StoredAttributesRead = false;
+  // Modification time in seconds since the epoch, and packed as a local DOS date-time (0 before
+  // 1980, kDosTimeLast after 2107: both fail the listing's date guard).
+  std::int64_t ModifiedSeconds = 0;
+  std::uint32_t DosTime = 0;
+  // False when the status call could not give the entry's time (the age query failed).
+  bool TimeValid = true;
+};
+
+struct SearchOptions {
+  // Attribute bits the caller accepts besides plain files (read-only and archive are always
+  // accepted): entries carrying hidden, system or directory bits not asked for are passed over.
+  std::uint32_t AcceptAttributes = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+  // Read the stored system/archive/hidden bits (an extended attribute read per entry). Only
+  // needed when those bits decide something.
+  bool ReadStoredAttributes = true;
+  // Also return links, FIFOs, sockets and devices, as EntryKind::Other, whatever their attributes.
+  bool IncludeOtherKinds = false;
+  // Return folders only; entries the directory already tells are no folders cost no status call.
+  bool DirectoriesOnly = false;
+};
+
+template <class T>
+struct IoValue {
+  T Value{};
+  int Error = 0;  // errno, 0 on success
+  explicit operator bool() const { return Error == 0; }
+};
+
+struct IoStatus {
+  int Error = 0;
+  explicit operator bool() const { return Error == 0; }
+};
+
+// A non-owning file descriptor handed out by the file system; Close() returns it.
+using FileHandle = int;
+inline constexpr FileHandle kNoHandle = -1;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Entries of `folder` whose names match the DOS-style `pattern` ('*', '?', case ignored,
+  // "*.*" matching every name), in the order the directory returns them, "." and ".." left
+  // out. A folder that cannot be read gives an error and no entries.
+  [[nodiscard]] virtual IoValue<std::vector<DirEntry>> FindEntries(const std::string& folder,
+                                                                   const std::string& pattern,
+                                                                   const SearchOptions& options) = 0;
+  // The entry for one path, without following a final symbolic link (a link gives ELOOP).
+  [[nodiscard]] virtual IoValue<DirEntry> Stat(const std::string& path, bool readStoredAttributes) = 0;
+
+  [[nodiscard]] virtual IoValue<FileHandle> OpenRead(const std::string& path) = 0;
+  // Creates or truncates a regular file for writing (mode 0666 before umask), or opens it for
+  // appending when `append` is set. Never follows a final symbolic link.
+  [[nodiscard]] virtual IoValue<FileHandle> OpenWrite(const std::string& path, bool append) = 0;
+  // An unnamed temporary file in `folder` (O_TMPFILE); EOPNOTSUPP or EISDIR where the file
+  // system lacks it, so the caller can fall back to a named file.
+  [[nodiscard]] virtual IoValue<FileHandle> CreateUnnamed(const std::string& folder) = 0;
+  // Gives an unnamed temporary file the name `path`; fails with EEXIST when the name is taken.
+  [[nodiscard]] virtual IoStatus LinkUnnamed(FileHandle handle, const std::string& path) = 0;
+  // Reads up to `size` bytes; 0 at the end of the file.
+  [[nodiscard]] virtual IoValue<std::size_t> Read(FileHandle handle, void* buffer, std::size_t size) = 0;
+  // Writes all `size` bytes or fails.
+  [[nodiscard]] virtual IoStatus Write(FileHandle handle, const void* data, std::size_t size) = 0;
+  [[nodiscard]] virtual IoStatus Sync(FileHandle handle) = 0;
+  virtual IoStatus Close(FileHandle handle) = 0;
+
+  [[nodiscard]] virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;
+  // Removes a file or a symbolic link (never what it points to).
+  [[nodiscard]] virtual IoStatus RemoveFile(const std::string& path) = 0;
+  [[nodiscard]] virtual IoStatus CreateFolder(const std::string& path) = 0;
+  // Removes an empty folder.
+  [[nodiscard]] virtual IoStatus RemoveFolder(const std::string& path) = 0;
+
+  // Sets modification and access time to the unpacked local time of `dosTime`.
+  [[nodiscard]] virtual IoStatus SetFileDosTime(const std::string& path, std::uint32_t dosTime) = 0;
+  [[nodiscard]] virtual IoStatus SetFileDosTime(FileHandle handle, std::uint32_t dosTime) = 0;
+  // Applies the read-only (permission bits), system and archive (stored bits) of `attributes`;
+  // hidden can only be stored, a leading dot stays hidden.
+  [[nodiscard]] virtual IoStatus SetAttributes(const std::string& path, std::uint32_t attributes) = 0;
+  [[nodiscard]] virtual IoStatus SetAttributes(FileHandle handle, std::uint32_t attributes) = 0;
+  [[nodiscard]] virtual IoValue<std::uint32_t> GetAttributes(const std::string& path) = 0;
+
+  // True when another process holds a write lock on the file (fcntl F_WRLCK or flock LOCK_EX);
+  // an error when the file cannot be opened at all.
+  [[nodiscard]] virtual IoValue<bool> IsLockedByOther(const std::string& path) = 0;
+
+  // Free bytes for the user on the file system holding `path` (or its nearest existing
+  // parent); -1 when it cannot be measured.
+  [[nodiscard]] virtual std::int64_t FreeSpace(const std::string& path) = 0;
+};
+
+}  // namespace halvoren::platform

@@ -1,0 +1,153 @@
+// The expanded report: six lists of one-line entries with their counts, totals and archive
+// markers, and the report files (.HVR) they are saved to and loaded from. The window that shows
+// them only reads and edits this data.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace halvoren::reporting {
+
+enum ReportCategory : int {
+  kAdded = 0,
+  kUpdated = 1,
+  kExcluded = 2,
+  kUnMatched = 3,
+  kMessages = 4,
+  kDeletions = 5,
+};
+inline constexpr int kReportCategoryCount = 6;
+
+// Page captions in category order.
+[[nodiscard]] const char* ReportCaption(int category);
+
+// The values of the program that decide whether an entry is collected.
+struct ReportGate {
+  bool OperationActive = false;
+  bool UseReportForm = true;
+  bool ListUnMatchedFiles = false;
+  bool UseCompression = false;
+};
+
+// One page. Lines are kept in an indexed sequence, so that insertion at the top or the middle
+// and removal of a matching line stay cheap on pages of 100,000 lines.
+class ReportPage {
+ public:
+  ReportPage();
+  ~ReportPage();
+  ReportPage(ReportPage&&) noexcept;
+  ReportPage& operator=(ReportPage&&) noexcept;
+
+  [[nodiscard]] std::size_t Size() const;
+  // Throws std::out_of_range for an index at or past Size().
+  [[nodiscard]] const std::string& Line(std::size_t index) const;
+  [[nodiscard]] std::vector<std::string> Lines() const;
+  void Insert(std::size_t index, std::string line);  // index == Size() appends; larger ones too
+  void Append(std::string line);
+  void RemoveAt(std::size_t index);  // an index at or past Size() removes nothing
+  // Index of the first line equal to `line` without regard to case, or -1.
+  [[nodiscard]] std::int64_t FindNoCase(const std::string& line) const;
+  void Clear();
+  void ReplaceAll(std::vector<std::string> lines);
+
+  // Selection helpers; they follow the rule of `Selected` below.
+  [[nodiscard]] bool IsSelected(std::size_t index) const;
+  [[nodiscard]] std::size_t SelectedCount() const;
+  void SelectAll();
+  void UnselectAll();
+
+  std::string ItemCount = "0";
+  std::string SizeTotal = "0";
+  bool ArchiveMarker = false;
+  // Selection of the window, kept as data so that Copy and Delete work on it. Lines past its end
+  // are not selected. An empty vector selects nothing and stays empty while lines come and go
+  // (shifting a vector<bool> costs a pass over it per insertion, too slow for a run's 100,000
+  // entries); a non-empty one is kept in step by Insert, Append and RemoveAt. Clear, ReplaceAll
+  // and UnselectAll empty it.
+  std::vector<bool> Selected;
+
+ private:
+  struct Impl;
+  Impl& Edit();
+  std::unique_ptr<Impl> impl_;
+};
+
+class ReportLists {
+ public:
+  ReportLists();
+
+  void AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
+                      const std::string& dateText, const std::string& reason, int category,
+                      const ReportGate& gate);
+  // Empties all six lists and sets all twelve numbers to "0"; keeps the archive markers and the
+  // unmatched insertion counter.
+  void ClearReport();
+  // Empties one page and sets its numbers to "0".
+  void ClearPage(int category);
+
+  [[nodiscard]] ReportPage& Page(int category) { return pages_.at(static_cast<std::size_t>(category)); }
+  [[nodiscard]] const ReportPage& Page(int category) const {
+    return pages_.at(static_cast<std::size_t>(category));
+  }
+  [[nodiscard]] bool HasMessages() const { return Page(kMessages).Size() > 0; }
+
+  // Set to 0 whenever the target file list is rebuilt from its folder.
+  int UnmatchedInsertionCounter = 0;
+
+  // The line an entry is stored as.
+  [[nodiscard]] static std::string FormatEntryLine(const std::string& name, const std::string& folder,
+                                                   const std::string& sizeText, const std::string& dateText,
+                                                   const std::string& reason, int category, bool lowerCase);
+
+ private:
+  std::array<ReportPage, kReportCategoryCount> pages_;
+};
+
+// Fields of a line between TABs (1-based), trimmed of blanks and control characters.
+[[nodiscard]] std::string ReportField(const std::string& line, int field);
+
+// The report-file header and lines of a page, ready to write (lines end with CR LF).
+[[nodiscard]] std::string ReportFileText(const ReportPage& page, int category, const std::string& timeStamp);
+
+// The outcome of reading a report file.
+struct LoadedReport {
+  bool Ok = false;
+  int Category = -1;  // -1 when the header names no page
+  bool ArchiveMarker = false;
+  std::string ItemCount = "0";
+  std::string SizeTotal = "0";
+  std::vector<std::string> Lines;
+};
+// Lines may end with CR LF or LF. An empty first line, or a header field that is missing, leaves
+// the defaults above; a file that cannot be opened or read gives Ok = false.
+[[nodiscard]] LoadedReport ReadReportFile(platform::FileSystem& fs, const std::string& path);
+// Writes the page to `path`; false on any failure (the page is not changed).
+[[nodiscard]] bool SaveReportFile(platform::FileSystem& fs, const std::string& path, const ReportPage& page,
+                                  int category, const std::string& timeStamp);
+// Load into the page the header names (or `currentCategory` when it names none). When that page
+// already has lines, `confirmReplace` is asked with "Are you sure you want to replace the " +
+// caption + " report listing?"; a No leaves everything as it was (an empty function counts as
+// Yes). Returns the error text to show ("File Load Error: " + path + "!") or empty; on an error
+// nothing changes. `shownCategory` receives the page to show (the current one on an error).
+[[nodiscard]] std::string LoadReportFile(ReportLists& lists, platform::FileSystem& fs, const std::string& path,
+                                         int currentCategory,
+                                         const std::function<bool(const std::string&)>& confirmReplace,
+                                         int* shownCategory = nullptr);
+// The proposed file name: the caption without blanks + ".HVR".
+[[nodiscard]] std::string ProposedReportFileName(int category);
+
+// Copy: the selected lines (all when none is selected) joined by CR LF; afterwards every line is
+// deselected when all were selected.
+[[nodiscard]] std::string CopyReportLines(ReportPage& page);
+// Print: the three head lines, then every line of the page, as the printed text.
+[[nodiscard]] std::vector<std::string> PrintReportLines(const ReportPage& page, int category,
+                                                        const std::string& timeStamp,
+                                                        const std::string& sizeTotalText);
+
+}  // namespace halvoren::reporting

@@ -1,0 +1,252 @@
+#include "reporting/report_lists.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/text.h"
+
+namespace halvoren::reporting {
+
+namespace {
+
+// Lines live in blocks of a few hundred: an insertion or removal moves at most one block's
+// pointers and renumbers the blocks' start indexes.
+constexpr std::size_t kMaxBlock = 1024;
+constexpr std::size_t kFillBlock = 512;
+constexpr std::size_t kMinBlock = 128;
+
+}  // namespace
+
+struct ReportPage::Impl {
+  struct Block;
+  struct Node {
+    std::string Text;
+    Block* Owner = nullptr;
+  };
+  struct Block {
+    std::vector<std::unique_ptr<Node>> Nodes;
+    std::size_t Ordinal = 0;
+  };
+
+  std::vector<std::unique_ptr<Block>> Blocks;
+  // Index of the first line of each block; blocks are never empty, so it rises strictly.
+  std::vector<std::size_t> Starts;
+  std::size_t Count = 0;
+  // Case-folded line -> every node holding it (duplicates occur: a file matched twice).
+  std::unordered_map<std::string, std::vector<Node*>> ByFolded;
+
+  [[nodiscard]] std::pair<std::size_t, std::size_t> Locate(std::size_t index) const {
+    auto it = std::upper_bound(Starts.begin(), Starts.end(), index);
+    const auto block = static_cast<std::size_t>(it - Starts.begin()) - 1;
+    return {block, index - Starts[block]};
+  }
+
+  [[nodiscard]] std::size_t IndexOf(const Node* node) const {
+    const Block& block = *node->Owner;
+    auto it = std::find_if(block.Nodes.begin(), block.Nodes.end(),
+                           [node](const std::unique_ptr<Node>& n) { return n.get() == node; });
+    return Starts[block.Ordinal] + static_cast<std::size_t>(it - block.Nodes.begin());
+  }
+
+  void Renumber(std::size_t from) {
+    Starts.resize(Blocks.size());
+    for (std::size_t k = from; k < Blocks.size(); ++k) {
+      Blocks[k]->Ordinal = k;
+      Starts[k] = k == 0 ? 0 : Starts[k - 1] + Blocks[k - 1]->Nodes.size();
+    }
+  }
+
+  void ShiftStartsAfter(std::size_t block, bool up) {
+    for (std::size_t k = block + 1; k < Starts.size(); ++k) up ? ++Starts[k] : --Starts[k];
+  }
+
+  void Unindex(Node* node) {
+    auto it = ByFolded.find(platform::FoldCase(node->Text));
+    if (it == ByFolded.end()) return;
+    auto& nodes = it->second;
+    auto at = std::find(nodes.begin(), nodes.end(), node);
+    if (at != nodes.end()) {
+      *at = nodes.back();
+      nodes.pop_back();
+    }
+    if (nodes.empty()) ByFolded.erase(it);
+  }
+
+  void Insert(std::size_t index, std::string text) {
+    index = std::min(index, Count);
+    if (Blocks.empty()) {
+      Blocks.push_back(std::make_unique<Block>());
+      Renumber(0);
+    }
+    std::size_t block = Blocks.size() - 1;
+    std::size_t pos = Blocks[block]->Nodes.size();
+    if (index < Count) std::tie(block, pos) = Locate(index);
+
+    auto node = std::make_unique<Node>();
+    node->Text = std::move(text);
+    node->Owner = Blocks[block].get();
+    Node* raw = node.get();
+    auto& indexed = ByFolded[platform::FoldCase(raw->Text)];
+    indexed.push_back(raw);
+    try {
+      Blocks[block]->Nodes.insert(Blocks[block]->Nodes.begin() + static_cast<std::ptrdiff_t>(pos), std::move(node));
+    } catch (...) {
+      Unindex(raw);
+      throw;
+    }
+    ++Count;
+    ShiftStartsAfter(block, true);
+    if (Blocks[block]->Nodes.size() > kMaxBlock) Split(block);
+  }
+
+  void Split(std::size_t block) {
+    auto tail = std::make_unique<Block>();
+    auto& nodes = Blocks[block]->Nodes;
+    const auto half = static_cast<std::ptrdiff_t>(nodes.size() / 2);
+    tail->Nodes.assign(std::make_move_iterator(nodes.begin() + half), std::make_move_iterator(nodes.end()));
+    nodes.erase(nodes.begin() + half, nodes.end());
+    for (auto& node : tail->Nodes) node->Owner = tail.get();
+    Blocks.insert(Blocks.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(tail));
+    Renumber(block);
+  }
+
+  // Moves the lines of block `first` + 1 to the end of block `first`.
+  void MergeWithNext(std::size_t first) {
+    Block& into = *Blocks[first];
+    for (auto& node : Blocks[first + 1]->Nodes) {
+      node->Owner = &into;
+      into.Nodes.push_back(std::move(node));
+    }
+    Blocks.erase(Blocks.begin() + static_cast<std::ptrdiff_t>(first) + 1);
+    Renumber(first);
+  }
+
+  void RemoveAt(std::size_t index) {
+    if (index >= Count) return;
+    auto [block, pos] = Locate(index);
+    auto& nodes = Blocks[block]->Nodes;
+    Unindex(nodes[pos].get());
+    nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(pos));
+    --Count;
+    ShiftStartsAfter(block, false);
+    const std::size_t left = nodes.size();
+    if (left == 0) {
+      Blocks.erase(Blocks.begin() + static_cast<std::ptrdiff_t>(block));
+      Renumber(block);
+    } else if (left < kMinBlock) {
+      if (block + 1 < Blocks.size() && left + Blocks[block + 1]->Nodes.size() <= kMaxBlock) {
+        MergeWithNext(block);
+      } else if (block > 0 && left + Blocks[block - 1]->Nodes.size() <= kMaxBlock) {
+        MergeWithNext(block - 1);
+      }
+    }
+  }
+
+  [[nodiscard]] std::int64_t FindNoCase(const std::string& line) const {
+    if (Count == 0) return -1;
+    auto it = ByFolded.find(platform::FoldCase(line));
+    if (it == ByFolded.end()) return -1;
+    std::size_t first = Count;
+    for (const Node* node : it->second) first = std::min(first, IndexOf(node));
+    return first < Count ? static_cast<std::int64_t>(first) : -1;
+  }
+
+  void Clear() {
+    ByFolded.clear();
+    Blocks.clear();
+    Starts.clear();
+    Count = 0;
+  }
+
+  void ReplaceAll(std::vector<std::string> lines) {
+    Clear();
+    ByFolded.reserve(lines.size());
+    for (std::size_t at = 0; at < lines.size(); at += kFillBlock) {
+      auto block = std::make_unique<Block>();
+      const std::size_t end = std::min(lines.size(), at + kFillBlock);
+      block->Nodes.reserve(end - at);
+      for (std::size_t i = at; i < end; ++i) {
+        auto node = std::make_unique<Node>();
+        node->Text = std::move(lines[i]);
+        node->Owner = block.get();
+        ByFolded[platform::FoldCase(node->Text)].push_back(node.get());
+        block->Nodes.push_back(std::move(node));
+      }
+      Blocks.push_back(std::move(block));
+    }
+    Count = lines.size();
+    Renumber(0);
+  }
+};
+
+ReportPage::ReportPage() : impl_(std::make_unique<Impl>()) {}
+ReportPage::~ReportPage() = default;
+ReportPage::ReportPage(ReportPage&&) noexcept = default;
+ReportPage& ReportPage::operator=(ReportPage&&) noexcept = default;
+
+ReportPage::Impl& ReportPage::Edit() {
+  // A moved-from page is an empty page again at its next edit.
+  if (!impl_) impl_ = std::make_unique<Impl>();
+  return *impl_;
+}
+
+std::size_t ReportPage::Size() const { return impl_ ? impl_->Count : 0; }
+
+const std::string& ReportPage::Line(std::size_t index) const {
+  if (index >= Size()) throw std::out_of_range("ReportPage::Line");
+  auto [block, pos] = impl_->Locate(index);
+  return impl_->Blocks[block]->Nodes[pos]->Text;
+}
+
+std::vector<std::string> ReportPage::Lines() const {
+  std::vector<std::string> lines;
+  if (!impl_) return lines;
+  lines.reserve(impl_->Count);
+  for (const auto& block : impl_->Blocks) {
+    for (const auto& node : block->Nodes) lines.push_back(node->Text);
+  }
+  return lines;
+}
+
+void ReportPage::Insert(std::size_t index, std::string line) {
+  index = std::min(index, Size());
+  Edit().Insert(index, std::move(line));
+  if (!Selected.empty() && index <= Selected.size()) {
+    Selected.insert(Selected.begin() + static_cast<std::ptrdiff_t>(index), false);
+  }
+}
+
+void ReportPage::Append(std::string line) { Insert(Size(), std::move(line)); }
+
+void ReportPage::RemoveAt(std::size_t index) {
+  if (index >= Size()) return;
+  impl_->RemoveAt(index);
+  if (index < Selected.size()) Selected.erase(Selected.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+std::int64_t ReportPage::FindNoCase(const std::string& line) const { return impl_ ? impl_->FindNoCase(line) : -1; }
+
+void ReportPage::Clear() {
+  if (impl_) impl_->Clear();
+  Selected.clear();
+}
+
+void ReportPage::ReplaceAll(std::vector<std::string> lines) {
+  Edit().ReplaceAll(std::move(lines));
+  Selected.clear();
+}
+
+bool ReportPage::IsSelected(std::size_t index) const { return index < Selected.size() && Selected[index]; }
+
+std::size_t ReportPage::SelectedCount() const {
+  const std::size_t upTo = std::min(Selected.size(), Size());
+  return static_cast<std::size_t>(std::count(Selected.begin(), Selected.begin() + static_cast<std::ptrdiff_t>(upTo), true));
+}
+
+void ReportPage::SelectAll() { Selected.assign(Size(), true); }
+
+void ReportPage::UnselectAll() { Selected.clear(); }
+
+}  // namespace halvoren::reporting

@@ -1,0 +1,499 @@
+// End-to-end runs of the built Halvoren32 without a display: the target tree, the sync log, the
+// summary on standard error and the exit status.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_tree.h"
+
+extern char** environ;
+
+namespace halvoren {
+namespace {
+
+using testing::LocalTime;
+using testing::TempTree;
+using namespace std::chrono_literals;
+
+constexpr auto kRunTimeout = 60s;
+constexpr std::int64_t kBigFileSize = 200LL * 1024 * 1024;
+
+std::string AsciiUpper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool HasLineStartingWith(const std::vector<std::string>& lines, const std::string& head) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+}
+
+bool HasLineContaining(const std::vector<std::string>& lines, const std::string& part) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+template <class Case>
+std::string LabelOf(const ::testing::TestParamInfo<Case>& param) {
+  return param.param.Label;
+}
+
+// One start of the program: its own program folder, the C locale, no display.
+class Program {
+ public:
+  explicit Program(std::string home) : home_(std::move(home)) {}
+
+  // Starts the program in the working folder `folder` (the test's own when empty).
+  void Start(const std::vector<std::string>& arguments, const std::string& folder = {}) {
+    std::vector<std::string> env = {"HALVOREN_HOME=" + home_, "LC_ALL=C"};
+    for (const char* name : {"TZ", "PATH", "HOME"}) {
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    }
+    std::vector<std::string> argv = {HALVOREN32_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argp, envp;
+    for (std::string& a : argv) argp.push_back(a.data());
+    argp.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    errPath_ = home_ + "/../stderr-" + std::to_string(++starts_) + ".txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int error = posix_spawn(&pid_, argp[0], &actions, &attributes, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(error, 0) << "cannot start " << HALVOREN32_PATH;
+  }
+
+  // The exit status, 128 + the signal for a killed program, -1 when it did not end in time.
+  int Wait() {
+    const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+    while (pid_ > 0) {
+      int status = 0;
+      const pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return -1;
+      }
+      std::this_thread::sleep_for(2ms);
+    }
+    return -1;
+  }
+
+  [[nodiscard]] bool Running() const {
+    if (pid_ <= 0) return false;
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+  }
+
+  // Freezes the program; false when it ended instead.
+  bool Freeze() {
+    kill(pid_, SIGSTOP);
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WEXITED | WNOWAIT) != 0) return false;
+    return info.si_code == CLD_STOPPED;
+  }
+
+  // Bytes the program has written so far (the kernel's count of write calls).
+  [[nodiscard]] std::int64_t WrittenBytes() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/io");
+    for (std::string key; in >> key;) {
+      std::int64_t value = 0;
+      in >> value;
+      if (key == "wchar:") return value;
+    }
+    return -1;
+  }
+
+  // Waits until the program has written `bytes`; false when it ended first.
+  bool WaitForWrittenBytes(std::int64_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+    while (std::chrono::steady_clock::now() < deadline && Running()) {
+      if (WrittenBytes() >= bytes) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
+
+  int Run(const std::vector<std::string>& arguments, const std::string& folder = {}) {
+    Start(arguments, folder);
+    return Wait();
+  }
+
+  void Signal(int signal) const { kill(pid_, signal); }
+  [[nodiscard]] std::string Stderr() const { return ReadWhole(errPath_); }
+  [[nodiscard]] std::string LogPath() const { return home_ + "/Halvoren.Log"; }
+  [[nodiscard]] std::vector<std::string> Log() const { return SplitLines(ReadWhole(LogPath())); }
+
+  // The log lines of the last run only (the log grows run after run).
+  [[nodiscard]] std::vector<std::string> LastRunLog() const {
+    std::vector<std::string> lines = Log();
+    auto start = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
+      return l.rfind("Synchronization Started: ", 0) == 0;
+    });
+    if (start == lines.rend()) return {};
+    return {std::prev(start.base()), lines.end()};
+  }
+
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  std::string home_;
+  std::string errPath_;
+  pid_t pid_ = 0;
+  int starts_ = 0;
+};
+
+class AppTest : public ::testing::Test {
+ protected:
+  AppTest() : program_(Tree.Path("home")) { Tree.AddFolder("home"); }
+
+  int Run(const std::vector<std::string>& arguments, const std::string& folder = {}) {
+    return program_.Run(arguments, folder);
+  }
+  Program& Prog() { return program_; }
+
+  // The source Proj and the target folder Backup (which receives the sub-folder Proj).
+  std::string Source() { return Tree.Path("Proj"); }
+  std::string Target() { return Tree.Path("Backup"); }
+  std::vector<std::string> SyncArguments() { return {Source(), Target(), "AUTORUN"}; }
+
+  // Every file below the source is in the target with the same bytes and nothing else is there.
+  void ExpectTargetEqualsSource(const std::string& sourceRelative, const std::string& targetRelative) {
+    std::vector<std::string> sourceFiles, targetFiles;
+    for (const std::string& name : Tree.List(sourceRelative)) {
+      if (!Tree.IsFolder(sourceRelative + "/" + name)) sourceFiles.push_back(name);
+    }
+    for (const std::string& name : Tree.List(targetRelative)) {
+      if (!Tree.IsFolder(targetRelative + "/" + name)) targetFiles.push_back(name);
+    }
+    EXPECT_EQ(targetFiles, sourceFiles);
+    for (const std::string& name : sourceFiles) {
+      EXPECT_TRUE(Tree.Read(targetRelative + "/" + name) == Tree.Read(sourceRelative + "/" + name))
+          << name << " differs";
+    }
+  }
+
+  TempTree Tree;
+
+ private:
+  Program program_;
+};
+
+TEST_F(AppTest, CopiesTreeIntoSubFolderWithTimesAndReadOnly) {
+  const std::int64_t oddSecond = LocalTime(2021, 3, 4, 10, 11, 13);
+  Tree.AddFile("Proj/a.txt", "alpha\n", oddSecond);
+  Tree.AddFile("Proj/with space.txt", "blank in the name\n", LocalTime(2022, 1, 2));
+  Tree.AddFile("Proj/docs/b.txt", "beta\n", LocalTime(2020, 6, 7, 8, 9, 10));
+  Tree.AddSizedFile("Proj/docs/deeper/c.bin", 100 * 1024 + 7, LocalTime(2019, 5, 5), 3);
+  Tree.AddFile("Proj/ro.txt", "read only\n", LocalTime(2023, 8, 9));
+  (void)Tree.SetAttributes("Proj/ro.txt", 1);
+  Tree.AddFolder("Proj/empty");
+  Tree.AddFolder("Backup");
+
+  ASSERT_EQ(Run(SyncArguments()), 0) << Prog().Stderr();
+
+  const std::vector<std::string> expected = {"a.txt", "docs", "docs/b.txt", "docs/deeper", "docs/deeper/c.bin",
+                                             "ro.txt", "with space.txt"};
+  EXPECT_EQ(Tree.List("Backup/Proj"), expected) << "a created folder that stayed empty is removed again";
+  ExpectTargetEqualsSource("Proj", "Backup/Proj");
+  for (const char* name : {"a.txt", "with space.txt", "docs/b.txt", "docs/deeper/c.bin", "ro.txt"}) {
+    const std::int64_t source = Tree.MTime(std::string("Proj/") + name);
+    EXPECT_EQ(Tree.MTime(std::string("Backup/Proj/") + name), source - source % 2) << name;
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(Tree.Path("Backup/Proj/ro.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u) << "read-only is carried";
+  ASSERT_EQ(stat(Tree.Path("Backup/Proj/a.txt").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+
+  const std::vector<std::string> log = Prog().LastRunLog();
+  EXPECT_TRUE(HasLineStartingWith(log, "Synchronization Started: "));
+  EXPECT_TRUE(HasLineStartingWith(log, "Creating Folder: " + Tree.Path("Backup/Proj")));
+  EXPECT_TRUE(HasLineStartingWith(log, "From: " + AsciiUpper(Source())));
+  EXPECT_TRUE(HasLineStartingWith(log, "  To: " + AsciiUpper(Tree.Path("Backup/Proj"))));
+  EXPECT_TRUE(HasLineStartingWith(log, "  Added: a.txt"));
+  EXPECT_TRUE(HasLineStartingWith(log, "  Added: with space.txt"));
+  EXPECT_TRUE(HasLineStartingWith(log, "  Added: c.bin"));
+  EXPECT_TRUE(HasLineStartingWith(log, "     5 Files added."));
+  EXPECT_TRUE(HasLineStartingWith(log, "     0 Files updated."));
+  EXPECT_TRUE(HasLineStartingWith(log, "Synchronization Completed: "));
+
+  const std::vector<std::string> err = SplitLines(Prog().Stderr());
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(err.front().rfind("Done! 5 added, 0 updated, ", 0), 0u) << err.front();
+  EXPECT_FALSE(HasLineContaining(err, "Counting source folders")) << "status texts only go to a terminal";
+}
+
+TEST_F(AppTest, SecondRunChangesNothingAndAChangedSourceIsUpdated) {
+  Tree.AddFile("Proj/a.txt", "alpha\n", LocalTime(2021, 3, 4));
+  Tree.AddFile("Proj/sub/b.txt", "beta\n", LocalTime(2021, 3, 5));
+  Tree.AddFolder("Backup");
+  ASSERT_EQ(Run(SyncArguments()), 0) << Prog().Stderr();
+  const std::int64_t copiedAt = Tree.MTime("Backup/Proj/sub/b.txt");
+
+  ASSERT_EQ(Run(SyncArguments()), 0) << Prog().Stderr();
+  std::vector<std::string> log = Prog().LastRunLog();
+  EXPECT_TRUE(HasLineStartingWith(log, "     0 Files added."));
+  EXPECT_TRUE(HasLineStartingWith(log, "     0 Files updated."));
+  EXPECT_FALSE(HasLineStartingWith(log, "Creating Folder: "));
+  EXPECT_EQ(Tree.MTime("Backup/Proj/sub/b.txt"), copiedAt);
+
+  Tree.AddFile("Proj/sub/b.txt", "beta, second edition\n", LocalTime(2021, 4, 1));
+  ASSERT_EQ(Run(SyncArguments()), 0) << Prog().Stderr();
+  log = Prog().LastRunLog();
+  EXPECT_TRUE(HasLineStartingWith(log, "Updated: b.txt"));
+  EXPECT_TRUE(HasLineStartingWith(log, "     1 Files updated."));
+  EXPECT_TRUE(HasLineStartingWith(log, "     0 Files added."));
+  ExpectTargetEqualsSource("Proj", "Backup/Proj");
+}
+
+TEST_F(AppTest, TargetNamedLikeSourceIsUsedAsItIs) {
+  Tree.AddFile("Proj/a.txt", "alpha\n", LocalTime(2021, 3, 4));
+  Tree.AddFolder("Backup/proj");
+  ASSERT_EQ(Run({Source(), Tree.Path("Backup/proj/"), "-X"}), 0) << Prog().Stderr();
+  EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"proj", "proj/a.txt"}));
+  EXPECT_FALSE(HasLineStartingWith(Prog().LastRunLog(), "Creating Folder: "));
+}
+
+TEST_F(AppTest, RelativeFoldersAreTakenFromTheWorkingFolder) {
+  Tree.AddFile("Proj/a.txt", "alpha\n", LocalTime(2021, 3, 4));
+  Tree.AddFolder("Backup");
+  // "./Proj/." must still name the sub-folder "Proj", not ".".
+  ASSERT_EQ(Run({"./Proj/.", "Backup/", "AUTORUN"}, Tree.Root()), 0) << Prog().Stderr();
+  EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"Proj", "Proj/a.txt"}));
+  EXPECT_TRUE(HasLineStartingWith(Prog().LastRunLog(), "Creating Folder: " + Tree.Path("Backup/Proj")));
+}
+
+TEST_F(AppTest, OverwriteSwitchReplacesNewerTarget) {
+  Tree.AddFile("Proj/a.txt", "source\n", LocalTime(2021, 3, 4));
+  Tree.AddFile("Backup/Proj/a.txt", "newer target\n", LocalTime(2022, 3, 4));
+
+  ASSERT_EQ(Run(SyncArguments()), 0) << Prog().Stderr();
+  EXPECT_EQ(Tree.Read("Backup/Proj/a.txt"), "newer target\n") << "without -O a newer target stays";
+
+  ASSERT_EQ(Run({Source(), Target(), "AUTORUN", "-O", "-I"}), 0) << Prog().Stderr();
+  EXPECT_EQ(Tree.Read("Backup/Proj/a.txt"), "source\n");
+  EXPECT_TRUE(HasLineStartingWith(Prog().LastRunLog(), "     1 Files updated."));
+}
+
+TEST_F(AppTest, UnsupportedSwitchIsIgnoredWithAWarning) {
+  Tree.AddFile("Proj/a.txt", "alpha\n", LocalTime(2021, 3, 4));
+  Tree.AddFolder("Backup");
+  ASSERT_EQ(Run({Source(), Target(), "AUTORUN", "-D30"}), 0) << Prog().Stderr();
+  EXPECT_TRUE(HasLineContaining(SplitLines(Prog().Stderr()), "'-D30'"));
+  EXPECT_EQ(Tree.Read("Backup/Proj/a.txt"), "alpha\n");
+}
+
+struct MessageCase {
+  const char* Label;
+  bool NeedsNonRoot;
+  void (*Prepare)(TempTree&);
+  const char* Message;
+};
+
+class MessagesTest : public AppTest, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(MessagesTest, RunWithMessagesEndsWithStatusOne) {
+  const MessageCase& c = GetParam();
+  if (c.NeedsNonRoot && geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  Tree.AddFile("Proj/fine.txt", "fine\n", LocalTime(2021, 3, 4));
+  Tree.AddFolder("Backup");
+  c.Prepare(Tree);
+
+  ASSERT_EQ(Run(SyncArguments()), 1) << Prog().Stderr();
+  const std::vector<std::string> err = SplitLines(Prog().Stderr());
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(err.front().rfind("Done: There are messages! ", 0), 0u) << err.front();
+  EXPECT_TRUE(HasLineContaining(err, c.Message)) << Prog().Stderr();
+  EXPECT_TRUE(HasLineContaining(Prog().LastRunLog(), c.Message));
+  EXPECT_EQ(Tree.Read("Backup/Proj/fine.txt"), "fine\n") << "the other files are still copied";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessagesTest,
+    ::testing::Values(
+        MessageCase{"DatedBefore1980", false,
+                    [](TempTree& tree) { tree.AddFile("Proj/old.txt", "old\n", LocalTime(1979, 12, 31)); },
+                    "Date stamp is older than 1980!"},
+        MessageCase{"UnreadableSource", true,
+                    [](TempTree& tree) {
+                      tree.AddFile("Proj/secret.txt", "secret\n", LocalTime(2021, 3, 4));
+                      chmod(tree.Path("Proj/secret.txt").c_str(), 0);
+                    },
+                    "Could Not Read File:"}),
+    LabelOf<MessageCase>);
+
+TEST_F(AppTest, FileDatedBefore1980GetsFirstDayOf1980) {
+  Tree.AddFile("Proj/old.txt", "old\n", LocalTime(1979, 12, 31));
+  Tree.AddFolder("Backup");
+  ASSERT_EQ(Run(SyncArguments()), 1) << Prog().Stderr();
+  EXPECT_EQ(Tree.MTime("Backup/Proj/old.txt"), LocalTime(1980, 1, 1, 0, 0, 0));
+}
+
+struct StartFailure {
+  const char* Label;
+  // "SRC" and "DST" begin paths in the existing source and target folders; "MISSING" names a
+  // folder that does not exist.
+  std::vector<std::string> Arguments;
+  const char* Says;
+};
+
+class StartFailureTest : public AppTest, public ::testing::WithParamInterface<StartFailure> {};
+
+TEST_P(StartFailureTest, CouldNotStartEndsWithStatusThree) {
+  Tree.AddFile("Proj/a.txt", "alpha\n");
+  Tree.AddFolder("Backup");
+  std::vector<std::string> arguments;
+  for (const std::string& a : GetParam().Arguments) {
+    if (a.rfind("SRC", 0) == 0) arguments.push_back(Source() + a.substr(3));
+    else if (a.rfind("DST", 0) == 0) arguments.push_back(Target() + a.substr(3));
+    else if (a.rfind("MISSING", 0) == 0) arguments.push_back(Tree.Path("nowhere/" + a));
+    else arguments.push_back(a);
+  }
+  EXPECT_EQ(Run(arguments), 3);
+  const std::string err = Prog().Stderr();
+  EXPECT_NE(err.find(GetParam().Says), std::string::npos) << err;
+  EXPECT_NE(err.find("usage: "), std::string::npos) << err;
+  EXPECT_FALSE(Tree.Exists("Backup/Proj"));
+  EXPECT_FALSE(Tree.Exists("home/Halvoren.Log")) << "no run was started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartFailureTest,
+    ::testing::Values(StartFailure{"NoArguments", {}, "no display"},
+                      StartFailure{"InteractiveFolderPair", {"SRC", "DST"}, "no display"},
+                      StartFailure{"OnlyAutorun", {"AUTORUN"}, "is not a source folder"},
+                      StartFailure{"MissingSource", {"MISSING-src", "DST", "AUTORUN"}, "source folder does not exist"},
+                      StartFailure{"MissingTarget", {"SRC", "MISSING-dst", "AUTORUN"}, "MISSING-dst"},
+                      StartFailure{"NoTarget", {"SRC", "AUTORUN"}, "is not a target folder"},
+                      StartFailure{"TargetIsAFile", {"SRC", "SRC/a.txt", "AUTORUN"}, "target folder does not exist"},
+                      StartFailure{"BatchFile", {"NIGHT.SNC", "AUTORUN"}, "batch files are not supported"}),
+    LabelOf<StartFailure>);
+
+// A source whose copy takes long enough to be caught in the middle: one big file between small
+// ones, and a sub-folder that a stopped walk never reaches.
+class InterruptedRunTest : public AppTest {
+ protected:
+  void SetUp() override {
+    Tree.AddFile("Proj/a_small.txt", "first\n", LocalTime(2021, 3, 4));
+    Tree.AddSizedFile("Proj/big.bin", kBigFileSize, LocalTime(2021, 3, 5), 11);
+    Tree.AddFile("Proj/z_small.txt", "last\n", LocalTime(2021, 3, 6));
+    for (int i = 0; i < 20; ++i) Tree.AddFile("Proj/later/f" + std::to_string(i) + ".txt", "later\n");
+    Tree.AddFolder("Backup");
+  }
+
+  // Every file present in the target under a source name is complete, and no unfinished copy
+  // is left under a target's own name.
+  void ExpectNoPartialTargets() {
+    for (const std::string& name : Tree.List("Backup/Proj")) {
+      const std::string target = "Backup/Proj/" + name;
+      if (Tree.IsFolder(target) || name.find(".hvpart-") != std::string::npos) continue;
+      ASSERT_TRUE(Tree.Exists("Proj/" + name)) << name << " has no source";
+      EXPECT_EQ(Tree.Size(target), Tree.Size("Proj/" + name)) << name << " is incomplete";
+      EXPECT_TRUE(Tree.Read(target) == Tree.Read("Proj/" + name)) << name << " differs";
+    }
+  }
+};
+
+TEST_F(InterruptedRunTest, InterruptStopsTheRunAndTheNextRunCompletesIt) {
+  Prog().Start(SyncArguments());
+  // A quarter of the big file is written: the copy is under way. The program is frozen while
+  // the signal is sent, so that the signal lands in the middle of the copy on any machine.
+  if (!Prog().WaitForWrittenBytes(kBigFileSize / 4) || !Prog().Freeze()) {
+    GTEST_SKIP() << "the run ended before it could be interrupted (or /proc/PID/io is unreadable)";
+  }
+  Prog().Signal(SIGINT);
+  Prog().Signal(SIGCONT);
+  ASSERT_EQ(Prog().Wait(), 2) << Prog().Stderr();
+
+  const std::vector<std::string> err = SplitLines(Prog().Stderr());
+  EXPECT_TRUE(HasLineStartingWith(err, "Stopped. ")) << Prog().Stderr();
+  const std::vector<std::string> log = Prog().LastRunLog();
+  EXPECT_TRUE(HasLineStartingWith(log, "Synchronization Stopped: "));
+  EXPECT_FALSE(HasLineStartingWith(log, "Synchronization Completed: "));
+  EXPECT_FALSE(Tree.Exists("Backup/Proj/later/f0.txt")) << "the stopped walk visits no further folder";
+  ExpectNoPartialTargets();
+  for (const std::string& name : Tree.List("Backup/Proj")) {
+    EXPECT_EQ(name.find(".hvpart-"), std::string::npos) << "left behind by a stopped copy: " << name;
+  }
+
+  ASSERT_EQ(Run(SyncArguments()), 0) << Prog().Stderr();
+  EXPECT_EQ(Tree.List("Backup/Proj"), Tree.List("Proj"));
+  ExpectTargetEqualsSource("Proj", "Backup/Proj");
+}
+
+TEST_F(InterruptedRunTest, KilledRunLeavesNoPartialTargetAndTheNextRunCompletesIt) {
+  Prog().Start(SyncArguments());
+  if (!Prog().WaitForWrittenBytes(kBigFileSize / 4)) {
+    GTEST_SKIP() << "the run ended before it could be killed (or /proc/PID/io is unreadable)";
+  }
+  Prog().Signal(SIGKILL);
+  ASSERT_EQ(Prog().Wait(), 128 + SIGKILL);
+  ExpectNoPartialTargets();
+
+  ASSERT_EQ(Run(SyncArguments()), 0) << Prog().Stderr();
+  EXPECT_EQ(Tree.List("Backup/Proj"), Tree.List("Proj")) << "no unfinished copy is left behind";
+  ExpectTargetEqualsSource("Proj", "Backup/Proj");
+}
+
+}  // namespace
+}  // namespace halvoren

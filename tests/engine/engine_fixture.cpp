@@ -1,0 +1,19 @@
+#include "engine_fixture.h"
+
+namespace halvoren::testing {
+
+EngineFixture::EngineFixture() {
+  Context = std::make_unique<engine::SyncContext>(Faults, Host, Home.Root());
+  Context->SourceFolder = Tree.Path("src");
+  Context->TargetFolder = Tree.Path("dst");
+}
+
+std::vector<std::string> EngineFixture::Names(const engine::FileList& list) {
+  std::vector<std::string> names;
+  for (const auto& item : list.Items) names.push_back(item.FileName);
+  return names;
+}
+
+std::vector<std::string> EngineFixture::Page(int category) const { return Context->Reports.Page(category).Lines(); }
+
+}  // namespace halvoren::testing

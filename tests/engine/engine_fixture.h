@@ -1,0 +1,31 @@
+// A context over the real file system with a scripted host and a program folder of its own.
+#pragma once
+
+#include <memory>
+
+#include "engine/context.h"
+#include "engine/scripted_host.h"
+#include "platform/fault_file_system.h"
+#include "platform/posix_file_system.h"
+#include "support/temp_tree.h"
+
+namespace halvoren::testing {
+
+struct EngineFixture {
+  EngineFixture();
+
+  TempTree Tree;
+  TempTree Home;
+  platform::PosixFileSystem Disk;
+  platform::FaultFileSystem Faults{Disk};
+  engine::ScriptedHost Host;
+  std::unique_ptr<engine::SyncContext> Context;
+
+  engine::SyncContext& Ctx() { return *Context; }
+  // Names of the listed items of a list, in order.
+  static std::vector<std::string> Names(const engine::FileList& list);
+  // Lines of a report page.
+  std::vector<std::string> Page(int category) const;
+};
+
+}  // namespace halvoren::testing

@@ -1,0 +1,476 @@
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "engine/file_copy.h"
+#include "engine/folder_listing.h"
+#include "engine/stop_and_errors.h"
+#include "engine_fixture.h"
+#include "platform/dos_time.h"
+#include "platform/mounts.h"
+#include "platform/program_folder.h"
+#include "platform/text.h"
+#include "reporting/report_lists.h"
+
+namespace halvoren::engine {
+namespace {
+
+using platform::FaultOp;
+using platform::kAttrArchive;
+using platform::kAttrHidden;
+using platform::kAttrReadOnly;
+using platform::kAttrSystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using testing::LocalTime;
+
+// 2022-05-05 10:00:03 packs to 10:00:02: DOS times have two-second steps.
+const std::uint32_t kDosTime = platform::PackDosDateTime({2022, 5, 5, 10, 0, 3});
+const std::int64_t kDosSeconds = LocalTime(2022, 5, 5, 10, 0, 2);
+const std::int64_t kOldTime = LocalTime(2019, 1, 1, 8, 0, 0);
+
+struct CopyFixture : testing::EngineFixture {
+  CopyFixture() {
+    Tree.AddFolder("src");
+    Tree.AddFolder("dst");
+    Ctx().State.OperationActive = true;
+  }
+  int Copy(const std::string& name, std::uint32_t attributes = kAttrArchive, const std::string& targetName = {}) {
+    return CopyOneFile(Ctx(), name, Tree.Path("src"), Tree.Path("dst"), attributes, kDosTime,
+                       Tree.Size("src/" + name), targetName);
+  }
+  void OldTarget(const std::string& name = "f.txt") { Tree.AddFile("dst/" + name, "the old target", kOldTime); }
+  void OpenLog() { Ctx().WriteLogLine("", reporting::LogKind::OpenSyncLog); }
+  std::string Log() const { return Home.Read("Halvoren.Log"); }
+  std::string LastMessage() const {
+    auto lines = Page(reporting::kMessages);
+    return lines.empty() ? std::string() : lines.back();
+  }
+  std::uint32_t Attributes(const std::string& relative) {
+    auto attributes = Disk.GetAttributes(Tree.Path(relative));
+    return attributes ? attributes.Value : 0xFFFFFFFFu;
+  }
+};
+
+class FileCopyTest : public ::testing::Test, public CopyFixture {};
+
+bool StoredAttributesSupported() {
+  testing::TempTree probe;
+  probe.AddFile("probe", "");
+  return probe.SetAttributes("probe", kAttrArchive);
+}
+
+TEST_F(FileCopyTest, NewFileGetsContentsDateAndAttributes) {
+  const bool stored = StoredAttributesSupported();
+  struct Case {
+    std::uint32_t Given;
+    std::uint32_t Expected;
+    bool NeedsStoredBits;
+  } cases[] = {
+      {kAttrArchive, kAttrArchive, false},
+      {0, 0, true},
+      {kAttrReadOnly | kAttrArchive, kAttrReadOnly | kAttrArchive, false},
+      {kAttrHidden | kAttrSystem, kAttrHidden | kAttrSystem, true},
+  };
+  Tree.AddSizedFile("src/f.bin", 20000, 0, 7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Given);
+    if (c.NeedsStoredBits && !stored) continue;
+    Tree.Remove("dst/f.bin");
+    EXPECT_EQ(Copy("f.bin", c.Given), kTransferDone);
+    EXPECT_EQ(Tree.Read("dst/f.bin"), Tree.Read("src/f.bin"));
+    EXPECT_EQ(Tree.MTime("dst/f.bin"), kDosSeconds);
+    EXPECT_EQ(Attributes("dst/f.bin"), c.Expected);
+    EXPECT_THAT(Tree.List("dst"), ElementsAre("f.bin"));
+    EXPECT_EQ(Ctx().State.Progress.FileGauge, 100);
+  }
+  EXPECT_THAT(Host.Boxes, IsEmpty());
+  EXPECT_THAT(Page(reporting::kMessages), IsEmpty());
+}
+
+TEST_F(FileCopyTest, OverwriteReplacesALongerTarget) {
+  Tree.AddFile("dst/f.txt", std::string(30000, 'x'), kOldTime);
+  Tree.AddFile("src/f.txt", "short and new");
+  EXPECT_EQ(Copy("f.txt"), kTransferDone);
+  EXPECT_EQ(Tree.Read("dst/f.txt"), "short and new");
+  EXPECT_EQ(Tree.MTime("dst/f.txt"), kDosSeconds);
+  EXPECT_THAT(Tree.List("dst"), ElementsAre("f.txt"));
+}
+
+TEST_F(FileCopyTest, MatchedTargetKeepsItsOwnLetterCase) {
+  OldTarget("README.TXT");
+  Tree.AddFile("src/Readme.txt", "new text");
+  EXPECT_EQ(Copy("Readme.txt", kAttrArchive, "README.TXT"), kTransferDone);
+  EXPECT_THAT(Tree.List("dst"), ElementsAre("README.TXT"));
+  EXPECT_EQ(Tree.Read("dst/README.TXT"), "new text");
+}
+
+TEST(FileCopyBuffers, OneReadPerBufferAndAnEmptyReadAfterAFullOne) {
+  struct Case {
+    std::int64_t Size;
+    int Reads;
+  } cases[] = {{0, 1}, {1, 1}, {8191, 1}, {8192, 2}, {8193, 2}, {3 * 8192, 4}, {3 * 8192 + 5, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Size);
+    CopyFixture f;
+    f.Tree.AddSizedFile("src/f.bin", c.Size, 0, 3);
+    EXPECT_EQ(f.Copy("f.bin"), kTransferDone);
+    EXPECT_EQ(f.Faults.Calls(FaultOp::Read), c.Reads);
+    EXPECT_EQ(f.Host.ProcessEventsCalls, c.Reads) << "one PollStop per buffer";
+    EXPECT_EQ(f.Ctx().State.Progress.FileGauge, 100);
+    EXPECT_EQ(f.Tree.Read("dst/f.bin"), f.Tree.Read("src/f.bin"));
+    EXPECT_EQ(f.Tree.MTime("dst/f.bin"), kDosSeconds);
+  }
+}
+
+TEST(FileCopyFailures, OldTargetStaysWholeAndNoTempIsLeft) {
+  struct Case {
+    const char* Name;
+    std::function<void(platform::FaultFileSystem&)> Inject;
+    const char* Label;  // the message, with the source or the target path
+    bool SourcePath;
+    bool Named;         // the file system has no unnamed temporary files
+    bool OldTarget;
+  } cases[] = {
+      {"read fails half-way", [](auto& fs) { fs.FailNth(FaultOp::Read, 2, EIO); }, "Could Not Read File:", true,
+       false, true},
+      {"read fails, named temp", [](auto& fs) { fs.FailNth(FaultOp::Read, 2, EIO); }, "Could Not Read File:",
+       true, true, true},
+      {"read fails, no old target", [](auto& fs) { fs.FailNth(FaultOp::Read, 2, EIO); }, "Could Not Read File:",
+       true, false, false},
+      {"disk full", [](auto& fs) { fs.FailWritesAfterBytes(10000, ENOSPC); }, "Could Not Write File:", false,
+       false, true},
+      {"disk full, named temp", [](auto& fs) { fs.FailWritesAfterBytes(10000, ENOSPC); },
+       "Could Not Write File:", false, true, true},
+      {"disk full, no old target", [](auto& fs) { fs.FailWritesAfterBytes(10000, ENOSPC); },
+       "Could Not Write File:", false, true, false},
+      {"write fails", [](auto& fs) { fs.FailNth(FaultOp::Write, 2, EIO); }, "Could Not Write File:", false, false,
+       true},
+      {"temp cannot be created", [](auto& fs) { fs.FailNth(FaultOp::CreateUnnamed, 1, EACCES); },
+       "Could Not Write File:", false, false, true},
+      {"named temp cannot be created", [](auto& fs) { fs.FailNth(FaultOp::OpenWrite, 1, EACCES); },
+       "Could Not Write File:", false, true, true},
+      {"temp cannot be linked", [](auto& fs) { fs.FailNth(FaultOp::Link, 1, EIO); }, "Could Not Write File:",
+       false, false, true},
+      {"temp cannot be linked, no old target", [](auto& fs) { fs.FailNth(FaultOp::Link, 1, EIO); },
+       "Could Not Write File:", false, false, false},
+      {"rename fails", [](auto& fs) { fs.FailNth(FaultOp::Rename, 1, EIO); }, "Could Not Write File:", false,
+       false, true},
+      {"rename fails, named temp", [](auto& fs) { fs.FailNth(FaultOp::Rename, 1, EIO); },
+       "Could Not Write File:", false, true, true},
+      {"close of named temp fails", [](auto& fs) { fs.FailNth(FaultOp::Close, 1, EIO); },
+       "Could Not Write File:", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CopyFixture f;
+    f.Tree.AddSizedFile("src/f.txt", 20000);
+    if (c.OldTarget) f.OldTarget();
+    if (c.Named) f.Faults.FailNth(FaultOp::CreateUnnamed, 1, EOPNOTSUPP);
+    c.Inject(f.Faults);
+    EXPECT_EQ(f.Copy("f.txt"), kTransferFailed);
+    if (c.OldTarget) {
+      EXPECT_EQ(f.Tree.Read("dst/f.txt"), "the old target");
+      EXPECT_EQ(f.Tree.MTime("dst/f.txt"), kOldTime);
+      EXPECT_THAT(f.Tree.List("dst"), ElementsAre("f.txt"));
+    } else {
+      EXPECT_THAT(f.Tree.List("dst"), IsEmpty());
+    }
+    const std::string path = f.Tree.Path(c.SourcePath ? "src/f.txt" : "dst/f.txt");
+    EXPECT_EQ(f.LastMessage(), MessageLabel(c.Label) + path);
+  }
+}
+
+TEST_F(FileCopyTest, UnopenableSourceIsReported) {
+  OpenLog();
+  const std::string path = Tree.Path("src/gone.txt");
+  EXPECT_EQ(CopyOneFile(Ctx(), "gone.txt", Tree.Path("src"), Tree.Path("dst"), kAttrArchive, kDosTime, 10),
+            kTransferFailed);
+  EXPECT_THAT(Log(), HasSubstr("Could Not Read File: " + path));
+  EXPECT_EQ(LastMessage(), MessageLabel("Could Not Read File:") + path);
+  EXPECT_THAT(Tree.List("dst"), IsEmpty());
+}
+
+TEST(FileCopyReadOnly, ReplacedOnlyWithCheckReadOnly) {
+  for (bool checkReadOnly : {true, false}) {
+    SCOPED_TRACE(checkReadOnly);
+    CopyFixture f;
+    f.OpenLog();
+    f.OldTarget();
+    f.Tree.SetAttributes("dst/f.txt", kAttrReadOnly);
+    f.Tree.AddFile("src/f.txt", "new contents");
+    f.Ctx().Options.CheckReadOnly = checkReadOnly;
+    const std::string path = f.Tree.Path("dst/f.txt");
+    if (checkReadOnly) {
+      EXPECT_EQ(f.Copy("f.txt"), kTransferDone);
+      EXPECT_EQ(f.Tree.Read("dst/f.txt"), "new contents");
+      EXPECT_EQ(f.Attributes("dst/f.txt") & kAttrReadOnly, 0u) << "the copy takes the source's attributes";
+    } else {
+      EXPECT_EQ(f.Copy("f.txt"), kTransferFailed);
+      EXPECT_EQ(f.Tree.Read("dst/f.txt"), "the old target");
+      EXPECT_THAT(f.Log(), HasSubstr("Could Not Write File: " + path));
+      EXPECT_EQ(f.LastMessage(), MessageLabel("Could Not Write File:") + path);
+    }
+    EXPECT_THAT(f.Tree.List("dst"), ElementsAre("f.txt"));
+  }
+}
+
+TEST(FileCopyStop, StopBeforeTheEndDiscardsTheCopy) {
+  for (bool oldTarget : {true, false}) {
+    SCOPED_TRACE(oldTarget);
+    CopyFixture f;
+    f.Tree.AddSizedFile("src/f.txt", 3 * 8192 + 100);
+    if (oldTarget) f.OldTarget();
+    f.Host.OnProcessEvents = [&](int call) {
+      if (call == 2) StopButtonClick(f.Ctx());
+    };
+    f.Host.Answers.push_back(kMrYes);
+    EXPECT_EQ(f.Copy("f.txt"), kTransferStopPass);
+    EXPECT_EQ(f.Faults.Calls(FaultOp::Read), 2);
+    if (oldTarget) {
+      EXPECT_EQ(f.Tree.Read("dst/f.txt"), "the old target");
+      EXPECT_THAT(f.Tree.List("dst"), ElementsAre("f.txt"));
+    } else {
+      EXPECT_THAT(f.Tree.List("dst"), IsEmpty());
+    }
+  }
+}
+
+TEST(FileCopyStop, StopConfirmedDuringTheLastBufferKeepsTheFinishedFile) {
+  struct Case {
+    std::int64_t Size;
+    int StopAt;
+  } cases[] = {{100, 1}, {8192 + 100, 2}, {8192, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Size);
+    CopyFixture f;
+    f.Tree.AddSizedFile("src/f.txt", c.Size);
+    f.OldTarget();
+    f.Host.OnProcessEvents = [&](int call) {
+      if (call == c.StopAt) StopButtonClick(f.Ctx());
+    };
+    f.Host.Answers.push_back(kMrYes);
+    EXPECT_EQ(f.Copy("f.txt"), kTransferDone);
+    EXPECT_EQ(f.Host.Boxes.size(), 1u);
+    EXPECT_EQ(f.Tree.Read("dst/f.txt"), f.Tree.Read("src/f.txt"));
+    EXPECT_EQ(f.Tree.MTime("dst/f.txt"), kDosSeconds);
+    EXPECT_THAT(f.Tree.List("dst"), ElementsAre("f.txt"));
+  }
+}
+
+TEST_F(FileCopyTest, PendingStopTouchesNothing) {
+  Tree.AddFile("src/f.txt", "new");
+  OldTarget();
+  Ctx().State.StopRequest = 1;
+  EXPECT_EQ(Copy("f.txt"), kTransferDone);
+  EXPECT_EQ(Faults.Calls(FaultOp::OpenRead), 0);
+  EXPECT_EQ(Tree.Read("dst/f.txt"), "the old target");
+  EXPECT_EQ(Host.ProcessEventsCalls, 0);
+  EXPECT_THAT(Host.Boxes, IsEmpty());
+}
+
+TEST(FileCopySpace, CheckedAgainstTheWholeFileSize) {
+  constexpr std::int64_t kSize = 5000;
+  struct Case {
+    const char* Name;
+    std::int64_t FreeSpace;
+    bool Ignore;
+    bool BatchRowsAfter;
+    int Answer;    // 0: no box expected
+    int Expected;
+  } cases[] = {
+      {"unknown free space", -1, false, false, 0, kTransferDone},
+      {"just enough", kSize, false, false, 0, kTransferDone},
+      {"too small", kSize - 1, false, false, kMrOk, kTransferStopPass},
+      {"too small in a batch, go on", kSize - 1, false, true, kMrYes, kTransferLeaveFolder},
+      {"too small in a batch, cancel", kSize - 1, false, true, kMrCancel, kTransferStopPass},
+      {"ignored", 0, true, false, 0, kTransferDone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CopyFixture f;
+    f.Tree.AddSizedFile("src/f.txt", kSize);
+    f.Ctx().State.TargetFreeSpace = c.FreeSpace;
+    f.Ctx().Options.IgnoreTargetSpace = c.Ignore;
+    f.Ctx().BatchRowsAfterSelected = [&] { return c.BatchRowsAfter; };
+    if (c.Answer != 0) f.Host.Answers.push_back(c.Answer);
+    EXPECT_EQ(f.Copy("f.txt"), c.Expected);
+    if (c.Answer == 0) {
+      EXPECT_THAT(f.Host.Boxes, IsEmpty());
+      EXPECT_EQ(f.Tree.Read("dst/f.txt"), f.Tree.Read("src/f.txt"));
+      continue;
+    }
+    const std::string message = "Target Drive \"" + platform::UpperCase(platform::DriveRoot(f.Tree.Path("dst"))) +
+                                "\" Does Not Have Enough Available Space!";
+    ASSERT_EQ(f.Host.Boxes.size(), 1u);
+    EXPECT_EQ(f.Host.Boxes[0].Text, c.BatchRowsAfter ? "Disk full error, drive: " + message +
+                                                           "\rDo you want to continue batch processing?"
+                                                     : message);
+    EXPECT_THAT(f.Tree.List("dst"), IsEmpty());
+  }
+}
+
+TEST(FileCopyTemp, FallsBackToANamedTempAndClearsStaleOnes) {
+  const std::string longName = std::string(250, 'n') + ".txt";
+  struct Case {
+    const char* Name;
+    std::string File;
+    bool Named;
+    bool OldTarget;
+    bool Stale;
+  } cases[] = {
+      {"named, new", "f.txt", true, false, false},
+      {"named, over old", "f.txt", true, true, false},
+      {"named, stale temp", "f.txt", true, true, true},
+      {"unnamed, stale temp", "f.txt", false, true, true},
+      {"unnamed, stale temp, new", "f.txt", false, false, true},
+      {"named, name without room for the prefix", longName, true, true, true},
+      {"unnamed, name without room for the prefix", longName, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CopyFixture f;
+    f.Tree.AddSizedFile("src/" + c.File, 9000);
+    if (c.OldTarget) f.OldTarget(c.File);
+    // What a killed run leaves behind.
+    if (c.Stale) f.Tree.AddFile("dst/" + CopyTempName(c.File), "half a copy");
+    if (c.Named) f.Faults.FailNth(FaultOp::CreateUnnamed, 1, EOPNOTSUPP);
+    EXPECT_EQ(f.Copy(c.File), kTransferDone);
+    EXPECT_EQ(f.Tree.Read("dst/" + c.File), f.Tree.Read("src/" + c.File));
+    EXPECT_EQ(f.Tree.MTime("dst/" + c.File), kDosSeconds);
+    EXPECT_THAT(f.Tree.List("dst"), ElementsAre(c.File));
+  }
+}
+
+TEST_F(FileCopyTest, TempNameTakenWhileCopyingIsReclaimed) {
+  Tree.AddSizedFile("src/f.txt", 3 * 8192);
+  OldTarget();
+  Host.OnProcessEvents = [&](int call) {
+    if (call == 1) Tree.AddFile("dst/" + CopyTempName("f.txt"), "someone else's");
+  };
+  EXPECT_EQ(Copy("f.txt"), kTransferDone);
+  EXPECT_EQ(Tree.Read("dst/f.txt"), Tree.Read("src/f.txt"));
+  EXPECT_THAT(Tree.List("dst"), ElementsAre("f.txt"));
+}
+
+TEST(CopyTempNameTest, ListingsPassOverItAndItFitsANameMax) {
+  EXPECT_EQ(CopyTempName("a.txt"), ".hvpart-a.txt");
+  const std::string fits(255 - 8, 'x');
+  EXPECT_EQ(CopyTempName(fits), ".hvpart-" + fits);
+  const std::string tooLong(255 - 7, 'x');
+  const std::string other = tooLong.substr(1) + "y";
+  const std::string hashed = CopyTempName(tooLong);
+  EXPECT_EQ(hashed.size(), 8u + 16u);
+  EXPECT_EQ(hashed, CopyTempName(tooLong));
+  EXPECT_NE(hashed, CopyTempName(other));
+  for (const std::string& name : {std::string("a.txt"), fits, tooLong}) EXPECT_TRUE(IsCopyTempName(CopyTempName(name)));
+}
+
+// Another process holding a write lock on a file, as a program writing it does.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    int ready[2];
+    int release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      const int fd = open(path.c_str(), O_RDWR);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      const char ok = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 1 : 0;
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      char go = 0;
+      if (read(release[0], &go, 1) < 0) _exit(1);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char ok = 0;
+    locked_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
+    close(ready[0]);
+  }
+  ~LockHolder() {
+    if (release_ >= 0) close(release_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  [[nodiscard]] bool Locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool locked_ = false;
+};
+
+TEST_F(FileCopyTest, AccessToAFreeFileIsGranted) {
+  Tree.AddFile("src/free.txt", "x");
+  EXPECT_EQ(CheckFileAccess(Ctx(), Tree.Path("src/free.txt"), 0), kTransferDone);
+  EXPECT_THAT(Host.Boxes, IsEmpty());
+}
+
+TEST(FileAccess, FileLockedByAnotherProgramAsksAbortOrIgnore) {
+  struct Case {
+    const char* Name;
+    bool Display;
+    int Answer;  // 0: no box expected
+    int Expected;
+    const char* Choice;
+  } cases[] = {
+      {"abort", true, kMrAbort, kTransferStopPass, "Abort"},
+      {"ignore", true, kMrIgnore, kTransferIgnored, "Ignore"},
+      {"messages off", false, 0, kTransferIgnored, "Ignore"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CopyFixture f;
+    f.OpenLog();
+    f.Tree.AddFile("src/busy.doc", "in use");
+    const std::string path = f.Tree.Path("src/busy.doc");
+    LockHolder holder(path);
+    ASSERT_TRUE(holder.Locked());
+    f.Ctx().Options.DisplayMessages = c.Display;
+    if (c.Answer != 0) f.Host.Answers.push_back(c.Answer);
+    EXPECT_EQ(CheckFileAccess(f.Ctx(), path, 0), c.Expected);
+    if (c.Answer != 0) {
+      ASSERT_EQ(f.Host.Boxes.size(), 1u);
+      EXPECT_EQ(f.Host.Boxes[0].Text, MessageLabel("File Access Error:") + path);
+      EXPECT_EQ(f.Host.Boxes[0].ButtonSet, Buttons::AbortIgnore);
+    } else {
+      EXPECT_THAT(f.Host.Boxes, IsEmpty());
+    }
+    EXPECT_THAT(f.Log(), HasSubstr(std::string("File Access Error: busy.doc - ") + c.Choice + " was selected."));
+    EXPECT_EQ(f.LastMessage(), MessageLabel("File Access Error:") + path);
+    EXPECT_EQ(f.Ctx().Options.DisplayMessages, c.Display);
+  }
+}
+
+TEST(FileAccess, TheProgramsOwnFilesAreAnsweredSilently) {
+  const std::string names[] = {"HALVOREN.LOG", "presync.log", platform::UpperCase(platform::ExecutableName())};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    CopyFixture f;
+    f.Tree.AddFile("src/" + name, "busy");
+    const std::string path = f.Tree.Path("src/" + name);
+    LockHolder holder(path);
+    ASSERT_TRUE(holder.Locked());
+    EXPECT_EQ(CheckFileAccess(f.Ctx(), path, 0), kTransferIgnored);
+    EXPECT_THAT(f.Host.Boxes, IsEmpty());
+    EXPECT_TRUE(f.Ctx().Options.DisplayMessages) << "switched off for the one question only";
+  }
+}
+
+}  // namespace
+}  // namespace halvoren::engine

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/folder_listing.h"
+#include "engine/folder_pass.h"
+#include "engine/option_entries.h"
+#include "engine_fixture.h"
+#include "platform/dos_time.h"
+#include "platform/text.h"
+#include "reporting/report_lists.h"
+
+namespace halvoren::engine {
+namespace {
+
+using reporting::ReportField;
+using testing::EngineFixture;
+using testing::LocalTime;
+
+class FolderPassTest : public ::testing::Test, public EngineFixture {
+ protected:
+  void SetUp() override {
+    Tree.AddFolder("src");
+    Tree.AddFolder("dst");
+    Ctx().State.OperationActive = true;
+  }
+  int Pass(Originator originator = Originator::SyncButton) {
+    ListFolderFiles(Ctx(), Side::Source);
+    return SyncFolderPass(Ctx(), originator);
+  }
+  std::string Log() { return Home.Read("Halvoren.Log"); }
+  const std::int64_t kT = LocalTime(2022, 5, 5, 10, 0, 0);
+};
+
+TEST_F(FolderPassTest, DecisionTable) {
+  struct Case {
+    const char* Name;
+    std::int64_t SourceTime;
+    std::string Source;
+    std::int64_t TargetTime;  // 0: no target
+    std::string Target;
+    bool OverWrite;
+    std::string Expected;  // target content afterwards
+    int Added;
+    int Updated;
+  } cases[] = {
+      {"new", 0, "abc", -1, "", false, "abc", 1, 0},
+      {"same", 0, "abc", 0, "xyz", false, "xyz", 0, 0},
+      {"newer target", 0, "abc", 100, "old", false, "old", 0, 0},
+      {"newer target forced", 0, "abc", 100, "old", true, "abc", 0, 1},
+      {"source newer", 100, "abcd", 0, "xyz", false, "abcd", 0, 1},
+      {"empty target", 0, "abc", 0, "", false, "abc", 0, 1},
+      {"discrepancy", 0, "abcd", 0, "xy", false, "xy", 0, 0},
+      {"identical forced", 0, "abc", 0, "xyz", true, "abc", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Tree.AddFile("src/f.txt", c.Source, kT + c.SourceTime);
+    Tree.Remove("dst/f.txt");
+    if (c.TargetTime >= 0) Tree.AddFile("dst/f.txt", c.Target, kT + c.TargetTime);
+    Ctx().Options.AlwaysOverWrite = c.OverWrite;
+    Ctx().Counters.ResetForRun();
+    Ctx().Reports.ClearReport();
+    EXPECT_EQ(Pass(), 0);
+    EXPECT_EQ(Tree.Read("dst/f.txt"), c.Expected);
+    EXPECT_EQ(Ctx().Counters.TotFilesAdded, c.Added);
+    EXPECT_EQ(Ctx().Counters.TotFilesUpdated, c.Updated);
+    EXPECT_EQ(Ctx().Counters.TotalFilesCheckedValue, 1);
+  }
+}
+
+TEST_F(FolderPassTest, SizeDiscrepancyWritesThreeMessages) {
+  Tree.AddFile("src/f.txt", std::string(100, 'a'), kT);
+  Tree.AddFile("dst/f.txt", std::string(50, 'b'), kT);
+  EXPECT_EQ(Pass(), 0);
+  auto messages = Page(reporting::kMessages);
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0], "File Size Discrepancy:    f.txt");
+  EXPECT_EQ(messages[1], "--                          Source: 100, " + Tree.Path("src/") + ", 05/05/22 10:00:00");
+  EXPECT_EQ(messages[2], "--                          Target: 50, " + Tree.Path("dst/") + ", 05/05/22 10:00:00");
+  EXPECT_EQ(Ctx().Reports.Page(reporting::kMessages).ItemCount, "1") << "lines beginning with - are not counted";
+}
+
+TEST_F(FolderPassTest, TargetNamesDifferingInCaseAreUpdatedUnderTheirOwnName) {
+  Tree.AddFile("src/Report.DOC", "new text", kT + 100);
+  Tree.AddFile("dst/report.doc", "old", kT);
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(Tree.List("dst"), (std::vector<std::string>{"report.doc"}));
+  EXPECT_EQ(Tree.Read("dst/report.doc"), "new text");
+  EXPECT_EQ(Ctx().Counters.TotFilesUpdated, 1);
+}
+
+TEST_F(FolderPassTest, IdenticalFoldersLogTheHeaderOnlyWhenAsked) {
+  Tree.AddFile("src/a", "1", kT);
+  Tree.AddFile("dst/a", "1", kT);
+  Ctx().WriteLogLine("", reporting::LogKind::OpenSyncLog);
+  Ctx().LogOptions.ReportEmptyFoldersCheck = false;
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(Log().find("From: "), std::string::npos);
+  Ctx().LogOptions.ReportEmptyFoldersCheck = true;
+  EXPECT_EQ(Pass(), 0);
+  Ctx().WriteLogLine("", reporting::LogKind::CloseSyncLog);
+  EXPECT_NE(Log().find("From: " + platform::UpperCase(Tree.Path("src")) + "\r\n  To: " +
+                       platform::UpperCase(Tree.Path("dst")) + "\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Ctx().Counters.DeltaCount, 0);
+}
+
+TEST_F(FolderPassTest, NewEmptyFilesAreCopied) {
+  Tree.AddFile("src/empty1", "", kT);
+  Tree.AddFile("src/empty2", "", kT);
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_TRUE(Tree.Exists("dst/empty1"));
+  EXPECT_TRUE(Tree.Exists("dst/empty2"));
+  EXPECT_EQ(Ctx().Counters.TotFilesAdded, 2);
+}
+
+TEST_F(FolderPassTest, AddOffUpdatesOnlyOlderTargets) {
+  Tree.AddFile("src/new", "n", kT);
+  Tree.AddFile("src/old", "newer", kT + 10);
+  Tree.AddFile("dst/old", "o", kT);
+  SetOption(Ctx(), Option::AddFilesOption, false);
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_FALSE(Tree.Exists("dst/new"));
+  EXPECT_EQ(Tree.Read("dst/old"), "newer");
+  EXPECT_EQ(Ctx().Counters.TotFilesAdded, 0);
+  EXPECT_EQ(Ctx().Counters.TotFilesUpdated, 1);
+}
+
+TEST_F(FolderPassTest, PreSyncReportTouchesNothing) {
+  Tree.AddFile("src/new.txt", "n", kT);
+  Tree.AddFile("src/old.txt", "newer", kT + 10);
+  Tree.AddFile("dst/old.txt", "o", kT);
+  Ctx().State.AddCaption = "Add:";
+  Ctx().State.UpdateCaption = "Update:";
+  Ctx().WriteLogLine("", reporting::LogKind::OpenPreSyncReport);
+  EXPECT_EQ(Pass(Originator::PreReportButton), 0);
+  Ctx().WriteLogLine("", reporting::LogKind::ClosePreSyncReport);
+  EXPECT_FALSE(Tree.Exists("dst/new.txt"));
+  EXPECT_EQ(Tree.Read("dst/old.txt"), "o");
+  std::string log = Home.Read("PreSync.Log");
+  EXPECT_NE(log.find("\r\n    Add: new.txt   \t\t        1\t 05/05/22\t    10:00:00\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\n Update: old.txt   "), std::string::npos) << log;
+  ASSERT_EQ(Page(reporting::kAdded).size(), 1u);
+  EXPECT_EQ(ReportField(Page(reporting::kAdded)[0], 1), "new.txt");
+  EXPECT_EQ(ReportField(Page(reporting::kUpdated)[0], 1), "old.txt");
+}
+
+TEST_F(FolderPassTest, MatchedTargetsLeaveTheUnmatchedList) {
+  Ctx().Options.ListUnMatchedFiles = true;
+  Tree.AddFile("src/a", "1", kT);
+  Tree.AddFile("dst/a", "1", kT);
+  Tree.AddFile("dst/stray", "1", kT);
+  EXPECT_EQ(Pass(), 0);
+  auto unmatched = Page(reporting::kUnMatched);
+  ASSERT_EQ(unmatched.size(), 1u);
+  EXPECT_EQ(ReportField(unmatched[0], 1), "stray");
+  ASSERT_EQ(Ctx().TargetList.Items.size(), 1u) << "the target list keeps the unmatched files";
+}
+
+TEST_F(FolderPassTest, FailedCopyIsNeitherLoggedNorCounted) {
+  Tree.AddFile("src/a", "1", kT);
+  Tree.AddFile("src/b", "2", kT);
+  Faults.FailNth(platform::FaultOp::OpenRead, 1, EACCES);
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(Ctx().Counters.TotFilesAdded, 1);
+  EXPECT_EQ(Page(reporting::kAdded).size(), 1u);
+}
+
+TEST_F(FolderPassTest, ClearDeltaAfterThePass) {
+  Tree.AddFile("src/a", "1", kT);
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(Ctx().State.Delta.Rows.size(), 2u);
+  EXPECT_EQ(Ctx().Counters.DeltaCount, 0);
+  EXPECT_TRUE(Ctx().State.Delta.UpdateListEnabled);
+}
+
+TEST(FormatByteSizeTest, Table) {
+  struct Case {
+    std::int64_t Bytes;
+    const char* Text;
+  } cases[] = {
+      {-5, "0 bytes"},          {0, "0 bytes"},          {1, "1 bytes"},
+      {1023, "1023 bytes"},     {1024, "1.00 KB"},       {1048575, "1,024.00 KB"},
+      {1048576, "1.00 MB"},     {1097153000, "1,046.33 MB"}, {1097153001, "1.00 GB"},
+      {5000000000000, "4,557.25 GB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatByteSize(c.Bytes), c.Text) << c.Bytes;
+}
+
+TEST(DecideTransferTest, Table) {
+  platform::PosixFileSystem disk;
+  ScriptedHost host;
+  testing::TempTree home;
+  SyncContext context(disk, host, home.Root());
+  struct Case {
+    bool Add;
+    bool Update;
+    const char* Status;
+    int Expected;
+  } cases[] = {{true, true, kStatusNoMatch, 2},  {false, true, kStatusNoMatch, 0}, {true, true, kStatusOlderFile, 1},
+               {true, false, kStatusOlderFile, 0}, {false, true, "Overwrite", 1}};
+  for (const Case& c : cases) {
+    context.Options.AddFilesOption = c.Add;
+    context.Options.UpdateFilesOption = c.Update;
+    DeltaRow row;
+    row[DeltaRow::kStatus] = c.Status;
+    EXPECT_EQ(DecideTransfer(context, "/x", row), c.Expected) << c.Status;
+  }
+}
+
+}  // namespace
+}  // namespace halvoren::engine

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "engine/date_window.h"
+#include "engine/option_entries.h"
+#include "engine_fixture.h"
+#include "platform/dos_time.h"
+
+namespace halvoren::engine {
+namespace {
+
+using testing::EngineFixture;
+
+TEST(ExcludeListTest, SplitsTrimsAndDropsRepeats) {
+  struct Case {
+    const char* Text;
+    std::vector<std::string> Expected;
+  } cases[] = {
+      {"", {}},
+      {"   ", {}},
+      {".BAK; .TMP;;", {".BAK", ".TMP", ""}},
+      {".bak;.BAK;.Tmp", {".bak", ".Tmp"}},
+      {"TMP", {"TMP"}},
+      {";", {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BuildExcludeList(c.Text), c.Expected) << c.Text;
+}
+
+TEST(SizeLimitTest, FirstDigitZeroMeansNoLimit) {
+  struct Case {
+    const char* Text;
+    bool Active;
+    std::int64_t Value;
+  } cases[] = {
+      {"0", false, 0}, {"0100", false, 100}, {"100", true, 100}, {"12x", true, 0}, {"", true, 0},
+      {"5000000000", true, 5000000000LL},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SizeLimitActive(c.Text), c.Active) << c.Text;
+    EXPECT_EQ(SizeLimitValue(c.Text), c.Value) << c.Text;
+  }
+}
+
+TEST(TypedDateTest, TwoDigitYearsAndBadDates) {
+  EXPECT_EQ(ParseTypedDate("01/01/80"), 0x00210000u);
+  EXPECT_EQ(platform::UnpackDosDateTime(ParseTypedDate("12/31/79")).Year, 2079);
+  EXPECT_EQ(platform::UnpackDosDateTime(ParseTypedDate("06/15/99")).Year, 1999);
+  EXPECT_EQ(platform::UnpackDosDateTime(ParseTypedDate("06/15/2031")).Year, 2031);
+  EXPECT_EQ(ParseTypedDate("02/30/24"), 0u);
+  EXPECT_EQ(ParseTypedDate("13/01/24"), 0u);
+  EXPECT_EQ(ParseTypedDate("  /  /  "), 0u);
+  EXPECT_EQ(TypedDateText(ParseTypedDate("03/07/05")), "03/07/05");
+}
+
+TEST(DateWindowTest, BoundsFollowTheChoice) {
+  SyncOptions options;
+  const std::uint32_t today = platform::DosToday();
+  UpdateDateWindow(options);
+  EXPECT_EQ(options.DateFromLabel, platform::kDosTimeFloor);
+  EXPECT_EQ(options.DateToLabel, today);
+
+  options.UseDatesAll = false;
+  options.UseDatesNoDays = true;
+  options.PastDaysCount = "0";
+  UpdateDateWindow(options);
+  EXPECT_EQ(options.DateFromLabel, today);
+  EXPECT_EQ(options.DateToLabel, today);
+
+  options.PastDaysCount = "-4";
+  UpdateDateWindow(options);
+  EXPECT_EQ(options.DateFromLabel, today) << "a negative count keeps the bounds";
+
+  options.PastDaysCount = "3";
+  UpdateDateWindow(options);
+  EXPECT_EQ(options.DateFromLabel, platform::DosAddDays(today, -3));
+
+  options.UseDatesNoDays = false;
+  options.UseDatesFromTo = true;
+  options.UseDateFromValue = ParseTypedDate("01/02/03");
+  options.UseDateToValue = 0;
+  UpdateDateWindow(options);
+  EXPECT_EQ(options.DateFromLabel, ParseTypedDate("01/02/03"));
+  EXPECT_EQ(options.DateToLabel, today) << "a zero upper bound is today";
+  EXPECT_EQ(options.UseFileDatesLabel, "File Dates: 01/02/03 To: " + TypedDateText(today));
+}
+
+TEST(DateWindowTest, OnlyWholeDaysCount) {
+  std::uint32_t day = ParseTypedDate("05/10/20");
+  std::uint32_t late = day | (23u << 11) | (59u << 5) | 29u;
+  EXPECT_TRUE(InsideDateWindow(late, day, day));
+  EXPECT_FALSE(InsideDateWindow(platform::DosAddDays(late, 1), day, day));
+  EXPECT_FALSE(InsideDateWindow(platform::DosAddDays(day, -1), day, day));
+}
+
+class OptionCouplingTest : public ::testing::Test, public EngineFixture {};
+
+TEST_F(OptionCouplingTest, TwinsShareTheirValue) {
+  struct Case {
+    Option Twin;
+    Option Main;
+  } cases[] = {{Option::SyncOptAdd, Option::AddFilesOption},
+               {Option::SyncOptUpdate, Option::UpdateFilesOption},
+               {Option::SyncOptIncludeSub, Option::IncludeSubFolderOption},
+               {Option::SyncOptUseCompression, Option::UseCompression}};
+  for (const Case& c : cases) {
+    SetOption(Ctx(), c.Twin, false);
+    EXPECT_FALSE(BoolOption(Ctx().Options, c.Main)) << OptionName(c.Twin);
+    SetOption(Ctx(), c.Main, true);
+    EXPECT_TRUE(BoolOption(Ctx().Options, c.Twin)) << OptionName(c.Twin);
+  }
+}
+
+TEST_F(OptionCouplingTest, AddAndUpdateBothOffDisableTheSyncCommand) {
+  SetOption(Ctx(), Option::SyncOptAdd, false);
+  EXPECT_TRUE(Ctx().Controls.SyncButton);
+  EXPECT_FALSE(Ctx().Controls.TotFilesAdded);
+  SetOption(Ctx(), Option::UpdateFilesOption, false);
+  EXPECT_FALSE(Ctx().Controls.SyncButton);
+  EXPECT_FALSE(Ctx().Controls.PreReportButton);
+  SetOption(Ctx(), Option::UpdateFilesOption, true);
+  EXPECT_TRUE(Ctx().Controls.SyncButton);
+  EXPECT_TRUE(Ctx().Controls.TotFilesUpdated);
+}
+
+TEST_F(OptionCouplingTest, ReplicateSwitchesDeleteUnmatchedOnAndOff) {
+  SetOption(Ctx(), Option::ReplicateFolders, true);
+  const SyncOptions& o = Ctx().Options;
+  EXPECT_TRUE(o.DeleteUnmatched);
+  EXPECT_TRUE(o.UseReportForm);
+  EXPECT_TRUE(o.ListUnMatchedFiles);
+  EXPECT_EQ(Host.ReplicateNotices, 1);
+  EXPECT_FALSE(Ctx().Controls.FileSelectionOptions);
+  EXPECT_FALSE(Ctx().Controls.ListUnMatchedFiles);
+
+  SetOption(Ctx(), Option::DeleteUnMatchPriorToSync, true);
+  SetOption(Ctx(), Option::DeleteUnmatched, false);
+  EXPECT_FALSE(o.ReplicateFolders);
+  EXPECT_FALSE(o.DeleteUnMatchPriorToSync);
+  EXPECT_TRUE(Ctx().Controls.FileSelectionOptions);
+  EXPECT_TRUE(Ctx().Controls.UseReportForm);
+  EXPECT_TRUE(Ctx().Controls.ListUnMatchedFiles);
+}
+
+TEST_F(OptionCouplingTest, ReplicateNoticeCancelUndoesEverything) {
+  Host.ReplicateAnswers.push_back({kMrCancel, -1});
+  SetOption(Ctx(), Option::SyncOptReplicate, true);
+  const SyncOptions& o = Ctx().Options;
+  EXPECT_FALSE(o.DeleteUnmatched);
+  EXPECT_FALSE(o.ReplicateFolders);
+  EXPECT_FALSE(Ctx().Controls.SyncOptReplicate);
+  EXPECT_TRUE(Ctx().Controls.FileSelectionOptions);
+}
+
+TEST_F(OptionCouplingTest, ReplicateNoticeOkTakesTheDelay) {
+  Host.ReplicateAnswers.push_back({kMrOk, 25});
+  SetOption(Ctx(), Option::DeleteUnmatched, true);
+  EXPECT_EQ(Ctx().Options.DeletionDelay, 25);
+}
+
+TEST_F(OptionCouplingTest, QuietLoadsShowNoNotices) {
+  Ctx().QuietLevel = 1;
+  SetOption(Ctx(), Option::AlwaysOverWrite, true);
+  SetOption(Ctx(), Option::DeleteUnMatchPriorToSync, true);
+  EXPECT_TRUE(Host.Boxes.empty());
+  EXPECT_EQ(Host.ReplicateNotices, 0);
+  EXPECT_TRUE(Ctx().Options.DeleteUnmatched);
+  EXPECT_TRUE(Ctx().Options.ListUnMatchedFiles);
+}
+
+TEST_F(OptionCouplingTest, NoticesOfOverwriteAndPriorDeletion) {
+  SetOption(Ctx(), Option::AlwaysOverWrite, true);
+  ASSERT_EQ(Host.Boxes.size(), 1u);
+  EXPECT_EQ(Host.Boxes[0].Text.rfind("Warning!  Using this option may cause loss of data. \n\n", 0), 0u);
+  SetOption(Ctx(), Option::DeleteUnMatchPriorToSync, true);
+  ASSERT_EQ(Host.Boxes.size(), 2u);
+  EXPECT_EQ(Host.Boxes[1].Text.rfind("Note!  This option will run the sync operation twice.", 0), 0u);
+  EXPECT_TRUE(Ctx().Options.DeleteUnmatched);
+  EXPECT_EQ(Host.ReplicateNotices, 1);
+}
+
+TEST_F(OptionCouplingTest, TextEntriesKeepDerivedValues) {
+  SetOption(Ctx(), Option::ExcludeString, ".bak; tmp");
+  EXPECT_EQ(Ctx().Options.ExcludeList, (std::vector<std::string>{".bak", "tmp"}));
+  SetOption(Ctx(), Option::MinFileSize, "");
+  EXPECT_EQ(Ctx().Options.MinFileSize, "0");
+  SetOption(Ctx(), Option::UseDatesFromTo, true);
+  SetOption(Ctx(), Option::UseDateFrom, "02/03/04");
+  EXPECT_EQ(Ctx().Options.DateFromLabel, ParseTypedDate("02/03/04"));
+  EXPECT_FALSE(Ctx().Options.UseDatesAll);
+  TodayButtonClick(Ctx());
+  EXPECT_EQ(Ctx().Options.UseDateTo, TypedDateText(platform::DosToday()));
+}
+
+TEST_F(OptionCouplingTest, ChangesMarkTheBatchRow) {
+  int marks = 0;
+  Ctx().MarkBatchRowChanged = [&] { ++marks; };
+  SetOption(Ctx(), Option::CreateSubFolder, false);
+  SetOption(Ctx(), Option::IncludeString, "*.doc");
+  SetOption(Ctx(), Option::DeletionDelay, 4);
+  EXPECT_EQ(marks, 3);
+}
+
+}  // namespace
+}  // namespace halvoren::engine

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fcntl.h>
+
+#include "engine/option_entries.h"
+#include "engine/run_driver.h"
+#include "engine/stop_and_errors.h"
+#include "engine/unmatched.h"
+#include "engine_fixture.h"
+#include "reporting/report_lists.h"
+
+namespace halvoren::engine {
+namespace {
+
+using reporting::ReportField;
+using testing::EngineFixture;
+using testing::LocalTime;
+
+class SyncRunTest : public ::testing::Test, public EngineFixture {
+ protected:
+  void SetUp() override {
+    Ctx().SourceFolder = Tree.Path("Proj");
+    Ctx().TargetFolder = Tree.Path("Backup");
+    Tree.AddFolder("Proj");
+    Tree.AddFolder("Backup");
+    Ctx().Options.DisplayMessages = false;
+  }
+  void Run(Originator originator = Originator::SyncButton) { SyncButtonClick(Ctx(), originator); }
+  std::string Log() { return Home.Read("Halvoren.Log"); }
+  const std::int64_t kT = LocalTime(2023, 1, 2, 3, 4, 6);
+};
+
+TEST_F(SyncRunTest, WholeTreeIntoASubFolderNamedLikeTheSource) {
+  Tree.AddFile("Proj/a.txt", "alpha", kT);
+  Tree.AddFile("Proj/sub/b.txt", "beta", kT);
+  Tree.AddFile("Proj/sub/deeper/c.txt", "gamma", kT);
+  Tree.AddFile("Proj/.git/config", "hidden folder", kT);
+  Tree.AddFolder("Proj/emptydir");
+  Run();
+  EXPECT_EQ(Tree.List("Backup/Proj"), (std::vector<std::string>{"a.txt", "sub", "sub/b.txt", "sub/deeper",
+                                                                 "sub/deeper/c.txt"}));
+  EXPECT_EQ(Tree.Read("Backup/Proj/sub/deeper/c.txt"), "gamma");
+  EXPECT_EQ(Tree.MTime("Backup/Proj/a.txt"), kT - 0) << "even seconds are kept exactly";
+  EXPECT_EQ(Ctx().StatusText, "Done!");
+  EXPECT_EQ(Ctx().Counters.TotFilesAdded, 3);
+  EXPECT_EQ(Ctx().Counters.TotalFilesCheckedValue, 3);
+  std::string log = Log();
+  EXPECT_NE(log.find("Creating Folder: " + Tree.Path("Backup/Proj")), std::string::npos);
+  EXPECT_NE(log.find("\r\n     3 Files added.\r\n     3 Files checked.\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Synchronization Completed: "), std::string::npos);
+  EXPECT_EQ(Ctx().TargetFolder, Tree.Path("Backup")) << "the target panel returns to the saved target";
+  EXPECT_FALSE(Ctx().State.RunActive);
+  EXPECT_FALSE(Ctx().State.OperationActive);
+}
+
+TEST_F(SyncRunTest, SummaryLines) {
+  Tree.AddFile("Proj/a.txt", "alpha", kT);
+  SetOption(Ctx(), Option::IncludeString, "*.txt");
+  SetOption(Ctx(), Option::MaxFileSize, "900");
+  Run();
+  std::string log = Log();
+  const std::string summary = std::string(55, '-') + "\r\n     " + Ctx().Options.UseFileDatesLabel +
+                              "\r\n   File Filters: *.txt\r\nFile Exclusions: None\r\nExclude Files >  900\r\n     0 "
+                              "Files updated.\r\n     1 Files added.\r\n     1 Files checked.\r\nSynchronization "
+                              "Completed: ";
+  EXPECT_NE(log.find(summary), std::string::npos) << log;
+  EXPECT_EQ(log.rfind(std::string(49, '=') + "\r\n \r\n"), log.size() - 49 - 5);
+}
+
+TEST_F(SyncRunTest, TargetAlreadyNamedLikeTheSourceIsUsedAsItIs) {
+  Tree.AddFolder("Backup/proj");
+  Ctx().TargetFolder = Tree.Path("Backup/proj");
+  Tree.AddFile("Proj/a.txt", "alpha", kT);
+  Run();
+  EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"proj", "proj/a.txt"}));
+}
+
+TEST_F(SyncRunTest, OnlyTheTopFolderWithoutSubFolders) {
+  Tree.AddFile("Proj/a.txt", "alpha", kT);
+  Tree.AddFile("Proj/sub/b.txt", "beta", kT);
+  SetOption(Ctx(), Option::IncludeSubFolderOption, false);
+  SetOption(Ctx(), Option::CreateSubFolder, false);
+  QueueSourceFolders(Ctx(), Originator::SyncButton);
+  EXPECT_EQ(Ctx().State.SourceDirList.size(), 1u);
+  EXPECT_EQ(Ctx().Counters.PreFolderCount, 1);
+  Run();
+  EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"a.txt"}));
+}
+
+TEST_F(SyncRunTest, QueueIsPreOrderWithMirroredTargets) {
+  Tree.AddFolder("Proj/a/x");
+  Tree.AddFolder("Proj/b");
+  Tree.AddFolder("Proj/.hidden/y");
+  EXPECT_EQ(QueueFolderTree(Ctx(), Tree.Path("Proj"), "/t"), 3);
+  auto& sources = Ctx().State.SourceDirList;
+  auto& targets = Ctx().State.TargetDirList;
+  ASSERT_EQ(sources.size(), 4u);
+  EXPECT_EQ(sources[0], Tree.Path("Proj"));
+  auto ax = std::find(sources.begin(), sources.end(), Tree.Path("Proj/a/x"));
+  auto a = std::find(sources.begin(), sources.end(), Tree.Path("Proj/a"));
+  ASSERT_NE(ax, sources.end());
+  EXPECT_EQ(ax - a, 1) << "depth first";
+  EXPECT_EQ(targets[static_cast<std::size_t>(ax - sources.begin())], "/t/a/x");
+}
+
+TEST_F(SyncRunTest, CreatedFoldersThatStayEmptyAreRemoved) {
+  Tree.AddFile("Proj/a.txt", "alpha", kT);
+  Tree.AddFolder("Proj/nothing/inside");
+  SetOption(Ctx(), Option::IncludeString, "*.txt");
+  Run();
+  EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"Proj", "Proj/a.txt"}));
+}
+
+TEST_F(SyncRunTest, SecondRunChangesNothing) {
+  Tree.AddFile("Proj/a.txt", "alpha", kT);
+  Tree.AddFile("Proj/sub/b.txt", "beta", kT);
+  Run();
+  Run();
+  EXPECT_EQ(Ctx().Counters.TotFilesAdded, 0);
+  EXPECT_EQ(Ctx().Counters.TotFilesUpdated, 0);
+  EXPECT_EQ(Ctx().Counters.TotalFilesCheckedValue, 2);
+}
+
+TEST_F(SyncRunTest, StopDuringTheRunDeletesNothing) {
+  for (int i = 0; i < 30; ++i) Tree.AddFile("Proj/f" + std::to_string(i), "x", kT);
+  Tree.AddFile("Backup/Proj/stray", "keep me", kT);
+  SetOption(Ctx(), Option::DeleteUnmatched, true);
+  SetOption(Ctx(), Option::DeletionDelay, 0);
+  Host.OnProcessEvents = [&](int call) {
+    if (call == 40) StopButtonClick(Ctx());
+  };
+  Host.Answers.push_back(kMrYes);
+  Run();
+  EXPECT_TRUE(Tree.Exists("Backup/Proj/stray"));
+  EXPECT_TRUE(Page(reporting::kUnMatched).empty());
+  EXPECT_NE(Log().find("Synchronization Stopped: "), std::string::npos);
+  EXPECT_TRUE(Ctx().State.RunStopped);
+  EXPECT_EQ(Ctx().State.StopRequest, 0);
+  EXPECT_LT(Ctx().Counters.TotFilesAdded, 30);
+}
+
+TEST_F(SyncRunTest, ReplicationRemovesUnmatchedItemsButNeverFollowsLinks) {
+  Tree.AddFile("outside/precious.txt", "do not touch", kT);
+  Tree.AddFile("Proj/keep.txt", "k", kT);
+  Tree.AddFolder("Proj/emptysrc");
+  Tree.AddFile("Backup/Proj/stray.txt", "s", kT);
+  Tree.AddFile("Backup/Proj/gone/deep/file.txt", "g", kT);
+  Tree.AddSymlink("Backup/Proj/gone/link", Tree.Path("outside"));
+  Tree.AddSymlink("Backup/Proj/gone/filelink", Tree.Path("outside/precious.txt"));
+  Tree.AddFile("Backup/Proj/emptysrc/old.txt", "o", kT);
+  Tree.AddFile("Backup/Proj/.hiddendir/x", "h", kT);
+  Tree.AddFile("Backup/Proj/ro.txt", "r", kT);
+  Tree.SetAttributes("Backup/Proj/ro.txt", 1);
+  SetOption(Ctx(), Option::ReplicateFolders, true);
+  SetOption(Ctx(), Option::DeletionDelay, 0);
+  Run();
+  EXPECT_EQ(Tree.List("Backup/Proj"), (std::vector<std::string>{".hiddendir", ".hiddendir/x", "emptysrc", "keep.txt"}));
+  EXPECT_EQ(Tree.Read("outside/precious.txt"), "do not touch");
+  EXPECT_EQ(Host.DeletionWarnings, 0) << "a delay of 0 deletes without the warning";
+  auto deletions = Page(reporting::kDeletions);
+  EXPECT_FALSE(deletions.empty());
+}
+
+TEST_F(SyncRunTest, CancelledWarningDeletesNothing) {
+  Tree.AddFile("Proj/keep.txt", "k", kT);
+  Tree.AddFile("Backup/Proj/stray.txt", "s", kT);
+  SetOption(Ctx(), Option::DeleteUnmatched, true);
+  Host.DeletionAnswers.push_back(DeletionWarningResult::Cancel);
+  Run();
+  EXPECT_EQ(Host.DeletionWarnings, 1);
+  EXPECT_TRUE(Tree.Exists("Backup/Proj/stray.txt"));
+  EXPECT_EQ(Page(reporting::kUnMatched).size(), 1u) << "the list stays for review";
+}
+
+TEST_F(SyncRunTest, PreSyncReportListsButDeletesNothing) {
+  Tree.AddFile("Proj/keep.txt", "k", kT);
+  Tree.AddFile("Backup/Proj/stray.txt", "s", kT);
+  SetOption(Ctx(), Option::DeleteUnmatched, true);
+  SetOption(Ctx(), Option::DeletionDelay, 0);
+  Run(Originator::PreReportButton);
+  EXPECT_TRUE(Tree.Exists("Backup/Proj/stray.txt"));
+  EXPECT_FALSE(Tree.Exists("Backup/Proj/keep.txt"));
+  EXPECT_EQ(Page(reporting::kUnMatched).size(), 1u);
+  EXPECT_NE(Home.Read("PreSync.Log").find("Pre-Synchronization Report Completed: "), std::string::npos);
+}
+
+TEST_F(SyncRunTest, FileInUseIsNotDeleted) {
+  Tree.AddFile("Proj/keep.txt", "k", kT);
+  Tree.AddFile("Backup/Proj/old/busy.txt", "b", kT);
+  SetOption(Ctx(), Option::DeleteUnmatched, true);
+  SetOption(Ctx(), Option::DeletionDelay, 0);
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    int fd = open(Tree.Path("Backup/Proj/old/busy.txt").c_str(), O_RDWR);
+    flock(fd, LOCK_EX);
+    char c = 1;
+    (void)!write(ready[1], &c, 1);
+    (void)!read(release[0], &c, 1);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  Run();
+  c = 1;
+  (void)!write(release[1], &c, 1);
+  waitpid(child, nullptr, 0);
+  EXPECT_TRUE(Tree.Exists("Backup/Proj/old/busy.txt"));
+  auto messages = Page(reporting::kMessages);
+  bool reported = std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+    return m.rfind("Could Not Delete File:", 0) == 0;
+  });
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(Ctx().StatusText, "Done: There are messages!");
+}
+
+TEST_F(SyncRunTest, PriorDeletionRunsTwice) {
+  Tree.AddFile("Proj/keep.txt", "k", kT);
+  Tree.AddFile("Backup/Proj/stray.txt", "s", kT);
+  SetOption(Ctx(), Option::DeleteUnMatchPriorToSync, true);
+  SetOption(Ctx(), Option::DeletionDelay, 0);
+  Run();
+  EXPECT_EQ(Tree.List("Backup/Proj"), (std::vector<std::string>{"keep.txt"}));
+  std::string log = Log();
+  std::size_t first = log.find("Synchronization Started: ");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(log.find("Synchronization Started: ", first + 1), std::string::npos) << "two runs";
+  EXPECT_TRUE(Ctx().Options.DeleteUnMatchPriorToSync);
+}
+
+TEST_F(SyncRunTest, SameFolderAtStartEndsWithTheTargetOnTheSource) {
+  Ctx().TargetFolder = Ctx().SourceFolder;
+  SetOption(Ctx(), Option::CreateSubFolder, false);
+  Tree.AddFile("Proj/a.txt", "alpha", kT);
+  Run();
+  EXPECT_TRUE(Ctx().State.SavedTarget.empty());
+  EXPECT_EQ(Ctx().TargetFolder, Ctx().SourceFolder);
+}
+
+TEST_F(SyncRunTest, UnavailableMediaFolderRefusesTheTarget) {
+  Tree.AddFile("Proj/a.txt", "alpha", kT);
+  SetOption(Ctx(), Option::CreateSubFolder, false);
+  Ctx().TargetFolder = "/media/nobody-here/USB/backup";
+  Run();
+  EXPECT_NE(Home.Read("HVError.LOG").find("Could not create/goto folder: /media/nobody-here/USB/backup"),
+            std::string::npos);
+}
+
+TEST_F(SyncRunTest, SecondCommandWhileRunningIsIgnored) {
+  Tree.AddFile("Proj/a.txt", "alpha", kT);
+  int nested = 0;
+  Host.OnProcessEvents = [&](int) {
+    if (nested++ == 0) SyncButtonClick(Ctx(), Originator::SyncButton);
+  };
+  Run();
+  std::string log = Log();
+  std::size_t first = log.find("Synchronization Started: ");
+  EXPECT_EQ(log.find("Synchronization Started: ", first + 1), std::string::npos);
+}
+
+}  // namespace
+}  // namespace halvoren::engine

@@ -1,0 +1,130 @@
+#include "platform/dos_time.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/file_system.h"
+#include "support/temp_tree.h"
+
+namespace halvoren::platform {
+namespace {
+
+using testing::LocalTime;
+
+TEST(DosTimeTest, PackAndUnpack) {
+  struct Case {
+    DosDateTime Value;
+    std::uint32_t Packed;
+  };
+  const Case cases[] = {
+      {{1980, 1, 1, 0, 0, 0}, kDosTimeFloor},
+      {{1980, 1, 1, 0, 0, 2}, 0x00210001u},
+      {{2000, 2, 29, 13, 45, 30}, (20u << 25) | (2u << 21) | (29u << 16) | (13u << 11) | (45u << 5) | 15u},
+      {{2043, 12, 31, 23, 59, 58}, 0x7F9FBF7Du},
+      {{2044, 1, 1, 0, 0, 0}, 0x80210000u},
+      {{2107, 12, 31, 23, 59, 58}, kDosTimeLast},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Value.Year);
+    EXPECT_EQ(PackDosDateTime(c.Value), c.Packed);
+    const DosDateTime back = UnpackDosDateTime(c.Packed);
+    EXPECT_EQ(back.Year, c.Value.Year);
+    EXPECT_EQ(back.Month, c.Value.Month);
+    EXPECT_EQ(back.Day, c.Value.Day);
+    EXPECT_EQ(back.Hour, c.Value.Hour);
+    EXPECT_EQ(back.Minute, c.Value.Minute);
+    EXPECT_EQ(back.Second, c.Value.Second);
+  }
+  // Two-second resolution: an odd second is cut down.
+  EXPECT_EQ(UnpackDosDateTime(PackDosDateTime({2001, 2, 3, 4, 5, 59})).Second, 58);
+}
+
+TEST(DosTimeTest, FromUnixAndTheFloor) {
+  // Before 1980 gives a value under the floor, which the listing's guard catches.
+  const auto before = DosTimeFromUnix(LocalTime(1979, 12, 31, 23, 59, 58));
+  ASSERT_TRUE(before.has_value());
+  EXPECT_TRUE(DosTimeBelowFloor(*before));
+  EXPECT_EQ(DosTimeFromUnix(LocalTime(1980, 1, 1, 0, 0, 0)), kDosTimeFloor);
+  EXPECT_FALSE(DosTimeBelowFloor(kDosTimeFloor));
+
+  EXPECT_EQ(DosTimeFromUnix(LocalTime(2001, 2, 3, 4, 5, 7)), PackDosDateTime({2001, 2, 3, 4, 5, 6}));
+
+  // From 2044 the top bit is set, and the guard treats the value as below the floor too.
+  const auto late = DosTimeFromUnix(LocalTime(2050, 6, 1, 12, 0, 0));
+  ASSERT_TRUE(late.has_value());
+  EXPECT_NE(*late & 0x80000000u, 0u);
+  EXPECT_TRUE(DosTimeBelowFloor(*late));
+
+  EXPECT_FALSE(DosTimeFromUnix(LocalTime(2108, 1, 1, 12, 0, 0)).has_value());
+  EXPECT_EQ(EntryDosTime(LocalTime(2108, 1, 1, 12, 0, 0)), kDosTimeLast);
+  EXPECT_EQ(EntryDosTime(LocalTime(1975, 5, 5, 12, 0, 0)), 0u);
+  EXPECT_EQ(EntryDosTime(LocalTime(2010, 5, 5, 12, 0, 0)), PackDosDateTime({2010, 5, 5, 12, 0, 0}));
+}
+
+TEST(DosTimeTest, UnixRoundTrip) {
+  const DosDateTime values[] = {
+      {1980, 1, 1, 0, 0, 0},  {1984, 2, 29, 23, 59, 58}, {1999, 12, 31, 23, 59, 58},
+      {2024, 3, 31, 3, 30, 0}, {2024, 10, 27, 1, 15, 20}, {2107, 12, 31, 23, 59, 58},
+  };
+  for (const DosDateTime& value : values) {
+    const std::uint32_t packed = PackDosDateTime(value);
+    SCOPED_TRACE(packed);
+    const auto seconds = UnixFromDosTime(packed);
+    ASSERT_TRUE(seconds.has_value());
+    EXPECT_EQ(*seconds, LocalTime(value.Year, value.Month, value.Day, value.Hour, value.Minute, value.Second));
+    EXPECT_EQ(EntryDosTime(*seconds), packed);
+  }
+}
+
+TEST(DosTimeTest, ImpossiblePackedValuesHaveNoTime) {
+  const std::uint32_t valid = PackDosDateTime({2001, 2, 3, 4, 5, 6});
+  const std::uint32_t cases[] = {
+      0,                                             // month 0, day 0
+      (valid & ~(0x0Fu << 21)) | (13u << 21),        // month 13
+      valid & ~(0x1Fu << 16),                        // day 0
+      PackDosDateTime({2001, 2, 29, 0, 0, 0}),       // not a leap year
+      PackDosDateTime({2001, 4, 31, 0, 0, 0}),
+      (valid & ~(0x1Fu << 11)) | (24u << 11),        // hour 24
+      (valid & ~(0x3Fu << 5)) | (60u << 5),          // minute 60
+      (valid & ~0x1Fu) | 30u,                        // second 60
+  };
+  for (std::uint32_t packed : cases) {
+    SCOPED_TRACE(packed);
+    EXPECT_FALSE(UnixFromDosTime(packed).has_value());
+  }
+  EXPECT_TRUE(UnixFromDosTime(PackDosDateTime({2000, 2, 29, 0, 0, 0})).has_value());
+}
+
+TEST(DosTimeTest, AddDaysKeepsTheTimeOfDay) {
+  struct Case {
+    DosDateTime From;
+    int Days;
+    DosDateTime To;
+  };
+  const Case cases[] = {
+      {{2024, 3, 30, 12, 34, 56}, 1, {2024, 3, 31, 12, 34, 56}},  // across the spring change
+      {{2024, 3, 31, 0, 0, 0}, -1, {2024, 3, 30, 0, 0, 0}},
+      {{2024, 10, 26, 23, 0, 0}, 2, {2024, 10, 28, 23, 0, 0}},    // across the autumn change
+      {{2024, 2, 28, 8, 0, 0}, 1, {2024, 2, 29, 8, 0, 0}},
+      {{2023, 2, 28, 8, 0, 0}, 1, {2023, 3, 1, 8, 0, 0}},
+      {{1999, 12, 31, 6, 0, 0}, 1, {2000, 1, 1, 6, 0, 0}},
+      {{2024, 1, 15, 6, 0, 0}, -365, {2023, 1, 15, 6, 0, 0}},
+      {{2024, 1, 15, 6, 0, 0}, 0, {2024, 1, 15, 6, 0, 0}},
+      // Kept inside the representable years.
+      {{1980, 1, 2, 6, 0, 0}, -5, {1980, 1, 1, 6, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(PackDosDateTime(c.From));
+    EXPECT_EQ(DosAddDays(PackDosDateTime(c.From), c.Days), PackDosDateTime(c.To));
+  }
+}
+
+TEST(DosTimeTest, TodayIsMidnightOfAValidDay) {
+  const std::uint32_t today = DosToday();
+  EXPECT_EQ(today, DosDay(today));
+  EXPECT_FALSE(DosTimeBelowFloor(today));
+  EXPECT_TRUE(UnixFromDosTime(today).has_value());
+  EXPECT_TRUE(UnixFromDosTime(DosNow()).has_value());
+}
+
+}  // namespace
+}  // namespace halvoren::platform

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/dos_time.h"
+#include "platform/posix_file_system.h"
+#include "support/temp_tree.h"
+
+namespace halvoren::platform {
+namespace {
+
+using testing::LocalTime;
+using testing::ScopedEnv;
+using testing::TempTree;
+
+constexpr std::uint32_t kFileAttributes = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+
+std::vector<std::string> Names(const std::vector<DirEntry>& entries) {
+  std::vector<std::string> names;
+  for (const DirEntry& entry : entries) names.push_back(entry.Name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const DirEntry* Find(const std::vector<DirEntry>& entries, const std::string& name) {
+  auto it = std::find_if(entries.begin(), entries.end(), [&](const DirEntry& e) { return e.Name == name; });
+  return it == entries.end() ? nullptr : &*it;
+}
+
+bool StoreRaw(const std::string& path, const std::string& value) {
+  return setxattr(path.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) == 0;
+}
+
+class FindEntriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.AddFile("report.doc", "hello", kReportTime);
+    tree_.AddFile("Notes.DOC", "n");
+    tree_.AddFile("readme", "r");
+    tree_.AddFile("a.txt", "a");
+    tree_.AddFile("ab.txt", "ab");
+    tree_.AddFile(".profile", "p");
+    tree_.AddFolder("sub");
+    tree_.AddFolder(".git");
+    tree_.AddSymlink("link.doc", "report.doc");
+    tree_.AddSymlink("dirlink", "sub");
+    tree_.AddFifo("pipe.doc");
+  }
+
+  IoValue<std::vector<DirEntry>> List(const std::string& pattern, std::uint32_t accept = kFileAttributes,
+                                      bool others = false) {
+    SearchOptions options;
+    options.AcceptAttributes = accept;
+    options.IncludeOtherKinds = others;
+    return fs_.FindEntries(tree_.Root(), pattern, options);
+  }
+
+  const std::int64_t kReportTime = LocalTime(2021, 6, 15, 10, 20, 31);
+  TempTree tree_;
+  PosixFileSystem fs_;
+};
+
+TEST_F(FindEntriesTest, PatternsAndAcceptedAttributes) {
+  using Names_ = std::vector<std::string>;
+  const Names_ allFiles = {".profile", "Notes.DOC", "a.txt", "ab.txt", "readme", "report.doc"};
+  struct Case {
+    const char* Pattern;
+    std::uint32_t Accept;
+    Names_ Expected;
+  };
+  const Case cases[] = {
+      {"*", kFileAttributes, allFiles},
+      {"*.*", kFileAttributes, allFiles},
+      {"*.DOC", kFileAttributes, {"Notes.DOC", "report.doc"}},
+      {"?.txt", kFileAttributes, {"a.txt"}},
+      {"README", kFileAttributes, {"readme"}},
+      {"nothing*", kFileAttributes, {}},
+      {"*", kFileAttributes | kAttrDirectory, {".git", ".profile", "Notes.DOC", "a.txt", "ab.txt", "readme",
+                                                "report.doc", "sub"}},
+      // Without hidden, dot names stay out, folders among them.
+      {"*", kAttrReadOnly | kAttrArchive | kAttrDirectory, {"Notes.DOC", "a.txt", "ab.txt", "readme", "report.doc",
+                                                             "sub"}},
+      // Plain files pass whatever is asked for: read-only and archive are always accepted.
+      {"*", 0, {"Notes.DOC", "a.txt", "ab.txt", "readme", "report.doc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Pattern) + " accept " + std::to_string(c.Accept));
+    auto found = List(c.Pattern, c.Accept);
+    ASSERT_TRUE(found) << found.Error;
+    EXPECT_EQ(Names(found.Value), c.Expected);
+  }
+}
+
+TEST_F(FindEntriesTest, EntryFields) {
+  tree_.AddFile("locked", "1234567");
+  ASSERT_EQ(chmod(tree_.Path("locked").c_str(), 0444), 0);
+  auto found = List("*", kFileAttributes | kAttrDirectory);
+  ASSERT_TRUE(found);
+
+  const DirEntry* report = Find(found.Value, "report.doc");
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->Kind, EntryKind::File);
+  EXPECT_EQ(report->Size, 5);
+  EXPECT_EQ(report->ModifiedSeconds, kReportTime);
+  EXPECT_EQ(report->DosTime, PackDosDateTime({2021, 6, 15, 10, 20, 30}));
+  EXPECT_TRUE(report->TimeValid);
+  EXPECT_EQ(report->Attributes, kAttrArchive);
+
+  const DirEntry* locked = Find(found.Value, "locked");
+  ASSERT_NE(locked, nullptr);
+  EXPECT_EQ(locked->Attributes, kAttrReadOnly | kAttrArchive);
+
+  const DirEntry* profile = Find(found.Value, ".profile");
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(profile->Attributes, kAttrHidden | kAttrArchive);
+
+  const DirEntry* sub = Find(found.Value, "sub");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->Kind, EntryKind::Directory);
+  EXPECT_EQ(sub->Attributes, kAttrDirectory);
+  const DirEntry* git = Find(found.Value, ".git");
+  ASSERT_NE(git, nullptr);
+  EXPECT_EQ(git->Attributes, kAttrDirectory | kAttrHidden);
+}
+
+TEST_F(FindEntriesTest, LinksAndSpecialFilesOnlyWhenAskedFor) {
+  auto plain = List("*", kFileAttributes | kAttrDirectory);
+  ASSERT_TRUE(plain);
+  for (const char* name : {"link.doc", "dirlink", "pipe.doc"}) EXPECT_EQ(Find(plain.Value, name), nullptr) << name;
+
+  auto all = List("*", kAttrDirectory, true);
+  ASSERT_TRUE(all);
+  for (const char* name : {"link.doc", "dirlink", "pipe.doc"}) {
+    const DirEntry* entry = Find(all.Value, name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->Kind, EntryKind::Other) << name;
+  }
+  EXPECT_NE(Find(all.Value, "sub"), nullptr);
+}
+
+TEST_F(FindEntriesTest, MissingFolderGivesAnErrorAndNothing) {
+  SearchOptions options;
+  auto found = fs_.FindEntries(tree_.Path("missing/"), "*.*", options);
+  EXPECT_EQ(found.Error, ENOENT);
+  EXPECT_TRUE(found.Value.empty());
+  auto notFolder = fs_.FindEntries(tree_.Path("readme"), "*.*", options);
+  EXPECT_EQ(notFolder.Error, ENOTDIR);
+  EXPECT_TRUE(notFolder.Value.empty());
+}
+
+TEST_F(FindEntriesTest, TimesOutsideThePackedRange) {
+  tree_.AddFile("old", "", LocalTime(1979, 12, 31, 23, 59, 58));
+  tree_.AddFile("late", "", LocalTime(2050, 1, 1, 12, 0, 0));
+  tree_.AddFile("beyond", "", LocalTime(2200, 1, 1, 12, 0, 0));
+  auto found = List("*");
+  ASSERT_TRUE(found);
+  for (const char* name : {"old", "late", "beyond"}) {
+    const DirEntry* entry = Find(found.Value, name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_TRUE(entry->TimeValid) << name;
+    EXPECT_TRUE(DosTimeBelowFloor(entry->DosTime)) << name;
+  }
+  EXPECT_EQ(Find(found.Value, "old")->DosTime, 0u);
+  EXPECT_EQ(Find(found.Value, "beyond")->DosTime, kDosTimeLast);
+}
+
+TEST_F(FindEntriesTest, StoredAttributes) {
+  tree_.AddFile("sys.dat", "s");
+  if (!tree_.SetAttributes("sys.dat", kAttrSystem | kAttrArchive)) GTEST_SKIP() << "no user xattrs here";
+  struct Case {
+    const char* Name;
+    std::string Stored;
+    std::uint32_t Attributes;
+  };
+  const Case cases[] = {
+      {"hex", "0x24", kAttrSystem | kAttrArchive},
+      {"decimal", "6", kAttrSystem | kAttrHidden},
+      {"none", "0x0", 0},
+      {"directory-bit", "0x10", 0},
+      // Samba's record: the same text, NUL-terminated, in front of binary data.
+      {"samba", std::string("0x22\0\x04\x00\x04\x00\x00\x00\x11\x22", 13), kAttrHidden | kAttrArchive},
+      {"garbage", "zz", kAttrArchive},
+      {"empty", "", kAttrArchive},
+  };
+  for (const Case& c : cases) {
+    tree_.AddFile(c.Name, "");
+    ASSERT_TRUE(StoreRaw(tree_.Path(c.Name), c.Stored));
+  }
+  auto found = List("*");
+  ASSERT_TRUE(found);
+  for (const Case& c : cases) {
+    const DirEntry* entry = Find(found.Value, c.Name);
+    ASSERT_NE(entry, nullptr) << c.Name;
+    EXPECT_EQ(entry->Attributes, c.Attributes) << c.Name;
+    EXPECT_TRUE(entry->StoredAttributesRead);
+  }
+  ASSERT_NE(Find(found.Value, "sys.dat"), nullptr);
+  EXPECT_EQ(Find(found.Value, "sys.dat")->Attributes, kAttrSystem | kAttrArchive);
+
+  // A system file is passed over unless system files are asked for.
+  auto withoutSystem = List("*", kAttrReadOnly | kAttrHidden | kAttrArchive);
+  ASSERT_TRUE(withoutSystem);
+  EXPECT_EQ(Find(withoutSystem.Value, "sys.dat"), nullptr);
+  EXPECT_NE(Find(withoutSystem.Value, "none"), nullptr);
+
+  // Without reading the stored bits every file looks like one that has none.
+  SearchOptions quick;
+  quick.ReadStoredAttributes = false;
+  auto unread = fs_.FindEntries(tree_.Root(), "sys.dat", quick);
+  ASSERT_TRUE(unread);
+  ASSERT_EQ(unread.Value.size(), 1u);
+  EXPECT_EQ(unread.Value[0].Attributes, kAttrArchive);
+  EXPECT_FALSE(unread.Value[0].StoredAttributesRead);
+}
+
+TEST_F(FindEntriesTest, StoredBitsOfAFolder) {
+  if (!tree_.SetAttributes("sub", kAttrHidden)) GTEST_SKIP() << "no user xattrs here";
+  auto found = List("*", kAttrDirectory);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(Find(found.Value, "sub"), nullptr);
+  auto hidden = List("*", kAttrDirectory | kAttrHidden);
+  ASSERT_TRUE(hidden);
+  ASSERT_NE(Find(hidden.Value, "sub"), nullptr);
+  EXPECT_EQ(Find(hidden.Value, "sub")->Attributes, kAttrDirectory | kAttrHidden);
+}
+
+TEST(NetworkPathTest, ReachedThroughTheShareFolder) {
+  TempTree tree;
+  tree.AddFile("gvfs/smb-share:server=nas,share=media/film.mkv", "abc");
+  ScopedEnv runtime("XDG_RUNTIME_DIR", tree.Root());
+  PosixFileSystem fs;
+  SearchOptions options;
+  auto found = fs.FindEntries("//NAS/Media/", "*.*", options);
+  ASSERT_TRUE(found) << found.Error;
+  EXPECT_EQ(Names(found.Value), std::vector<std::string>{"film.mkv"});
+  auto stat = fs.Stat("//nas/media/film.mkv", false);
+  ASSERT_TRUE(stat);
+  EXPECT_EQ(stat.Value.Name, "film.mkv");
+  EXPECT_EQ(stat.Value.Size, 3);
+  ASSERT_TRUE(fs.CreateFolder("//nas/media/new"));
+  EXPECT_TRUE(tree.IsFolder("gvfs/smb-share:server=nas,share=media/new"));
+  // While a share is not mounted its paths do not exist.
+  EXPECT_EQ(fs.Stat("//nas/other/film.mkv", false).Error, ENOENT);
+  EXPECT_EQ(fs.CreateFolder("//nas/other/new").Error, ENOENT);
+  EXPECT_EQ(fs.FindEntries("//nas/other", "*.*", options).Error, ENOENT);
+  EXPECT_EQ(fs.FreeSpace("//nas/other"), -1);
+}
+
+}  // namespace
+}  // namespace halvoren::platform

@@ -1,0 +1,46 @@
+#include "platform/program_folder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "support/temp_tree.h"
+
+namespace halvoren::platform {
+namespace {
+
+using testing::ScopedEnv;
+using testing::TempTree;
+
+TEST(ProgramFolderTest, HomeVariableIsCreatedWithItsParents) {
+  TempTree tree;
+  for (const std::string& given : {tree.Path("a/b"), tree.Path("c/d/")}) {
+    SCOPED_TRACE(given);
+    ScopedEnv home("HALVOREN_HOME", given);
+    const std::string expected = given.back() == '/' ? given : given + "/";
+    EXPECT_EQ(ProgramFolder(), expected);
+    EXPECT_TRUE(tree.IsFolder(expected.substr(tree.Root().size())));
+    EXPECT_EQ(TempFolder(), expected + "HVTEMP00/");
+    EXPECT_TRUE(tree.IsFolder(expected.substr(tree.Root().size()) + "HVTEMP00"));
+  }
+}
+
+TEST(ProgramFolderTest, WithoutHomeVariable) {
+  TempTree tree;
+  ScopedEnv home("HALVOREN_HOME", "");
+  ScopedEnv data("XDG_DATA_HOME", tree.Path("data"));
+  const std::string executable = ExecutableFolder();
+  ASSERT_FALSE(executable.empty());
+  EXPECT_EQ(executable.back(), '/');
+  // Which case applies depends on who runs the tests: the build tree's owner, or another user.
+  if (access(executable.c_str(), W_OK) == 0) {
+    EXPECT_EQ(ProgramFolder(), executable);
+  } else {
+    EXPECT_EQ(ProgramFolder(), tree.Path("data/Halvoren/"));
+    EXPECT_TRUE(tree.IsFolder("data/Halvoren"));
+  }
+}
+
+TEST(ProgramFolderTest, ExecutableName) { EXPECT_EQ(ExecutableName(), "platform_tests"); }
+
+}  // namespace
+}  // namespace halvoren::platform
