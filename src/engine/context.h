@@ -26,6 +26,25 @@ struct StopHooks {
   std::function<void()> ClearMonitorQueue;
 };
 
+// What a batch run needs of the active batch list; all are set together by whoever owns the list.
+struct BatchRunHooks {
+  // The last row number of the active list (rows count from 1); 0 without a list.
+  std::function<int()> RowCount;
+  // True when the row's source and target cells are both filled.
+  std::function<bool(int row)> IsBatchItem;
+  // Makes the row current: loads its settings and points the panels at its folders. -1 the row
+  // is not usable, 0 done, 1 a folder cannot be reached.
+  std::function<int(int row)> InitiateBatchItem;
+  // The row's target cell.
+  std::function<std::string(int row)> RowTarget;
+  // The selected row of the active list.
+  std::function<int()> SelectedRow;
+
+  [[nodiscard]] bool Ready() const {
+    return RowCount && IsBatchItem && InitiateBatchItem && RowTarget && SelectedRow;
+  }
+};
+
 class SyncContext {
  public:
   // `programFolder` ends with '/': the logs live there.
@@ -67,9 +86,7 @@ class SyncContext {
   std::function<void()> MarkBatchRowChanged;
   // True during a batch run with rows after the selected one.
   std::function<bool()> BatchRowsAfterSelected;
-  // Called by the walk at the end of each batch row and at the end of a batch walk.
-  std::function<void()> BatchRowEnded;
-  std::function<void()> BatchWalkEnded;
+  BatchRunHooks Batch;
   // Called when an option change asks for the file panels to be listed again.
   std::function<void()> RefreshFileListings;
   // Called when an option change asks for the batch-run state to be evaluated again.

@@ -131,7 +131,10 @@ void RunSynchronization(SyncContext& context, Originator originator) {
     QueueSourceFolders(context, originator);
     context.Options.DisplayMessages = display;
     try {
-      if (context.Options.RunBatchList) state.OperationActive = false;
+      if (context.Options.RunBatchList && context.Batch.Ready()) {
+        (void)context.Batch.InitiateBatchItem(1);
+        state.OperationActive = false;
+      }
       state.WalkStartSource = context.SourceFolder;
       state.WalkStartTarget = context.TargetFolder;
       (void)SyncDirectories(context, originator);
@@ -190,18 +193,52 @@ int ApplyCreateSubFolder(SyncContext& context, Originator originator, std::strin
   return 0;
 }
 
-void QueueSourceFolders(SyncContext& context, Originator) {
+void QueueSourceFolders(SyncContext& context, Originator originator) {
   RunState& state = context.State;
   RunCounters& counters = context.Counters;
   state.SourceDirList.clear();
   state.TargetDirList.clear();
   counters.PreFolderCount = 0;
-  if (context.Options.IncludeSubFolderOption) {
+  auto queuePair = [&](const std::string& source, const std::string& target) {
+    state.SourceDirList.push_back(source);
+    state.TargetDirList.push_back(target);
+  };
+  if (context.Options.RunBatchList && context.Batch.Ready()) {
+    BatchRunHooks& batch = context.Batch;
+    try {
+      const int rows = batch.RowCount();
+      for (int row = 1; row <= rows; ++row) {
+        if (PollStop(context) > 0) break;
+        if (!batch.IsBatchItem(row)) continue;
+        if (batch.InitiateBatchItem(row) != 0) {
+          queuePair(kNextMarker, kNextMarker);
+          continue;
+        }
+        if (context.RefreshFileListings) context.RefreshFileListings();
+        context.StatusMsg("Working.....");
+        if (context.Options.IncludeSubFolderOption) {
+          std::string target = BatchTargetFolder(context, originator, batch.RowTarget(row));
+          if (!target.empty()) {
+            std::int64_t below = QueueFolderTree(context, context.SourceFolder, target);
+            if (below >= 0) counters.PreFolderCount += 1;
+            UpdateTitle(context, counters.PreFolderCount);
+          }
+        } else {
+          queuePair(context.SourceFolder, batch.RowTarget(row));
+          counters.PreFolderCount += 1;
+          UpdateTitle(context, counters.PreFolderCount);
+        }
+        queuePair(kNextMarker, kNextMarker);
+        if (PollStop(context) > 0) break;
+      }
+    } catch (const std::exception& error) {
+      HandleRunError(context, error.what(), 100);
+    }
+  } else if (context.Options.IncludeSubFolderOption) {
     std::int64_t below = QueueFolderTree(context, context.SourceFolder, context.TargetFolder);
     counters.PreFolderCount = below < 0 ? 0 : below + 1;
   } else {
-    state.SourceDirList.push_back(context.SourceFolder);
-    state.TargetDirList.push_back(context.TargetFolder);
+    queuePair(context.SourceFolder, context.TargetFolder);
     counters.PreFolderCount = 1;
   }
   UpdateTitle(context, counters.PreFolderCount);
@@ -209,6 +246,22 @@ void QueueSourceFolders(SyncContext& context, Originator) {
   state.Progress.FolderGauge = 1;
   context.Ui.NotifyChanged(Changed::Gauges);
   context.StatusMsg("Ready");
+}
+
+std::string BatchTargetFolder(SyncContext& context, Originator originator, const std::string& batchTarget) {
+  const std::string sourceName = LastPathPart(WithoutTrailingSlash(context.SourceFolder));
+  if (!context.Options.CreateSubFolder ||
+      platform::EqualsNoCase(LastPathPart(WithoutTrailingSlash(batchTarget)), sourceName)) {
+    return batchTarget;
+  }
+  const std::string target = AddBackslash(batchTarget) + sourceName;
+  if (!EnsureTargetFolder(context, originator, target)) return "";
+  if (!FolderExists(context, target)) {
+    HandleRunError(context, "Cannot Create/Change Folder: " + target, 100);
+    return "";
+  }
+  context.TargetFolder = target;
+  return target;
 }
 
 std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, const std::string& target) {
@@ -278,9 +331,16 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
       state.OperationActive = false;
       if (!DeleteUnmatchedAfterRun(context, originator)) break;
       RemoveCreatedFolders(context);
-      if (context.BatchRowEnded) context.BatchRowEnded();
+      bool nextRowHasTarget = false;
+      if (context.Batch.Ready()) {
+        const int following = context.Batch.SelectedRow() + 1;
+        nextRowHasTarget = following <= context.Batch.RowCount() && !context.Batch.RowTarget(following).empty();
+        if (nextRowHasTarget) (void)context.Batch.InitiateBatchItem(following);
+      }
       state.OperationActive = true;
-      if (state.SourceDirList.size() - next >= 2) CollectUnmatchedFolders(context, state.TargetDirList[next]);
+      if (nextRowHasTarget && state.SourceDirList.size() - next >= 2) {
+        CollectUnmatchedFolders(context, state.TargetDirList[next]);
+      }
       continue;
     }
 
@@ -307,7 +367,7 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
   state.TargetDirList.clear();
   if (context.Options.RunBatchList) {
     state.OperationActive = false;
-    if (context.BatchWalkEnded) context.BatchWalkEnded();
+    if (context.Batch.Ready()) (void)context.Batch.InitiateBatchItem(1);
   }
   return result;
 }

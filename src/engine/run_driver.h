@@ -21,6 +21,10 @@ void QueueSourceFolders(SyncContext& context, Originator originator);
 [[nodiscard]] int WalkFolderQueue(SyncContext& context, Originator originator);
 // 0 to go on, -1 to skip the walk; may change `target` and the target panel folder.
 [[nodiscard]] int ApplyCreateSubFolder(SyncContext& context, Originator originator, std::string& target);
+// The target a batch row synchronises into: its target, or the sub-folder named like the source
+// there; empty when that sub-folder cannot be created or entered.
+[[nodiscard]] std::string BatchTargetFolder(SyncContext& context, Originator originator,
+                                            const std::string& batchTarget);
 [[nodiscard]] bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::string& path);
 void RemoveCreatedFolders(SyncContext& context);
 
