@@ -1,0 +1,211 @@
+#include "settings/batch_run.h"
+
+#include <exception>
+
+#include "engine/context.h"
+#include "engine/folder_pass.h"
+#include "engine/option_entries.h"
+#include "engine/stop_and_errors.h"
+#include "platform/mounts.h"
+#include "settings/batch_grid.h"
+
+namespace halvoren::settings {
+
+using engine::Option;
+using engine::SyncContext;
+
+namespace {
+
+bool OpenFolder(SyncContext& context, SettingsState& settings, const std::string& folder, bool targetPanel) {
+  if (settings.OpenFolderWithDialUp) return settings.OpenFolderWithDialUp(context, folder, targetPanel);
+  auto entry = context.Fs.Stat(folder, false);
+  if (!entry || entry.Value.Kind != platform::EntryKind::Directory) return false;
+  (targetPanel ? context.TargetFolder : context.SourceFolder) = folder;
+  return true;
+}
+
+// The mount table of the run when one was read, else the current one.
+std::vector<platform::MountEntry> Mounts(const SyncContext& context) {
+  return context.Mounts.empty() ? platform::ReadMounts() : context.Mounts;
+}
+
+std::string SourceSpaceText(SyncContext& context, const std::vector<platform::MountEntry>& mounts) {
+  if (platform::IsNetworkPath(context.SourceFolder)) return "Unknown";
+  const std::int64_t free = engine::DriveFreeSpace(context, platform::DriveRoot(context.SourceFolder, mounts));
+  return free < 0 ? "Unknown" : engine::FormatByteSize(free);
+}
+
+void EnableGroupB(SyncContext& context, RunDisplay& display) {
+  context.Controls.FileSelectionOptions = false;
+  context.Controls.UseReportForm = false;
+  context.Controls.ListUnMatchedFiles = false;
+  display.IncludeSubFolderOptionEnabled = true;
+  display.SyncOptIncludeSubEnabled = true;
+  display.CreateSubFolderEnabled = true;
+  display.SyncOptUseCompressionEnabled = true;
+  display.UseCompressionEnabled = true;
+  display.DeleteUnmatchedEnabled = true;
+  display.ReplicateFoldersEnabled = true;
+  context.Controls.SyncOptReplicate = true;
+}
+
+void EnableGroupD(SyncContext& context, RunDisplay& display) {
+  context.Controls.FileSelectionOptions = true;
+  context.Controls.SyncOptReplicate = true;
+  display.ReplicateFoldersEnabled = true;
+  display.DeleteUnmatchedEnabled = true;
+}
+
+}  // namespace
+
+int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
+  BatchState& batch = settings.Batch;
+  BatchGrid& grid = batch.Active;
+  RunDisplay& display = batch.Display;
+  const std::vector<platform::MountEntry> mounts = Mounts(context);
+  context.SetCursor(true);
+  int result = kBatchRowReady;
+  if (!grid.IsBatchItem(row)) {
+    SetRunBatchList(context, settings, false);
+    result = kBatchRowUnusable;
+  } else if (!grid.IsBatchItem(1)) {
+    batch.RunBatchListEnabled = false;
+    SetRunBatchList(context, settings, false);
+    result = kBatchRowUnusable;
+  } else {
+    try {
+      grid.Selected = row;
+      const std::string source = grid.Cell(row, kColSource);
+      const std::string target = grid.Cell(row, kColTarget);
+      display.SyncSource = source;
+      display.SyncTarget = target;
+      context.Ui.ProcessEvents();
+
+      context.StatusMsg("Changing to: " + source);
+      if (OpenFolder(context, settings, source, false)) {
+        grid.SetCell(row, kColSource, context.SourceFolder);
+      } else {
+        engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + source, 0);
+        result = kBatchRowFolderMissing;
+      }
+      if (engine::PollStop(context) > 0) return result;
+      display.SDriveSpaceValue = SourceSpaceText(context, mounts);
+
+      if (result == kBatchRowReady) {
+        context.StatusMsg("Changing to: " + target);
+        if (!OpenFolder(context, settings, target, true)) {
+          // A missing target folder on an existing drive is the run's to create, so the run
+          // must be pointed at it although no panel can show it yet.
+          if (platform::DriveRootAvailable(platform::DriveRoot(target, mounts), mounts)) {
+            context.TargetFolder = target;
+          } else {
+            engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + target, 0);
+            result = kBatchRowFolderMissing;
+          }
+        }
+        if (engine::PollStop(context) > 0) return result;
+        engine::RefreshTargetFreeSpace(context);
+        display.TDriveSpaceValue = context.State.Progress.TargetFreeSpaceText;
+        display.RemainingTargetSpace = display.TDriveSpaceValue;
+        context.State.SavedTarget = context.TargetFolder;
+      }
+    } catch (const std::exception& error) {
+      engine::HandleRunError(context, error.what(), 0);
+    }
+    ApplyBatchRow(context, settings, grid, row);
+  }
+  if (context.QuietLevel <= 0) {
+    display.SourceDrive = platform::DriveRoot(context.SourceFolder, mounts);
+    display.TargetDrive = platform::DriveRoot(context.TargetFolder, mounts);
+  }
+  display.SyncSource = context.SourceFolder;
+  display.SyncTarget = context.TargetFolder;
+  context.SetCursor(false);
+  return result;
+}
+
+void SelectActiveRow(SyncContext& context, SettingsState& settings, int row, bool clicked) {
+  BatchGrid& grid = settings.Batch.Active;
+  if (row <= 0 || (!clicked && row == grid.Selected)) return;
+  if (grid.ValidRow(row)) grid.Selected = row;
+  if (InitiateBatchItem(context, settings, row) != kBatchRowUnusable && context.RefreshFileListings) {
+    context.RefreshFileListings();
+  }
+}
+
+void RunBatchListChanged(SyncContext& context, SettingsState& settings, BatchRunCaller caller) {
+  const engine::SyncOptions& options = context.Options;
+  BatchState& batch = settings.Batch;
+  RunDisplay& display = batch.Display;
+  if (context.QuietLevel == 0 && caller != BatchRunCaller::DeletionOptions && options.RunBatchList &&
+      batch.RunBatchListEnabled) {
+    (void)InitiateBatchItem(context, settings, 1);
+    if (context.RefreshFileListings) context.RefreshFileListings();
+    context.Controls.FileSelectionOptions = false;
+    context.Controls.SyncOptReplicate = false;
+    display.ReplicateFoldersEnabled = false;
+    display.DeleteUnmatchedEnabled = false;
+  }
+
+  if (options.RunBatchList) {
+    if (batch.RunBatchListEnabled) display.SyncButtonCaption = "&Synchronize Batch List";
+    context.Ui.NotifyChanged(engine::Changed::Options);
+    return;
+  }
+
+  const bool replicate = options.ReplicateFolders;
+  const bool expand = options.CompressExpand == engine::CompressDirection::ExpandSource;
+  if (options.UseCompression) {
+    display.SyncOptUseCompressionCaption = expand ? "Expand Source" : "Compress Target";
+    display.SyncOptUseCompressionColour = Colour::Red;
+    display.SyncSourceColour = expand ? Colour::Red : Colour::Navy;
+    display.SyncTargetColour = expand ? Colour::Navy : Colour::Red;
+    if (replicate) {
+      display.SyncButtonCaption = expand ? "Expand/Replicate &Source to Target" : "Compress/Replicate &Source to Target";
+    } else {
+      display.SyncButtonCaption = expand ? "Expand &Source to Target" : "Compress &Source to Target";
+    }
+  } else {
+    display.SyncOptUseCompressionCaption = "Use Compression";
+    display.SyncOptUseCompressionColour = Colour::Black;
+    display.SyncSourceColour = Colour::Navy;
+    display.SyncTargetColour = Colour::Navy;
+    display.SyncButtonCaption = replicate ? "Replicate &Source to Target" : "Synchronize &Source to Target";
+  }
+  if (replicate) {
+    EnableGroupB(context, display);
+  } else {
+    EnableGroupD(context, display);
+  }
+  context.Ui.NotifyChanged(engine::Changed::Options);
+}
+
+void SetRunBatchList(SyncContext& context, SettingsState& settings, bool checked) {
+  engine::SetOption(context, Option::RunBatchList, checked);
+  RunBatchListChanged(context, settings, BatchRunCaller::CheckBox);
+}
+
+bool BatchRowsAfterSelected(const SyncContext& context, const SettingsState& settings) {
+  if (!context.Options.RunBatchList) return false;
+  const BatchGrid& grid = settings.Batch.Active;
+  for (int row = grid.Selected + 1; row <= grid.DataRows(); ++row) {
+    if (grid.IsBatchItem(row)) return true;
+  }
+  return false;
+}
+
+void ConnectBatchHooks(SyncContext& context, SettingsState& settings) {
+  context.MarkBatchRowChanged = [&settings] { MarkBatchRowChanged(settings.Batch); };
+  context.UpdateBatchRunState = [&context, &settings] {
+    RunBatchListChanged(context, settings, BatchRunCaller::DeletionOptions);
+  };
+  context.BatchRowsAfterSelected = [&context, &settings] { return BatchRowsAfterSelected(context, settings); };
+  engine::BatchRunHooks& hooks = context.Batch;
+  hooks.RowCount = [&settings] { return settings.Batch.Active.DataRows(); };
+  hooks.IsBatchItem = [&settings](int row) { return settings.Batch.Active.IsBatchItem(row); };
+  hooks.InitiateBatchItem = [&context, &settings](int row) { return InitiateBatchItem(context, settings, row); };
+  hooks.RowTarget = [&settings](int row) { return settings.Batch.Active.Cell(row, kColTarget); };
+  hooks.SelectedRow = [&settings] { return settings.Batch.Active.Selected; };
+}
+
+}  // namespace halvoren::settings

@@ -1,0 +1,53 @@
+// Making a row of the active batch grid current, the "Run Batch List" switch with the
+// Synchronize button's caption and the controls it enables, and the hooks through which the
+// engine's run driver reaches the batch grid.
+#pragma once
+
+#include "settings/settings_state.h"
+
+namespace halvoren::engine {
+class SyncContext;
+}
+
+namespace halvoren::settings {
+
+// Results of InitiateBatchItem.
+inline constexpr int kBatchRowUnusable = -1;
+inline constexpr int kBatchRowReady = 0;
+inline constexpr int kBatchRowFolderMissing = 1;
+
+// Makes `row` of the active grid current: points the panels (context.SourceFolder and
+// TargetFolder) at the row's folders and applies the row's options. -1 when the row or the list
+// is not usable (options unchanged), 1 when a folder cannot be reached (options still applied,
+// except after a stop), 0 when done. A target folder that does not exist is accepted while its
+// drive exists: the run creates it.
+int InitiateBatchItem(engine::SyncContext& context, SettingsState& settings, int row);
+
+// The user or the program selecting row `row` of the active grid: unless it is already the
+// selected row (a click always counts), the row is made current and, unless that returns -1,
+// both file lists are rebuilt.
+void SelectActiveRow(engine::SyncContext& context, SettingsState& settings, int row, bool clicked);
+
+// Who asks the "Run Batch List" handler to run.
+enum class BatchRunCaller {
+  CheckBox,         // the check box changed
+  DeletionOptions,  // the handlers of DeleteUnmatched and ReplicateFolders
+  Other,            // compression handlers, WriteConfigFile
+};
+
+// The handler of RunBatchList: makes row 1 current when switched on, then sets the Synchronize
+// button's caption, the run display's colours and the enabling of the option controls.
+void RunBatchListChanged(engine::SyncContext& context, SettingsState& settings, BatchRunCaller caller);
+// Checks or unchecks "Run Batch List" and runs its handler.
+void SetRunBatchList(engine::SyncContext& context, SettingsState& settings, bool checked);
+
+// True during a batch run while rows follow the selected one.
+[[nodiscard]] bool BatchRowsAfterSelected(const engine::SyncContext& context, const SettingsState& settings);
+
+// Connects the context's hooks to the settings: MarkBatchRowChanged, UpdateBatchRunState (as
+// the deletion options' caller), BatchRowsAfterSelected, and the batch run's view of the active
+// grid (context.Batch) through which the run driver makes each row current. `settings` must
+// outlive the context's use of the hooks.
+void ConnectBatchHooks(engine::SyncContext& context, SettingsState& settings);
+
+}  // namespace halvoren::settings

@@ -1,0 +1,519 @@
+#include "settings/config_file.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/context.h"
+#include "engine/option_entries.h"
+#include "platform/dos_time.h"
+#include "platform/locale_format.h"
+#include "platform/text.h"
+#include "settings/batch_file.h"
+#include "settings/batch_grid.h"
+#include "settings/batch_run.h"
+#include "settings/file_text.h"
+#include "settings/profile_file.h"
+
+namespace halvoren::settings {
+
+using engine::Option;
+using engine::SetOption;
+using engine::SyncContext;
+
+namespace {
+
+constexpr const char* kMisc = "Misc Options";
+constexpr const char* kCompression = "Compression Options";
+constexpr const char* kApplication = "Application Options";
+constexpr const char* kReport = "Report Options";
+constexpr const char* kFile = "File Options";
+constexpr const char* kExcludeList = "Exclude File List";
+constexpr const char* kIncludeList = "Include Filter List";
+constexpr const char* kBatchList = "Batch File List";
+constexpr const char* kRecentList = "Recent Folder List";
+constexpr const char* kPro = "Pro Options";
+constexpr const char* kDialUp = "Dial-Up Options";
+constexpr const char* kBlankItem = "_BLANK_";
+
+// The twelve report yes/no keys in table order.
+struct ReportKey {
+  const char* Key;
+  bool reporting::LogOptions::*Field;
+  bool Default;
+};
+constexpr ReportKey kReportKeys[] = {
+    {"UseLogFile", &reporting::LogOptions::UseLogFileCheck, true},
+    {"ReportLogOverwrite", &reporting::LogOptions::ReportLogOverwrite, false},
+    {"ReportPreLogOverwrite", &reporting::LogOptions::ReportPreLogOverwrite, false},
+    {"ReportEmptyFolders", &reporting::LogOptions::ReportEmptyFoldersCheck, true},
+    {"ReportUpdateFiles", &reporting::LogOptions::ReportUpdateFilesCheck, true},
+    {"ReportAddedFiles", &reporting::LogOptions::ReportAddedFilesCheck, true},
+    {"ReportFileDate", &reporting::LogOptions::ReportFileDateCheck, true},
+    {"ReportFileTime", &reporting::LogOptions::ReportFileTimeCheck, true},
+    {"ReportFileSize", &reporting::LogOptions::ReportFileSizeCheck, true},
+    {"ReportFileErrors", &reporting::LogOptions::ReportFileErrorsCheck, true},
+    {"ReportAppErrors", &reporting::LogOptions::ReportAppErrorsCheck, true},
+    {"ReportDirCreation", &reporting::LogOptions::ReportDirectoryCreationCheck, true},
+};
+
+class QuietScope {
+ public:
+  QuietScope(SyncContext& context, int level) : context_(context), saved_(context.QuietLevel) {
+    context_.QuietLevel = std::max(saved_, level);
+  }
+  ~QuietScope() { context_.QuietLevel = saved_; }
+  QuietScope(const QuietScope&) = delete;
+  QuietScope& operator=(const QuietScope&) = delete;
+
+ private:
+  SyncContext& context_;
+  int saved_;
+};
+
+// The callers' table: the level during the load, 0 afterwards.
+class CallerLevel {
+ public:
+  CallerLevel(SyncContext& context, int level) : context_(context) { context_.QuietLevel = level; }
+  ~CallerLevel() { context_.QuietLevel = 0; }
+  CallerLevel(const CallerLevel&) = delete;
+  CallerLevel& operator=(const CallerLevel&) = delete;
+
+ private:
+  SyncContext& context_;
+};
+
+// A list section's values in line order: a repeated key counts once with its first value, an
+// empty value counts as absent.
+std::vector<std::pair<std::string, std::string>> ListEntries(const ProfileFile& profile, const char* section) {
+  std::vector<std::pair<std::string, std::string>> unique;
+  for (auto& entry : profile.SectionEntries(section)) {
+    const bool seen = std::any_of(unique.begin(), unique.end(),
+                                  [&](const auto& kept) { return platform::EqualsNoCase(kept.first, entry.first); });
+    if (!seen) unique.push_back(std::move(entry));
+  }
+  return unique;
+}
+
+void MoveSelectedToTop(std::vector<std::string>& items, int& selected) {
+  if (selected < 0 || selected >= static_cast<int>(items.size())) return;
+  std::rotate(items.begin(), items.begin() + selected, items.begin() + selected + 1);
+  selected = 0;
+}
+
+std::string DateWarning(std::uint32_t from, std::uint32_t to) {
+  auto dateAndTime = [](std::uint32_t value) {
+    return platform::ShortDateText(value) + " " + platform::LongTimeText(value);
+  };
+  return "For compatibility reasons, dates are now being stored as integers in the INI file.\n\n"
+         "Updating To-From dates to: " +
+         dateAndTime(from) + " and " + dateAndTime(to) +
+         " respectively.\n\nPlease verify To-From dates being used in the File Options screen.";
+}
+
+void ReadDateWindow(SyncContext& context, const ProfileFile& profile) {
+  const std::uint32_t today = platform::DosToday();
+  const std::string fromText = profile.ReadString(kFile, "UseDateFrom", "2162688");
+  const std::string toText = profile.ReadString(kFile, "UseDateTo", std::to_string(today));
+  long long from = 0;
+  long long to = 0;
+  if (ParseWholeNumber(fromText, from) && ParseWholeNumber(toText, to)) {
+    const std::uint32_t fromValue = from == 0 ? platform::kDosTimeFloor : static_cast<std::uint32_t>(from);
+    const std::uint32_t toValue = to == 0 ? today : static_cast<std::uint32_t>(to);
+    SetOption(context, Option::UseDateFrom, engine::TypedDateText(fromValue));
+    SetOption(context, Option::UseDateTo, engine::TypedDateText(toValue));
+    return;
+  }
+  if (context.Options.UseDatesFromTo) {
+    (void)context.Ui.ShowMessage(DateWarning(platform::kDosTimeFloor, today), engine::BoxKind::Warning,
+                                 engine::Buttons::Ok, engine::kMrOk);
+  }
+  // The date fields hold the mm/dd/yy form their change handler reads.
+  SetOption(context, Option::UseDateFrom, engine::TypedDateText(platform::kDosTimeFloor));
+  SetOption(context, Option::UseDateTo, engine::TypedDateText(today));
+}
+
+void ReadDateMode(SyncContext& context, SettingsState& settings, const ProfileFile& profile) {
+  SetOption(context, Option::UseDatesFromTo, profile.ReadBool(kFile, "UseDatesFromTo", false));
+  settings.TodayFromEnabled = profile.ReadBool(kFile, "TodayFrom", false);
+  SetOption(context, Option::UseDatesNoDays, profile.ReadBool(kFile, "UseDatesNoDays", false));
+  SetOption(context, Option::PastDaysCount, profile.ReadString(kFile, "PastDaysCount", "3"));
+  SetOption(context, Option::UseDatesAll, profile.ReadBool(kFile, "UseDatesAll", true));
+  const engine::SyncOptions& options = context.Options;
+  const Option mode = options.UseDatesFromTo   ? Option::UseDatesFromTo
+                      : options.UseDatesNoDays ? Option::UseDatesNoDays
+                                               : Option::UseDatesAll;
+  SetOption(context, mode, true);
+  settings.TodayFromEnabled = mode == Option::UseDatesFromTo;
+}
+
+void ReadLists(SyncContext& context, SettingsState& settings, const ProfileFile& profile) {
+  std::vector<std::string>& batchFiles = settings.BatchFileLoadList;
+  batchFiles.clear();
+  for (auto& [key, value] : ListEntries(profile, kBatchList)) {
+    if (!value.empty()) batchFiles.push_back(value);
+  }
+  if (std::find(batchFiles.begin(), batchFiles.end(), "") == batchFiles.end()) batchFiles.emplace_back();
+  if (settings.Batch.Active.IsBatchItem(1)) {
+    RunBatchFile(context, settings, BatchSender::BatchFileLoadList, batchFiles.front());
+    (void)InitiateBatchItem(context, settings, 1);
+    settings.BatchFileLoadIndex = 0;
+    settings.BatchFileLoadText = batchFiles.front();
+  } else {
+    settings.BatchFileLoadIndex = -1;
+    settings.BatchFileLoadText.clear();
+  }
+
+  std::vector<std::string>& excludes = settings.ExcludeItems;
+  excludes.clear();
+  for (auto& [key, value] : ListEntries(profile, kExcludeList)) {
+    if ((key + "=" + value).find(std::string("=") + kBlankItem) != std::string::npos) {
+      excludes.emplace_back();
+    } else if (!value.empty()) {
+      excludes.push_back(value);
+    }
+  }
+  if (std::find(excludes.begin(), excludes.end(), "") == excludes.end()) excludes.emplace_back();
+  settings.ExcludeSelected = 0;
+  SetOption(context, Option::ExcludeString, excludes.front());
+
+  std::vector<std::string>& includes = settings.IncludeItems;
+  includes.clear();
+  for (auto& [key, value] : ListEntries(profile, kIncludeList)) {
+    if (!value.empty()) includes.push_back(value);
+  }
+  if (std::find(includes.begin(), includes.end(), "*.*") == includes.end()) includes.emplace_back("*.*");
+  settings.IncludeSelected = 0;
+  SetOption(context, Option::IncludeString, includes.front());
+}
+
+void WriteLists(SyncContext& context, SettingsState& settings, ProfileFile& profile) {
+  profile.EraseSection(kExcludeList);
+  MoveSelectedToTop(settings.ExcludeItems, settings.ExcludeSelected);
+  bool blankWritten = false;
+  for (std::size_t i = 0; i < settings.ExcludeItems.size(); ++i) {
+    const std::string& item = settings.ExcludeItems[i];
+    if (item.empty()) {
+      if (blankWritten) continue;
+      profile.WriteString(kExcludeList, std::to_string(i), kBlankItem);
+      blankWritten = true;
+    } else {
+      profile.WriteString(kExcludeList, std::to_string(i), item);
+      if (item == kBlankItem) blankWritten = true;
+    }
+  }
+
+  profile.EraseSection(kIncludeList);
+  MoveSelectedToTop(settings.IncludeItems, settings.IncludeSelected);
+  int number = 1;
+  for (const std::string& item : settings.IncludeItems) {
+    if (!item.empty()) profile.WriteString(kIncludeList, std::to_string(number++), item);
+  }
+
+  profile.EraseSection(kBatchList);
+  MoveSelectedToTop(settings.BatchFileLoadList, settings.BatchFileLoadIndex);
+  for (std::size_t i = 0; i < settings.BatchFileLoadList.size(); ++i) {
+    if (!settings.BatchFileLoadList[i].empty()) {
+      profile.WriteString(kBatchList, std::to_string(i), settings.BatchFileLoadList[i]);
+    }
+  }
+
+  profile.EraseSection(kRecentList);
+  std::array<std::string, 4>& recent = settings.RecentFolders;
+  const std::string text = context.SourceFolder + " >> " + context.TargetFolder;
+  const int index = RecentFolderIndex(settings, text);
+  if (index >= 2) {
+    recent[static_cast<std::size_t>(index - 1)] = recent[0];
+  } else if (index == 0) {
+    for (std::size_t n = 3; n >= 1; --n) {
+      if (!recent[n - 1].empty()) recent[n] = recent[n - 1];
+    }
+  }
+  recent[0] = text;
+  for (std::size_t n = 0; n < recent.size(); ++n) {
+    if (!recent[n].empty()) profile.WriteString(kRecentList, "Recent Folder" + std::to_string(n + 1), recent[n]);
+  }
+}
+
+std::string PackedDateText(std::uint32_t packed) { return std::to_string(static_cast<std::int32_t>(packed)); }
+
+}  // namespace
+
+std::string DefaultConfigFilePath(const std::string& programFolder) { return programFolder + kDefaultConfigFileName; }
+
+void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::FileSystem& fs, const std::string& path,
+                    bool fromMainWindow, const std::string& defaultConfigFile) {
+  const ProfileFile profile = ProfileFile::Load(fs, path);
+  const bool isDefault = path == defaultConfigFile;
+  reporting::LogOptions& log = context.LogOptions;
+
+  if (fromMainWindow && isDefault) {
+    settings.MainLeft = profile.ReadInteger(kApplication, "MainLeft", 50);
+    settings.HomeLeft = settings.MainLeft;
+    settings.MainTop = profile.ReadInteger(kApplication, "MainTop", 100);
+  }
+  settings.ShowHint = profile.ReadBool(kApplication, "ShowHint", false);
+  settings.MenuAutoPopup = profile.ReadBool(kApplication, "MenuAutoPopup", true);
+  settings.SaveSettingsOnExit = profile.ReadBool(kApplication, "SaveSettingsOnExit", true);
+  SetOption(context, Option::DisplayMessages, profile.ReadBool(kApplication, "DisplayMessages", true));
+
+  SetOption(context, Option::UseCompression, profile.ReadBool(kCompression, "Use Compression", false));
+  SetOption(context, Option::CompressExpand, profile.ReadInteger(kCompression, "CompressExpand", 0));
+  SetOption(context, Option::CompressionSpeed, profile.ReadInteger(kCompression, "Compression Speed", 0));
+
+  if (isDefault) {
+    const StoredPasswords passwords = ReadPasswordFile(fs, context.ProgramFolder);
+    if (passwords.FileFound) {
+      settings.PassWordName = passwords.Compression;
+      settings.AdminPassword = passwords.Administrative;
+    }
+    settings.SavePasswordEnabled = false;
+  }
+
+  std::string extension = profile.ReadString(kCompression, "CompressedFileExt", "ZIP");
+  if (extension.empty()) extension = "ZIP";
+  SetOption(context, Option::CompressedFileExt, extension);
+  settings.CompressedExt = (extension.front() == '.' ? extension : "." + extension).substr(0, 10);
+
+  for (const ReportKey& key : kReportKeys) log.*key.Field = profile.ReadBool(kReport, key.Key, key.Default);
+  log.LogFileName = profile.ReadString(kReport, "LogFileName", "Halvoren.Log");
+  log.MaxLogFileSize = profile.ReadInteger(kReport, "LogSize", 32000);
+  log.PreReportFileName = profile.ReadString(kReport, "PreReportFileName", "PreSync.Log");
+  context.Log.ApplyLogSizeLimit();
+  SetOption(context, Option::ListUnMatchedFiles, profile.ReadBool(kReport, "ListUnMatchedFiles", false));
+  SetOption(context, Option::UseReportForm, profile.ReadBool(kReport, "UseReportForm", true));
+
+  ReadDateWindow(context, profile);
+  ReadDateMode(context, settings, profile);
+
+  SetOption(context, Option::CheckArchive, profile.ReadBool(kFile, "CheckArchive", true));
+  SetOption(context, Option::CheckReadOnly, profile.ReadBool(kFile, "CheckReadOnly", true));
+  SetOption(context, Option::CheckSystem, profile.ReadBool(kFile, "CheckSystem", true));
+  SetOption(context, Option::CheckHidden, profile.ReadBool(kFile, "CheckHidden", true));
+  SetOption(context, Option::CreateSubFolder, profile.ReadBool(kFile, "CreateSubFolderOption", true));
+  SetOption(context, Option::UpdateFilesOption, profile.ReadBool(kFile, "UpdateFilesOption", true));
+  SetOption(context, Option::AddFilesOption, profile.ReadBool(kFile, "AddFilesOption", true));
+  SetOption(context, Option::IncludeSubFolderOption, profile.ReadBool(kFile, "IncludeSubFolderOption", true));
+  SetOption(context, Option::MinFileSize, profile.ReadString(kFile, "MinFileSize", "0"));
+  SetOption(context, Option::MaxFileSize, profile.ReadString(kFile, "MaxFileSize", "0"));
+
+  ReadLists(context, settings, profile);
+
+  settings.SortFileLists = profile.ReadBool(kApplication, "SortFileLists", false);
+
+  const bool deleteUnmatched = profile.ReadBool(kFile, "DeleteUnmatched", false);
+  {
+    // Raised QuietLevel is the marker that keeps the confirmation notice of a load away.
+    QuietScope quiet(context, 1);
+    SetOption(context, Option::DeleteUnmatched, deleteUnmatched);
+  }
+  SetOption(context, Option::DeletionDelay, profile.ReadInteger(kFile, "DeleteUnmatchedWarningDelay", 10));
+  SetOption(context, Option::ReplicateFolders, deleteUnmatched && profile.ReadBool(kFile, "ReplicateFolders", false));
+
+  for (std::size_t n = 0; n < settings.RecentFolders.size(); ++n) {
+    const std::string caption = profile.ReadString(kRecentList, "Recent Folder" + std::to_string(n + 1), "");
+    if (!caption.empty()) settings.RecentFolders[n] = caption;
+    settings.RecentFolderVisible[n] = !caption.empty();
+  }
+  settings.RecentSeparatorVisible = settings.RecentFolderVisible[0];
+}
+
+void ReadProConfig(SyncContext& context, SettingsState& settings, platform::FileSystem& fs, const std::string& path,
+                   const std::string& defaultConfigFile) {
+  const ProfileFile profile = ProfileFile::Load(fs, path);
+  if (path == defaultConfigFile) {
+    settings.ShowBottomMenu = profile.ReadInteger(kApplication, "ShowBottomMenu", 0);
+    settings.ShowTopMenu = profile.ReadInteger(kApplication, "ShowTopMenu", 0);
+    settings.ExpandOptionsDisplay = profile.ReadBool(kApplication, "ExpandOptionsDisplay", false);
+  }
+  settings.ProOptionsEnabled = true;
+  if (profile.ReadBool(kPro, "Real-Time Monitoring", false)) settings.MonitorAtStart = true;
+  SetOption(context, Option::DeleteUnMatchPriorToSync, profile.ReadBool(kPro, "Pre-Delete Unmatched Files", false));
+  settings.PoleSecs = profile.ReadString(kPro, "Pole Source Every", "0");
+  settings.PoleEvery = profile.ReadBool(kPro, "Pole Source", false);
+  settings.RunSyncEveryMin = profile.ReadString(kPro, "Sched Sync Every", "0");
+  settings.RunSyncSched = profile.ReadBool(kPro, "Sched Sync", false);
+  SetOption(context, Option::IgnoreTargetSpace, profile.ReadBool(kFile, "Ignore Target Space", false));
+
+  settings.UseRAS = profile.ReadBool(kDialUp, "Use Dial-Up Service", false);
+  settings.UserName = profile.ReadString(kDialUp, "User Name", "");
+  settings.PassWord = DialUpPasswordFromProfile(profile.ReadString(kDialUp, "Pass Word", ""));
+  settings.PhoneNumber = profile.ReadString(kDialUp, "Phone Number", "");
+  settings.CBNumber = profile.ReadString(kDialUp, "CallBack Number", "");
+  settings.Domain = profile.ReadString(kDialUp, "Domain", "");
+  settings.DeviceName = profile.ReadString(kDialUp, "Device Name", "");
+  settings.RedialAttempts = std::to_string(profile.ReadInteger(kDialUp, "Retry Attempts", 1));
+  settings.RedialInterval = std::to_string(profile.ReadInteger(kDialUp, "Retry Interval Seconds", 60));
+  settings.PhoneBookEntry = profile.ReadInteger(kDialUp, "Use PhoneBook Entry", 0);
+  const bool known = settings.PhoneBookEntry >= 0 &&
+                     settings.PhoneBookEntry < static_cast<int>(settings.PhoneBookEntries.size());
+  settings.DialUpEntryName = known ? settings.PhoneBookEntries[static_cast<std::size_t>(settings.PhoneBookEntry)] : "";
+  settings.DialUpControlsEnabled = settings.UseRAS;
+  context.Ui.NotifyChanged(engine::Changed::Options);
+}
+
+bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::FileSystem& fs, const std::string& path) {
+  int readError = 0;
+  ProfileFile profile = ProfileFile::Load(fs, path, &readError);
+  auto unableToWrite = [&] {
+    (void)context.Ui.ShowMessage("Unable to write to " + path, engine::BoxKind::Error, engine::Buttons::Ok,
+                                 engine::kMrOk);
+    return false;
+  };
+  // Saving over a file that could not be read would lose its other lines.
+  if (readError != 0) return unableToWrite();
+  auto save = [&] { return profile.Save(fs, path) ? true : unableToWrite(); };
+  auto notInteger = [&](const std::string& text) {
+    (void)context.Ui.ShowMessage("'" + text + "' is not a valid integer value", engine::BoxKind::Error,
+                                 engine::Buttons::Ok, engine::kMrOk);
+    (void)save();
+    return false;
+  };
+
+  profile.WriteString(kMisc, "Compile Date", kCompileDate);
+  profile.WriteString(kMisc, "Windows Version", kWindowsVersion);
+
+  const engine::SyncOptions& options = context.Options;
+  profile.WriteBool(kCompression, "Use Compression", options.UseCompression);
+  profile.WriteInteger(kCompression, "CompressExpand", static_cast<int>(options.CompressExpand));
+  profile.WriteInteger(kCompression, "Compression Speed", static_cast<int>(options.CompressionSpeed));
+  if (options.CompressedFileExt.empty()) SetOption(context, Option::CompressedFileExt, "ZIP");
+  profile.WriteString(kCompression, "CompressedFileExt", options.CompressedFileExt);
+
+  // With a batch list active this makes row 1 current: the keys below hold its values.
+  RunBatchListChanged(context, settings, BatchRunCaller::Other);
+
+  if (settings.ScreenWidth > 0 && settings.MainLeft > settings.ScreenWidth) settings.MainLeft = settings.HomeLeft;
+  profile.WriteInteger(kApplication, "MainLeft", settings.MainLeft);
+  profile.WriteInteger(kApplication, "MainTop", settings.MainTop);
+  profile.WriteInteger(kApplication, "ReportLeft", settings.ReportLeft);
+  profile.WriteInteger(kApplication, "ReportTop", settings.ReportTop);
+  profile.WriteBool(kApplication, "ShowHint", settings.ShowHint);
+  profile.WriteBool(kApplication, "MenuAutoPopup", settings.MenuAutoPopup);
+  profile.WriteInteger(kApplication, "ShowBottomMenu", settings.ShowBottomMenu);
+  profile.WriteInteger(kApplication, "ShowTopMenu", settings.ShowTopMenu);
+  profile.WriteBool(kApplication, "ExpandOptionsDisplay", settings.ExpandOptionsDisplay);
+  profile.WriteBool(kApplication, "SaveSettingsOnExit", settings.SaveSettingsOnExit);
+  profile.WriteBool(kApplication, "SortFileLists", settings.SortFileLists);
+  profile.WriteBool(kApplication, "DisplayMessages", options.DisplayMessages);
+
+  const reporting::LogOptions& log = context.LogOptions;
+  for (const ReportKey& key : kReportKeys) profile.WriteBool(kReport, key.Key, log.*key.Field);
+  profile.WriteString(kReport, "LogFileName", log.LogFileName);
+  profile.WriteString(kReport, "PreReportFileName", log.PreReportFileName);
+  profile.WriteInteger(kReport, "LogSize", log.MaxLogFileSize);
+  profile.WriteBool(kReport, "UseReportForm", options.UseReportForm);
+  profile.WriteBool(kReport, "ListUnMatchedFiles", options.ListUnMatchedFiles);
+
+  profile.WriteBool(kFile, "UseDatesFromTo", options.UseDatesFromTo);
+  profile.WriteString(kFile, "UseDateFrom", PackedDateText(options.DateFromLabel));
+  profile.WriteString(kFile, "UseDateTo", PackedDateText(options.DateToLabel));
+  profile.WriteBool(kFile, "TodayFrom", settings.TodayFromEnabled);
+  profile.WriteBool(kFile, "UseDatesNoDays", options.UseDatesNoDays);
+  profile.WriteString(kFile, "PastDaysCount", options.PastDaysCount);
+  profile.WriteBool(kFile, "UseDatesAll", options.UseDatesAll);
+  profile.WriteBool(kFile, "CheckArchive", options.CheckArchive);
+  profile.WriteBool(kFile, "CheckReadOnly", options.CheckReadOnly);
+  profile.WriteBool(kFile, "CheckSystem", options.CheckSystem);
+  profile.WriteBool(kFile, "CheckHidden", options.CheckHidden);
+  profile.WriteString(kFile, "IncludeString", options.IncludeString);
+  profile.WriteBool(kFile, "CreateSubFolderOption", options.CreateSubFolder);
+  profile.WriteBool(kFile, "UpdateFilesOption", options.UpdateFilesOption);
+  profile.WriteBool(kFile, "AddFilesOption", options.AddFilesOption);
+  profile.WriteBool(kFile, "IncludeSubFolderOption", options.IncludeSubFolderOption);
+  profile.WriteString(kFile, "MaxFileSize", options.MaxFileSize);
+  profile.WriteString(kFile, "MinFileSize", options.MinFileSize);
+  profile.WriteBool(kFile, "DeleteUnmatched", options.DeleteUnmatched);
+  profile.WriteInteger(kFile, "DeleteUnmatchedWarningDelay", options.DeletionDelay);
+  profile.WriteBool(kFile, "ReplicateFolders", options.ReplicateFolders);
+
+  WriteLists(context, settings, profile);
+
+  profile.WriteBool(kPro, "Real-Time Monitoring", settings.MonitorSourceDriveCheck);
+  profile.WriteBool(kPro, "Pre-Delete Unmatched Files", options.DeleteUnMatchPriorToSync);
+  profile.WriteBool(kPro, "Pole Source", settings.PoleEvery);
+  profile.WriteString(kPro, "Pole Source Every", settings.PoleSecs);
+  profile.WriteBool(kPro, "Sched Sync", settings.RunSyncSched);
+  profile.WriteString(kPro, "Sched Sync Every", settings.RunSyncEveryMin);
+  profile.WriteBool(kFile, "Ignore Target Space", options.IgnoreTargetSpace);
+
+  profile.WriteBool(kDialUp, "Use Dial-Up Service", settings.UseRAS);
+  profile.WriteString(kDialUp, "User Name", settings.UserName);
+  profile.WriteString(kDialUp, "Pass Word", ProtectDialUpPassword(settings.PassWord));
+  profile.WriteString(kDialUp, "Phone Number", settings.PhoneNumber);
+  profile.WriteString(kDialUp, "CallBack Number", settings.CBNumber);
+  profile.WriteString(kDialUp, "Domain", settings.Domain);
+  profile.WriteString(kDialUp, "Device Name", settings.DeviceName);
+  long long number = 0;
+  if (!ParseWholeNumber(settings.RedialAttempts, number)) return notInteger(settings.RedialAttempts);
+  profile.WriteInteger(kDialUp, "Retry Attempts", number);
+  if (!ParseWholeNumber(settings.RedialInterval, number)) return notInteger(settings.RedialInterval);
+  profile.WriteInteger(kDialUp, "Retry Interval Seconds", number);
+  profile.WriteInteger(kDialUp, "Use PhoneBook Entry", settings.PhoneBookEntry);
+  return save();
+}
+
+int RecentFolderIndex(const SettingsState& settings, const std::string& text) {
+  for (std::size_t n = 0; n < settings.RecentFolders.size(); ++n) {
+    if (platform::EqualsNoCase(settings.RecentFolders[n], text)) return static_cast<int>(n) + 1;
+  }
+  return 0;
+}
+
+void ReadReportWindowPosition(SettingsState& settings, platform::FileSystem& fs, const std::string& defaultConfigFile) {
+  const ProfileFile profile = ProfileFile::Load(fs, defaultConfigFile);
+  settings.ReportLeft = profile.ReadInteger(kApplication, "ReportLeft", 50);
+  settings.ReportTop = profile.ReadInteger(kApplication, "ReportTop", 100);
+}
+
+bool HasCompileDate(platform::FileSystem& fs, const std::string& path) {
+  return !ProfileFile::Load(fs, path).ReadString(kMisc, "Compile Date", "").empty();
+}
+
+void LoadStartupSettings(SyncContext& context, SettingsState& settings, platform::FileSystem& fs,
+                         const std::string& defaultConfigFile) {
+  CallerLevel level(context, 1);
+  ReadConfigFile(context, settings, fs, defaultConfigFile, true, defaultConfigFile);
+}
+
+bool LoadSettingsCommand(SyncContext& context, SettingsState& settings, platform::FileSystem& fs,
+                         const std::string& path, const std::string& defaultConfigFile) {
+  if (!HasCompileDate(fs, path)) {
+    (void)context.Ui.ShowMessage("Unrecognizable Configurtation File!", engine::BoxKind::Information,
+                                 engine::Buttons::Ok, engine::kMrOk);
+    return false;
+  }
+  {
+    CallerLevel level(context, 2);
+    ReadConfigFile(context, settings, fs, path, false, defaultConfigFile);
+    ReadProConfig(context, settings, fs, path, defaultConfigFile);
+  }
+  if (context.RefreshFileListings) context.RefreshFileListings();
+  return true;
+}
+
+void LoadDefaultSettingsCommand(SyncContext& context, SettingsState& settings, platform::FileSystem& fs,
+                                const std::string& defaultConfigFile) {
+  {
+    CallerLevel level(context, 2);
+    ReadConfigFile(context, settings, fs, defaultConfigFile, false, defaultConfigFile);
+    ReadProConfig(context, settings, fs, defaultConfigFile, defaultConfigFile);
+  }
+  if (context.RefreshFileListings) context.RefreshFileListings();
+}
+
+bool LoadSwitchSettings(SyncContext& context, SettingsState& settings, platform::FileSystem& fs,
+                        const std::string& path, const std::string& defaultConfigFile) {
+  if (!HasCompileDate(fs, path)) return false;
+  CallerLevel level(context, 1);
+  ReadConfigFile(context, settings, fs, path, false, defaultConfigFile);
+  ReadProConfig(context, settings, fs, path, defaultConfigFile);
+  return true;
+}
+
+bool SaveSettingsOnClose(SyncContext& context, SettingsState& settings, platform::FileSystem& fs,
+                         const std::string& defaultConfigFile) {
+  if (!settings.SaveSettingsOnExit || context.Options.RunBatchList) return true;
+  return WriteConfigFile(context, settings, fs, defaultConfigFile);
+}
+
+}  // namespace halvoren::settings

@@ -1,0 +1,41 @@
+// Whole text files of the settings layer (configuration, batch and password files), read and
+// written as bytes through a FileSystem so that tests can inject faults.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace halvoren::settings {
+
+// The bytes of a file; ENOENT when it does not exist.
+[[nodiscard]] platform::IoValue<std::string> ReadFileText(platform::FileSystem& fs, const std::string& path);
+
+// True when `path` names an existing regular file.
+[[nodiscard]] bool FileExists(platform::FileSystem& fs, const std::string& path);
+
+// Creates or replaces `path` with `bytes`: written to a temporary file beside it and renamed
+// over it, so that a failure leaves the old file as it was and no half-written file behind.
+[[nodiscard]] platform::IoStatus WriteFileAtomically(platform::FileSystem& fs, const std::string& path,
+                                                     std::string_view bytes);
+
+// Lines ended by CR LF or LF; a last line without an end counts, an empty tail does not.
+[[nodiscard]] std::vector<std::string> SplitLines(std::string_view text);
+
+// Every line followed by CR LF.
+[[nodiscard]] std::string JoinLines(const std::vector<std::string>& lines);
+
+// The part of a path after its last '/'.
+[[nodiscard]] std::string FileNameOf(const std::string& path);
+
+// `path` with the extension of its file name replaced by `extension` (which includes the point);
+// a name without extension gets it appended, an empty path stays empty.
+[[nodiscard]] std::string ChangeFileExt(const std::string& path, const std::string& extension);
+
+// A whole number: decimal with an optional sign, or hexadecimal after "0x"/"0X" (more than two
+// characters); blanks around it are allowed. False for anything else, "0x" alone included.
+[[nodiscard]] bool ParseWholeNumber(std::string_view text, long long& value);
+
+}  // namespace halvoren::settings

@@ -1,0 +1,312 @@
+#include "settings/batch_run.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/option_entries.h"
+#include "engine/stop_and_errors.h"
+#include "settings/batch_file.h"
+#include "settings/batch_grid.h"
+#include "settings/config_file.h"
+#include "settings_fixture.h"
+
+namespace halvoren::settings {
+namespace {
+
+using engine::Option;
+using engine::SetOption;
+using testing::SettingsFixture;
+
+std::string NotAccessible(const std::string& folder) {
+  return engine::MessageLabel("Folder Not Accessible:") + folder;
+}
+
+struct RunRows : SettingsFixture {
+  BatchGrid& Active() { return Settings.Batch.Active; }
+  // A complete row whose options are told apart by its attribute mask.
+  void Row(int row, const std::string& source, const std::string& target, const std::string& mask = "0") {
+    FillActiveRow(row, source, target);
+    Active().SetCell(row, kColAttributes, mask);
+  }
+  void ArmBatchRun() {
+    Settings.Batch.RunBatchListEnabled = true;
+    Ctx().Options.RunBatchList = true;
+  }
+};
+
+struct BatchRunTest : ::testing::Test, RunRows {};
+
+TEST_F(BatchRunTest, MakingARowCurrentPointsThePanelsAtItsFolders) {
+  struct Case {
+    const char* Name;
+    std::function<void(RunRows&)> Rows;
+    int Row;
+    int Result;
+    bool Applied;
+    bool Checked;
+    bool Enabled;
+    std::function<std::string(RunRows&)> Source;  // the panels' folders afterwards
+    std::function<std::string(RunRows&)> Target;
+    std::function<std::vector<std::string>(RunRows&)> Boxes;
+  };
+  auto src = [](RunRows& t) { return t.Tree.Path("src2"); };
+  auto dst = [](RunRows& t) { return t.Tree.Path("dst2"); };
+  auto initialSrc = [](RunRows& t) { return t.Tree.Path("src"); };
+  auto initialDst = [](RunRows& t) { return t.Tree.Path("dst"); };
+  auto none = [](RunRows&) { return std::vector<std::string>{}; };
+  const std::string media = "/media/halvoren-test-nobody/stick/backup";
+  const Case cases[] = {
+      {"both folders exist", [&](RunRows& t) { t.Row(1, src(t), dst(t)); }, 1, kBatchRowReady, true, true, true,
+       src, dst, none},
+      {"missing target on an existing drive", [&](RunRows& t) { t.Row(1, src(t), t.Tree.Path("dst2/new")); }, 1,
+       kBatchRowReady, true, true, true, src, [](RunRows& t) { return t.Tree.Path("dst2/new"); }, none},
+      {"missing source", [&](RunRows& t) { t.Row(1, t.Tree.Path("gone"), dst(t)); }, 1, kBatchRowFolderMissing,
+       true, true, true, initialSrc, initialDst,
+       [](RunRows& t) { return std::vector<std::string>{NotAccessible(t.Tree.Path("gone"))}; }},
+      {"target on a drive that is not there", [&](RunRows& t) { t.Row(1, src(t), media); }, 1,
+       kBatchRowFolderMissing, true, true, true, src, initialDst,
+       [&](RunRows&) { return std::vector<std::string>{NotAccessible(media)}; }},
+      {"target that is no absolute path", [&](RunRows& t) { t.Row(1, src(t), "relative/dir"); }, 1,
+       kBatchRowFolderMissing, true, true, true, src, initialDst,
+       [](RunRows&) { return std::vector<std::string>{NotAccessible("relative/dir")}; }},
+      {"row without target",
+       [&](RunRows& t) {
+         t.Row(1, src(t), dst(t));
+         t.Row(2, src(t), "");
+       },
+       2, kBatchRowUnusable, false, false, true, initialSrc, initialDst, none},
+      {"first row is no batch item",
+       [&](RunRows& t) {
+         t.Row(1, "", dst(t));
+         t.Row(2, src(t), dst(t));
+       },
+       2, kBatchRowUnusable, false, false, false, initialSrc, initialDst, none},
+      {"row beyond the grid", [&](RunRows& t) { t.Row(1, src(t), dst(t)); }, 9, kBatchRowUnusable, false, false,
+       true, initialSrc, initialDst, none},
+  };
+  for (const Case& c : cases) {
+    RunRows t;
+    t.Tree.AddFolder("src2");
+    t.Tree.AddFolder("dst2");
+    c.Rows(t);
+    t.ArmBatchRun();
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(InitiateBatchItem(t.Ctx(), t.Settings, c.Row), c.Result);
+    EXPECT_EQ(!t.Ctx().Options.CheckArchive, c.Applied);
+    EXPECT_EQ(t.Ctx().Options.RunBatchList, c.Checked);
+    EXPECT_EQ(t.Settings.Batch.RunBatchListEnabled, c.Enabled);
+    EXPECT_EQ(t.Ctx().SourceFolder, c.Source(t));
+    EXPECT_EQ(t.Ctx().TargetFolder, c.Target(t));
+    EXPECT_EQ(t.BoxTexts(), c.Boxes(t));
+    EXPECT_EQ(t.Settings.Batch.Display.SyncSource, t.Ctx().SourceFolder);
+    EXPECT_EQ(t.Settings.Batch.Display.SyncTarget, t.Ctx().TargetFolder);
+    EXPECT_EQ(t.Ctx().BusyCount, 0);
+    EXPECT_FALSE(t.Host.BusyCursor);
+    if (c.Result == kBatchRowReady) {
+      EXPECT_EQ(t.Active().Selected, c.Row);
+      EXPECT_EQ(t.Ctx().State.SavedTarget, t.Ctx().TargetFolder);
+      EXPECT_NE(t.Settings.Batch.Display.SDriveSpaceValue, "Unknown");
+      EXPECT_NE(t.Settings.Batch.Display.TDriveSpaceValue, "");
+      EXPECT_EQ(t.Settings.Batch.Display.RemainingTargetSpace, t.Settings.Batch.Display.TDriveSpaceValue);
+    }
+  }
+}
+
+TEST_F(BatchRunTest, NetworkFoldersHaveNoKnownFreeSpace) {
+  std::vector<std::pair<std::string, bool>> opened;
+  Settings.OpenFolderWithDialUp = [&](engine::SyncContext& context, const std::string& folder, bool target) {
+    opened.emplace_back(folder, target);
+    (target ? context.TargetFolder : context.SourceFolder) = folder;
+    return true;
+  };
+  Row(1, "//server/share/in", "//server/share/out");
+  EXPECT_EQ(InitiateBatchItem(Ctx(), Settings, 1), kBatchRowReady);
+  EXPECT_EQ(opened, (std::vector<std::pair<std::string, bool>>{{"//server/share/in", false},
+                                                                {"//server/share/out", true}}));
+  EXPECT_EQ(Settings.Batch.Display.SDriveSpaceValue, "Unknown");
+  EXPECT_EQ(Settings.Batch.Display.TDriveSpaceValue, "Unknown");
+  EXPECT_EQ(Settings.Batch.Display.RemainingTargetSpace, "Unknown");
+  EXPECT_EQ(Ctx().State.TargetFreeSpace, -1);
+}
+
+TEST_F(BatchRunTest, AStopReturnsAtOnceWithoutApplyingTheRow) {
+  int opens = 0;
+  Settings.OpenFolderWithDialUp = [&](engine::SyncContext& context, const std::string& folder, bool) {
+    ++opens;
+    context.SourceFolder = folder;
+    context.State.StopRequest = 2;  // a confirmed stop arrives while the folder is opened
+    return true;
+  };
+  Row(1, Tree.Path("src"), Tree.Path("dst"));
+  EXPECT_EQ(InitiateBatchItem(Ctx(), Settings, 1), kBatchRowReady);
+  EXPECT_EQ(opens, 1);
+  EXPECT_TRUE(Ctx().Options.CheckArchive);
+}
+
+TEST_F(BatchRunTest, TheSynchronizeButtonFollowsReplicationAndCompression) {
+  struct Case {
+    bool Replicate;
+    bool Checked;
+    bool Enabled;
+    bool Compression;
+    bool Expand;
+    const char* Caption;
+    Colour CompressionColour;
+    Colour Source;
+    Colour Target;
+    bool FileOptions;
+  } cases[] = {
+      {true, true, true, true, true, "&Synchronize Batch List", Colour::Black, Colour::Navy, Colour::Navy, false},
+      {true, false, true, true, false, "Compress/Replicate &Source to Target", Colour::Red, Colour::Navy, Colour::Red,
+       false},
+      {true, false, true, true, true, "Expand/Replicate &Source to Target", Colour::Red, Colour::Red, Colour::Navy,
+       false},
+      {true, false, false, false, false, "Replicate &Source to Target", Colour::Black, Colour::Navy, Colour::Navy,
+       false},
+      {false, false, true, true, false, "Compress &Source to Target", Colour::Red, Colour::Navy, Colour::Red, true},
+      {false, false, true, true, true, "Expand &Source to Target", Colour::Red, Colour::Red, Colour::Navy, true},
+      {false, false, true, false, false, "Synchronize &Source to Target", Colour::Black, Colour::Navy, Colour::Navy,
+       true},
+      {false, true, false, false, false, "as before", Colour::Black, Colour::Navy, Colour::Navy, true},
+  };
+  for (const Case& c : cases) {
+    SettingsFixture f;
+    engine::SyncContext& context = f.Ctx();
+    context.QuietLevel = 1;
+    SetOption(context, Option::ReplicateFolders, c.Replicate);
+    SetOption(context, Option::UseCompression, c.Compression);
+    SetOption(context, Option::CompressExpand, c.Expand ? 1 : 0);
+    context.Options.RunBatchList = c.Checked;
+    f.Settings.Batch.RunBatchListEnabled = c.Enabled;
+    RunDisplay& display = f.Settings.Batch.Display;
+    display.SyncButtonCaption = "as before";
+    RunBatchListChanged(context, f.Settings, BatchRunCaller::Other);
+    SCOPED_TRACE(c.Caption);
+    EXPECT_EQ(display.SyncButtonCaption, c.Caption);
+    EXPECT_EQ(display.SyncOptUseCompressionColour, c.CompressionColour);
+    EXPECT_EQ(display.SyncOptUseCompressionCaption,
+              c.CompressionColour == Colour::Red ? (c.Expand ? "Expand Source" : "Compress Target") : "Use Compression");
+    EXPECT_EQ(display.SyncSourceColour, c.Source);
+    EXPECT_EQ(display.SyncTargetColour, c.Target);
+    if (!c.Checked) {
+      EXPECT_EQ(context.Controls.FileSelectionOptions, c.FileOptions);
+      EXPECT_TRUE(display.DeleteUnmatchedEnabled && display.ReplicateFoldersEnabled && context.Controls.SyncOptReplicate);
+      if (c.Replicate) {
+        EXPECT_FALSE(context.Controls.UseReportForm || context.Controls.ListUnMatchedFiles);
+        EXPECT_TRUE(display.UseCompressionEnabled && display.CreateSubFolderEnabled &&
+                    display.IncludeSubFolderOptionEnabled && display.SyncOptIncludeSubEnabled &&
+                    display.SyncOptUseCompressionEnabled);
+      }
+    }
+  }
+}
+
+TEST_F(BatchRunTest, SwitchingTheBatchRunOnMakesRowOneCurrentAndOffRestoresTheCaption) {
+  Row(1, Tree.Path("src"), Tree.Path("dst"));
+  Settings.Batch.RunBatchListEnabled = true;
+  SetRunBatchList(Ctx(), Settings, true);
+  EXPECT_FALSE(Ctx().Options.CheckArchive);
+  EXPECT_EQ(Refreshes, 1);
+  EXPECT_FALSE(Ctx().Controls.FileSelectionOptions);
+  EXPECT_FALSE(Ctx().Controls.SyncOptReplicate);
+  EXPECT_FALSE(Settings.Batch.Display.DeleteUnmatchedEnabled || Settings.Batch.Display.ReplicateFoldersEnabled);
+  EXPECT_EQ(Settings.Batch.Display.SyncButtonCaption, "&Synchronize Batch List");
+
+  // The deletion options' handlers only bring the caption up to date.
+  Ctx().Options.CheckArchive = true;
+  SetOption(Ctx(), Option::ReplicateFolders, true);
+  EXPECT_TRUE(Ctx().Options.CheckArchive);
+  EXPECT_EQ(Settings.Batch.Display.SyncButtonCaption, "&Synchronize Batch List");
+
+  SetOption(Ctx(), Option::ReplicateFolders, false);
+  SetRunBatchList(Ctx(), Settings, false);
+  EXPECT_EQ(Settings.Batch.Display.SyncButtonCaption, "Synchronize &Source to Target");
+  EXPECT_TRUE(Ctx().Controls.FileSelectionOptions);
+
+  Ctx().QuietLevel = 1;
+  Ctx().Options.CheckArchive = true;
+  SetRunBatchList(Ctx(), Settings, true);
+  EXPECT_TRUE(Ctx().Options.CheckArchive) << "programmatic switching does not load the row";
+  Ctx().QuietLevel = 0;
+
+  FileListClicked(Ctx(), Settings);
+  EXPECT_FALSE(Ctx().Options.RunBatchList);
+}
+
+TEST_F(BatchRunTest, TheRunDriverSeesTheActiveGridThroughItsHooks) {
+  Tree.AddFolder("b");
+  Tree.AddFolder("c");
+  Row(1, Tree.Path("src"), Tree.Path("dst"), "32");
+  Row(2, Tree.Path("b"), Tree.Path("dst"), "1");
+  Row(3, Tree.Path("c"), "", "4");
+  ArmBatchRun();
+  engine::BatchRunHooks& hooks = Ctx().Batch;
+  ASSERT_TRUE(hooks.Ready());
+  EXPECT_EQ(hooks.RowCount(), 6);
+  EXPECT_TRUE(hooks.IsBatchItem(2));
+  EXPECT_FALSE(hooks.IsBatchItem(3));
+  EXPECT_EQ(hooks.RowTarget(2), Tree.Path("dst"));
+  EXPECT_EQ(hooks.RowTarget(7), "");
+
+  ASSERT_EQ(hooks.InitiateBatchItem(1), kBatchRowReady);
+  EXPECT_EQ(hooks.SelectedRow(), 1);
+  EXPECT_TRUE(Ctx().BatchRowsAfterSelected());
+  ASSERT_EQ(hooks.InitiateBatchItem(2), kBatchRowReady);
+  EXPECT_EQ(hooks.SelectedRow(), 2);
+  EXPECT_EQ(Ctx().SourceFolder, Tree.Path("b"));
+  EXPECT_TRUE(Ctx().Options.CheckReadOnly);
+  EXPECT_FALSE(Ctx().Options.CheckArchive);
+  EXPECT_FALSE(Ctx().BatchRowsAfterSelected()) << "row 3 has no target";
+  Ctx().Options.RunBatchList = false;
+  Active().Selected = 1;
+  EXPECT_FALSE(Ctx().BatchRowsAfterSelected()) << "only during a batch run";
+}
+
+TEST_F(BatchRunTest, SelectingAnActiveRowMakesItCurrentAndRebuildsTheLists) {
+  Row(1, Tree.Path("src"), Tree.Path("dst"), "32");
+  Row(2, Tree.Path("src"), Tree.Path("dst"), "1");
+  SelectActiveRow(Ctx(), Settings, 2, false);
+  EXPECT_EQ(Active().Selected, 2);
+  EXPECT_TRUE(Ctx().Options.CheckReadOnly);
+  EXPECT_EQ(Refreshes, 1);
+  SelectActiveRow(Ctx(), Settings, 2, false);
+  EXPECT_EQ(Refreshes, 1) << "selecting the selected row again does nothing";
+  SelectActiveRow(Ctx(), Settings, 2, true);
+  EXPECT_EQ(Refreshes, 2) << "a click always counts";
+  SelectActiveRow(Ctx(), Settings, 5, true);
+  EXPECT_EQ(Refreshes, 2) << "an empty row is not usable";
+}
+
+TEST_F(BatchRunTest, ClearingTheActiveListUnchecksTheRunAndReloadsTheDefaults) {
+  WriteHomeFile("RU35Dav.CFG", "[File Options]\nCheckHidden=0\n");
+  Row(1, Tree.Path("src"), Tree.Path("dst"));
+  ArmBatchRun();
+  Settings.Batch.CurrentBatchFile = "A list";
+  ClearCurrentBatch(Ctx(), Settings, Faults, DefaultConfig());
+  EXPECT_FALSE(Ctx().Options.RunBatchList);
+  EXPECT_FALSE(Settings.Batch.RunBatchListEnabled);
+  EXPECT_EQ(Active().Cell(1, kColSource), "");
+  EXPECT_EQ(Settings.Batch.CurrentBatchFile, "None");
+  EXPECT_FALSE(Ctx().Options.CheckHidden);
+  EXPECT_EQ(Settings.Batch.Display.SyncButtonCaption, "Synchronize &Source to Target");
+}
+
+TEST_F(BatchRunTest, ASettingsLoadWithAnActiveListLoadsItsFirstFileAgain) {
+  const std::string path = Home.Path("list.SNC");
+  WriteHomeFile("list.SNC", "Reloaded\r\n1\t" + Tree.Path("src") + "\t>\t" + Tree.Path("dst") + "\t0\t3\t\r\n");
+  WriteHomeFile("RU35Dav.CFG", "[Batch File List]\n0=" + path + "\n");
+  Row(1, "/old/source", "/old/target");
+  LoadStartupSettings(Ctx(), Settings, Faults, DefaultConfig());
+  EXPECT_EQ(Active().Cell(1, kColSource), Tree.Path("src"));
+  EXPECT_EQ(Settings.Batch.CurrentBatchFile, "Reloaded");
+  EXPECT_EQ(Settings.BatchFileLoadText, path);
+  EXPECT_EQ(Settings.BatchFileLoadIndex, 0);
+  EXPECT_TRUE(Ctx().Options.RunBatchList);
+  EXPECT_FALSE(Ctx().Options.CheckArchive) << "row 1 is current";
+  EXPECT_EQ(Ctx().SourceFolder, Tree.Path("src"));
+  EXPECT_TRUE(Host.Boxes.empty());
+}
+
+}  // namespace
+}  // namespace halvoren::settings

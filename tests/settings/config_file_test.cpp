@@ -1,0 +1,602 @@
+#include "settings/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+
+#include "engine/option_entries.h"
+#include "platform/dos_time.h"
+#include "platform/locale_format.h"
+#include "platform/text.h"
+#include "settings/password.h"
+#include "settings/profile_file.h"
+#include "settings_fixture.h"
+
+namespace halvoren::settings {
+namespace {
+
+using engine::Option;
+using engine::SetOption;
+using testing::PasswordScramblingTo;
+using testing::SecondRun;
+using testing::SettingsFixture;
+
+struct ConfigFileTest : ::testing::Test, SettingsFixture {
+  ProfileFile Written(const std::string& path) { return ProfileFile::Load(Disk, path); }
+  void Load(const std::string& name, const std::string& text) {
+    WriteHomeFile(name, text);
+    ReadConfigFile(Ctx(), Settings, Faults, Home.Path(name), false, DefaultConfig());
+  }
+};
+
+// Every key away from its default, so that a key lost on the way shows.
+void SetEveryKey(SettingsFixture& f, const std::string& dialUpPassword) {
+  engine::SyncContext& c = f.Ctx();
+  SettingsState& s = f.Settings;
+  c.QuietLevel = 1;
+  SetOption(c, Option::UseCompression, true);
+  SetOption(c, Option::CompressExpand, 1);
+  SetOption(c, Option::CompressionSpeed, 2);
+  SetOption(c, Option::CompressedFileExt, "arc");
+  SetOption(c, Option::DisplayMessages, false);
+  reporting::LogOptions& log = c.LogOptions;
+  log.UseLogFileCheck = false;
+  log.ReportLogOverwrite = true;
+  log.ReportPreLogOverwrite = true;
+  log.ReportEmptyFoldersCheck = false;
+  log.ReportUpdateFilesCheck = false;
+  log.ReportAddedFilesCheck = false;
+  log.ReportFileDateCheck = false;
+  log.ReportFileTimeCheck = false;
+  log.ReportFileSizeCheck = false;
+  log.ReportFileErrorsCheck = false;
+  log.ReportAppErrorsCheck = false;
+  log.ReportDirectoryCreationCheck = false;
+  log.LogFileName = "Mine.Log";
+  log.PreReportFileName = "Before.Log";
+  log.MaxLogFileSize = 5000;
+  SetOption(c, Option::UseDatesFromTo, true);
+  SetOption(c, Option::UseDateFrom, "03/04/05");
+  SetOption(c, Option::UseDateTo, "06/07/08");
+  SetOption(c, Option::PastDaysCount, "9");
+  SetOption(c, Option::CheckArchive, false);
+  SetOption(c, Option::CheckSystem, false);
+  SetOption(c, Option::CheckHidden, false);
+  SetOption(c, Option::CreateSubFolder, false);
+  SetOption(c, Option::UpdateFilesOption, false);
+  SetOption(c, Option::IncludeSubFolderOption, false);
+  SetOption(c, Option::MaxFileSize, "5000");
+  SetOption(c, Option::MinFileSize, "10");
+  SetOption(c, Option::ReplicateFolders, true);
+  SetOption(c, Option::DeletionDelay, 25);
+  SetOption(c, Option::DeleteUnMatchPriorToSync, true);
+  SetOption(c, Option::IgnoreTargetSpace, true);
+  SetOption(c, Option::IncludeString, "*.txt");
+  SetOption(c, Option::ExcludeString, ".bak;.tmp");
+  c.QuietLevel = 0;
+  s.TodayFromEnabled = true;
+
+  s.MainLeft = 123;
+  s.HomeLeft = 123;
+  s.MainTop = 77;
+  s.ReportLeft = 11;
+  s.ReportTop = 22;
+  s.ShowHint = true;
+  s.MenuAutoPopup = false;
+  s.ShowBottomMenu = 4;
+  s.ShowTopMenu = 1;
+  s.ExpandOptionsDisplay = true;
+  s.SaveSettingsOnExit = false;
+  s.SortFileLists = true;
+  s.IncludeItems = {"*.*", "*.txt", "", "*.doc"};
+  s.IncludeSelected = 1;
+  s.ExcludeItems = {".bak;.tmp", "", "~"};
+  s.ExcludeSelected = 0;
+  s.BatchFileLoadList = {"/x/a.SNC", "/x/b.SNC", ""};
+  s.RecentFolders = {"A >> B", "C >> D", "", ""};
+  s.MonitorSourceDriveCheck = true;
+  s.PoleEvery = true;
+  s.PoleSecs = "30";
+  s.RunSyncSched = true;
+  s.RunSyncEveryMin = "15";
+  s.UseRAS = true;
+  s.UserName = "me";
+  s.PassWord = dialUpPassword;
+  s.PhoneNumber = "555-1";
+  s.CBNumber = "555-2";
+  s.Domain = "dom";
+  s.DeviceName = "modem";
+  s.RedialAttempts = "3";
+  s.RedialInterval = "90";
+  s.PhoneBookEntries = {"Use manual settings", "Office"};
+  s.PhoneBookEntry = 1;
+}
+
+TEST_F(ConfigFileTest, AWrittenConfigurationReadsBackEveryKey) {
+  // Scrambled bytes that a line cannot hold, and blanks at the ends that a value loses.
+  const std::string dialUp = " " + PasswordScramblingTo('\r') + PasswordScramblingTo('\n') + PasswordScramblingTo('\0') + " ";
+  SetEveryKey(*this, dialUp);
+  ASSERT_TRUE(WritePasswordFile(Faults, Home.Root(), "zip pass", "admin pass"));
+  ASSERT_TRUE(WriteConfigFile(Ctx(), Settings, Faults, DefaultConfig()));
+  EXPECT_EQ(Written(DefaultConfig()).ReadString("Dial-Up Options", "Pass Word", "").find(dialUp), std::string::npos);
+
+  SecondRun next(*this);
+  next.Settings.PhoneBookEntries = {"Use manual settings", "Office"};
+  LoadStartupSettings(next.Ctx(), next.Settings, Faults, DefaultConfig());
+  next.Ctx().QuietLevel = 1;  // the splash is shown
+  ReadProConfig(next.Ctx(), next.Settings, Faults, DefaultConfig(), DefaultConfig());
+  next.Ctx().QuietLevel = 0;
+  ReadReportWindowPosition(next.Settings, Faults, DefaultConfig());
+  EXPECT_TRUE(next.Host.Boxes.empty());
+  EXPECT_EQ(next.Host.ReplicateNotices, 0);
+
+  const engine::SyncOptions& o = next.Ctx().Options;
+  EXPECT_TRUE(o.UseCompression);
+  EXPECT_EQ(o.CompressExpand, engine::CompressDirection::ExpandSource);
+  EXPECT_EQ(o.CompressionSpeed, engine::CompressionSpeedChoice::Fastest);
+  EXPECT_EQ(o.CompressedFileExt, "arc");
+  EXPECT_EQ(next.Settings.CompressedExt, ".arc");
+  EXPECT_FALSE(o.DisplayMessages);
+  const reporting::LogOptions& log = next.Ctx().LogOptions;
+  EXPECT_FALSE(log.UseLogFileCheck);
+  EXPECT_TRUE(log.ReportLogOverwrite);
+  EXPECT_TRUE(log.ReportPreLogOverwrite);
+  EXPECT_FALSE(log.ReportEmptyFoldersCheck || log.ReportUpdateFilesCheck || log.ReportAddedFilesCheck ||
+               log.ReportFileDateCheck || log.ReportFileTimeCheck || log.ReportFileSizeCheck ||
+               log.ReportFileErrorsCheck || log.ReportAppErrorsCheck || log.ReportDirectoryCreationCheck);
+  EXPECT_EQ(log.LogFileName, "Mine.Log");
+  EXPECT_EQ(log.PreReportFileName, "Before.Log");
+  EXPECT_EQ(log.MaxLogFileSize, 5000);
+  EXPECT_TRUE(o.UseReportForm);
+  EXPECT_TRUE(o.ListUnMatchedFiles);
+  EXPECT_TRUE(o.UseDatesFromTo);
+  EXPECT_EQ(o.UseDateFrom, "03/04/05");
+  EXPECT_EQ(o.UseDateTo, "06/07/08");
+  EXPECT_EQ(o.DateFromLabel, engine::ParseTypedDate("03/04/05"));
+  EXPECT_TRUE(next.Settings.TodayFromEnabled);
+  EXPECT_EQ(o.PastDaysCount, "9");
+  EXPECT_FALSE(o.CheckArchive);
+  EXPECT_TRUE(o.CheckReadOnly);
+  EXPECT_FALSE(o.CheckSystem);
+  EXPECT_FALSE(o.CheckHidden);
+  EXPECT_FALSE(o.CreateSubFolder);
+  EXPECT_FALSE(o.UpdateFilesOption);
+  EXPECT_TRUE(o.AddFilesOption);
+  EXPECT_FALSE(o.IncludeSubFolderOption);
+  EXPECT_EQ(o.MaxFileSize, "5000");
+  EXPECT_EQ(o.MinFileSize, "10");
+  EXPECT_TRUE(o.DeleteUnmatched);
+  EXPECT_TRUE(o.ReplicateFolders);
+  EXPECT_EQ(o.DeletionDelay, 25);
+  EXPECT_TRUE(o.DeleteUnMatchPriorToSync);
+  EXPECT_TRUE(o.IgnoreTargetSpace);
+
+  const SettingsState& s = next.Settings;
+  EXPECT_EQ(s.MainLeft, 123);
+  EXPECT_EQ(s.HomeLeft, 123);
+  EXPECT_EQ(s.MainTop, 77);
+  EXPECT_EQ(s.ReportLeft, 11);
+  EXPECT_EQ(s.ReportTop, 22);
+  EXPECT_TRUE(s.ShowHint);
+  EXPECT_FALSE(s.MenuAutoPopup);
+  EXPECT_EQ(s.ShowBottomMenu, 4);
+  EXPECT_EQ(s.ShowTopMenu, 1);
+  EXPECT_TRUE(s.ExpandOptionsDisplay);
+  EXPECT_FALSE(s.SaveSettingsOnExit);
+  EXPECT_TRUE(s.SortFileLists);
+  EXPECT_EQ(s.IncludeItems, (std::vector<std::string>{"*.txt", "*.*", "*.doc"}));
+  EXPECT_EQ(o.IncludeString, "*.txt");
+  EXPECT_EQ(s.ExcludeItems, (std::vector<std::string>{".bak;.tmp", "", "~"}));
+  EXPECT_EQ(o.ExcludeString, ".bak;.tmp");
+  EXPECT_EQ(o.ExcludeList, (std::vector<std::string>{".bak", ".tmp"}));
+  EXPECT_EQ(s.BatchFileLoadList, (std::vector<std::string>{"/x/a.SNC", "/x/b.SNC", ""}));
+  const std::string pair = Ctx().SourceFolder + " >> " + Ctx().TargetFolder;
+  EXPECT_EQ(s.RecentFolders, (std::array<std::string, 4>{pair, "A >> B", "C >> D", ""}));
+  EXPECT_EQ(s.RecentFolderVisible, (std::array<bool, 4>{true, true, true, false}));
+  EXPECT_TRUE(s.RecentSeparatorVisible);
+  EXPECT_TRUE(s.MonitorAtStart);
+  EXPECT_FALSE(s.MonitorSourceDriveCheck) << "loading asks the start to switch the monitor on";
+  EXPECT_TRUE(s.PoleEvery);
+  EXPECT_EQ(s.PoleSecs, "30");
+  EXPECT_TRUE(s.RunSyncSched);
+  EXPECT_EQ(s.RunSyncEveryMin, "15");
+  EXPECT_TRUE(s.UseRAS);
+  EXPECT_TRUE(s.DialUpControlsEnabled);
+  EXPECT_EQ(s.UserName, "me");
+  EXPECT_EQ(s.PassWord, dialUp);
+  EXPECT_EQ(s.PhoneNumber, "555-1");
+  EXPECT_EQ(s.CBNumber, "555-2");
+  EXPECT_EQ(s.Domain, "dom");
+  EXPECT_EQ(s.DeviceName, "modem");
+  EXPECT_EQ(s.RedialAttempts, "3");
+  EXPECT_EQ(s.RedialInterval, "90");
+  EXPECT_EQ(s.PhoneBookEntry, 1);
+  EXPECT_EQ(s.DialUpEntryName, "Office");
+  EXPECT_EQ(s.PassWordName, "zip pass");
+  EXPECT_EQ(s.AdminPassword, "admin pass");
+  EXPECT_FALSE(s.SavePasswordEnabled);
+
+  // Saving what was loaded writes the same file again: no key drifts.
+  next.Settings.MonitorSourceDriveCheck = next.Settings.MonitorAtStart;
+  ASSERT_TRUE(WriteConfigFile(next.Ctx(), next.Settings, Faults, Home.Path("again.CFG")));
+  EXPECT_EQ(Home.Read("again.CFG"), Home.Read("RU35Dav.CFG"));
+}
+
+TEST_F(ConfigFileTest, AFileWrittenByHandLoadsAndKeepsItsUnknownLines) {
+  WriteHomeFile("hand.cfg",
+                "[misc options]\n"
+                "compile date=April 14, 1997\n"
+                "[Somebody Else]\n"
+                "their key=their value\n"
+                "[file OPTIONS]\n"
+                "usedatesfromto=1\n"
+                "USEDATESALL=0\n"
+                "UseDateFrom=1/1/1997\n"
+                "UseDateTo=4/14/1997\n"
+                "checkarchive=0X0\n"
+                "deleteunmatchedwarningdelay=0x1F\n"
+                "MaxFileSize=100\n"
+                "; the user's own note\n"
+                "[application options]\n"
+                "MainLeft=0x40\n"
+                "[exclude file list]\n"
+                "0=_BLANK_\n"
+                "7=.bak\n");
+  SetOption(Ctx(), Option::UseDatesFromTo, true);  // the mode in effect decides about the message
+  ASSERT_TRUE(LoadSettingsCommand(Ctx(), Settings, Faults, Home.Path("hand.cfg"), DefaultConfig()));
+
+  const std::uint32_t today = platform::DosToday();
+  const std::string warning =
+      "For compatibility reasons, dates are now being stored as integers in the INI file.\n\n"
+      "Updating To-From dates to: " +
+      platform::ShortDateText(platform::kDosTimeFloor) + " " + platform::LongTimeText(platform::kDosTimeFloor) +
+      " and " + platform::ShortDateText(today) + " " + platform::LongTimeText(today) +
+      " respectively.\n\nPlease verify To-From dates being used in the File Options screen.";
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{warning});
+  const engine::SyncOptions& o = Ctx().Options;
+  EXPECT_TRUE(o.UseDatesFromTo);
+  EXPECT_EQ(o.UseDateFrom, "01/01/80");
+  EXPECT_EQ(o.UseDateTo, engine::TypedDateText(today));
+  EXPECT_EQ(o.DateFromLabel, platform::kDosTimeFloor);
+  EXPECT_EQ(o.DateToLabel, today);
+  EXPECT_FALSE(o.CheckArchive);
+  EXPECT_EQ(o.DeletionDelay, 31);
+  EXPECT_EQ(o.MaxFileSize, "100");
+  EXPECT_EQ(Settings.MainLeft, 50) << "only the start-up load places the window";
+  EXPECT_EQ(Settings.ExcludeItems, (std::vector<std::string>{"", ".bak"}));
+  EXPECT_EQ(Refreshes, 1);
+  EXPECT_EQ(Ctx().QuietLevel, 0);
+
+  ASSERT_TRUE(WriteConfigFile(Ctx(), Settings, Faults, Home.Path("hand.cfg")));
+  const std::string saved = Home.Read("hand.cfg");
+  const std::vector<std::string> kept = {"[Somebody Else]\r\ntheir key=their value\r\n", "; the user's own note\r\n",
+                                         "usedatesfromto=1\r\n", "checkarchive=0\r\n",
+                                         "deleteunmatchedwarningdelay=31\r\n"};
+  for (const std::string& text : kept) EXPECT_NE(saved.find(text), std::string::npos) << text;
+  EXPECT_EQ(saved.find("UseDatesFromTo"), std::string::npos) << "a key is changed where it stands, not added";
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), std::count(saved.begin(), saved.end(), '\r'));
+  const ProfileFile profile(saved);
+  EXPECT_EQ(profile.ReadString("File Options", "UseDateFrom", ""), "2162688");
+  EXPECT_EQ(profile.ReadString("Misc Options", "Windows Version", ""), "Linux");
+}
+
+TEST_F(ConfigFileTest, LoadingFollowsTheRulesOfEachKey) {
+  const std::uint32_t today = platform::DosToday();
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::function<void(SettingsFixture&)> Check;
+  } cases[] = {
+      {"From-To and All both on load as All", "[File Options]\nUseDatesFromTo=1\nUseDatesAll=1\n",
+       [](SettingsFixture& f) {
+         EXPECT_TRUE(f.Ctx().Options.UseDatesAll);
+         EXPECT_FALSE(f.Ctx().Options.UseDatesFromTo);
+         EXPECT_FALSE(f.Settings.TodayFromEnabled);
+       }},
+      {"no mode on selects All", "[File Options]\nUseDatesFromTo=0\nUseDatesNoDays=0\nUseDatesAll=0\n",
+       [](SettingsFixture& f) { EXPECT_TRUE(f.Ctx().Options.UseDatesAll); }},
+      {"Today and Past recomputes the window",
+       "[File Options]\nUseDatesNoDays=1\nPastDaysCount=5\nUseDatesAll=0\n",
+       [today](SettingsFixture& f) {
+         EXPECT_TRUE(f.Ctx().Options.UseDatesNoDays);
+         EXPECT_EQ(f.Ctx().Options.DateFromLabel, platform::DosAddDays(today, -5));
+       }},
+      {"packed dates become typed dates",
+       "[File Options]\nUseDatesFromTo=1\nUseDatesAll=0\nUseDateFrom=" +
+           std::to_string(engine::ParseTypedDate("03/04/05")) + "\nUseDateTo=0x" + "3F2A0000" + "\n",
+       [](SettingsFixture& f) {
+         EXPECT_EQ(f.Ctx().Options.UseDateFrom, "03/04/05");
+         EXPECT_EQ(f.Ctx().Options.UseDateTo, "09/10/11");
+         EXPECT_TRUE(f.Settings.TodayFromEnabled);
+       }},
+      {"zero dates are the defaults", "[File Options]\nUseDatesFromTo=1\nUseDatesAll=0\nUseDateFrom=0\nUseDateTo=0\n",
+       [today](SettingsFixture& f) {
+         EXPECT_EQ(f.Ctx().Options.DateFromLabel, platform::kDosTimeFloor);
+         EXPECT_EQ(f.Ctx().Options.DateToLabel, today);
+       }},
+      {"date text outside From-To mode: no message", "[File Options]\nUseDateFrom=01/02/1996\n",
+       [today](SettingsFixture& f) {
+         EXPECT_TRUE(f.Host.Boxes.empty());
+         EXPECT_EQ(f.Ctx().Options.UseDateFrom, "01/01/80");
+         EXPECT_EQ(f.Ctx().Options.UseDateTo, engine::TypedDateText(today));
+       }},
+      {"extension with a point", "[Compression Options]\nCompressedFileExt=.arc\n",
+       [](SettingsFixture& f) { EXPECT_EQ(f.Settings.CompressedExt, ".arc"); }},
+      {"empty extension is ZIP", "[Compression Options]\nCompressedFileExt=\n",
+       [](SettingsFixture& f) {
+         EXPECT_EQ(f.Ctx().Options.CompressedFileExt, "ZIP");
+         EXPECT_EQ(f.Settings.CompressedExt, ".ZIP");
+       }},
+      {"extension cut to ten characters", "[Compression Options]\nCompressedFileExt=abcdefghijklm\n",
+       [](SettingsFixture& f) { EXPECT_EQ(f.Settings.CompressedExt, ".abcdefghi"); }},
+      {"list values: first of a repeated key, empty values absent, blank lines",
+       "[Exclude File List]\n1=.a\n1=.b\n2=\n3=x=_BLANK_\n0=.c\n"
+       "[Include Filter List]\n1=*.txt\n2=\n"
+       "[Batch File List]\n0=/a.SNC\n",
+       [](SettingsFixture& f) {
+         EXPECT_EQ(f.Settings.ExcludeItems, (std::vector<std::string>{".a", "", ".c"}));
+         EXPECT_EQ(f.Ctx().Options.ExcludeString, ".a");
+         EXPECT_EQ(f.Settings.IncludeItems, (std::vector<std::string>{"*.txt", "*.*"}));
+         EXPECT_EQ(f.Settings.BatchFileLoadList, (std::vector<std::string>{"/a.SNC", ""}));
+         EXPECT_EQ(f.Settings.BatchFileLoadText, "") << "no active batch list";
+       }},
+      {"empty file: the lists hold their one entry", "",
+       [](SettingsFixture& f) {
+         EXPECT_EQ(f.Settings.IncludeItems, std::vector<std::string>{"*.*"});
+         EXPECT_EQ(f.Settings.ExcludeItems, std::vector<std::string>{""});
+         EXPECT_EQ(f.Settings.BatchFileLoadList, std::vector<std::string>{""});
+       }},
+      {"deletion loaded without its notice", "[File Options]\nDeleteUnmatched=1\nReplicateFolders=1\n"
+                                             "DeleteUnmatchedWarningDelay=7\n",
+       [](SettingsFixture& f) {
+         EXPECT_EQ(f.Host.ReplicateNotices, 0);
+         EXPECT_TRUE(f.Ctx().Options.DeleteUnmatched);
+         EXPECT_TRUE(f.Ctx().Options.ReplicateFolders);
+         EXPECT_EQ(f.Ctx().Options.DeletionDelay, 7);
+       }},
+      {"replication only with deletion", "[File Options]\nDeleteUnmatched=0\nReplicateFolders=1\n",
+       [](SettingsFixture& f) { EXPECT_FALSE(f.Ctx().Options.ReplicateFolders); }},
+      {"recent folders: empty entries hidden", "[Recent Folder List]\nRecent Folder2=a >> b\nRecent Folder3=\n",
+       [](SettingsFixture& f) {
+         EXPECT_EQ(f.Settings.RecentFolderVisible, (std::array<bool, 4>{false, true, false, false}));
+         EXPECT_FALSE(f.Settings.RecentSeparatorVisible);
+         EXPECT_EQ(f.Settings.RecentFolders[1], "a >> b");
+       }},
+      {"numbers that are none give defaults", "[Report Options]\nLogSize=lots\nUseLogFile=maybe\n"
+                                              "[File Options]\nDeleteUnmatchedWarningDelay=0x\n",
+       [](SettingsFixture& f) {
+         EXPECT_EQ(f.Ctx().LogOptions.MaxLogFileSize, 32000);
+         EXPECT_TRUE(f.Ctx().LogOptions.UseLogFileCheck);
+         EXPECT_EQ(f.Ctx().Options.DeletionDelay, 10);
+       }},
+  };
+  for (const Case& c : cases) {
+    SettingsFixture f;
+    f.WriteHomeFile("case.cfg", c.Text);
+    ReadConfigFile(f.Ctx(), f.Settings, f.Faults, f.Home.Path("case.cfg"), false, f.DefaultConfig());
+    SCOPED_TRACE(c.Name);
+    c.Check(f);
+  }
+}
+
+TEST_F(ConfigFileTest, LogSizeLimitDeletesOnlyLongerLogs) {
+  struct Case {
+    const char* LogSize;
+    bool LogKept;
+    bool PreReportKept;
+  } cases[] = {{"0", true, true}, {"100", false, true}, {"-1", true, true}, {"101", true, true}};
+  for (const Case& c : cases) {
+    Home.AddSizedFile("Halvoren.Log", 101);
+    Home.AddSizedFile("PreSync.Log", 100);
+    Load("logs.cfg", std::string("[Report Options]\nLogSize=") + c.LogSize + "\n");
+    EXPECT_EQ(Home.Exists("Halvoren.Log"), c.LogKept) << c.LogSize;
+    EXPECT_EQ(Home.Exists("PreSync.Log"), c.PreReportKept) << c.LogSize;
+  }
+}
+
+TEST_F(ConfigFileTest, OnlyTheDefaultFileMovesTheWindowReadsPasswordsAndPicksThePage) {
+  const std::string text = "[Misc Options]\nCompile Date=x\n[Application Options]\nMainLeft=0x1F\nMainTop=5\n"
+                           "ShowTopMenu=2\nShowBottomMenu=3\nExpandOptionsDisplay=1\n";
+  ASSERT_TRUE(WritePasswordFile(Faults, Home.Root(), "zip", "adm"));
+  WriteHomeFile("other.CFG", text);
+  ASSERT_TRUE(LoadSettingsCommand(Ctx(), Settings, Faults, Home.Path("other.CFG"), DefaultConfig()));
+  EXPECT_EQ(Settings.MainLeft, 50);
+  EXPECT_EQ(Settings.PassWordName, "");
+  EXPECT_TRUE(Settings.SavePasswordEnabled);
+  EXPECT_EQ(Settings.ShowTopMenu, 0);
+  EXPECT_EQ(Settings.ShowBottomMenu, 0);
+  EXPECT_FALSE(Settings.ExpandOptionsDisplay);
+
+  WriteHomeFile("RU35Dav.CFG", text);
+  LoadDefaultSettingsCommand(Ctx(), Settings, Faults, DefaultConfig());
+  EXPECT_EQ(Settings.MainLeft, 50) << "the menu command is not the main window's start-up load";
+  EXPECT_EQ(Settings.PassWordName, "zip");
+  EXPECT_EQ(Settings.AdminPassword, "adm");
+  EXPECT_FALSE(Settings.SavePasswordEnabled);
+  EXPECT_EQ(Settings.ShowTopMenu, 2);
+  EXPECT_EQ(Settings.ShowBottomMenu, 3);
+  EXPECT_TRUE(Settings.ExpandOptionsDisplay);
+
+  LoadStartupSettings(Ctx(), Settings, Faults, DefaultConfig());
+  EXPECT_EQ(Settings.MainLeft, 31);
+  EXPECT_EQ(Settings.HomeLeft, 31);
+  EXPECT_EQ(Settings.MainTop, 5);
+}
+
+TEST_F(ConfigFileTest, ProConfigReadsTheMonitorAsAStartRequestAndPlainPasswords) {
+  WriteHomeFile("pro.cfg",
+                "[Pro Options]\nReal-Time Monitoring=1\n[Dial-Up Options]\nPass Word=plain old\n"
+                "Retry Attempts=lots\nUse PhoneBook Entry=9\n");
+  ReadProConfig(Ctx(), Settings, Faults, Home.Path("pro.cfg"), DefaultConfig());
+  EXPECT_TRUE(Settings.MonitorAtStart);
+  EXPECT_FALSE(Settings.MonitorSourceDriveCheck);
+  EXPECT_TRUE(Settings.ProOptionsEnabled);
+  EXPECT_EQ(Settings.PassWord, "plain old");
+  EXPECT_EQ(Settings.RedialAttempts, "1");
+  EXPECT_EQ(Settings.RedialInterval, "60");
+  EXPECT_EQ(Settings.PhoneBookEntry, 9);
+  EXPECT_EQ(Settings.DialUpEntryName, "");
+  EXPECT_FALSE(Settings.DialUpControlsEnabled);
+}
+
+TEST_F(ConfigFileTest, SavingAppliesItsOwnRules) {
+  SetOption(Ctx(), Option::CompressedFileExt, "");
+  Settings.ScreenWidth = 1024;
+  Settings.MainLeft = 1524;
+  Settings.HomeLeft = 60;
+  Settings.ExcludeItems = {"", ".tmp", ""};
+  Settings.ExcludeSelected = 1;
+  Settings.IncludeItems = {"", "*.a", "", "*.b"};
+  Settings.BatchFileLoadList = {"", "/one.SNC", "", "/two.SNC"};
+  ASSERT_TRUE(WriteConfigFile(Ctx(), Settings, Faults, DefaultConfig()));
+  const ProfileFile profile = Written(DefaultConfig());
+  EXPECT_EQ(profile.ReadString("Compression Options", "CompressedFileExt", ""), "ZIP");
+  EXPECT_EQ(Ctx().Options.CompressedFileExt, "ZIP");
+  EXPECT_EQ(profile.ReadInteger("Application Options", "MainLeft", 0), 60);
+  EXPECT_EQ(Settings.MainLeft, 60);
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(profile.SectionEntries("Exclude File List"), (Entries{{"0", ".tmp"}, {"1", "_BLANK_"}}));
+  EXPECT_EQ(profile.SectionEntries("Include Filter List"), (Entries{{"1", "*.a"}, {"2", "*.b"}}));
+  EXPECT_EQ(profile.SectionEntries("Batch File List"), (Entries{{"1", "/one.SNC"}, {"3", "/two.SNC"}}));
+
+  SecondRun next(*this);
+  ReadConfigFile(next.Ctx(), next.Settings, Faults, DefaultConfig(), false, DefaultConfig());
+  EXPECT_EQ(next.Settings.ExcludeItems, (std::vector<std::string>{".tmp", ""}));
+}
+
+TEST_F(ConfigFileTest, SavingPutsTheCurrentPairFirstAmongTheRecentFolders) {
+  const std::string pair = Ctx().SourceFolder + " >> " + Ctx().TargetFolder;
+  std::string upper = platform::UpperCase(pair);
+  using Entries = std::array<std::string, 4>;
+  struct Case {
+    const char* Name;
+    Entries Before;
+    Entries After;
+  } cases[] = {
+      {"new pair shifts the others down", {"a", "b", "", "d"}, {pair, "a", "b", "d"}},
+      {"new pair drops the fourth", {"a", "b", "c", "d"}, {pair, "a", "b", "c"}},
+      {"pair as entry 3 swaps with entry 1", {"a", "b", upper, "d"}, {pair, "b", "a", "d"}},
+      {"pair as entry 1 stays", {upper, "b", "", ""}, {pair, "b", "", ""}},
+      {"empty menu", {"", "", "", ""}, {pair, "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    Settings.RecentFolders = c.Before;
+    Settings.RecentFolderVisible = {true, false, true, false};
+    ASSERT_TRUE(WriteConfigFile(Ctx(), Settings, Faults, DefaultConfig())) << c.Name;
+    EXPECT_EQ(Settings.RecentFolders, c.After) << c.Name;
+    EXPECT_EQ(Settings.RecentFolderVisible, (std::array<bool, 4>{true, false, true, false})) << c.Name;
+    const ProfileFile profile = Written(DefaultConfig());
+    for (std::size_t n = 0; n < 4; ++n) {
+      const std::string key = "Recent Folder" + std::to_string(n + 1);
+      EXPECT_EQ(profile.HasKey("Recent Folder List", key), !c.After[n].empty()) << c.Name << " " << key;
+    }
+  }
+  EXPECT_EQ(RecentFolderIndex(Settings, "A"), 0);
+  Settings.RecentFolders = {"x", "Folder >> There", "", ""};
+  EXPECT_EQ(RecentFolderIndex(Settings, "folder >> THERE"), 2);
+}
+
+TEST_F(ConfigFileTest, WithAnActiveBatchListTheSavedOptionsAreRowOnes) {
+  FillActiveRow(1, Tree.Path("src"), Tree.Path("dst"));
+  Settings.Batch.Active.SetCell(1, kColAttributes, "1");  // read-only only
+  Settings.Batch.RunBatchListEnabled = true;
+  Ctx().Options.RunBatchList = true;
+  ASSERT_TRUE(WriteConfigFile(Ctx(), Settings, Faults, DefaultConfig()));
+  const ProfileFile profile = Written(DefaultConfig());
+  EXPECT_EQ(profile.ReadString("File Options", "CheckArchive", ""), "0");
+  EXPECT_EQ(profile.ReadString("File Options", "CheckReadOnly", ""), "1");
+  EXPECT_EQ(Settings.Batch.Display.SyncButtonCaption, "&Synchronize Batch List");
+}
+
+TEST_F(ConfigFileTest, AFileWithoutCompileDateIsNotLoaded) {
+  struct Case {
+    const char* Text;
+    bool Recognised;
+  } cases[] = {
+      {"[Misc Options]\nCompile Date=April 14, 1997\n[File Options]\nCheckArchive=0\n", true},
+      {"[misc options]\ncompile date=anything\n[File Options]\nCheckArchive=0\n", true},
+      {"[Misc Options]\nCompile Date=\n[File Options]\nCheckArchive=0\n", false},
+      {"[File Options]\nCheckArchive=0\n", false},
+      {"not a profile at all\x01\x02", false},
+  };
+  for (const Case& c : cases) {
+    SettingsFixture f;
+    f.WriteHomeFile("x.cfg", c.Text);
+    const std::string path = f.Home.Path("x.cfg");
+    EXPECT_EQ(HasCompileDate(f.Faults, path), c.Recognised) << c.Text;
+    EXPECT_EQ(LoadSwitchSettings(f.Ctx(), f.Settings, f.Faults, path, f.DefaultConfig()), c.Recognised);
+    EXPECT_TRUE(f.Host.Boxes.empty()) << "-C stays silent";
+    f.Ctx().Options.CheckArchive = true;
+    EXPECT_EQ(LoadSettingsCommand(f.Ctx(), f.Settings, f.Faults, path, f.DefaultConfig()), c.Recognised);
+    EXPECT_EQ(f.Ctx().Options.CheckArchive, !c.Recognised) << c.Text;
+    if (!c.Recognised) {
+      EXPECT_EQ(f.BoxTexts(), std::vector<std::string>{"Unrecognizable Configurtation File!"});
+      EXPECT_EQ(f.Refreshes, 0);
+    }
+  }
+  EXPECT_FALSE(HasCompileDate(Faults, Home.Path("missing.cfg")));
+}
+
+TEST_F(ConfigFileTest, AFileThatCannotBeWrittenStaysAsItWas) {
+  const std::string before = "[Misc Options]\r\nCompile Date=April 14, 1997\r\n[Mine]\r\nkeep=1\r\n";
+  struct Case {
+    platform::FaultOp Op;
+    int Error;
+  } cases[] = {{platform::FaultOp::OpenWrite, EACCES}, {platform::FaultOp::Write, ENOSPC},
+               {platform::FaultOp::Rename, EACCES}, {platform::FaultOp::Read, EIO}};
+  for (const Case& c : cases) {
+    WriteHomeFile("RU35Dav.CFG", before);
+    Host.Boxes.clear();
+    Faults.Clear();
+    Faults.FailNth(c.Op, 1, c.Error);
+    EXPECT_FALSE(WriteConfigFile(Ctx(), Settings, Faults, DefaultConfig()));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unable to write to " + DefaultConfig()});
+    EXPECT_EQ(Home.Read("RU35Dav.CFG"), before);
+    EXPECT_EQ(Home.List(), std::vector<std::string>{"RU35Dav.CFG"});
+  }
+}
+
+TEST_F(ConfigFileTest, ANumberFieldThatIsNoNumberStopsTheSaveAtItsKey) {
+  struct Case {
+    std::string Attempts;
+    std::string Interval;
+    std::string Shown;
+    bool AttemptsWritten;
+  } cases[] = {{"three", "60", "three", false}, {"3", "1 min", "1 min", true}, {"", "60", "", false}};
+  for (const Case& c : cases) {
+    SettingsFixture f;
+    f.WriteHomeFile("RU35Dav.CFG", "[Mine]\nkeep=1\n");
+    f.Settings.DeviceName = "modem";
+    f.Settings.RedialAttempts = c.Attempts;
+    f.Settings.RedialInterval = c.Interval;
+    EXPECT_FALSE(WriteConfigFile(f.Ctx(), f.Settings, f.Faults, f.DefaultConfig()));
+    EXPECT_EQ(f.BoxTexts(), std::vector<std::string>{"'" + c.Shown + "' is not a valid integer value"});
+    const ProfileFile profile = ProfileFile::Load(f.Disk, f.DefaultConfig());
+    EXPECT_EQ(profile.ReadString("Mine", "keep", ""), "1");
+    EXPECT_EQ(profile.ReadString("Misc Options", "Compile Date", ""), kCompileDate);
+    EXPECT_EQ(profile.ReadString("Dial-Up Options", "Device Name", ""), "modem");
+    EXPECT_EQ(profile.HasKey("Dial-Up Options", "Retry Attempts"), c.AttemptsWritten);
+    EXPECT_FALSE(profile.HasKey("Dial-Up Options", "Retry Interval Seconds"));
+    EXPECT_FALSE(profile.HasKey("Dial-Up Options", "Use PhoneBook Entry"));
+  }
+}
+
+TEST_F(ConfigFileTest, ClosingSavesOnlyWhenAskedAndNoBatchListIsActive) {
+  struct Case {
+    bool SaveOnExit;
+    bool RunBatchList;
+    bool Saved;
+  } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+  for (const Case& c : cases) {
+    Home.Remove("RU35Dav.CFG");
+    Settings.SaveSettingsOnExit = c.SaveOnExit;
+    Ctx().Options.RunBatchList = c.RunBatchList;
+    EXPECT_TRUE(SaveSettingsOnClose(Ctx(), Settings, Faults, DefaultConfig()));
+    EXPECT_EQ(Home.Exists("RU35Dav.CFG"), c.Saved);
+  }
+}
+
+}  // namespace
+}  // namespace halvoren::settings

@@ -1,0 +1,54 @@
+// A context with a scripted host over a fault-injecting wrapper of the real file system, a
+// program folder of its own, and the settings state connected to the context's hooks.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/context.h"
+#include "engine/scripted_host.h"
+#include "platform/fault_file_system.h"
+#include "platform/posix_file_system.h"
+#include "settings/settings_state.h"
+#include "support/temp_tree.h"
+
+namespace halvoren::testing {
+
+struct SettingsFixture {
+  SettingsFixture();
+
+  TempTree Tree;  // folders to synchronise
+  TempTree Home;  // the program folder
+  ScopedEnv HomeEnv{"HALVOREN_HOME", Home.Root()};
+  platform::PosixFileSystem Disk;
+  platform::FaultFileSystem Faults{Disk};
+  engine::ScriptedHost Host;
+  std::unique_ptr<engine::SyncContext> Context;
+  settings::SettingsState Settings;
+  int Refreshes = 0;
+
+  engine::SyncContext& Ctx() { return *Context; }
+  [[nodiscard]] std::string DefaultConfig() const;
+  // The texts of the message boxes shown so far.
+  [[nodiscard]] std::vector<std::string> BoxTexts() const;
+  // A file of the program folder, written as it stands.
+  void WriteHomeFile(const std::string& name, const std::string& text) { Home.AddFile(name, text); }
+  // A complete row of the active grid for two existing folders (with a trailing '/').
+  void FillActiveRow(int row, const std::string& source, const std::string& target);
+};
+
+// A second program run on the same program folder: a fresh context and settings state.
+struct SecondRun {
+  explicit SecondRun(SettingsFixture& first);
+  engine::ScriptedHost Host;
+  std::unique_ptr<engine::SyncContext> Context;
+  settings::SettingsState Settings;
+  engine::SyncContext& Ctx() { return *Context; }
+};
+
+// A printable password of one to three characters whose scrambled form holds `byte`, found by
+// trying them all.
+[[nodiscard]] std::string PasswordScramblingTo(char byte);
+
+}  // namespace halvoren::testing
