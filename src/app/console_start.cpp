@@ -78,15 +78,23 @@ std::string FolderArgument(platform::FileSystem& fs, const CommandLine& line, in
   return folder;
 }
 
-// Switches that need the schedule, the monitor, the countdown or settings files; the run goes on
-// without them. Folder arguments that merely contain such a text are no switches here.
-void WarnUnsupportedSwitches(const CommandLine& line, int folderArguments) {
-  static const char* const kSwitches[] = {"-D", "-S", "-R", "-C"};
-  for (int position = folderArguments + 1; position <= line.Count(); ++position) {
-    for (const char* name : kSwitches) {
-      if (!line.Matches(position, name)) continue;
-      std::fprintf(stderr, "Halvoren32: warning: '%s' counts as %s, which is not supported yet; ignored\n",
-                   line.Argument(position).c_str(), name);
+// A folder path that holds a switch text counts as that switch ("/data/my-old" as -O), so the
+// user is told; switches that need the schedule, the monitor, the countdown or settings files
+// are not supported yet and the run goes on without them.
+void ReportSwitches(const CommandLine& line, int folderArguments) {
+  struct Switch {
+    const char* Name;
+    bool Supported;
+  };
+  static const Switch kSwitches[] = {{"AUTORUN", true}, {"-X", true}, {"-I", true}, {"-O", true},
+                                     {"-D", false},     {"-S", false}, {"-R", false}, {"-C", false}};
+  for (int position = 1; position <= line.Count(); ++position) {
+    const bool folder = position <= folderArguments;
+    for (const Switch& item : kSwitches) {
+      if ((item.Supported && !folder) || !line.Matches(position, item.Name)) continue;
+      std::fprintf(stderr, "Halvoren32: %s '%s' counts as %s%s\n", folder ? "note: folder" : "warning:",
+                   line.Argument(position).c_str(), item.Name,
+                   item.Supported ? "" : ", which is not supported yet; ignored");
     }
   }
 }
@@ -143,7 +151,7 @@ int ConsoleStart(const CommandLine& line, bool displayAvailable) {
     std::fputs(kUsage, stderr);
     return kExitNotStarted;
   }
-  WarnUnsupportedSwitches(line, 2);
+  ReportSwitches(line, 2);
 
   engine::ConsoleHost host;
   engine::SyncContext context(fs, host, platform::ProgramFolder());

@@ -67,8 +67,13 @@ class SourceFile {
 // way out it is discarded and the old target is left as it was.
 class TempFile {
  public:
-  TempFile(FileSystem& fs, std::string folder, std::string tempPath, std::string targetPath)
-      : fs_(fs), folder_(std::move(folder)), tempPath_(std::move(tempPath)), targetPath_(std::move(targetPath)) {}
+  // `staleKnownAbsent`: the last listing of the folder saw no unfinished copy under the temp name.
+  TempFile(FileSystem& fs, std::string folder, std::string tempPath, std::string targetPath, bool staleKnownAbsent)
+      : fs_(fs),
+        folder_(std::move(folder)),
+        tempPath_(std::move(tempPath)),
+        targetPath_(std::move(targetPath)),
+        staleKnownAbsent_(staleKnownAbsent) {}
   ~TempFile() { Discard(); }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -78,19 +83,25 @@ class TempFile {
   // 0 or the errno of the failed creation.
   int Create() {
     // Left behind by a killed run; removing it keeps the folder clean and the name free.
-    (void)fs_.RemoveFile(tempPath_);
+    if (!staleKnownAbsent_) (void)fs_.RemoveFile(tempPath_);
     auto unnamed = fs_.CreateUnnamed(folder_);
     if (unnamed) {
       handle_ = unnamed.Value;
+      fresh_ = true;
       return 0;
     }
     if (!UnnamedUnsupported(unnamed.Error)) return unnamed.Error;
+    if (staleKnownAbsent_) (void)fs_.RemoveFile(tempPath_);
     auto named = fs_.OpenWrite(tempPath_, false);
     if (!named) return named.Error;
     handle_ = named.Value;
     named_ = true;
     return 0;
   }
+
+  // True for an unnamed file this copy created: it carries no stored attribute bits. A named
+  // temporary file may be an old one that could not be removed.
+  [[nodiscard]] bool Fresh() const { return fresh_; }
 
   // Puts the finished file under the target's name; 0 or the errno of the failed step.
   int Publish(bool targetExists) {
@@ -103,6 +114,7 @@ class TempFile {
     }
     if (!targetExists) {
       platform::IoStatus linked = fs_.LinkUnnamed(handle_, targetPath_);
+      // EEXIST: the name appeared after the check; the caller checks the target and asks again.
       if (!linked) return linked.Error;
     } else {
       platform::IoStatus linked = fs_.LinkUnnamed(handle_, tempPath_);
@@ -139,6 +151,8 @@ class TempFile {
   std::string tempPath_;
   std::string targetPath_;
   FileHandle handle_ = kNoHandle;
+  bool staleKnownAbsent_ = false;
+  bool fresh_ = false;
   // The temporary file carries tempPath_ as its name (and must be removed when discarded).
   bool named_ = false;
 };
@@ -171,7 +185,7 @@ class DisplayMessagesScope {
 
 int CopyOneFile(SyncContext& context, const std::string& name, const std::string& sourceFolder,
                 const std::string& targetFolder, std::uint32_t attributes, std::uint32_t dosTime, std::int64_t size,
-                const std::string& targetName) {
+                const std::string& targetName, CopyHint hint) {
   if (context.State.StopRequest > 0) return kTransferDone;
 
   FileSystem& fs = context.Fs;
@@ -197,22 +211,34 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
   }
 
   // A rename could replace a read-only target, but without CheckReadOnly it must stay protected.
-  bool targetExists = false;
-  auto target = fs.Stat(targetPath, false);
-  if (target) {
-    const bool protectedTarget =
-        !context.Options.CheckReadOnly && (target.Value.Attributes & platform::kAttrReadOnly) != 0;
-    if (target.Value.Kind != platform::EntryKind::File || protectedTarget) {
+  // 0 when the target may be replaced, else the failure has been reported.
+  auto checkTarget = [&](bool& exists) -> int {
+    exists = false;
+    auto target = fs.Stat(targetPath, false);
+    if (target) {
+      const bool protectedTarget =
+          !context.Options.CheckReadOnly && (target.Value.Attributes & platform::kAttrReadOnly) != 0;
+      if (target.Value.Kind != platform::EntryKind::File || protectedTarget) {
+        ReportFailure(context, kCouldNotWrite, targetPath);
+        return kTransferFailed;
+      }
+      exists = true;
+    } else if (target.Error != ENOENT) {
       ReportFailure(context, kCouldNotWrite, targetPath);
       return kTransferFailed;
     }
-    targetExists = true;
-  } else if (target.Error != ENOENT) {
-    ReportFailure(context, kCouldNotWrite, targetPath);
-    return kTransferFailed;
+    return kTransferDone;
+  };
+  // The comparison found no target: the check waits until a file of that name turns up.
+  bool targetExists = false;
+  if (hint != CopyHint::TargetListedMissing) {
+    if (int refused = checkTarget(targetExists); refused != kTransferDone) return refused;
   }
 
-  TempFile temp(fs, folder, folder + CopyTempName(ownName), targetPath);
+  const std::string tempName = CopyTempName(ownName);
+  const bool staleKnownAbsent =
+      context.StaleCopyTempsFolder == folder && context.StaleCopyTemps.count(tempName) == 0;
+  TempFile temp(fs, folder, folder + tempName, targetPath, staleKnownAbsent);
   if (temp.Create() != 0) {
     ReportFailure(context, kCouldNotWrite, targetPath);
     return kTransferFailed;
@@ -246,8 +272,17 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
   } while (got == kCopyBufferSize);
 
   (void)fs.SetFileDosTime(temp.Handle(), dosTime);
-  (void)fs.SetAttributes(temp.Handle(), attributes & kCopiedAttributes);
-  if (temp.Publish(targetExists) != 0) {
+  if (temp.Fresh()) {
+    (void)fs.SetNewFileAttributes(temp.Handle(), attributes & kCopiedAttributes);
+  } else {
+    (void)fs.SetAttributes(temp.Handle(), attributes & kCopiedAttributes);
+  }
+  int published = temp.Publish(targetExists);
+  if (published == EEXIST && !targetExists) {
+    if (int refused = checkTarget(targetExists); refused != kTransferDone) return refused;
+    published = temp.Publish(targetExists);
+  }
+  if (published != 0) {
     temp.Discard();
     ReportFailure(context, kCouldNotWrite, targetPath);
     return kTransferFailed;

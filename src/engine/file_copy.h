@@ -19,6 +19,9 @@ enum TransferResult : int {
 
 inline constexpr std::size_t kCopyBufferSize = 8192;
 
+// What the caller knows of the target: the comparison found no file of that name.
+enum class CopyHint { None, TargetListedMissing };
+
 // Copies sourceFolder/name to targetFolder/name and gives the target `dosTime` and the
 // read-only, hidden, system and archive bits of `attributes`. The bytes go into a temporary file
 // in the target folder that replaces the target only once it is complete, so the old target
@@ -26,7 +29,8 @@ inline constexpr std::size_t kCopyBufferSize = 8192;
 // (it differs from `name` in letter case only) and is kept. Returns 0, 1, 3 or 4.
 [[nodiscard]] int CopyOneFile(SyncContext& context, const std::string& name, const std::string& sourceFolder,
                               const std::string& targetFolder, std::uint32_t attributes, std::uint32_t dosTime,
-                              std::int64_t size, const std::string& targetName = {});
+                              std::int64_t size, const std::string& targetName = {},
+                              CopyHint hint = CopyHint::None);
 
 // 0 when the file can be opened (and no other program holds it locked for writing), else the
 // user's choice: 2 Ignore, 4 Abort.

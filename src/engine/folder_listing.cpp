@@ -112,6 +112,8 @@ void ListFolderFiles(SyncContext& context, Side side) {
   if (!source) {
     if (walking) context.StatusMsg("Synchronizing folder: " + RunDisplayName(context.SourceFolder));
     context.Reports.UnmatchedInsertionCounter = 0;
+    context.StaleCopyTemps.clear();
+    context.StaleCopyTempsFolder.clear();
   }
 
   if (options.IncludeString.empty()) options.IncludeString = "*.*";
@@ -146,7 +148,10 @@ void ListFolderFiles(SyncContext& context, Side side) {
       if (repeat) continue;
       if (PollStop(context) > 0) break;
       if (entry.Kind == platform::EntryKind::Directory) continue;
-      if (IsCopyTempName(entry.Name)) continue;
+      if (IsCopyTempName(entry.Name)) {
+        if (!source) context.StaleCopyTemps.insert(entry.Name);
+        continue;
+      }
       if (walking && source) ++context.Counters.TotalFileCount;
       const std::string path = folder + entry.Name;
       if (walking && !source && options.UseCompression && path == context.ArchiveName) continue;
@@ -165,6 +170,8 @@ void ListFolderFiles(SyncContext& context, Side side) {
       }
     }
   }
+  // Only a listing of every name has seen every unfinished copy.
+  if (!source && wildcards == "*.*") context.StaleCopyTempsFolder = folder;
   context.Ui.NotifyChanged(source ? Changed::SourceList : Changed::TargetList);
 }
 

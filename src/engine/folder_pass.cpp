@@ -289,7 +289,9 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
           transfer = CopyOneFile(context, name, row[DeltaRow::kSourceFolder], row[DeltaRow::kTargetFolder],
                                  AttrMaskOf(row[DeltaRow::kAttributes]),
                                  static_cast<std::uint32_t>(ParseNumber(row[DeltaRow::kDosTime])), size,
-                                 row.TargetName);
+                                 row.TargetName,
+                                 row[DeltaRow::kStatus] == kStatusNoMatch ? CopyHint::TargetListedMissing
+                                                                          : CopyHint::None);
         } catch (const std::exception&) {
           transfer = kTransferStopPass;
         }

@@ -145,6 +145,11 @@ IoStatus FaultFileSystem::SetAttributes(FileHandle handle, std::uint32_t attribu
   return inner_.SetAttributes(handle, attributes);
 }
 
+IoStatus FaultFileSystem::SetNewFileAttributes(FileHandle handle, std::uint32_t attributes) {
+  if (int error = Hit(FaultOp::SetAttributes)) return {error};
+  return inner_.SetNewFileAttributes(handle, attributes);
+}
+
 IoValue<std::uint32_t> FaultFileSystem::GetAttributes(const std::string& path) {
   if (int error = Hit(FaultOp::Stat)) return {0, error};
   return inner_.GetAttributes(path);

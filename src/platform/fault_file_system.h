@@ -44,6 +44,7 @@ class FaultFileSystem : public FileSystem {
   IoStatus SetFileDosTime(FileHandle handle, std::uint32_t dosTime) override;
   IoStatus SetAttributes(const std::string& path, std::uint32_t attributes) override;
   IoStatus SetAttributes(FileHandle handle, std::uint32_t attributes) override;
+  IoStatus SetNewFileAttributes(FileHandle handle, std::uint32_t attributes) override;
   IoValue<std::uint32_t> GetAttributes(const std::string& path) override;
   IoValue<bool> IsLockedByOther(const std::string& path) override;
   std::int64_t FreeSpace(const std::string& path) override;

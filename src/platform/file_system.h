@@ -117,6 +117,9 @@ class FileSystem {
   // hidden can only be stored, a leading dot stays hidden.
   [[nodiscard]] virtual IoStatus SetAttributes(const std::string& path, std::uint32_t attributes) = 0;
   [[nodiscard]] virtual IoStatus SetAttributes(FileHandle handle, std::uint32_t attributes) = 0;
+  // SetAttributes for a file this process has just created (it carries no stored bits yet), so
+  // the default bits (archive alone) need no store and a writable file no mode change.
+  [[nodiscard]] virtual IoStatus SetNewFileAttributes(FileHandle handle, std::uint32_t attributes) = 0;
   [[nodiscard]] virtual IoValue<std::uint32_t> GetAttributes(const std::string& path) = 0;
 
   // True when another process holds a write lock on the file (fcntl F_WRLCK or flock LOCK_EX);

@@ -171,9 +171,8 @@ IoValue<FileHandle> OpenRegular(const char* path, int flags) {
     error = EISDIR;
   } else if (!S_ISREG(st.st_mode)) {
     error = EINVAL;
-  } else if (fcntl(fd, F_SETFL, flags & O_APPEND) != 0) {
-    error = errno;
   }
+  // O_NONBLOCK only kept the open from waiting on a FIFO; on a regular file it changes nothing.
   if (error != 0) {
     close(fd);
     return {kNoHandle, error};
@@ -474,6 +473,15 @@ IoValue<bool> PosixFileSystem::IsLockedByOther(const std::string& path) {
   }
   close(fd);
   return {locked, 0};
+}
+
+IoStatus PosixFileSystem::SetNewFileAttributes(FileHandle handle, std::uint32_t attributes) {
+  if ((attributes & kStoredBits) != kAttrArchive) return SetAttributes(handle, attributes);
+  if ((attributes & kAttrReadOnly) == 0) return {};
+  struct stat st {};
+  if (fstat(handle, &st) != 0) return Failure();
+  if (fchmod(handle, static_cast<mode_t>(st.st_mode & 07777 & ~kWriteBits)) != 0) return Failure();
+  return {};
 }
 
 std::int64_t PosixFileSystem::FreeSpace(const std::string& path) {

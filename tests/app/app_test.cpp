@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -206,15 +207,20 @@ class AppTest : public ::testing::Test {
  protected:
   AppTest() : program_(Tree.Path("home")) { Tree.AddFolder("home"); }
 
-  int Run(const std::vector<std::string>& arguments, const std::string& folder = {}) {
-    return program_.Run(arguments, folder);
-  }
+  // Runs in the tree's root: arguments name folders relative to it, because the random part of
+  // a temporary folder's name could hold a switch text such as "-O", which counts as that switch.
+  int Run(const std::vector<std::string>& arguments) { return program_.Run(arguments, Tree.Root()); }
+  void Start(const std::vector<std::string>& arguments) { program_.Start(arguments, Tree.Root()); }
   Program& Prog() { return program_; }
+  // The last run's log, for failure messages.
+  std::string LogText() {
+    std::string text;
+    for (const std::string& line : program_.LastRunLog()) text += line + "\n";
+    return text;
+  }
 
   // The source Proj and the target folder Backup (which receives the sub-folder Proj).
-  std::string Source() { return Tree.Path("Proj"); }
-  std::string Target() { return Tree.Path("Backup"); }
-  std::vector<std::string> SyncArguments() { return {Source(), Target(), "AUTORUN"}; }
+  std::vector<std::string> SyncArguments() { return {"./Proj", "./Backup", "AUTORUN"}; }
 
   // Every file below the source is in the target with the same bytes and nothing else is there.
   void ExpectTargetEqualsSource(const std::string& sourceRelative, const std::string& targetRelative) {
@@ -268,7 +274,7 @@ TEST_F(AppTest, CopiesTreeIntoSubFolderWithTimesAndReadOnly) {
   const std::vector<std::string> log = Prog().LastRunLog();
   EXPECT_TRUE(HasLineStartingWith(log, "Synchronization Started: "));
   EXPECT_TRUE(HasLineStartingWith(log, "Creating Folder: " + Tree.Path("Backup/Proj")));
-  EXPECT_TRUE(HasLineStartingWith(log, "From: " + AsciiUpper(Source())));
+  EXPECT_TRUE(HasLineStartingWith(log, "From: " + AsciiUpper(Tree.Path("Proj"))));
   EXPECT_TRUE(HasLineStartingWith(log, "  To: " + AsciiUpper(Tree.Path("Backup/Proj"))));
   EXPECT_TRUE(HasLineStartingWith(log, "  Added: a.txt"));
   EXPECT_TRUE(HasLineStartingWith(log, "  Added: with space.txt"));
@@ -292,8 +298,8 @@ TEST_F(AppTest, SecondRunChangesNothingAndAChangedSourceIsUpdated) {
 
   ASSERT_EQ(Run(SyncArguments()), 0) << Prog().Stderr();
   std::vector<std::string> log = Prog().LastRunLog();
-  EXPECT_TRUE(HasLineStartingWith(log, "     0 Files added."));
-  EXPECT_TRUE(HasLineStartingWith(log, "     0 Files updated."));
+  EXPECT_TRUE(HasLineStartingWith(log, "     0 Files added.")) << LogText();
+  EXPECT_TRUE(HasLineStartingWith(log, "     0 Files updated.")) << LogText();
   EXPECT_FALSE(HasLineStartingWith(log, "Creating Folder: "));
   EXPECT_EQ(Tree.MTime("Backup/Proj/sub/b.txt"), copiedAt);
 
@@ -309,7 +315,7 @@ TEST_F(AppTest, SecondRunChangesNothingAndAChangedSourceIsUpdated) {
 TEST_F(AppTest, TargetNamedLikeSourceIsUsedAsItIs) {
   Tree.AddFile("Proj/a.txt", "alpha\n", LocalTime(2021, 3, 4));
   Tree.AddFolder("Backup/proj");
-  ASSERT_EQ(Run({Source(), Tree.Path("Backup/proj/"), "-X"}), 0) << Prog().Stderr();
+  ASSERT_EQ(Run({"./Proj", "./Backup/proj/", "-X"}), 0) << Prog().Stderr();
   EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"proj", "proj/a.txt"}));
   EXPECT_FALSE(HasLineStartingWith(Prog().LastRunLog(), "Creating Folder: "));
 }
@@ -318,7 +324,7 @@ TEST_F(AppTest, RelativeFoldersAreTakenFromTheWorkingFolder) {
   Tree.AddFile("Proj/a.txt", "alpha\n", LocalTime(2021, 3, 4));
   Tree.AddFolder("Backup");
   // "./Proj/." must still name the sub-folder "Proj", not ".".
-  ASSERT_EQ(Run({"./Proj/.", "Backup/", "AUTORUN"}, Tree.Root()), 0) << Prog().Stderr();
+  ASSERT_EQ(Run({"./Proj/.", "Backup/", "AUTORUN"}), 0) << Prog().Stderr();
   EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"Proj", "Proj/a.txt"}));
   EXPECT_TRUE(HasLineStartingWith(Prog().LastRunLog(), "Creating Folder: " + Tree.Path("Backup/Proj")));
 }
@@ -328,9 +334,9 @@ TEST_F(AppTest, OverwriteSwitchReplacesNewerTarget) {
   Tree.AddFile("Backup/Proj/a.txt", "newer target\n", LocalTime(2022, 3, 4));
 
   ASSERT_EQ(Run(SyncArguments()), 0) << Prog().Stderr();
-  EXPECT_EQ(Tree.Read("Backup/Proj/a.txt"), "newer target\n") << "without -O a newer target stays";
+  EXPECT_EQ(Tree.Read("Backup/Proj/a.txt"), "newer target\n") << "without -O a newer target stays\n" << LogText();
 
-  ASSERT_EQ(Run({Source(), Target(), "AUTORUN", "-O", "-I"}), 0) << Prog().Stderr();
+  ASSERT_EQ(Run({"./Proj", "./Backup", "AUTORUN", "-O", "-I"}), 0) << Prog().Stderr();
   EXPECT_EQ(Tree.Read("Backup/Proj/a.txt"), "source\n");
   EXPECT_TRUE(HasLineStartingWith(Prog().LastRunLog(), "     1 Files updated."));
 }
@@ -338,9 +344,20 @@ TEST_F(AppTest, OverwriteSwitchReplacesNewerTarget) {
 TEST_F(AppTest, UnsupportedSwitchIsIgnoredWithAWarning) {
   Tree.AddFile("Proj/a.txt", "alpha\n", LocalTime(2021, 3, 4));
   Tree.AddFolder("Backup");
-  ASSERT_EQ(Run({Source(), Target(), "AUTORUN", "-D30"}), 0) << Prog().Stderr();
+  ASSERT_EQ(Run({"./Proj", "./Backup", "AUTORUN", "-D30"}), 0) << Prog().Stderr();
   EXPECT_TRUE(HasLineContaining(SplitLines(Prog().Stderr()), "'-D30'"));
   EXPECT_EQ(Tree.Read("Backup/Proj/a.txt"), "alpha\n");
+}
+
+TEST_F(AppTest, FolderPathHoldingSwitchTextsCountsAsThoseSwitches) {
+  // "sync-x-old" holds "-X" (an unattended run without AUTORUN) and "-O" (always overwrite).
+  Tree.AddFile("sync-x-old/a.txt", "source\n", LocalTime(2021, 3, 4));
+  Tree.AddFile("Backup/sync-x-old/a.txt", "newer target\n", LocalTime(2022, 3, 4));
+  ASSERT_EQ(Run({"./sync-x-old", "./Backup"}), 0) << Prog().Stderr();
+  EXPECT_EQ(Tree.Read("Backup/sync-x-old/a.txt"), "source\n");
+  const std::vector<std::string> err = SplitLines(Prog().Stderr());
+  EXPECT_TRUE(HasLineContaining(err, "'./sync-x-old' counts as -X")) << Prog().Stderr();
+  EXPECT_TRUE(HasLineContaining(err, "'./sync-x-old' counts as -O")) << Prog().Stderr();
 }
 
 struct MessageCase {
@@ -349,6 +366,8 @@ struct MessageCase {
   void (*Prepare)(TempTree&);
   const char* Message;
 };
+
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.Label; }
 
 class MessagesTest : public AppTest, public ::testing::WithParamInterface<MessageCase> {};
 
@@ -397,6 +416,8 @@ struct StartFailure {
   const char* Says;
 };
 
+void PrintTo(const StartFailure& c, std::ostream* out) { *out << c.Label; }
+
 class StartFailureTest : public AppTest, public ::testing::WithParamInterface<StartFailure> {};
 
 TEST_P(StartFailureTest, CouldNotStartEndsWithStatusThree) {
@@ -404,9 +425,9 @@ TEST_P(StartFailureTest, CouldNotStartEndsWithStatusThree) {
   Tree.AddFolder("Backup");
   std::vector<std::string> arguments;
   for (const std::string& a : GetParam().Arguments) {
-    if (a.rfind("SRC", 0) == 0) arguments.push_back(Source() + a.substr(3));
-    else if (a.rfind("DST", 0) == 0) arguments.push_back(Target() + a.substr(3));
-    else if (a.rfind("MISSING", 0) == 0) arguments.push_back(Tree.Path("nowhere/" + a));
+    if (a.rfind("SRC", 0) == 0) arguments.push_back("./Proj" + a.substr(3));
+    else if (a.rfind("DST", 0) == 0) arguments.push_back("./Backup" + a.substr(3));
+    else if (a.rfind("MISSING", 0) == 0) arguments.push_back("./nowhere/" + a);
     else arguments.push_back(a);
   }
   EXPECT_EQ(Run(arguments), 3);
@@ -455,7 +476,7 @@ class InterruptedRunTest : public AppTest {
 };
 
 TEST_F(InterruptedRunTest, InterruptStopsTheRunAndTheNextRunCompletesIt) {
-  Prog().Start(SyncArguments());
+  Start(SyncArguments());
   // A quarter of the big file is written: the copy is under way. The program is frozen while
   // the signal is sent, so that the signal lands in the middle of the copy on any machine.
   if (!Prog().WaitForWrittenBytes(kBigFileSize / 4) || !Prog().Freeze()) {
@@ -482,7 +503,7 @@ TEST_F(InterruptedRunTest, InterruptStopsTheRunAndTheNextRunCompletesIt) {
 }
 
 TEST_F(InterruptedRunTest, KilledRunLeavesNoPartialTargetAndTheNextRunCompletesIt) {
-  Prog().Start(SyncArguments());
+  Start(SyncArguments());
   if (!Prog().WaitForWrittenBytes(kBigFileSize / 4)) {
     GTEST_SKIP() << "the run ended before it could be killed (or /proc/PID/io is unreadable)";
   }
