@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 
@@ -82,6 +83,12 @@ std::string DateTimeOf(const std::tm& tm) {
 }  // namespace
 
 void LoadLocaleFormats() {
+  // Without TZ the C library looks at /etc/localtime again at every time conversion, which is
+  // a status call per copied file; naming the same file once keeps the zone and drops the calls.
+  if (std::getenv("TZ") == nullptr) {
+    setenv("TZ", ":/etc/localtime", 0);
+    tzset();
+  }
   Formats formats;
   const char* date = nl_langinfo(D_FMT);
   if (date != nullptr && date[0] != '\0') formats.ShortDate = date;
