@@ -31,6 +31,7 @@ if [ -z "${HALVOREN32:-}" ]; then
   HALVOREN32=$repo/build/bin/Halvoren32
 fi
 [ -x "$HALVOREN32" ] || { echo "no program at $HALVOREN32" >&2; exit 2; }
+HALVOREN32=$(realpath "$HALVOREN32")
 [ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) is needed" >&2; exit 2; }
 have_strace=1
 command -v strace >/dev/null || have_strace=0
@@ -42,8 +43,11 @@ declare -A spec=(
   [C]="$c_files 0 1024"
   [D]="3 0 $((big_mib * 1024 * 1024))"
 )
-declare -A label=([A]=tree [B]=flat-b [C]=flat-c [D]=big)
+# Names without a dash: an argument holding a switch text such as "-C" counts as that switch.
+declare -A label=([A]=tree [B]=flatB [C]=flatC [D]=big)
 
+mkdir -p "$bench_dir"
+bench_dir=$(realpath "$bench_dir")
 home=$bench_dir/home
 work=$bench_dir/work
 mkdir -p "$bench_dir/sets" "$home"
@@ -73,6 +77,8 @@ ensure_set() {
 }
 
 # Sets cmd to the tool's command on SRC into DST; Halvoren puts the tree into DST/<name of SRC>.
+# The commands run in $bench_dir and name the folders relative to it, so that no switch text of
+# a chosen BENCH_DIR (a "-o" in it would count as -O) reaches Halvoren32.
 set_cmd() {
   local tool=$1 src=$2 dst=$3
   case $tool in
@@ -110,7 +116,7 @@ bench_tool() {
   local set=$1 tool=$2 n=$3
   local src=$bench_dir/sets/${label[$set]} dst=$work/target-$tool
   local eff times peak=0 out
-  set_cmd "$tool" "$src" "$dst"
+  set_cmd "$tool" "sets/${label[$set]}" "work/target-$tool"
   eff=$(effective_target "$tool" "$src" "$dst")
   echo "  $tool" >&2
 
@@ -165,6 +171,7 @@ bench_tool() {
   rm -rf "$dst"
 }
 
+cd "$bench_dir"
 echo "Halvoren32: $HALVOREN32" >&2
 echo "scale: $scale, sets: $sets, folder: $bench_dir (warm cache: the page cache is not dropped)" >&2
 [ "$have_strace" = 1 ] || echo "strace is missing: no system-call counts" >&2

@@ -1,6 +1,7 @@
 #include "engine/folder_pass.h"
 
 #include <charconv>
+#include <chrono>
 #include <exception>
 #include <cmath>
 #include <cstdio>
@@ -90,6 +91,23 @@ void RefreshTargetFreeSpace(SyncContext& context) {
   context.State.TargetFreeSpace = DriveFreeSpace(context, context.TargetFolder);
   progress.TargetFreeSpaceText =
       context.State.TargetFreeSpace < 0 ? "Unknown" : FormatByteSize(context.State.TargetFreeSpace);
+}
+
+void TargetSpaceAfterCopy(SyncContext& context, std::int64_t size) {
+  constexpr int kCopiesBetweenMeasures = 32;
+  constexpr double kSecondsBetweenMeasures = 1.0;
+  RunState& state = context.State;
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (++state.CopiesSinceSpaceMeasured >= kCopiesBetweenMeasures || now - state.SpaceMeasuredAt >= kSecondsBetweenMeasures ||
+      state.TargetFreeSpace < 0) {
+    RefreshTargetFreeSpace(context);
+    state.CopiesSinceSpaceMeasured = 0;
+    state.SpaceMeasuredAt = now;
+    return;
+  }
+  state.TargetFreeSpace = state.TargetFreeSpace > size ? state.TargetFreeSpace - size : 0;
+  state.Progress.TargetFreeSpaceText = FormatByteSize(state.TargetFreeSpace);
 }
 
 void ClearDelta(SyncContext& context) {
@@ -322,7 +340,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
         result = kTransferStopPass;
         break;
       }
-      if (!preReport) RefreshTargetFreeSpace(context);
+      if (!preReport) TargetSpaceAfterCopy(context, size);
       if (update) {
         ++counters.TotFilesUpdated;
       } else {

@@ -24,6 +24,10 @@ void BuildTargetDelta(SyncContext& context, Originator originator);
 [[nodiscard]] std::int64_t DriveFreeSpace(SyncContext& context, const std::string& root);
 // Measures the target drive again into TargetFreeSpace and its display text.
 void RefreshTargetFreeSpace(SyncContext& context);
+// After a copied file of `size` bytes: the free space goes down by the file at once and is
+// measured again every few files, so a run of many small files does not ask the file system
+// after each one.
+void TargetSpaceAfterCopy(SyncContext& context, std::int64_t size);
 // Resets the work list and the per-folder counters.
 void ClearDelta(SyncContext& context);
 

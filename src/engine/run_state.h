@@ -70,6 +70,9 @@ struct RunState {
   std::vector<std::string> DirDelList;
   TargetDeltaGrid Delta;
   Gauges Progress;
+  // Files copied since TargetFreeSpace was last measured, and when that was (steady seconds).
+  int CopiesSinceSpaceMeasured = 0;
+  double SpaceMeasuredAt = 0;
 
   // Captions of the add and update counters: "Added:"/"Updated:" in a run, "Add:"/"Update:" in
   // a pre-sync report.

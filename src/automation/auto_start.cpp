@@ -1,0 +1,162 @@
+#include "automation/auto_start.h"
+
+#include "automation/automation_context.h"
+#include "automation/countdown.h"
+#include "automation/monitor.h"
+#include "automation/schedule.h"
+#include "automation/switches.h"
+#include "engine/context.h"
+#include "engine/option_entries.h"
+#include "platform/text.h"
+
+namespace halvoren::automation {
+
+namespace {
+
+bool HasSlash(const std::string& text) { return text.find('/') != std::string::npos; }
+
+void Call(const std::function<void()>& step) {
+  if (step) step();
+}
+
+StartResult Fail(AutomationContext& automation, std::string failure, bool ran) {
+  (void)automation.Sync.Ui.ShowMessage(failure, engine::BoxKind::Error, engine::Buttons::Ok, engine::kMrOk);
+  return {StartEnding::Failed, std::move(failure), ran};
+}
+
+void OpenPanels(const StartPlan& plan, const StartServices& services) {
+  if (!services.OpenFolder) return;
+  services.OpenFolder(plan.SourceFolder, false);
+  services.OpenFolder(plan.TargetFolder, true);
+}
+
+void RefreshPanels(AutomationContext& automation, const StartServices& services) {
+  if (services.RefreshPanels) {
+    services.RefreshPanels();
+  } else if (automation.Sync.RefreshFileListings) {
+    automation.Sync.RefreshFileListings();
+  }
+}
+
+class NoNotice final : public CountdownNotice {
+ public:
+  CountdownAnswer Show(const std::string&, int, int) override { return CountdownAnswer::Go; }
+};
+
+// The unattended run from its countdown to its ending.
+StartResult UnattendedRun(AutomationContext& automation, const StartPlan& plan, const StartServices& services) {
+  engine::SyncContext& sync = automation.Sync;
+  Call(services.PrepareUnattendedWindow);
+  engine::SetOption(sync, engine::Option::DisplayMessages, false);
+  SetMonitor(automation, false);
+  SetRunSyncSched(automation, false);
+  if (plan.Min) automation.CountdownPlacement = 1;
+
+  NoNotice goOn;
+  CountdownNotice& notice = services.Countdown != nullptr ? *services.Countdown : goOn;
+  const DelayResult delay = DelayCountdown(plan.DelayArgument, automation.CountdownPlacement, notice);
+  if (!delay.Failure.empty()) return Fail(automation, delay.Failure, false);
+  if (delay.Answer == CountdownAnswer::Exit) return {StartEnding::ExitNow, {}, false};
+  if (delay.Answer == CountdownAnswer::Stop) {
+    Call(services.RestoreWindow);
+    return {StartEnding::CountdownStopped, {}, false};
+  }
+
+  if (automation.CountdownPlacement == 1) Call(services.ParkInTray);
+  automation.RunSync();
+  if (automation.StopPresses > 0) {
+    automation.StopPresses = 0;
+    return {StartEnding::StoppedDuringRun, {}, true};
+  }
+  if (plan.ScheduleArgument.empty() && !plan.MonitorAfterRun) return {StartEnding::EndProgram, {}, true};
+  if (!plan.ScheduleArgument.empty()) {
+    const SwitchResult armed = ApplySwitch(automation, plan.ScheduleArgument);
+    if (!armed.Ok()) return Fail(automation, armed.Failure, true);
+  }
+  if (plan.MonitorAfterRun) {
+    sync.Ui.ProcessEvents();
+    SetMonitor(automation, true);
+  }
+  return {StartEnding::StayRunning, {}, true};
+}
+
+}  // namespace
+
+StartPlan MakeStartPlan(const CommandLine& line, const std::string& programFolder,
+                        const std::function<bool(const std::string&)>& isFolder) {
+  StartPlan plan;
+  plan.NoArguments = line.Count() == 0;
+  if (plan.NoArguments) return plan;
+
+  auto matching = [&](const char* name) { return line.Argument(line.FindSwitch(name)); };
+  plan.HiddenStart = line.Has("-X");
+  plan.Unattended = line.Has("AUTORUN") || plan.HiddenStart;
+  plan.Min = line.Has("MIN");
+  plan.IgnoreTargetSpace = line.Has("-I");
+  plan.AlwaysOverWrite = line.Has("-O");
+  plan.MonitorAfterRun = line.Has("-R");
+  plan.ConfigArgument = matching("-C");
+  plan.HiddenArgument = matching("-X");
+  plan.ScheduleArgument = matching("-S");
+  plan.DelayArgument = matching("-D").substr(0, 5);
+
+  const std::string first = line.Argument(1);
+  if (platform::UpperCase(first).find(".SNC") != std::string::npos) {
+    plan.BatchFile = HasSlash(first) ? first : programFolder + first;
+  } else if (HasSlash(first) && isFolder(first)) {
+    plan.SourceFolder = first;
+    const std::string second = line.Argument(2);
+    if (HasSlash(second) && isFolder(second)) plan.TargetFolder = second;
+  } else if (!plan.HiddenStart) {
+    plan.NothingToStart = true;
+  }
+  return plan;
+}
+
+StartResult AutoStart(AutomationContext& automation, const StartPlan& plan, const StartServices& services) {
+  engine::SyncContext& sync = automation.Sync;
+  Call(services.ReadProConfig);
+  if (plan.IgnoreTargetSpace) engine::SetOption(sync, engine::Option::IgnoreTargetSpace, true);
+  if (plan.AlwaysOverWrite) engine::SetOption(sync, engine::Option::AlwaysOverWrite, true);
+
+  if (plan.NoArguments) {
+    Call(services.ShowMainWindow);
+    OpenPanels(plan, services);
+    RefreshPanels(automation, services);
+    return {};
+  }
+  if (plan.NothingToStart) return {};
+
+  if (!plan.BatchFile.empty()) {
+    // Load errors must not wait for an answer in a box.
+    const bool displayMessages = sync.Options.DisplayMessages;
+    if (displayMessages) engine::SetOption(sync, engine::Option::DisplayMessages, false);
+    if (services.LoadBatchFile) services.LoadBatchFile(plan.BatchFile);
+    if (displayMessages) engine::SetOption(sync, engine::Option::DisplayMessages, true);
+  } else {
+    OpenPanels(plan, services);
+  }
+
+  if (!plan.ConfigArgument.empty()) (void)ApplySwitch(automation, plan.ConfigArgument);
+  sync.StatusMsg("Ready");
+  if (!plan.HiddenArgument.empty()) {
+    const SwitchResult applied = ApplySwitch(automation, plan.HiddenArgument);
+    if (!applied.Ok()) return Fail(automation, applied.Failure, false);
+  }
+
+  StartResult result;
+  if (!plan.Unattended) {
+    Call(services.ShowMainWindow);
+    OpenPanels(plan, services);
+  } else {
+    result = UnattendedRun(automation, plan, services);
+    if (result.Ending == StartEnding::EndProgram || result.Ending == StartEnding::ExitNow ||
+        result.Ending == StartEnding::Failed) {
+      return result;
+    }
+  }
+  RefreshPanels(automation, services);
+  return result;
+}
+
+}  // namespace halvoren::automation

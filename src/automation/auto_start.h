@@ -1,0 +1,96 @@
+// The automatic start: what the command line asks for, read once into a plan, and the routine
+// that carries it out shortly after the program has started — the batch file or folder pair,
+// the switches, and the unattended run with its countdown and its ending.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "automation/command_line.h"
+
+namespace halvoren::automation {
+
+class AutomationContext;
+class CountdownNotice;
+
+struct StartPlan {
+  bool NoArguments = false;
+  // Argument 1 is neither a batch file nor a folder and "-X" is absent: nothing more is done.
+  bool NothingToStart = false;
+  // Argument 1 when it holds ".SNC" (any case); a name without '/' is taken from the program folder.
+  std::string BatchFile;
+  // Argument 1 when it holds '/' and names a folder, and argument 2 when it does too.
+  std::string SourceFolder;
+  std::string TargetFolder;
+
+  bool Unattended = false;  // "AUTORUN" or "-X"
+  bool HiddenStart = false;  // "-X": parked from the first moment, no splash
+  bool Min = false;
+  bool IgnoreTargetSpace = false;
+  bool AlwaysOverWrite = false;
+  bool MonitorAfterRun = false;  // "-R"
+  // The arguments that matched, empty when absent.
+  std::string ConfigArgument;    // "-C"
+  std::string HiddenArgument;    // "-X"
+  std::string ScheduleArgument;  // "-S"
+  // The "-D" argument cut to its first five characters.
+  std::string DelayArgument;
+
+  // The start sequence: the main window starts parked, and in the tray without the splash.
+  [[nodiscard]] bool ParkedFromStart() const { return (Unattended && Min) || HiddenStart; }
+  [[nodiscard]] bool TrayFromStart() const { return Unattended && Min && !HiddenStart; }
+};
+
+// Reads the command line; `isFolder` tells whether a path names an existing folder.
+[[nodiscard]] StartPlan MakeStartPlan(const CommandLine& line, const std::string& programFolder,
+                                      const std::function<bool(const std::string&)>& isFolder);
+
+// What the start needs of the window and of other layers; an unset one is not needed there
+// (the console has no window to show).
+struct StartServices {
+  // ReadProConfig of the default configuration file; failures are ignored.
+  std::function<void()> ReadProConfig;
+  // RunBatchFile, then row 1 made current, the first recent batch file selected and "&Edit"
+  // of the active batch enabled.
+  std::function<void(const std::string& path)> LoadBatchFile;
+  // OpenFolderWithDialUp: points a panel at a folder; an empty folder leaves the panel as it is.
+  std::function<void(const std::string& folder, bool targetPanel)> OpenFolder;
+  std::function<void()> ShowMainWindow;
+  // The unattended run's window: the "Synchronize" page, "Save Settings on Exit" and "Expand
+  // Options" off, the option panes collapsed.
+  std::function<void()> PrepareUnattendedWindow;
+  // Placement 1 and the countdown went on: the window parked, its task-bar button hidden, the
+  // tray icon on.
+  std::function<void()> ParkInTray;
+  // The countdown was stopped: the window's state normal, a parked window back at HomeLeft,
+  // the application restored.
+  std::function<void()> RestoreWindow;
+  // The last step: a panel at a drive root selects its first entry; both file lists rebuilt.
+  // Without it the context's RefreshFileListings is called.
+  std::function<void()> RefreshPanels;
+  // The countdown notice; without one the count is not shown and the run goes on at once.
+  CountdownNotice* Countdown = nullptr;
+};
+
+enum class StartEnding {
+  Interactive,       // no unattended run: the program is there for the user
+  EndProgram,        // the unattended run is over: end at once, settings not saved
+  StayRunning,       // "-S" armed the schedule or "-R" switched the monitor on
+  StoppedDuringRun,  // Stop was pressed during the unattended run: the program stays open
+  CountdownStopped,  // "&Stop" on the countdown: no run, the program stays open
+  ExitNow,           // "E&xit" on the countdown: end at once
+  Failed,            // a switch value was no number: shown, the start stopped there
+};
+
+struct StartResult {
+  StartEnding Ending = StartEnding::Interactive;
+  // The message of a Failed start.
+  std::string Failure;
+  // The unattended run took place.
+  bool Ran = false;
+};
+
+// The automatic start, run once. A failure is shown through the host as it arises.
+StartResult AutoStart(AutomationContext& automation, const StartPlan& plan, const StartServices& services);
+
+}  // namespace halvoren::automation

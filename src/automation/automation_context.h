@@ -1,0 +1,99 @@
+// What the program holds for its automatic runs: the schedule and monitor switches of the "Pro
+// Options" pane, the tray, the timers, the queue of pending runs and the monitor threads, with
+// the few services of other layers they call. Plain data and operations: a window shows and
+// edits it, the console drives it without one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "automation/change_queue.h"
+#include "automation/command_line.h"
+#include "automation/monitor.h"
+#include "automation/scheduler.h"
+
+namespace halvoren::engine {
+class SyncContext;
+}
+
+namespace halvoren::automation {
+
+struct ScheduleOptions {
+  bool RunSyncSched = false;             // "Run Sync Every:"
+  std::string RunSyncEveryMin = "0";     // its minutes field
+  bool RunSyncEveryMinEnabled = true;
+  bool PoleEvery = false;                // "Check Source Every:"
+  std::string PoleSecs = "0";
+  bool PoleSecsEnabled = true;
+  // Milliseconds to the next scheduled run, counted down by the tray tip.
+  std::int64_t ScheduleRemaining = 0;
+};
+
+inline constexpr const char* kTrayTipAtRest = "Halvoren";
+
+struct TrayState {
+  bool IconOn = false;
+  std::string Tip = kTrayTipAtRest;
+};
+
+// The active batch list as the automatic runs see it; with RowCount or Source unset there is
+// no list.
+struct BatchSources {
+  // The last row number (rows count from 1).
+  std::function<int()> RowCount;
+  std::function<std::string(int row)> Source;
+  // Makes the row the grid's current row (selection only; its settings are not loaded).
+  std::function<void(int row)> SelectRow;
+
+  // A batch list is loaded when row 1 has a source.
+  [[nodiscard]] bool Loaded() const;
+  // The rows whose source is not empty, in order.
+  [[nodiscard]] std::vector<int> RowsWithSource() const;
+};
+
+class AutomationContext {
+ public:
+  // Sets the timers' actions (the tick's tray tip and queue runner, the schedule timer) and the
+  // monitor hooks of `sync`'s confirmed stop; the destructor takes the hooks back.
+  AutomationContext(engine::SyncContext& sync, Clock& clock, std::string programFolder);
+  ~AutomationContext();
+  AutomationContext(const AutomationContext&) = delete;
+  AutomationContext& operator=(const AutomationContext&) = delete;
+
+  engine::SyncContext& Sync;
+  // Ends with '/'.
+  std::string ProgramFolder;
+  CommandLine Arguments;
+
+  ScheduleOptions Schedule;
+  TrayState Tray;
+  Scheduler Timers;
+  ChangeQueue Queue;
+  // The monitor threads and the list of watched folders; declared after Queue, which the
+  // threads use until they are joined.
+  FolderWatch Watch;
+  bool MonitorSourceDriveCheck = false;
+  bool RealTimeBusy = false;
+  // 1 when the countdown notice sits at the bottom right and the unattended run goes to the tray.
+  int CountdownPlacement = 0;
+  // Presses of Stop since the unattended run last looked.
+  int StopPresses = 0;
+
+  BatchSources Batch;
+  // Loads a "-C" configuration file quietly when it carries a compile date; nothing otherwise.
+  std::function<void(const std::string& path)> LoadConfigFile;
+  // The Synchronize command; engine::SyncButtonClick unless replaced.
+  std::function<void()> RunSync;
+  // The one-second pause of a monitor restart; tests shorten it.
+  std::function<void(int milliseconds)> Sleep;
+};
+
+// The Stop button: the stop request and one more press counted.
+void PressStop(AutomationContext& automation);
+
+// The half-second tick: the tray tip, then the queue runner; nothing while QuietLevel is above 0.
+void HalfSecondTick(AutomationContext& automation);
+
+}  // namespace halvoren::automation

@@ -1,0 +1,188 @@
+#include "automation/monitor.h"
+
+#include <algorithm>
+
+#include "automation/automation_context.h"
+#include "engine/context.h"
+#include "engine/option_entries.h"
+#include "engine/stop_and_errors.h"
+#include "platform/change_watch.h"
+
+namespace halvoren::automation {
+
+std::chrono::milliseconds TCallDirThread::SettleTime(std::uint16_t row) {
+  return std::chrono::milliseconds((static_cast<std::int64_t>(row) + 1) * 400);
+}
+
+TCallDirThread::TCallDirThread(WatchTarget target, ChangeQueue& queue)
+    : target_(std::move(target)), queue_(queue), thread_([this](std::stop_token stop) { Body(stop); }) {}
+
+TCallDirThread::~TCallDirThread() {
+  thread_.request_stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+bool TCallDirThread::Ended() const {
+  std::lock_guard lock(mutex_);
+  return ended_;
+}
+
+bool TCallDirThread::WaitEnded(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return wake_.wait_for(lock, timeout, [this] { return ended_; });
+}
+
+void TCallDirThread::Body(const std::stop_token& stop) {
+  platform::ChangeWatch watch;
+  if (watch.Open(target_.Folder, target_.WatchSubTree)) {
+    watching_ = true;
+    while (!stop.stop_requested()) {
+      const platform::ChangeWatch::WaitResult result = watch.Wait(kWaitMs);
+      // Also after a change: a folder that never rests must not keep a switched-off thread.
+      if (stop.stop_requested() || result == platform::ChangeWatch::WaitResult::Failed) break;
+      if (result == platform::ChangeWatch::WaitResult::TimedOut) continue;
+      (void)queue_.OfferChange(target_.Row);
+      std::unique_lock lock(mutex_);
+      (void)wake_.wait_for(lock, stop, SettleTime(target_.Row), [] { return false; });
+    }
+  }
+  std::lock_guard lock(mutex_);
+  ended_ = true;
+  wake_.notify_all();
+}
+
+FolderWatch::~FolderWatch() {
+  // All asked first, so the joins overlap.
+  for (auto& thread : active_) thread->RequestStop();
+  for (auto& thread : stopping_) thread->RequestStop();
+}
+
+void FolderWatch::Start(const std::vector<WatchTarget>& targets) {
+  ReleaseEnded();
+  for (const WatchTarget& target : targets) active_.push_back(std::make_unique<TCallDirThread>(target, queue_));
+}
+
+void FolderWatch::StopAll() {
+  for (auto& thread : active_) {
+    thread->RequestStop();
+    stopping_.push_back(std::move(thread));
+  }
+  active_.clear();
+  ReleaseEnded();
+}
+
+bool FolderWatch::JoinStopped(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  bool all = true;
+  for (auto& thread : stopping_) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (!thread->WaitEnded(std::max(left, std::chrono::milliseconds(0)))) all = false;
+  }
+  ReleaseEnded();
+  return all;
+}
+
+void FolderWatch::ReleaseEnded() {
+  std::erase_if(stopping_, [](const std::unique_ptr<TCallDirThread>& thread) { return thread->Ended(); });
+}
+
+std::vector<std::string> FolderWatch::Folders() const {
+  std::vector<std::string> folders;
+  for (const auto& thread : active_) folders.push_back(thread->Target().Folder);
+  return folders;
+}
+
+std::size_t FolderWatch::Watching() const {
+  return static_cast<std::size_t>(
+      std::count_if(active_.begin(), active_.end(), [](const auto& thread) { return thread->Watching(); }));
+}
+
+void SetMonitor(AutomationContext& automation, bool on) {
+  if (automation.MonitorSourceDriveCheck == on) return;
+  automation.MonitorSourceDriveCheck = on;
+  MonitorSourceDriveCheckClick(automation);
+}
+
+void MonitorSourceDriveCheckClick(AutomationContext& automation) {
+  engine::SyncContext& sync = automation.Sync;
+  if (!automation.MonitorSourceDriveCheck) {
+    automation.Watch.StopAll();
+    automation.Queue.Clear();
+    return;
+  }
+  automation.Queue.Clear();
+  const bool subTree = sync.Options.IncludeSubFolderOption;
+  if (!automation.Batch.Loaded()) {
+    RunSourcemonitor(automation, sync.SourceFolder, subTree, 0);
+    return;
+  }
+  for (int row : automation.Batch.RowsWithSource()) {
+    const std::string source = automation.Batch.Source(row);
+    RunSourcemonitor(automation, source, subTree, row);
+    (void)engine::HandleRunError(sync, kMonitoringMessage + source, 0);
+  }
+  engine::SetOption(sync, engine::Option::RunBatchList, false);
+}
+
+void RunSourcemonitor(AutomationContext& automation, const std::string& folder, bool watchSubTree, int row) {
+  if (!automation.MonitorSourceDriveCheck || row < 0 || row > 0xFFFF) return;
+  automation.Watch.Start({WatchTarget{folder, watchSubTree, static_cast<std::uint16_t>(row)}});
+}
+
+void RestartMonitor(AutomationContext& automation) {
+  if (!automation.MonitorSourceDriveCheck) return;
+  SetMonitor(automation, false);
+  automation.Sleep(1000);
+  SetMonitor(automation, true);
+}
+
+namespace {
+
+// Runs row `row` from the queue; true when it was queued again meanwhile and must run again.
+bool RunQueuedRow(AutomationContext& automation, int row) {
+  engine::SyncContext& sync = automation.Sync;
+  engine::SetOption(sync, engine::Option::RunBatchList, false);
+  automation.Queue.SetRunningRow(row);
+  if (!automation.Batch.Loaded()) {
+    automation.RunSync();
+    return false;
+  }
+  if (automation.Batch.SelectRow) automation.Batch.SelectRow(row);
+  if (sync.RefreshFileListings) sync.RefreshFileListings();
+  if (sync.Batch.InitiateBatchItem) (void)sync.Batch.InitiateBatchItem(row);
+  if (!automation.Batch.Source(row).empty()) automation.RunSync();
+  return automation.Queue.Remove(row);
+}
+
+}  // namespace
+
+void RunRealTimeSync(AutomationContext& automation) {
+  engine::SyncContext& sync = automation.Sync;
+  const ScheduleOptions& schedule = automation.Schedule;
+  if (!automation.MonitorSourceDriveCheck && !schedule.PoleEvery && !schedule.RunSyncSched) {
+    automation.Queue.Clear();
+    return;
+  }
+  if (automation.Queue.Empty() || sync.State.RunActive || automation.RealTimeBusy) return;
+  automation.RealTimeBusy = true;
+
+  if (schedule.RunSyncSched || schedule.PoleEvery || sync.SourceFolder != sync.TargetFolder ||
+      sync.Options.UseCompression) {
+    // The queue holds rows of at most three digits only, so every entry can be run.
+    if (const std::optional<int> first = automation.Queue.PopFront()) {
+      while (RunQueuedRow(automation, *first)) {
+      }
+    }
+  } else {
+    // The monitor alone with the source folder as its own target: nothing to synchronise.
+    if (automation.Batch.Loaded() && automation.Batch.SelectRow) automation.Batch.SelectRow(1);
+    (void)automation.Queue.PopFront();
+    if (sync.RefreshFileListings) sync.RefreshFileListings();
+  }
+
+  automation.RealTimeBusy = false;
+  sync.StatusMsg("Ready");
+  automation.Queue.SetRunningRow(-1);
+}
+
+}  // namespace halvoren::automation

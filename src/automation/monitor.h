@@ -1,0 +1,112 @@
+// The real-time monitor: one thread per watched source folder waits for changes and offers the
+// folder's row number to the ChangeQueue; the program's thread takes the rows out at its ticks
+// and runs them (RunRealTimeSync). The threads touch nothing but the queue.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "automation/change_queue.h"
+
+namespace halvoren::automation {
+
+class AutomationContext;
+
+struct WatchTarget {
+  std::string Folder;
+  bool WatchSubTree = false;
+  // The batch row the folder belongs to; 0 for the folder pair of the panels.
+  std::uint16_t Row = 0;
+};
+
+class TCallDirThread {
+ public:
+  // The longest wait for a change; a request to end is noticed after it at the latest.
+  static constexpr int kWaitMs = 600;
+  // After a change the thread settles for (row + 1) x 400 ms, so a burst of changes gives one
+  // entry and rows settle at different speeds; a request to end cuts the settling short.
+  [[nodiscard]] static std::chrono::milliseconds SettleTime(std::uint16_t row);
+
+  // Starts the thread.
+  TCallDirThread(WatchTarget target, ChangeQueue& queue);
+  // Asks the thread to end and joins it.
+  ~TCallDirThread();
+  TCallDirThread(const TCallDirThread&) = delete;
+  TCallDirThread& operator=(const TCallDirThread&) = delete;
+
+  void RequestStop() { thread_.request_stop(); }
+  [[nodiscard]] const WatchTarget& Target() const { return target_; }
+  // The change notification is set up (it stays false for a folder that cannot be watched).
+  [[nodiscard]] bool Watching() const { return watching_.load(); }
+  [[nodiscard]] bool Ended() const;
+  // True when the thread's body returned within `timeout`.
+  [[nodiscard]] bool WaitEnded(std::chrono::milliseconds timeout);
+
+ private:
+  void Body(const std::stop_token& stop);
+
+  WatchTarget target_;
+  ChangeQueue& queue_;
+  std::atomic<bool> watching_{false};
+  mutable std::mutex mutex_;
+  std::condition_variable_any wake_;
+  bool ended_ = false;
+  // Last: the thread starts once the members above exist.
+  std::jthread thread_;
+};
+
+// The monitor threads of one switch-on and the list of their folders in start order.
+class FolderWatch {
+ public:
+  explicit FolderWatch(ChangeQueue& queue) : queue_(queue) {}
+  // Asks every thread to end and joins them (within one wait of 600 ms).
+  ~FolderWatch();
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+
+  // One thread per target; every folder is listed, also one that cannot be watched.
+  void Start(const std::vector<WatchTarget>& targets);
+  // Empties the list and asks its threads to end; returns at once.
+  void StopAll();
+  // Joins the threads asked to end; true when all of them ended within `timeout`.
+  [[nodiscard]] bool JoinStopped(std::chrono::milliseconds timeout);
+
+  [[nodiscard]] std::vector<std::string> Folders() const;
+  // Threads of the list whose change notification is set up.
+  [[nodiscard]] std::size_t Watching() const;
+  // Threads asked to end that have not been joined yet.
+  [[nodiscard]] std::size_t Stopping() const { return stopping_.size(); }
+
+ private:
+  void ReleaseEnded();
+
+  ChangeQueue& queue_;
+  std::vector<std::unique_ptr<TCallDirThread>> active_;
+  std::vector<std::unique_ptr<TCallDirThread>> stopping_;
+};
+
+inline constexpr const char* kMonitoringMessage = "Monitoring Source Folder ";
+
+// Sets MonitorSourceDriveCheck; a change runs its click handler.
+void SetMonitor(AutomationContext& automation, bool on);
+// The click handler. On: the queue emptied, one thread per batch row with a source (each
+// reported, "Run Batch List" switched off) or one for the source panel's folder as row 0.
+// Off: the watched folders and the queue emptied, the threads told to end.
+void MonitorSourceDriveCheckClick(AutomationContext& automation);
+// Starts a monitor thread while the monitor is on.
+void RunSourcemonitor(AutomationContext& automation, const std::string& folder, bool watchSubTree, int row);
+// A confirmed stop: a monitor that is on is switched off, and on again after one second.
+void RestartMonitor(AutomationContext& automation);
+
+// The queue runner of the half-second tick: runs the first queued row unless a run is active.
+void RunRealTimeSync(AutomationContext& automation);
+
+}  // namespace halvoren::automation

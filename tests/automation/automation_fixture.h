@@ -1,0 +1,63 @@
+// An automation context over a scripted host, a fake clock and a program folder of its own;
+// runs and configuration loads are recorded instead of carried out.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "automation/automation_context.h"
+#include "engine/context.h"
+#include "engine/scripted_host.h"
+#include "platform/posix_file_system.h"
+#include "support/temp_tree.h"
+
+namespace halvoren::automation {
+
+class FakeClock final : public Clock {
+ public:
+  std::int64_t NowMs() override { return Now; }
+  void SleepUntil(std::int64_t ms) override { Now = std::max(Now, ms); }
+  std::int64_t Now = 0;
+};
+
+class AutomationFixture : public ::testing::Test {
+ protected:
+  AutomationFixture() {
+    Automation.LoadConfigFile = [this](const std::string& path) { Loaded.push_back(path); };
+    Automation.RunSync = [this] { Runs.push_back(Automation.Queue.RunningRow()); };
+    Automation.Sleep = [](int) {};
+  }
+
+  // A batch list whose rows hold these sources ("" for a row without one).
+  void UseBatch(std::vector<std::string> sources) {
+    BatchRows = std::move(sources);
+    Automation.Batch.RowCount = [this] { return static_cast<int>(BatchRows.size()); };
+    Automation.Batch.Source = [this](int row) { return BatchRows[static_cast<std::size_t>(row - 1)]; };
+    Automation.Batch.SelectRow = [this](int row) { Selected.push_back(row); };
+  }
+
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> texts;
+    for (const auto& box : Host.Boxes) texts.push_back(box.Text);
+    return texts;
+  }
+
+  testing::TempTree Home;
+  platform::PosixFileSystem Disk;
+  engine::ScriptedHost Host;
+  FakeClock Time;
+  engine::SyncContext Sync{Disk, Host, Home.Root()};
+  AutomationContext Automation{Sync, Time, "/opt/hv/"};
+
+  std::vector<std::string> Loaded;
+  // The running queued row at each run.
+  std::vector<int> Runs;
+  std::vector<std::string> BatchRows;
+  std::vector<int> Selected;
+};
+
+}  // namespace halvoren::automation

@@ -1,0 +1,252 @@
+#include "automation/monitor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "automation/schedule.h"
+#include "automation_fixture.h"
+#include "engine/stop_and_errors.h"
+#include "reporting/report_lists.h"
+
+namespace halvoren::automation {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous: real inotify events on a loaded machine.
+constexpr auto kEventTimeout = 5s;
+
+template <class Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds timeout = kEventTimeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out << text;
+}
+
+TEST(ChangeQueueTest, EachRowOnceInOrderSeenAndNeverTheRunningRow) {
+  ChangeQueue queue;
+  EXPECT_TRUE(queue.Append(3));
+  EXPECT_TRUE(queue.OfferChange(0));
+  EXPECT_FALSE(queue.Append(3));
+  EXPECT_FALSE(queue.OfferChange(0));
+  EXPECT_FALSE(queue.Append(1000));
+  EXPECT_FALSE(queue.Append(-1));
+  EXPECT_TRUE(queue.Append(999));
+  queue.SetRunningRow(7);
+  EXPECT_FALSE(queue.OfferChange(7));
+  EXPECT_TRUE(queue.Append(7));  // the schedule queues regardless of the running row
+  EXPECT_EQ(queue.Texts(), (std::vector<std::string>{"3", "0", "999", "7"}));
+  EXPECT_EQ(queue.PopFront(), 3);
+  EXPECT_TRUE(queue.Remove(999));
+  EXPECT_FALSE(queue.Remove(999));
+  EXPECT_EQ(queue.Rows(), (std::vector<int>{0, 7}));
+  queue.Clear();
+  EXPECT_EQ(queue.PopFront(), std::nullopt);
+}
+
+TEST(ChangeQueueTest, RowsOfferedFromManyThreadsAreQueuedOnce) {
+  ChangeQueue queue;
+  std::vector<std::jthread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&queue] {
+      for (int row = 0; row < 100; ++row) (void)queue.OfferChange(row);
+    });
+  }
+  threads.clear();
+  std::vector<int> rows = queue.Rows();
+  std::sort(rows.begin(), rows.end());
+  ASSERT_EQ(rows.size(), 100u);
+  for (int row = 0; row < 100; ++row) EXPECT_EQ(rows[static_cast<std::size_t>(row)], row);
+}
+
+struct RunnerCase {
+  const char* Name;
+  std::vector<std::string> Batch;  // sources of the batch rows; empty: no batch list
+  bool Monitor;
+  bool Schedule;
+  bool SameFolders;
+  bool RunActive;
+  std::vector<int> Queued;
+  std::vector<int> Runs;
+  std::vector<int> Left;
+  std::vector<int> Selected;
+};
+
+void PrintTo(const RunnerCase& c, std::ostream* out) { *out << c.Name; }
+
+class RunRealTimeSyncTest : public AutomationFixture, public ::testing::WithParamInterface<RunnerCase> {};
+
+TEST_P(RunRealTimeSyncTest, RunsTheFirstQueuedRow) {
+  const RunnerCase& c = GetParam();
+  if (!c.Batch.empty()) UseBatch(c.Batch);
+  std::vector<int> initiated;
+  Sync.Batch.InitiateBatchItem = [&](int row) {
+    initiated.push_back(row);
+    return 0;
+  };
+  Automation.MonitorSourceDriveCheck = c.Monitor;
+  Automation.Schedule.RunSyncSched = c.Schedule;
+  Sync.SourceFolder = "/data/src";
+  Sync.TargetFolder = c.SameFolders ? "/data/src" : "/data/dst";
+  Sync.State.RunActive = c.RunActive;
+  Sync.Options.RunBatchList = true;
+  for (int row : c.Queued) (void)Automation.Queue.Append(row);
+
+  RunRealTimeSync(Automation);
+
+  EXPECT_EQ(Runs, c.Runs);
+  EXPECT_EQ(Automation.Queue.Rows(), c.Left);
+  EXPECT_EQ(Selected, c.Selected);
+  if (!c.Batch.empty() && !c.Runs.empty()) {
+    EXPECT_EQ(initiated, c.Runs);
+  }
+  if (!c.Runs.empty()) {
+    EXPECT_FALSE(Sync.Options.RunBatchList);
+  }
+  EXPECT_EQ(Automation.Queue.RunningRow(), -1);
+  EXPECT_FALSE(Automation.RealTimeBusy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunRealTimeSyncTest,
+    ::testing::Values(
+        RunnerCase{"PanelPair", {}, true, false, false, false, {0}, {0}, {}, {}},
+        RunnerCase{"OneRowPerTick", {"/s/1", "/s/2", "/s/3"}, true, false, false, false, {2, 3}, {2}, {3}, {2}},
+        RunnerCase{"RowWithoutSourceIsNotRun", {"/s/1", ""}, true, false, false, false, {2}, {}, {}, {2}},
+        RunnerCase{"WhileARunIsActive", {}, true, false, false, true, {0}, {}, {0}, {}},
+        RunnerCase{"NoSwitchOnEmptiesTheQueue", {}, false, false, false, false, {0, 4}, {}, {}, {}},
+        // The monitor alone over a source that is its own target: the entry goes, nothing runs.
+        RunnerCase{"SameFolderMonitorOnly", {"/s/1", "/s/2"}, true, false, true, false, {2, 1}, {}, {1}, {1}},
+        RunnerCase{"SameFolderScheduled", {}, false, true, true, false, {0}, {0}, {}, {}}),
+    [](const ::testing::TestParamInfo<RunnerCase>& param) { return std::string(param.param.Name); });
+
+using QueueRunnerTest = AutomationFixture;
+
+TEST_F(QueueRunnerTest, RowQueuedAgainDuringItsOwnRunRunsAgainAtOnce) {
+  UseBatch({"/s/1", "/s/2"});
+  Automation.MonitorSourceDriveCheck = true;
+  Sync.SourceFolder = "/s/1";
+  Sync.TargetFolder = "/t/1";
+  (void)Automation.Queue.Append(1);
+  (void)Automation.Queue.Append(2);
+  Automation.RunSync = [&] {
+    Runs.push_back(Automation.Queue.RunningRow());
+    if (Runs.size() == 1) (void)Automation.Queue.Append(1);
+  };
+  RunRealTimeSync(Automation);
+  EXPECT_EQ(Runs, (std::vector<int>{1, 1}));
+  EXPECT_EQ(Automation.Queue.Rows(), std::vector<int>{2});
+}
+
+class MonitorTest : public AutomationFixture {
+ protected:
+  MonitorTest() {
+    Sync.TargetFolder = "/data/target";
+    Sync.Options.IncludeSubFolderOption = true;
+  }
+
+  std::string Folder(const std::string& name) {
+    Home.AddFolder(name);
+    return Home.Path(name);
+  }
+};
+
+TEST_F(MonitorTest, BurstOfWritesQueuesThePanelPairOnce) {
+  const std::string source = Folder("src");
+  Sync.SourceFolder = source;
+  SetMonitor(Automation, true);
+  ASSERT_EQ(Automation.Watch.Folders(), std::vector<std::string>{source});
+  ASSERT_TRUE(WaitFor([&] { return Automation.Watch.Watching() == 1; }));
+
+  for (int i = 0; i < 10; ++i) Write(source + "/report.txt", "line " + std::to_string(i) + "\n");
+  ASSERT_TRUE(WaitFor([&] { return !Automation.Queue.Empty(); }));
+  // Past the settling time, the rest of the burst has been seen too.
+  std::this_thread::sleep_for(TCallDirThread::SettleTime(0) + 600ms);
+  EXPECT_EQ(Automation.Queue.Texts(), std::vector<std::string>{"0"});
+
+  RunRealTimeSync(Automation);
+  EXPECT_EQ(Runs, std::vector<int>{0});
+  std::this_thread::sleep_for(TCallDirThread::SettleTime(0) + 600ms);
+  EXPECT_TRUE(Automation.Queue.Empty());
+}
+
+TEST_F(MonitorTest, ChangeOfAnotherRowDuringARunIsQueuedAfterIt) {
+  UseBatch({Folder("one"), Folder("two"), Folder("three")});
+  SetMonitor(Automation, true);
+  ASSERT_TRUE(WaitFor([&] { return Automation.Watch.Watching() == 3; }));
+  // Each watched row is reported, and "Run Batch List" goes off.
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Monitoring Source Folder " + BatchRows[0],
+                                               "Monitoring Source Folder " + BatchRows[1],
+                                               "Monitoring Source Folder " + BatchRows[2]}));
+  EXPECT_EQ(Sync.Reports.Page(reporting::kMessages).Size(), 3u);
+
+  (void)Automation.Queue.Append(2);
+  Automation.RunSync = [&] {
+    Runs.push_back(Automation.Queue.RunningRow());
+    if (Runs.size() > 1) return;
+    Write(BatchRows[1] + "/a.txt", "changed by row 2's own run");
+    Write(BatchRows[2] + "/b.txt", "changed meanwhile");
+    ASSERT_TRUE(WaitFor([&] { return Automation.Queue.Contains(3); }));
+    // Row 2's thread saw its change at the same moment; give it ample time to (not) queue it.
+    std::this_thread::sleep_for(1s);
+  };
+
+  RunRealTimeSync(Automation);
+  EXPECT_EQ(Automation.Queue.Rows(), std::vector<int>{3});
+  RunRealTimeSync(Automation);
+  EXPECT_EQ(Runs, (std::vector<int>{2, 3}));
+}
+
+TEST_F(MonitorTest, SwitchingOffEmptiesQueueAndListAndEndsTheThreads) {
+  UseBatch({Folder("one"), "/missing/folder", "", "", "", "", "", "", Folder("nine")});
+  SetMonitor(Automation, true);
+  // A folder that cannot be watched stays listed; its thread just ends.
+  EXPECT_EQ(Automation.Watch.Folders(), (std::vector<std::string>{BatchRows[0], BatchRows[1], BatchRows[8]}));
+  ASSERT_TRUE(WaitFor([&] { return Automation.Watch.Watching() == 2; }));
+  // Row 9 goes into its settling sleep of four seconds, which switching off cuts short.
+  Write(BatchRows[8] + "/b.txt", "x");
+  ASSERT_TRUE(WaitFor([&] { return Automation.Queue.Contains(9); }));
+  (void)Automation.Queue.Append(1);
+
+  SetMonitor(Automation, false);
+  EXPECT_TRUE(Automation.Queue.Empty());
+  EXPECT_TRUE(Automation.Watch.Folders().empty());
+  EXPECT_TRUE(Automation.Watch.JoinStopped(3s));
+  EXPECT_EQ(Automation.Watch.Stopping(), 0u);
+}
+
+TEST_F(MonitorTest, ConfirmedStopRestartsTheMonitorAndEmptiesItsQueue) {
+  const std::string source = Folder("src");
+  Sync.SourceFolder = source;
+  SetMonitor(Automation, true);
+  int slept = 0;
+  Automation.Sleep = [&](int milliseconds) { slept += milliseconds; };
+  (void)Automation.Queue.Append(0);
+  Sync.State.StopRequest = 1;
+  Host.Answers.push_back(engine::kMrYes);
+
+  EXPECT_EQ(engine::PollStop(Sync), 1);
+
+  EXPECT_EQ(slept, 1000);
+  EXPECT_TRUE(Automation.MonitorSourceDriveCheck);
+  EXPECT_EQ(Automation.Watch.Folders(), std::vector<std::string>{source});
+  EXPECT_TRUE(Automation.Queue.Empty());
+  EXPECT_TRUE(Automation.Watch.JoinStopped(3s));
+}
+
+}  // namespace
+}  // namespace halvoren::automation
