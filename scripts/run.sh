@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds Halvoren32 and runs its unattended job on the bundled sample folder:
 #   build/bin/Halvoren32 samples/source $HALVOREN_SAMPLE_TARGET AUTORUN
-# The target defaults to /tmp/halvoren-sample-target, the program folder (logs) to build/home.
+# The target defaults to /tmp/halvoren/sample-target, the program folder (logs) to build/home.
+# An argument holding a switch text counts as that switch ("/tmp/x-sample" as -S, which keeps
+# the program running for its schedule), so the source is named relative to the repository and
+# the default target holds no such text.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -9,14 +12,14 @@ repo=$(pwd)
 scripts/install-deps.sh
 scripts/build.sh build
 
-target=${HALVOREN_SAMPLE_TARGET:-/tmp/halvoren-sample-target}
+target=${HALVOREN_SAMPLE_TARGET:-/tmp/halvoren/sample-target}
 export HALVOREN_HOME=${HALVOREN_HOME:-$repo/build/home}
 mkdir -p "$target" "$HALVOREN_HOME"
 # Git keeps no empty folders; the sample has one.
 mkdir -p "$repo/samples/source/archive"
 
 status=0
-build/bin/Halvoren32 "$repo/samples/source" "$target" AUTORUN || status=$?
+build/bin/Halvoren32 samples/source "$target" AUTORUN || status=$?
 
 log=$HALVOREN_HOME/Halvoren.Log
 echo

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "automation/auto_start.h"
+#include "automation/automation_context.h"
+#include "automation/countdown.h"
+#include "automation/scheduler.h"
 #include "engine/console_host.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
@@ -15,6 +19,10 @@
 #include "platform/program_folder.h"
 #include "platform/text.h"
 #include "reporting/report_lists.h"
+#include "settings/batch_file.h"
+#include "settings/batch_run.h"
+#include "settings/config_file.h"
+#include "settings/settings_state.h"
 
 namespace halvoren::app {
 
@@ -87,7 +95,7 @@ void ReportSwitches(const CommandLine& line, int folderArguments) {
     bool Supported;
   };
   static const Switch kSwitches[] = {{"AUTORUN", true}, {"-X", true}, {"-I", true}, {"-O", true},
-                                     {"-D", false},     {"-S", false}, {"-R", false}, {"-C", false}};
+                                     {"-D", true},      {"-S", true},  {"-R", true},  {"-C", true}};
   for (int position = 1; position <= line.Count(); ++position) {
     const bool folder = position <= folderArguments;
     for (const Switch& item : kSwitches) {
@@ -138,46 +146,86 @@ int ConsoleStart(const CommandLine& line, bool displayAvailable) {
   }
 
   platform::PosixFileSystem fs;
-  if (platform::UpperCase(first).find(".SNC") != std::string::npos) {
-    return NotStarted("batch files are not supported yet: " + first);
+  const std::string programFolder = platform::ProgramFolder();
+  auto isFolder = [&](const std::string& path) { return IsFolder(fs, AbsoluteFolder(path)); };
+  const automation::StartPlan plan = automation::MakeStartPlan(line, programFolder, isFolder);
+
+  // Nobody is at the keyboard to fix a bad start: say what is wrong before anything runs.
+  if (!plan.BatchFile.empty()) {
+    auto stat = fs.Stat(plan.BatchFile, false);
+    if (!stat || stat.Value.Kind != platform::EntryKind::File) {
+      return NotStarted("batch file does not exist: " + plan.BatchFile);
+    }
+  } else if (!plan.HiddenStart || first.find('/') != std::string::npos) {
+    if (FolderArgument(fs, line, 1, "source").empty() || FolderArgument(fs, line, 2, "target").empty()) {
+      std::fputs(kUsage, stderr);
+      return kExitNotStarted;
+    }
   }
-  const std::string source = FolderArgument(fs, line, 1, "source");
-  if (source.empty()) {
-    std::fputs(kUsage, stderr);
-    return kExitNotStarted;
-  }
-  const std::string target = FolderArgument(fs, line, 2, "target");
-  if (target.empty()) {
-    std::fputs(kUsage, stderr);
-    return kExitNotStarted;
-  }
-  ReportSwitches(line, 2);
 
   engine::ConsoleHost host;
-  engine::SyncContext context(fs, host, platform::ProgramFolder());
+  engine::SyncContext context(fs, host, programFolder);
   context.Unattended = true;
+  settings::SettingsState settings;
+  settings::ConnectBatchHooks(context, settings);
+  const std::string defaultConfig = settings::DefaultConfigFilePath(programFolder);
+  // The default configuration is read at start; an unattended run never saves it.
+  settings::LoadStartupSettings(context, settings, fs, defaultConfig);
 
-  // Set by the program, not clicked: the options' notices stay away.
-  context.QuietLevel = 1;
-  if (line.Has("-I")) engine::SetOption(context, engine::Option::IgnoreTargetSpace, true);
-  if (line.Has("-O")) engine::SetOption(context, engine::Option::AlwaysOverWrite, true);
-  engine::SetOption(context, engine::Option::DisplayMessages, false);
-  context.QuietLevel = 0;
-
-  context.SourceFolder = source;
-  context.TargetFolder = target;
-  context.StatusMsg("Ready");
-
-  int stopPresses = 0;
-  engine::ConsoleHost::InstallSignalHandlers();
-  host.StopPressed = [&] {
-    engine::StopButtonClick(context);
-    ++stopPresses;
+  automation::SteadyClock clock;
+  automation::AutomationContext automation(context, clock, programFolder);
+  automation.Arguments = line;
+  automation.LoadConfigFile = [&](const std::string& path) {
+    (void)settings::LoadSwitchSettings(context, settings, fs, path, defaultConfig);
   };
-  engine::SyncButtonClick(context, engine::Originator::SyncButton);
+  automation.Batch.RowCount = [&] { return settings.Batch.Active.DataRows(); };
+  automation.Batch.Source = [&](int row) { return settings.Batch.Active.Cell(row, settings::kColSource); };
+  automation.Batch.SelectRow = [&](int row) { settings.Batch.Active.Selected = row; };
+
+  engine::ConsoleHost::InstallSignalHandlers();
+  host.StopPressed = [&] { automation::PressStop(automation); };
+  automation::ConsoleCountdown countdown;
+
+  automation::StartServices services;
+  services.ReadProConfig = [&] { settings::ReadProConfig(context, settings, fs, defaultConfig, defaultConfig); };
+  services.LoadBatchFile = [&](const std::string& path) {
+    settings::RunBatchFile(context, settings, settings::BatchSender::PaneOpen, path);
+    (void)settings::InitiateBatchItem(context, settings, 1);
+  };
+  services.OpenFolder = [&](const std::string& folder, bool targetPanel) {
+    if (folder.empty()) return;
+    (targetPanel ? context.TargetFolder : context.SourceFolder) = AbsoluteFolder(folder);
+  };
+  services.Countdown = &countdown;
+
+  ReportSwitches(line, plan.BatchFile.empty() ? 2 : 1);
+  const automation::StartResult result = automation::AutoStart(automation, plan, services);
   host.EndStatusLine();
 
-  const bool stopped = stopPresses > 0 || engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
+  bool stopped = automation.StopPresses > 0 || engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
+  switch (result.Ending) {
+    case automation::StartEnding::Failed:
+      Fail(result.Failure);
+      return kExitNotStarted;
+    case automation::StartEnding::ExitNow:
+    case automation::StartEnding::CountdownStopped:
+      Fail("the countdown was stopped; nothing was synchronised");
+      return kExitStopped;
+    case automation::StartEnding::Interactive:
+      return NotStarted("nothing to run unattended");
+    case automation::StartEnding::StayRunning:
+      if (!stopped) {
+        PrintSummary(context, false);
+        std::fputs("Halvoren32: staying on for the schedule or the monitor; Ctrl-C or SIGTERM ends it\n", stderr);
+        automation.Timers.RunLoop([] { return engine::ConsoleHost::StopSignalled(); });
+        host.EndStatusLine();
+      }
+      PrintSummary(context, true);
+      return kExitStopped;
+    case automation::StartEnding::StoppedDuringRun:
+    case automation::StartEnding::EndProgram:
+      break;
+  }
   PrintSummary(context, stopped);
   if (stopped) return kExitStopped;
   if (context.StatusText == "Done!") return kExitDone;

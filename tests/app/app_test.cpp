@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/context.h"
+#include "engine/option_entries.h"
+#include "engine/scripted_host.h"
+#include "platform/posix_file_system.h"
+#include "settings/batch_file.h"
+#include "settings/batch_grid.h"
+#include "settings/settings_state.h"
 #include "support/temp_tree.h"
 
 extern char** environ;
@@ -31,7 +39,7 @@ using testing::LocalTime;
 using testing::TempTree;
 using namespace std::chrono_literals;
 
-constexpr auto kRunTimeout = 60s;
+constexpr auto kRunTimeout = 150s;
 constexpr std::int64_t kBigFileSize = 200LL * 1024 * 1024;
 
 std::string AsciiUpper(std::string text) {
@@ -341,12 +349,119 @@ TEST_F(AppTest, OverwriteSwitchReplacesNewerTarget) {
   EXPECT_TRUE(HasLineStartingWith(Prog().LastRunLog(), "     1 Files updated."));
 }
 
-TEST_F(AppTest, UnsupportedSwitchIsIgnoredWithAWarning) {
+TEST_F(AppTest, CountdownCountsOnStandardErrorAndGoesOn) {
   Tree.AddFile("Proj/a.txt", "alpha\n", LocalTime(2021, 3, 4));
   Tree.AddFolder("Backup");
-  ASSERT_EQ(Run({"./Proj", "./Backup", "AUTORUN", "-D30"}), 0) << Prog().Stderr();
-  EXPECT_TRUE(HasLineContaining(SplitLines(Prog().Stderr()), "'-D30'"));
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(Run({"./Proj", "./Backup", "AUTORUN", "-D2"}), 0) << Prog().Stderr();
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 1500ms) << "the countdown waits";
+  EXPECT_TRUE(HasLineContaining(SplitLines(Prog().Stderr()), "begin in 2 seconds")) << Prog().Stderr();
   EXPECT_EQ(Tree.Read("Backup/Proj/a.txt"), "alpha\n");
+}
+
+TEST_F(AppTest, CountdownWithoutDigitsStopsTheStart) {
+  Tree.AddFile("Proj/a.txt", "alpha\n", LocalTime(2021, 3, 4));
+  Tree.AddFolder("Backup");
+  EXPECT_EQ(Run({"./Proj", "./Backup", "AUTORUN", "-Dabc"}), 3) << Prog().Stderr();
+  EXPECT_TRUE(HasLineContaining(SplitLines(Prog().Stderr()), "is not a valid integer value")) << Prog().Stderr();
+  EXPECT_FALSE(Tree.Exists("Backup/Proj"));
+}
+
+// A batch file of three rows, each with its own include text, made by the batch grid's own
+// "&Add" and "&Save" as a user would.
+void WriteBatchFile(TempTree& tree, const std::string& path,
+                    const std::vector<std::array<std::string, 3>>& rows) {
+  engine::ScriptedHost host;
+  platform::PosixFileSystem disk;
+  engine::SyncContext context(disk, host, tree.Path("home/"));
+  settings::SettingsState state;
+  context.QuietLevel = 1;
+  engine::SetOption(context, engine::Option::CreateSubFolder, false);
+  for (const auto& row : rows) {
+    context.SourceFolder = row[0];
+    context.TargetFolder = row[1];
+    settings::AddBatchRow(context, state);
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    ASSERT_EQ(state.Batch.Build.Cell(row, settings::kColSource), rows[i][0]);
+    state.Batch.Build.SetCell(row, settings::kColInclude, rows[i][2]);
+  }
+  ASSERT_TRUE(settings::SaveBatchFile(context, state, path));
+}
+
+TEST_F(AppTest, BatchFileRunsEveryRowWithItsOwnOptionsAndReportsTheMissingOne) {
+  const std::int64_t t = LocalTime(2021, 3, 4);
+  Tree.AddFile("one/a.txt", "1", t);
+  Tree.AddFile("one/a.doc", "1", t);
+  Tree.AddFile("three/c.txt", "3", t);
+  Tree.AddFile("three/c.doc", "3", t);
+  Tree.AddFolder("out1");
+  Tree.AddFolder("out3");
+  WriteBatchFile(Tree, Tree.Path("home/NIGHTLY.SNC"),
+                 {{Tree.Path("one"), Tree.Path("out1"), "*.txt"},
+                  {Tree.Path("missing"), Tree.Path("out2"), "*.*"},
+                  {Tree.Path("three"), Tree.Path("out3"), "*.doc"}});
+  EXPECT_EQ(Run({"NIGHTLY.SNC", "AUTORUN"}), 1) << Prog().Stderr();
+  EXPECT_EQ(Tree.List("out1"), (std::vector<std::string>{"a.txt"}));
+  EXPECT_EQ(Tree.List("out3"), (std::vector<std::string>{"c.doc"}))
+      << ReadWhole(Tree.Path("home/NIGHTLY.SNC")) << LogText();
+  EXPECT_FALSE(Tree.Exists("out2"));
+  EXPECT_TRUE(HasLineContaining(SplitLines(Prog().Stderr()), "Folder Not Accessible:")) << Prog().Stderr();
+  EXPECT_FALSE(Tree.Exists("home/RU35Dav.CFG")) << "an unattended run never saves the settings";
+}
+
+TEST_F(AppTest, ConfigurationSwitchLoadsItsSettings) {
+  const std::int64_t t = LocalTime(2021, 3, 4);
+  Tree.AddFile("Proj/a.txt", "1", t);
+  Tree.AddFile("Proj/b.doc", "2", t);
+  Tree.AddFolder("Backup");
+  Tree.AddFile("home/NIGHT.CFG",
+               "[Misc Options]\nCompile Date=April 14, 1997\n[Include Filter List]\n1=*.doc\n"
+               "[File Options]\nCreateSubFolderOption=0\n");
+  ASSERT_EQ(Run({"./Proj", "./Backup", "AUTORUN", "-C:NIGHT.CFG"}), 0) << Prog().Stderr();
+  EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"b.doc"}));
+}
+
+TEST_F(AppTest, MonitorSynchronisesAFileDroppedIntoTheSource) {
+  Tree.AddFile("Proj/a.txt", "1", LocalTime(2021, 3, 4));
+  Tree.AddFolder("Backup");
+  Start({"./Proj", "./Backup", "AUTORUN", "-R"});
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!Tree.Exists("Backup/Proj/a.txt") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(Tree.Exists("Backup/Proj/a.txt")) << Prog().Stderr();
+  std::this_thread::sleep_for(500ms);
+  Tree.AddFile("Proj/dropped.txt", "new file");
+  const auto dropped = std::chrono::steady_clock::now();
+  while (!Tree.Exists("Backup/Proj/dropped.txt") && std::chrono::steady_clock::now() < dropped + 30s) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(Tree.Exists("Backup/Proj/dropped.txt")) << Prog().Stderr();
+  EXPECT_LT(std::chrono::steady_clock::now() - dropped, 15s) << "within a few seconds";
+  Prog().Signal(SIGTERM);
+  EXPECT_EQ(Prog().Wait(), 2) << Prog().Stderr();
+}
+
+TEST_F(AppTest, ScheduleRunsAgainAfterAMinute) {
+  Tree.AddFile("Proj/a.txt", "1", LocalTime(2021, 3, 4));
+  Tree.AddFolder("Backup");
+  const auto started = std::chrono::steady_clock::now();
+  Start({"./Proj", "./Backup", "AUTORUN", "-S1"});
+  auto runs = [&] {
+    std::vector<std::string> lines = Prog().Log();
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.rfind("Synchronization Completed: ", 0) == 0;
+    });
+  };
+  while (runs() < 2 && std::chrono::steady_clock::now() < started + 120s) std::this_thread::sleep_for(200ms);
+  const auto second = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(runs(), 2) << Prog().Stderr();
+  EXPECT_GE(second, 55s);
+  EXPECT_LE(second, 90s);
+  Prog().Signal(SIGTERM);
+  EXPECT_EQ(Prog().Wait(), 2) << Prog().Stderr();
 }
 
 TEST_F(AppTest, FolderPathHoldingSwitchTextsCountsAsThoseSwitches) {
@@ -447,7 +562,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartFailure{"MissingTarget", {"SRC", "MISSING-dst", "AUTORUN"}, "MISSING-dst"},
                       StartFailure{"NoTarget", {"SRC", "AUTORUN"}, "is not a target folder"},
                       StartFailure{"TargetIsAFile", {"SRC", "SRC/a.txt", "AUTORUN"}, "target folder does not exist"},
-                      StartFailure{"BatchFile", {"NIGHT.SNC", "AUTORUN"}, "batch files are not supported"}),
+                      StartFailure{"BatchFile", {"NIGHT.SNC", "AUTORUN"}, "batch file does not exist"}),
     LabelOf<StartFailure>);
 
 // A source whose copy takes long enough to be caught in the middle: one big file between small

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ struct ParseCase {
   std::string Text;
   int ErrorPosition;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << "'" << c.Text << "'"; }
 
 class WholeNumberTest : public ::testing::TestWithParam<ParseCase> {};
 

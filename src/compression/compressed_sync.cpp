@@ -1,0 +1,313 @@
+#include "compression/compressed_sync.h"
+
+#include <cmath>
+
+#include "engine/context.h"
+#include "engine/file_copy.h"
+#include "engine/folder_listing.h"
+#include "engine/folder_pass.h"
+#include "engine/option_entries.h"
+#include "engine/stop_and_errors.h"
+#include "platform/text.h"
+
+namespace halvoren::compression {
+
+namespace {
+
+using engine::Side;
+using engine::SyncContext;
+
+constexpr std::uint32_t kListedAttributes =
+    platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
+constexpr std::size_t kIncludeTextLimit = 100;
+
+std::string Trimmed(const std::string& folder) {
+  std::string text = folder;
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+std::string SideFolder(const SyncContext& context, Side side) {
+  return side == Side::Source ? context.SourceFolder : context.TargetFolder;
+}
+
+engine::FileList& SideList(SyncContext& context, Side side) {
+  return side == Side::Source ? context.SourceList : context.TargetList;
+}
+
+engine::Changed ListChanged(Side side) {
+  return side == Side::Source ? engine::Changed::SourceList : engine::Changed::TargetList;
+}
+
+std::string FileNameOnly(const std::string& memberName) { return MemberFileName(memberName).value_or(memberName); }
+
+CompressionLevel LevelOf(engine::CompressionSpeedChoice speed) {
+  switch (speed) {
+    case engine::CompressionSpeedChoice::Maximum: return CompressionLevel::Maximum;
+    case engine::CompressionSpeedChoice::Fastest: return CompressionLevel::Fastest;
+    case engine::CompressionSpeedChoice::Normal: break;
+  }
+  return CompressionLevel::Normal;
+}
+
+// A stop seen during an operation aborts it and is handed on as 25, so that the walk around the
+// operation stops too, whichever poll consumed the confirmation.
+void PollDuringOperation(SyncContext& context, ZipComponent& zip) {
+  if (engine::PollStop(context) <= 0) return;
+  zip.Abort();
+  context.State.StopRequest = 25;
+}
+
+// The events of add, extract and delete as the window shows them.
+ArchiveEvents OperationEvents(SyncContext& context, ZipComponent& zip) {
+  ArchiveEvents events;
+  auto started = [&context, &zip](const char* label, const char* status, const std::string& member,
+                                  std::int64_t size) {
+    engine::Gauges& progress = context.State.Progress;
+    ++context.Counters.CurrentFileNo;
+    zip.CompressionMessage = label;
+    progress.CurrentFileName = FileNameOnly(member);
+    context.StatusMsg(status + progress.CurrentFileName);
+    progress.FileGauge = 0;
+    progress.ActiveFileSize = engine::FormatByteSize(size);
+    zip.ZipBytesDone += size;
+    context.Ui.NotifyChanged(engine::Changed::Gauges);
+    PollDuringOperation(context, zip);
+  };
+  events.OnAdding = [started](const std::string& name, std::int64_t size) {
+    started("Compressing", "Compressing file: ", name, size);
+  };
+  events.OnUpdating = [started](const std::string& name, std::int64_t size) {
+    started("Updating", "Updating files: ", name, size);
+  };
+  events.OnExtracting = [started](const std::string& name, std::int64_t size) {
+    started("Expanding", "Expanding file: ", name, size);
+  };
+  events.OnStatus = [&context, &zip](int percent) {
+    engine::Gauges& progress = context.State.Progress;
+    if (progress.CurrentFileName != "none") {
+      progress.FileGauge = percent;
+      const std::int64_t total = context.State.Delta.ComparisonTotal;
+      if (total > 0) {
+        const double share = static_cast<double>(zip.ZipBytesDone) / static_cast<double>(total) * 100.0;
+        progress.DirGauge = static_cast<int>(std::lround(share));
+      }
+      if (percent >= 100) {
+        zip.CompressionMessage = "Writing";
+        progress.CurrentFileName = engine::LastPathPart(context.ArchiveName);
+        progress.ActiveFileSize.clear();
+        progress.FileGauge = 50;
+      }
+      context.Ui.NotifyChanged(engine::Changed::Gauges);
+    }
+    PollDuringOperation(context, zip);
+  };
+  events.OnDeleting = [&context](const std::string& name) {
+    context.StatusMsg("Deleting compressed file: " + name);
+  };
+  events.OnPwdQuery = [&context](const std::string& name) {
+    const int answer = engine::HandleRunError(context, WrongPasswordMessage(name), engine::kErrorAbortIgnore);
+    if (answer != engine::kMrAbort) return true;
+    context.State.StopRequest = 25;
+    return false;
+  };
+  return events;
+}
+
+// The include text cut to its first 100 characters, split at every ";" (empty pieces kept).
+std::vector<std::string> IncludePatterns(const std::string& include) {
+  const std::string text = include.substr(0, kIncludeTextLimit);
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t cut = text.find(';', start);
+    pieces.push_back(text.substr(start, cut == std::string::npos ? std::string::npos : cut - start));
+    if (cut == std::string::npos) break;
+    start = cut + 1;
+  }
+  return pieces;
+}
+
+bool MatchesAny(const std::vector<std::string>& patterns, const std::string& name) {
+  for (const std::string& pattern : patterns) {
+    if (!pattern.empty() && platform::MatchesWildcard(pattern, name)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ZipComponent::ZipComponent(engine::SyncContext& context, std::string& passWordName, const std::string& compressedExt)
+    : context_(context), password_(passWordName), compressedExt_(compressedExt) {
+  context_.Hooks.AbortCompression = [this] { Abort(); };
+}
+
+ZipComponent::~ZipComponent() { context_.Hooks.AbortCompression = nullptr; }
+
+void ZipComponent::Abort() {
+  if (running_ != nullptr) running_->Abort();
+}
+
+std::string CompressedExtFrom(const std::string& compressedFileExt) {
+  std::string ext = !compressedFileExt.empty() && compressedFileExt.front() == '.' ? compressedFileExt
+                                                                                   : "." + compressedFileExt;
+  return ext.substr(0, 10);
+}
+
+std::string FolderArchivePath(const std::string& folder, const std::string& compressedExt,
+                              const std::vector<platform::MountEntry>& mounts) {
+  const std::string trimmed = Trimmed(folder);
+  if (platform::IsDriveRoot(trimmed, mounts)) {
+    return engine::AddBackslash(trimmed) + "ROOT_" + engine::LastPathPart(trimmed) + compressedExt;
+  }
+  return CommandArchivePath(folder, compressedExt);
+}
+
+std::string CommandArchivePath(const std::string& folder, const std::string& compressedExt) {
+  const std::string trimmed = Trimmed(folder);
+  return engine::AddBackslash(trimmed) + engine::LastPathPart(trimmed) + compressedExt;
+}
+
+std::string FolderArchiveName(const engine::SyncContext& context, const ZipComponent& zip, Side side) {
+  const std::vector<platform::MountEntry> mounts = context.Mounts.empty() ? platform::ReadMounts() : context.Mounts;
+  return FolderArchivePath(SideFolder(context, side), zip.CompressedExt(), mounts);
+}
+
+std::size_t FillListFromArchive(SyncContext& context, ZipComponent& zip, Side side) {
+  engine::FileList& list = SideList(context, side);
+  list.Clear();
+  if (!context.Options.IncludeString.ends_with(';')) {
+    engine::SetOption(context, engine::Option::IncludeString, context.Options.IncludeString + ";");
+  }
+  const std::vector<std::string> patterns = IncludePatterns(context.Options.IncludeString);
+
+  ZipArchive archive(context.Fs, context.ArchiveName);
+  std::int64_t count = 0;
+  (void)archive.Count(count);
+  if (count > 100) context.StatusMsg("Listing " + std::to_string(count) + " files...");
+
+  const std::string folder = engine::AddBackslash(SideFolder(context, side));
+  archive.Events.OnListing = [&](const ArchiveMember& member) {
+    const std::optional<std::string> name = MemberFileName(member.Name);
+    if (name && !(member.Attributes & platform::kAttrDirectory) && MatchesAny(patterns, *name) &&
+        engine::SelectListedFile(context, *name, folder, side, member.CompressedSize,
+                                 member.Attributes & kListedAttributes, member.DosTime, member.Size)) {
+      zip.ListedBytes += member.Size;
+    }
+    if (engine::PollStop(context) > 0) zip.Abort();
+  };
+  {
+    ZipComponent::Running running(zip, archive);
+    (void)ZipResult(context, archive.List(), "reading archive contents");
+  }
+  if (context.State.OperationActive && side == Side::Source) context.Counters.TotalFileCount += count;
+  context.Ui.NotifyChanged(ListChanged(side));
+  return list.Items.size();
+}
+
+void ListArchive(SyncContext& context, ZipComponent& zip, Side side) {
+  zip.SideTag = side;
+  context.ArchiveName = FolderArchiveName(context, zip, side);
+  zip.ListedBytes = 0;
+  ArchivePanel& panel = zip.Panel(side);
+  panel.Red = true;
+  if (ZipArchive(context.Fs, context.ArchiveName).Exists()) {
+    const std::size_t lines = FillListFromArchive(context, zip, side);
+    panel.FileCountText = std::to_string(lines);
+    panel.FolderSizeText = engine::FormatByteSize(zip.ListedBytes);
+  } else {
+    SideList(context, side).Clear();
+    panel.FileCountText = "0";
+    panel.FolderSizeText = "0";
+    context.Ui.NotifyChanged(ListChanged(side));
+  }
+  context.StatusMsg("Ready");
+}
+
+void ListPanel(SyncContext& context, ZipComponent& zip, Side side) {
+  ArchivePanel& panel = zip.Panel(side);
+  const std::string archive = FolderArchiveName(context, zip, side);
+  if (ZipArchive(context.Fs, archive).Exists()) {
+    panel.ViewCompressedEnabled = true;
+    if (panel.ViewCompressed) {
+      ListArchive(context, zip, side);
+      return;
+    }
+  } else {
+    panel.ViewCompressedEnabled = false;
+    panel.Red = false;
+  }
+  engine::ListFolderFiles(context, side);
+  const std::int64_t bytes = side == Side::Source ? context.Counters.SDirSize : context.Counters.TDirSize;
+  panel.FileCountText = std::to_string(SideList(context, side).Items.size());
+  panel.FolderSizeText = bytes == 0 ? "0" : engine::FormatByteSize(bytes);
+  context.Ui.NotifyChanged(ListChanged(side));
+}
+
+int RunZipOperation(SyncContext& context, ZipComponent& zip, ZipMode mode) {
+  const engine::SyncOptions& options = context.Options;
+  engine::Gauges& progress = context.State.Progress;
+  zip.CompressionMessageVisible = true;
+  progress.FileGauge = 0;
+  progress.DirGauge = 0;
+  zip.ZipBytesDone = 0;
+  context.Counters.CurrentFileNo = 0;
+  context.Ui.NotifyChanged(engine::Changed::Gauges);
+
+  ZipArchive archive(context.Fs, context.ArchiveName);
+  archive.Events = OperationEvents(context, zip);
+  int result = 0;
+  {
+    ZipComponent::Running running(zip, archive);
+    if (mode == ZipMode::Add) {
+      AddOptions add;
+      add.Level = LevelOf(options.CompressionSpeed);
+      add.Password = zip.Password();
+      add.IncludeHidden = options.ReplicateFolders || options.CheckHidden;
+      const ZipOutcome outcome = archive.Add(zip.FilesToProcess, add);
+      zip.FilesToProcess.clear();
+      result = ZipResult(context, outcome, "compressing");
+    } else {
+      result = ZipResult(context, archive.Extract(zip.FilesToProcess, zip.ExtractDirectory, zip.Password()),
+                         "expanding");
+    }
+  }
+  zip.CompressionMessageVisible = false;
+  context.Ui.NotifyChanged(engine::Changed::Gauges);
+  return result;
+}
+
+int RunZipDelete(SyncContext& context, ZipComponent& zip) {
+  ZipArchive archive(context.Fs, context.ArchiveName);
+  archive.Events = OperationEvents(context, zip);
+  ZipComponent::Running running(zip, archive);
+  const ZipOutcome outcome = archive.Delete(zip.FilesToProcess);
+  zip.FilesToProcess.clear();
+  return ZipResult(context, outcome, "Deleting");
+}
+
+int ZipResult(SyncContext& context, const ZipOutcome& outcome, const std::string& description) {
+  const std::string label = engine::MessageLabel("Zip Error:");
+  for (const std::string& name : outcome.Refused) {
+    engine::HandleRunError(context, label + description + ", name refused: " + name, engine::kErrorLogOnly);
+  }
+  switch (outcome.Status) {
+    case ZipStatus::Ok:
+    case ZipStatus::NoArchive:
+      return engine::kTransferDone;
+    case ZipStatus::WrongPassword:
+      return engine::kTransferIgnored;
+    case ZipStatus::Aborted:
+      return engine::kTransferStopPass;
+    case ZipStatus::Failed:
+      break;
+  }
+  engine::HandleRunError(context, label + description + ", " + outcome.Detail, engine::kErrorLogOnly);
+  return engine::kTransferFailed;
+}
+
+std::string WrongPasswordMessage(const std::string& memberName) {
+  return "File (" + FileNameOnly(memberName) + ") cannot be accessed.  Password is incorrect!";
+}
+
+}  // namespace halvoren::compression

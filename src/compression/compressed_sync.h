@@ -1,0 +1,126 @@
+// Compressed synchronisation: a folder stored as one zip archive inside itself. The archive's
+// members stand in a panel's file list like files on disk, and the files a folder pass chose are
+// added to or extracted from the archive in one operation at the end of the folder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compression/archive.h"
+#include "engine/file_data.h"
+#include "platform/mounts.h"
+
+namespace halvoren::engine {
+class SyncContext;
+}
+
+namespace halvoren::compression {
+
+enum class ZipMode : int { Add = 1, Extract = 2 };
+
+// What a folder panel shows of its folder's archive.
+struct ArchivePanel {
+  // "View Compressed" (SourceViewCompressed, TargetViewCompressed): checked and enabled.
+  bool ViewCompressed = false;
+  bool ViewCompressedEnabled = false;
+  // The list, its file count and its folder size are drawn in red while they show an archive.
+  bool Red = false;
+  std::string FileCountText = "0";
+  std::string FolderSizeText = "0";
+};
+
+// The program's one zip component: the state its operations share with their events, and the
+// archive views of the two panels. Its current archive name (ZipFileName) is the context's
+// ArchiveName, which the listings and the comparison already know as the archive in use.
+class ZipComponent {
+ public:
+  // `passWordName` and `compressedExt` are the settings' values, read at every operation;
+  // "Change Password" writes `passWordName`. Becomes the context's AbortCompression hook.
+  ZipComponent(engine::SyncContext& context, std::string& passWordName, const std::string& compressedExt);
+  ~ZipComponent();
+  ZipComponent(const ZipComponent&) = delete;
+  ZipComponent& operator=(const ZipComponent&) = delete;
+
+  // Full paths to add, or member names to extract (none: every member).
+  std::vector<std::string> FilesToProcess;
+  std::string ExtractDirectory;
+  // The panel the listing fills: 1 source, 2 target.
+  engine::Side SideTag = engine::Side::Target;
+  // Bytes of the members started in the current operation, and of those the last listing took.
+  std::int64_t ZipBytesDone = 0;
+  std::int64_t ListedBytes = 0;
+  // The label beside the gauges (CompressionMessage): "Preparing", "Compressing", "Writing", ...
+  std::string CompressionMessage;
+  bool CompressionMessageVisible = false;
+
+  [[nodiscard]] ArchivePanel& Panel(engine::Side side) { return panels_[side == engine::Side::Source ? 0 : 1]; }
+  [[nodiscard]] const std::string& Password() const { return password_; }
+  void SetPassword(const std::string& password) { password_ = password; }
+  [[nodiscard]] const std::string& CompressedExt() const { return compressedExt_; }
+
+  // Ends the operation in progress, if any, at its next block.
+  void Abort();
+
+  // Marks `archive` as the operation in progress for the life of the object.
+  class Running {
+   public:
+    Running(ZipComponent& zip, ZipArchive& archive) : zip_(zip), previous_(zip.running_) { zip.running_ = &archive; }
+    ~Running() { zip_.running_ = previous_; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+   private:
+    ZipComponent& zip_;
+    ZipArchive* previous_;
+  };
+
+ private:
+  engine::SyncContext& context_;
+  std::string& password_;
+  const std::string& compressedExt_;
+  ArchivePanel panels_[2];
+  ZipArchive* running_ = nullptr;
+};
+
+// CompressedExt from the CompressedFileExt text: "." in front unless there is one, at most 10
+// characters ("ZIP" gives ".ZIP", ".LONGEXTENSION" gives ".LONGEXTEN").
+[[nodiscard]] std::string CompressedExtFrom(const std::string& compressedFileExt);
+
+// The archive of a folder for runs and the panels: the folder + its last name + `compressedExt`;
+// a drive root (a mount point, "/", a network root) keeps "ROOT_" + its last name + extension
+// inside itself ("/ROOT_.ZIP", "/media/me/USB/ROOT_USB.ZIP").
+[[nodiscard]] std::string FolderArchivePath(const std::string& folder, const std::string& compressedExt,
+                                            const std::vector<platform::MountEntry>& mounts);
+// The archive of a folder for the compressed-folder commands, which know no ROOT_ name ("/.ZIP").
+[[nodiscard]] std::string CommandArchivePath(const std::string& folder, const std::string& compressedExt);
+// FolderArchivePath of the source folder (side 1) or the target folder (side 2), with the mount
+// table of the run (read now when the context holds none).
+[[nodiscard]] std::string FolderArchiveName(const engine::SyncContext& context, const ZipComponent& zip,
+                                            engine::Side side);
+
+// Shows the archive of `side` in that side's file list (ArchiveName becomes that archive), drawn
+// red; an archive that does not exist gives an empty list.
+void ListArchive(engine::SyncContext& context, ZipComponent& zip, engine::Side side);
+// Fills the side's list with the members of ArchiveName that match the include text (which
+// gains a closing ";") and pass the selection test; returns the number of lines.
+std::size_t FillListFromArchive(engine::SyncContext& context, ZipComponent& zip, engine::Side side);
+// The panel's listing with its archive check: "View Compressed" is enabled while the folder's
+// archive exists, and while it is checked the archive is listed instead of the folder.
+void ListPanel(engine::SyncContext& context, ZipComponent& zip, engine::Side side);
+
+// Adds FilesToProcess to ArchiveName (and empties FilesToProcess) or extracts FilesToProcess
+// from it into ExtractDirectory, with the options of the run; returns ZipResult.
+[[nodiscard]] int RunZipOperation(engine::SyncContext& context, ZipComponent& zip, ZipMode mode);
+// Deletes the members FilesToProcess names from ArchiveName and empties FilesToProcess.
+[[nodiscard]] int RunZipDelete(engine::SyncContext& context, ZipComponent& zip);
+// The transfer result of an operation: 0 done (also for a missing archive), 1 failed (logged as
+// a message with `description`, such as "compressing"), 2 members left out for their password,
+// 4 aborted by a stop.
+int ZipResult(engine::SyncContext& context, const ZipOutcome& outcome, const std::string& description);
+
+// The message of a member the password does not open.
+[[nodiscard]] std::string WrongPasswordMessage(const std::string& memberName);
+
+}  // namespace halvoren::compression

@@ -1,0 +1,156 @@
+#include "zip_fixture.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "compression/archive.h"
+
+namespace halvoren::testing {
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string text;
+  for (unsigned char c : bytes) {
+    text.push_back(digits[c >> 4]);
+    text.push_back(digits[c & 15]);
+  }
+  return text;
+}
+
+std::string Unhex(const std::string& text) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    bytes.push_back(static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+// Runs a python3 script given as text with `args`.
+CommandResult RunPython(const std::string& script, const std::string& args) {
+  TempTree scratch;
+  scratch.AddFile("script.py", script);
+  return Run("python3 " + ShellQuoted(scratch.Path("script.py")) + " " + args);
+}
+
+}  // namespace
+
+ZipFixture::ZipFixture() {
+  Context = std::make_unique<engine::SyncContext>(Faults, Host, Home.Root());
+  Context->SourceFolder = Tree.Path("src");
+  Context->TargetFolder = Tree.Path("dst");
+  Zip = std::make_unique<compression::ZipComponent>(*Context, PassWordName, CompressedExt);
+}
+
+std::vector<std::string> ZipFixture::Names(const engine::FileList& list) {
+  std::vector<std::string> names;
+  for (const auto& item : list.Items) names.push_back(item.FileName);
+  return names;
+}
+
+std::uint32_t ZipFixture::DosTimeOf(const std::string& path) {
+  auto entry = Disk.Stat(path, false);
+  if (!entry) throw std::runtime_error("no such file: " + path);
+  return entry.Value.DosTime;
+}
+
+std::vector<std::string> ZipFixture::Messages() const { return Context->Reports.Page(reporting::kMessages).Lines(); }
+
+std::vector<TreeFile> Snapshot(platform::FileSystem& fs, const std::string& root, const std::string& skipExt) {
+  std::vector<TreeFile> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string path = entry.path().string();
+    if (!skipExt.empty() && path.ends_with(skipExt)) continue;
+    auto stat = fs.Stat(path, false);
+    files.push_back({std::filesystem::relative(entry.path(), root).string(), ReadFile(path),
+                     stat ? stat.Value.DosTime : 0});
+  }
+  std::sort(files.begin(), files.end(), [](const TreeFile& a, const TreeFile& b) { return a.Path < b.Path; });
+  return files;
+}
+
+CommandResult Run(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, got);
+  const int status = pclose(pipe);
+  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted.push_back(c);
+    }
+  }
+  return quoted + "'";
+}
+
+void WritePythonZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members,
+                    bool stored) {
+  std::string args = ShellQuoted(path) + (stored ? " 0" : " 8");
+  for (const auto& [name, content] : members) args += " " + Hex(name) + ":" + Hex(content);
+  const CommandResult result = RunPython(R"(import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as archive:
+    for item in sys.argv[3:]:
+        name, data = item.split(":")
+        info = zipfile.ZipInfo(bytes.fromhex(name).decode("utf-8", "surrogateescape"), (2021, 3, 4, 5, 6, 8))
+        info.compress_type = int(sys.argv[2])
+        archive.writestr(info, bytes.fromhex(data))
+)",
+                                         args);
+  if (result.Status != 0) throw std::runtime_error("python3 zipfile failed: " + result.Output);
+}
+
+std::map<std::string, PythonMember> ReadPythonZip(const std::string& path) {
+  const CommandResult result = RunPython(R"(import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    for info in archive.infolist():
+        data = archive.read(info)
+        print(info.filename.encode("utf-8", "surrogateescape").hex(), info.compress_type, info.flag_bits, data.hex() or "-")
+)",
+                                         ShellQuoted(path));
+  if (result.Status != 0) throw std::runtime_error("python3 zipfile failed: " + result.Output);
+  std::map<std::string, PythonMember> members;
+  std::istringstream lines(result.Output);
+  std::string name;
+  PythonMember member;
+  std::string data;
+  while (lines >> name >> member.CompressType >> member.FlagBits >> data) {
+    member.Bytes = data == "-" ? std::string() : Unhex(data);
+    members[Unhex(name)] = member;
+  }
+  return members;
+}
+
+std::vector<std::string> MemberNames(platform::FileSystem& fs, const std::string& archive) {
+  compression::ZipArchive zip(fs, archive);
+  std::vector<std::string> names;
+  zip.Events.OnListing = [&](const compression::ArchiveMember& member) { names.push_back(member.Name); };
+  (void)zip.List();
+  return names;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+}  // namespace halvoren::testing
