@@ -112,6 +112,15 @@ void RunSynchronization(SyncContext& context, Originator originator) {
   state.Progress.FolderGauge = 0;
   context.Reports.ClearReport();
   state.DirDelList.clear();
+  if (context.Compressing()) {
+    const bool compressTarget = context.Options.CompressExpand == CompressDirection::CompressTarget;
+    SetArchiveMarkers(context, compressTarget);
+    context.Compression.ClearFileList();
+    context.Compression.ListArchiveSide(compressTarget ? Side::Target : Side::Source);
+  } else {
+    SetArchiveMarkers(context, false);
+    if (context.Compression.ViewsOff) context.Compression.ViewsOff();
+  }
 
   if (preReport) {
     state.AddCaption = "Add:";
@@ -396,6 +405,8 @@ bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::
   auto created = context.Fs.CreateFolder(path);
   if (!created && created.Error != EEXIST) {
     context.WriteLogLine("Could not create folder: " + path, reporting::LogKind::AppErrorLine);
+    // Without a message the run would end with "Done!" although this folder got nothing.
+    context.AddReportEntry("", "", "", "", MessageLabel("Could not create folder:") + path, reporting::kMessages);
     return false;
   }
   if (FolderExists(context, path)) {

@@ -254,6 +254,15 @@ TEST_F(SyncRunTest, UnavailableMediaFolderRefusesTheTarget) {
             std::string::npos);
 }
 
+TEST_F(SyncRunTest, AFolderThatCannotBeCreatedIsAMessage) {
+  Tree.AddFile("Proj/a.txt", "alpha", kT);
+  Faults.FailNth(platform::FaultOp::CreateFolder, 1, EACCES, true);
+  Run();
+  EXPECT_FALSE(Tree.Exists("Backup/Proj"));
+  EXPECT_EQ(Ctx().StatusText, "Done: There are messages!");
+  EXPECT_EQ(Page(reporting::kMessages)[0], MessageLabel("Could not create folder:") + Tree.Path("Backup/Proj"));
+}
+
 TEST_F(SyncRunTest, SecondCommandWhileRunningIsIgnored) {
   Tree.AddFile("Proj/a.txt", "alpha", kT);
   int nested = 0;
