@@ -37,7 +37,7 @@ have_strace=1
 command -v strace >/dev/null || have_strace=0
 
 # Set name -> "files folders size"
-declare -A spec=(
+declare -A shape=(
   [A]="$a_files $a_folders 1024"
   [B]="$b_files 0 1024"
   [C]="$c_files 0 1024"
@@ -57,7 +57,7 @@ mkdir -p "$work"
 
 gen() {  # gen SET COMMAND [extra...]
   local set=$1 command=$2; shift 2
-  read -r files folders size <<<"${spec[$set]}"
+  read -r files folders size <<<"${shape[$set]}"
   python3 "$here/gen_tree.py" "$command" "$bench_dir/sets/${label[$set]}" \
     --files "$files" --folders "$folders" --size "$size" --seed 7 "$@"
 }
@@ -66,13 +66,13 @@ gen() {  # gen SET COMMAND [extra...]
 # source carried rewritten files.
 ensure_set() {
   local set=$1 stamp=$bench_dir/sets/${label[$1]}.stamp
-  if [ "$(cat "$stamp" 2>/dev/null)" != "${spec[$set]}" ]; then
-    echo "generating set $set (${spec[$set]}) ..." >&2
+  if [ "$(cat "$stamp" 2>/dev/null)" != "${shape[$set]}" ]; then
+    echo "generating set $set (${shape[$set]}) ..." >&2
     rm -rf "$bench_dir/sets/${label[$set]}"
     local t0=$EPOCHREALTIME
     gen "$set" generate
     echo "  generated in $(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN{printf "%.1f", b-a}') s" >&2
-    echo "${spec[$set]}" >"$stamp"
+    echo "${shape[$set]}" >"$stamp"
   fi
 }
 
@@ -144,7 +144,7 @@ bench_tool() {
     strace -f -c -o "$work/strace.txt" "${cmd[@]}" >/dev/null 2>&1 || true
     local calls files
     calls=$(awk '$NF=="total" {print ($4 ~ /^[0-9]+$/) ? $4 : $3}' "$work/strace.txt")
-    read -r files _ <<<"${spec[$set]}"
+    read -r files _ <<<"${shape[$set]}"
     record "$set" syscalls/file "$tool" "$(awk -v c="${calls:-0}" -v f="$files" 'BEGIN{printf "%.1f", c/f}')"
   fi
 
@@ -167,7 +167,7 @@ bench_tool() {
     head -n 5 "$work/diff.txt" >&2
   fi
   gen "$set" mutate --variant 0
-  echo "${spec[$set]}" >"$src.stamp"
+  echo "${shape[$set]}" >"$src.stamp"
   rm -rf "$dst"
 }
 
@@ -179,7 +179,7 @@ for set in $sets; do
   ensure_set "$set"
   n=$repeat
   [ "$set" = D ] && n=$repeat_big
-  read -r files folders size <<<"${spec[$set]}"
+  read -r files folders size <<<"${shape[$set]}"
   echo "set $set: $files files of $size bytes$([ "$folders" -gt 0 ] && echo " in $folders folders"), $n runs each" >&2
   for tool in halvoren rsync cp; do bench_tool "$set" "$tool" "$n"; done
 done
