@@ -9,6 +9,7 @@
 #include "automation/automation_context.h"
 #include "automation/countdown.h"
 #include "automation/scheduler.h"
+#include "compression/compressed_hooks.h"
 #include "engine/console_host.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
@@ -171,6 +172,9 @@ int ConsoleStart(const CommandLine& line, bool displayAvailable) {
   const std::string defaultConfig = settings::DefaultConfigFilePath(programFolder);
   // The default configuration is read at start; an unattended run never saves it.
   settings::LoadStartupSettings(context, settings, fs, defaultConfig);
+  // The archive layer reads the password and the extension from the settings at every operation.
+  compression::ZipComponent zip(context, settings.PassWordName, settings.CompressedExt);
+  compression::ConnectCompression(context, zip);
 
   automation::SteadyClock clock;
   automation::AutomationContext automation(context, clock, programFolder);

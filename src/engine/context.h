@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/file_data.h"
 #include "engine/host.h"
@@ -43,6 +44,38 @@ struct BatchRunHooks {
 
   [[nodiscard]] bool Ready() const {
     return RowCount && IsBatchItem && InitiateBatchItem && RowTarget && SelectedRow;
+  }
+};
+
+// The archive side of compressed synchronisation, supplied by the compression layer (the engine
+// knows archives only through these). All are set together; while they are not, a run behaves as
+// if UseCompression were off.
+struct CompressionHooks {
+  // Empties the component's list of files to process.
+  std::function<void()> ClearFileList;
+  // Switches the archive view of `side` on and the other one off, and lists the side's archive
+  // into that side's file list; ArchiveName becomes that archive.
+  std::function<void(Side side)> ListArchiveSide;
+  // Switches both archive views off.
+  std::function<void()> ViewsOff;
+  // Before a folder's transfers: "Preparing" shown, ArchiveName set to the archive of `side`
+  // and the extraction folder to the target folder.
+  std::function<void(Side side)> PrepareFolder;
+  // Collects one file for the folder's operation: a full source path to compress, or a member
+  // name to extract; `text` says what is done. Returns a TransferResult.
+  std::function<int(const std::string& path, const std::string& text)> AddFile;
+  std::function<int(const std::string& member, const std::string& text)> ExtractFile;
+  // Adds the collected files to the archive in use, or extracts them into the extraction
+  // folder (Side::Source: the archive is the source's). Nothing collected does nothing.
+  std::function<int(Side archiveSide)> ProcessFolder;
+  // The archive a folder (ending in '/') is kept in.
+  std::function<std::string(const std::string& folder)> FolderArchive;
+  // Deletes the named members from `archive`. Returns a TransferResult.
+  std::function<int(const std::string& archive, const std::vector<std::string>& names)> DeleteMembers;
+
+  [[nodiscard]] bool Ready() const {
+    return ClearFileList && ListArchiveSide && ViewsOff && PrepareFolder && AddFile && ExtractFile && ProcessFolder &&
+           FolderArchive && DeleteMembers;
   }
 };
 
@@ -92,6 +125,7 @@ class SyncContext {
   // True during a batch run with rows after the selected one.
   std::function<bool()> BatchRowsAfterSelected;
   BatchRunHooks Batch;
+  CompressionHooks Compression;
   // Called when an option change asks for the file panels to be listed again.
   std::function<void()> RefreshFileListings;
   // Called when an option change asks for the batch-run state to be evaluated again.
@@ -109,6 +143,10 @@ class SyncContext {
   // The busy cursor nests: each busy adds to BusyCount, each default takes one away; both let
   // pending events be handled first (PollStop).
   void SetCursor(bool busy);
+  // UseCompression in effect for runs: the option on and the archive layer connected. Without
+  // the hooks a run synchronises plain folders; ArchiveName then stays empty, so the listing
+  // and the comparison have no archive to pass over either.
+  [[nodiscard]] bool Compressing() const { return Options.UseCompression && Compression.Ready(); }
 };
 
 }  // namespace halvoren::engine

@@ -110,6 +110,13 @@ void TargetSpaceAfterCopy(SyncContext& context, std::int64_t size) {
   state.Progress.TargetFreeSpaceText = FormatByteSize(state.TargetFreeSpace);
 }
 
+void SetArchiveMarkers(SyncContext& context, bool compressedTarget) {
+  for (int category : {reporting::kAdded, reporting::kUpdated, reporting::kUnMatched}) {
+    context.Reports.Page(category).ArchiveMarker = compressedTarget;
+  }
+  context.Ui.NotifyChanged(Changed::Report);
+}
+
 void ClearDelta(SyncContext& context) {
   TargetDeltaGrid& grid = context.State.Delta;
   grid.UpdateListEnabled = true;
@@ -175,7 +182,7 @@ void BuildTargetDelta(SyncContext& context, Originator originator) {
     if (PollStop(context) > 0) break;
     const TFileData& source = sources[next];
     if (source.FileName.empty()) continue;
-    if (walking && options.UseCompression && !archiveRelative.empty() &&
+    if (walking && !archiveRelative.empty() &&
         platform::EqualsNoCase(source.FileName, archiveRelative)) {
       continue;
     }
@@ -261,12 +268,34 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
   const bool dropped = originator == Originator::TargetFileList;
   const bool preReport = originator == Originator::PreReportButton;
 
+  const bool compressing = context.Compressing();
+  const bool compressTarget = compressing && options.CompressExpand == CompressDirection::CompressTarget;
+  const Side archiveSide = compressTarget ? Side::Target : Side::Source;
+  CompressionHooks& zip = context.Compression;
+
   if (dropped) {
     context.StatusMsg("Synchronizing selected file(s)");
   } else {
     context.StatusMsg("Synchronizing folder: " + DisplayFolderName(context.SourceFolder));
-    ListFolderFiles(context, Side::Target);
+    if (!compressTarget) ListFolderFiles(context, Side::Target);
     RefreshTargetFreeSpace(context);
+  }
+  if (compressing) {
+    SetArchiveMarkers(context, compressTarget);
+    zip.ClearFileList();
+    if (!dropped) {
+      if (compressTarget) {
+        zip.ListArchiveSide(Side::Target);
+      } else {
+        // The members stand in for the source files the walk has already counted.
+        const bool walking = context.State.OperationActive;
+        context.State.OperationActive = false;
+        zip.ListArchiveSide(Side::Source);
+        context.State.OperationActive = walking;
+      }
+    }
+  } else if (context.Compression.ViewsOff) {
+    context.Compression.ViewsOff();
   }
 
   BuildTargetDelta(context, originator);
@@ -279,6 +308,15 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
     counters.DirFileCount = 0;
   } else {
     counters.DirFileCount = counters.DeltaCount;
+    std::string archiveName;
+    std::string archiveRelative;
+    if (compressing) {
+      context.StatusMsg("Preparing list of files...");
+      zip.PrepareFolder(archiveSide);
+      archiveName = context.ArchiveName;
+      const std::string targetFolder = AddBackslash(context.TargetFolder);
+      if (archiveName.rfind(targetFolder, 0) == 0) archiveRelative = archiveName.substr(targetFolder.size());
+    }
     double gauge = 0;
     const auto rows = static_cast<std::size_t>(counters.DeltaCount);
     for (std::size_t r = 1; r <= rows && r < grid.Rows.size(); ++r) {
@@ -286,8 +324,8 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
       const DeltaRow& row = grid.Rows[r];
       const std::int64_t size = ParseNumber(row[DeltaRow::kSize]);
       const std::string& name = row[DeltaRow::kName];
-      counters.CurrentFileNo = static_cast<std::int64_t>(r);
-      if (total > 0) {
+      if (!compressing) counters.CurrentFileNo = static_cast<std::int64_t>(r);
+      if (!compressing && total > 0) {
         gauge += static_cast<double>(size) / static_cast<double>(total) * 100.0;
         progress.DirGauge = static_cast<int>(std::lround(gauge));
       }
@@ -296,12 +334,24 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
         break;
       }
       progress.CurrentFileName = name;
-      progress.ActiveFileSize = FormatByteSize(size);
+      if (!compressing) progress.ActiveFileSize = FormatByteSize(size);
       const int decision = DecideTransfer(context, row[DeltaRow::kSourceFolder] + name, row);
       if (decision == 0) continue;
 
       int transfer = kTransferDone;
-      if (!preReport) {
+      const std::string& sourceFolder = row[DeltaRow::kSourceFolder];
+      if (!preReport && compressing) {
+        if (sourceFolder + name == archiveName || options.DeleteUnMatchPriorToSync) continue;
+        if (compressTarget) {
+          transfer = CheckFileAccess(context, sourceFolder + name, 0);
+          if (transfer == kTransferDone) {
+            transfer = zip.AddFile(sourceFolder + name,
+                                   "compressing " + sourceFolder + name + " to zip file " + archiveName);
+          }
+        } else {
+          transfer = zip.ExtractFile(name, "extracting " + sourceFolder + name + " from zip file " + archiveName);
+        }
+      } else if (!preReport) {
         if (options.DeleteUnMatchPriorToSync) continue;
         try {
           transfer = CopyOneFile(context, name, row[DeltaRow::kSourceFolder], row[DeltaRow::kTargetFolder],
@@ -340,15 +390,20 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
         result = kTransferStopPass;
         break;
       }
-      if (!preReport) TargetSpaceAfterCopy(context, size);
+      if (!preReport && !compressing) TargetSpaceAfterCopy(context, size);
       if (update) {
         ++counters.TotFilesUpdated;
-      } else {
+      } else if (!compressing || archiveRelative.empty() || !platform::EqualsNoCase(name, archiveRelative)) {
         ++counters.TotFilesAdded;
       }
       progress.CurrentFileName = "none";
       progress.ActiveFileSize = "0";
       context.Ui.NotifyChanged(Changed::Counters);
+    }
+    // One operation per folder, also after an abort: what was collected counts as transferred.
+    if (compressing && !preReport) {
+      if (zip.ProcessFolder(archiveSide) == kTransferStopPass) result = kTransferStopPass;
+      if (compressTarget) RefreshTargetFreeSpace(context);
     }
   }
 

@@ -28,6 +28,9 @@ void RefreshTargetFreeSpace(SyncContext& context);
 // measured again every few files, so a run of many small files does not ask the file system
 // after each one.
 void TargetSpaceAfterCopy(SyncContext& context, std::int64_t size);
+// The archive markers of the Added, Updated and UnMatched pages: set for a run that compresses
+// its target, cleared otherwise.
+void SetArchiveMarkers(SyncContext& context, bool compressedTarget);
 // Resets the work list and the per-folder counters.
 void ClearDelta(SyncContext& context);
 

@@ -9,6 +9,7 @@
 #include "platform/dos_time.h"
 #include "platform/locale_format.h"
 #include "platform/mounts.h"
+#include "platform/text.h"
 #include "reporting/report_lists.h"
 
 namespace halvoren::engine {
@@ -49,6 +50,40 @@ bool CollectLevel(SyncContext& context, const std::string& folder, bool& stopped
     if (!CollectLevel(context, AddBackslash(folder + entry.Name), stopped)) return false;
   }
   return true;
+}
+
+// The folder as it is written on disk. UnMatched lines of a compressed run are kept in lower case,
+// so each part that is missing as written is looked up without regard to case.
+std::string FolderOnDisk(SyncContext& context, const std::string& folder) {
+  auto isFolder = [&](const std::string& path) {
+    auto stat = context.Fs.Stat(WithoutTrailingSlash(path), false);
+    return stat && stat.Value.Kind == platform::EntryKind::Directory;
+  };
+  if (folder.empty() || folder.front() != '/' || isFolder(folder)) return folder;
+  std::string resolved = "/";
+  std::size_t start = 1;
+  while (start < folder.size()) {
+    std::size_t end = folder.find('/', start);
+    if (end == std::string::npos) end = folder.size();
+    std::string part = folder.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    if (!isFolder(resolved + part)) {
+      platform::SearchOptions search;
+      search.AcceptAttributes = platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
+      search.ReadStoredAttributes = false;
+      search.DirectoriesOnly = true;
+      auto found = context.Fs.FindEntries(resolved, "*.*", search);
+      for (const platform::DirEntry& entry : found.Value) {
+        if (entry.Kind == platform::EntryKind::Directory && platform::EqualsNoCase(entry.Name, part)) {
+          part = entry.Name;
+          break;
+        }
+      }
+    }
+    resolved += part + "/";
+  }
+  return resolved;
 }
 
 }  // namespace
@@ -141,6 +176,16 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
         Buttons::YesNo, kMrNo);
     if (answer != kMrYes) return;
   }
+  // A red page lists archive members: they are deleted from their folder's archive, one
+  // operation per archive.
+  const bool archivePage = page.ArchiveMarker && context.Compression.Ready();
+  std::string archive;
+  std::vector<std::string> members;
+  auto deleteMembers = [&] {
+    if (!members.empty()) (void)context.Compression.DeleteMembers(archive, members);
+    members.clear();
+  };
+  if (archivePage) context.Compression.ClearFileList();
   const bool wasActive = context.State.OperationActive;
   context.State.OperationActive = true;
   for (std::size_t i = 0; i < page.Size(); ++i) {
@@ -158,6 +203,15 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
       if (stat && !RemoveFolder(context, path)) page.Selected[i] = false;
       continue;
     }
+    if (archivePage) {
+      const std::string own = context.Compression.FolderArchive(FolderOnDisk(context, folder));
+      if (own != archive) {
+        deleteMembers();
+        archive = own;
+      }
+      members.push_back(name);
+      continue;
+    }
     context.StatusMsg("Deleting file: " + name);
     if (PollStop(context) > 0) break;
     auto stat = context.Fs.Stat(path, false);
@@ -170,6 +224,7 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
       HandleRunError(context, "Cannot Delete File " + name + "!", 0);
     }
   }
+  if (archivePage) deleteMembers();
   // Every line still selected leaves the page with its size.
   std::int64_t total = 0;
   total = std::strtoll(page.SizeTotal.c_str(), nullptr, 10);

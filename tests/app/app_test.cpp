@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -421,6 +422,32 @@ TEST_F(AppTest, ConfigurationSwitchLoadsItsSettings) {
                "[File Options]\nCreateSubFolderOption=0\n");
   ASSERT_EQ(Run({"./Proj", "./Backup", "AUTORUN", "-C:NIGHT.CFG"}), 0) << Prog().Stderr();
   EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"b.doc"}));
+}
+
+TEST_F(AppTest, CompressionConfigurationSynchronisesIntoTheTargetArchive) {
+  const std::int64_t t = LocalTime(2021, 3, 4);
+  Tree.AddFile("Proj/a.txt", "alpha", t);
+  Tree.AddFile("Proj/sub/b.txt", "beta", t);
+  Tree.AddFolder("Backup");
+  Tree.AddFile("home/ZIP.CFG",
+               "[Misc Options]\nCompile Date=April 14, 1997\n[Compression Options]\nUse Compression=1\n"
+               "[File Options]\nCreateSubFolderOption=0\n");
+  ASSERT_EQ(Run({"./Proj", "./Backup", "AUTORUN", "-C:ZIP.CFG"}), 0) << Prog().Stderr();
+  EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"Backup.ZIP", "sub", "sub/sub.ZIP"}));
+  auto members = [&](const std::string& archive) {
+    const std::string command = "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                                "print(\",\".join(n + \"=\" + z.read(n).decode() for n in z.namelist()))' '" +
+                                Tree.Path(archive) + "'";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+      pclose(pipe);
+    }
+    return output;
+  };
+  EXPECT_EQ(members("Backup/Backup.ZIP"), "a.txt=alpha\n");
+  EXPECT_EQ(members("Backup/sub/sub.ZIP"), "b.txt=beta\n");
 }
 
 TEST_F(AppTest, MonitorSynchronisesAFileDroppedIntoTheSource) {

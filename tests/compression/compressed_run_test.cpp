@@ -1,0 +1,97 @@
+// Whole runs with compression on, through the hooks the program connects: real archives, read
+// back with python3's zipfile.
+#include "compression/compressed_hooks.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/run_driver.h"
+#include "zip_fixture.h"
+
+namespace halvoren::compression {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::ReadPythonZip;
+
+class CompressedRunTest : public ::testing::Test, public testing::ZipFixture {
+ protected:
+  void SetUp() override {
+    Ctx().Options.DisplayMessages = false;
+    Ctx().Options.CreateSubFolder = false;
+    Ctx().Options.IncludeSubFolderOption = true;
+    Ctx().Options.UseCompression = true;
+    Tree.AddFolder("dst");
+    ConnectCompression(Ctx(), *Zip);
+  }
+  void Run() { engine::SyncButtonClick(Ctx(), engine::Originator::SyncButton); }
+  std::map<std::string, std::string> Contents(const std::string& archive) {
+    std::map<std::string, std::string> contents;
+    for (const auto& [name, member] : ReadPythonZip(Tree.Path(archive))) contents[name] = member.Bytes;
+    return contents;
+  }
+  const std::int64_t kT = testing::LocalTime(2023, 1, 2, 3, 4, 6);
+};
+
+TEST_F(CompressedRunTest, CompressTargetKeepsOneArchivePerFolderAndAddsOnlyChanges) {
+  Tree.AddFile("src/a.txt", "alpha", kT);
+  Tree.AddFile("src/sub/b.txt", "beta", kT);
+  Run();
+  EXPECT_EQ(Ctx().StatusText, "Done!");
+  EXPECT_EQ(Contents("dst/dst.ZIP"), (std::map<std::string, std::string>{{"a.txt", "alpha"}}));
+  EXPECT_EQ(Contents("dst/sub/sub.ZIP"), (std::map<std::string, std::string>{{"b.txt", "beta"}}));
+  EXPECT_FALSE(Tree.Exists("dst/a.txt"));
+  EXPECT_EQ(Ctx().Counters.TotFilesAdded, 2);
+  EXPECT_TRUE(Ctx().Reports.Page(reporting::kAdded).ArchiveMarker);
+
+  Tree.AddFile("src/a.txt", "alpha, changed", kT + 60);
+  Tree.AddFile("src/c.txt", "gamma", kT);
+  Run();
+  EXPECT_EQ(Ctx().Counters.TotFilesAdded, 1);
+  EXPECT_EQ(Ctx().Counters.TotFilesUpdated, 1);
+  EXPECT_EQ(Contents("dst/dst.ZIP"),
+            (std::map<std::string, std::string>{{"a.txt", "alpha, changed"}, {"c.txt", "gamma"}}));
+
+  Run();
+  EXPECT_EQ(Ctx().Counters.TotFilesAdded + Ctx().Counters.TotFilesUpdated, 0) << "the archive is up to date";
+}
+
+TEST_F(CompressedRunTest, ExpandSourceRestoresEachFolderFromItsArchive) {
+  Tree.AddFile("plain/a.txt", "alpha", kT);
+  Tree.AddFile("plain/sub/b.txt", "beta", kT);
+  Ctx().SourceFolder = Tree.Path("plain");
+  Ctx().TargetFolder = Tree.Path("src");
+  Tree.AddFolder("src");
+  Run();
+  ASSERT_TRUE(Tree.Exists("src/src.ZIP"));
+  ASSERT_TRUE(Tree.Exists("src/sub/sub.ZIP"));
+
+  Ctx().Options.CompressExpand = engine::CompressDirection::ExpandSource;
+  Ctx().SourceFolder = Tree.Path("src");
+  Ctx().TargetFolder = Tree.Path("dst");
+  Run();
+  EXPECT_EQ(Ctx().StatusText, "Done!");
+  EXPECT_EQ(Tree.Read("dst/a.txt"), "alpha");
+  EXPECT_EQ(Tree.Read("dst/sub/b.txt"), "beta");
+  EXPECT_EQ(Tree.MTime("dst/a.txt"), kT);
+  EXPECT_FALSE(Tree.Exists("dst/src.ZIP")) << "the source's archive is never a file to copy";
+  EXPECT_FALSE(Ctx().Reports.Page(reporting::kAdded).ArchiveMarker);
+  EXPECT_EQ(Ctx().Counters.TotFilesAdded, 2);
+}
+
+TEST_F(CompressedRunTest, UnmatchedDeletionRemovesMembersFromTheArchive) {
+  Tree.AddFile("src/a.txt", "alpha", kT);
+  Tree.AddFile("src/old.txt", "stale", kT);
+  Run();
+  ASSERT_EQ(Contents("dst/dst.ZIP").size(), 2u);
+  Tree.Remove("src/old.txt");
+  Ctx().Options.UseReportForm = true;
+  Ctx().Options.ListUnMatchedFiles = true;
+  Ctx().Options.DeleteUnmatched = true;
+  Ctx().Options.DeletionDelay = 0;
+  Run();
+  EXPECT_EQ(Contents("dst/dst.ZIP"), (std::map<std::string, std::string>{{"a.txt", "alpha"}}));
+}
+
+}  // namespace
+}  // namespace halvoren::compression

@@ -1,0 +1,199 @@
+// The folder pass, the run start and the report deletion with the archive layer replaced by
+// recording hooks: which files reach the archive side, and how they are counted.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/file_copy.h"
+#include "engine/folder_listing.h"
+#include "engine/folder_pass.h"
+#include "engine/run_driver.h"
+#include "engine/stop_and_errors.h"
+#include "engine/unmatched.h"
+#include "engine_fixture.h"
+#include "reporting/report_lists.h"
+
+namespace halvoren::engine {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::EngineFixture;
+using testing::LocalTime;
+
+class CompressedPassTest : public ::testing::Test, public EngineFixture {
+ protected:
+  struct ListCall {
+    Side ListedSide;
+    bool OperationActive;
+  };
+  std::vector<ListCall> Listed;
+  std::vector<std::string> Added;
+  std::vector<std::string> Extracted;
+  std::vector<std::string> Texts;
+  int Processed = 0;
+  std::vector<std::pair<std::string, std::vector<std::string>>> Deleted;
+  // Members the fake archive of each side holds: name and size, all dated kT.
+  std::vector<std::pair<std::string, std::int64_t>> Members;
+
+  void SetUp() override {
+    Tree.AddFolder("src");
+    Tree.AddFolder("dst");
+    Ctx().SourceFolder = Tree.Path("src");
+    Ctx().TargetFolder = Tree.Path("dst");
+    Ctx().Options.DisplayMessages = false;
+    Ctx().Options.UseCompression = true;
+    CompressionHooks& hooks = Ctx().Compression;
+    hooks.ClearFileList = [] {};
+    hooks.ViewsOff = [] {};
+    hooks.ListArchiveSide = [this](Side side) {
+      Listed.push_back({side, Ctx().State.OperationActive});
+      Ctx().ArchiveName = Archive(side);
+      FileList& list = side == Side::Source ? Ctx().SourceList : Ctx().TargetList;
+      list.Clear();
+      const std::string folder = AddBackslash(side == Side::Source ? Ctx().SourceFolder : Ctx().TargetFolder);
+      for (const auto& [name, size] : Members) {
+        (void)SelectListedFile(Ctx(), name, folder, side, size, 0, DosTime(), size);
+      }
+    };
+    hooks.PrepareFolder = [this](Side side) { Ctx().ArchiveName = Archive(side); };
+    hooks.AddFile = [this](const std::string& path, const std::string& text) {
+      Added.push_back(path);
+      Texts.push_back(text);
+      return static_cast<int>(kTransferDone);
+    };
+    hooks.ExtractFile = [this](const std::string& member, const std::string& text) {
+      Extracted.push_back(member);
+      Texts.push_back(text);
+      return static_cast<int>(kTransferDone);
+    };
+    hooks.ProcessFolder = [this](Side) {
+      ++Processed;
+      return static_cast<int>(kTransferDone);
+    };
+    hooks.FolderArchive = [](const std::string& folder) { return folder + "A.ZIP"; };
+    hooks.DeleteMembers = [this](const std::string& archive, const std::vector<std::string>& names) {
+      Deleted.emplace_back(archive, names);
+      return static_cast<int>(kTransferDone);
+    };
+  }
+  std::string Archive(Side side) {
+    return AddBackslash(side == Side::Source ? Ctx().SourceFolder : Ctx().TargetFolder) + "A.ZIP";
+  }
+  std::uint32_t DosTime() {
+    Tree.AddFile("probe/t", "", kT);
+    return Disk.Stat(Tree.Path("probe/t"), false).Value.DosTime;
+  }
+  int Pass() {
+    ListFolderFiles(Ctx(), Side::Source);
+    return SyncFolderPass(Ctx(), Originator::SyncButton);
+  }
+  const std::int64_t kT = LocalTime(2023, 1, 2, 3, 4, 6);
+};
+
+TEST_F(CompressedPassTest, CompressTargetCollectsChangedFilesAndNeverCountsTheArchiveName) {
+  Tree.AddFile("src/new.txt", "new", kT);
+  Tree.AddFile("src/same.txt", "same", kT);
+  Tree.AddFile("src/newer.txt", "newer!", kT + 60);
+  // A source file named like the target's archive goes in, but is no added file.
+  Tree.AddFile("src/A.ZIP", "not the archive", kT);
+  Members = {{"same.txt", 4}, {"newer.txt", 6}};
+  ASSERT_EQ(Pass(), 0);
+  ASSERT_EQ(Listed.size(), 1u);
+  EXPECT_EQ(Listed[0].ListedSide, Side::Target);
+  EXPECT_THAT(Added, ::testing::UnorderedElementsAre(Tree.Path("src/new.txt"), Tree.Path("src/newer.txt"),
+                                                     Tree.Path("src/A.ZIP")));
+  EXPECT_THAT(Texts, ::testing::Contains("compressing " + Tree.Path("src/new.txt") + " to zip file " +
+                                         Tree.Path("dst/A.ZIP")));
+  EXPECT_EQ(Processed, 1) << "one operation for the folder";
+  EXPECT_EQ(Ctx().Counters.TotFilesAdded, 1);
+  EXPECT_EQ(Ctx().Counters.TotFilesUpdated, 1);
+  EXPECT_FALSE(Tree.Exists("dst/new.txt")) << "nothing is copied beside the archive";
+}
+
+TEST_F(CompressedPassTest, ExpandSourceListsTheSourceArchiveOutsideTheWalkCount) {
+  Members = {{"a.txt", 3}, {"b.txt", 5}};
+  Tree.AddFile("src/loose.txt", "on disk, not in the archive", kT);
+  Ctx().Options.CompressExpand = CompressDirection::ExpandSource;
+  Ctx().State.OperationActive = true;
+  ASSERT_EQ(Pass(), 0);
+  ASSERT_EQ(Listed.size(), 1u);
+  EXPECT_EQ(Listed[0].ListedSide, Side::Source);
+  EXPECT_FALSE(Listed[0].OperationActive);
+  EXPECT_TRUE(Ctx().State.OperationActive);
+  EXPECT_THAT(Extracted, ElementsAre("a.txt", "b.txt"));
+  EXPECT_EQ(Texts[0], "extracting " + Tree.Path("src/") + "a.txt from zip file " + Tree.Path("src/A.ZIP"));
+  EXPECT_EQ(Ctx().Counters.TotFilesAdded, 2);
+}
+
+TEST_F(CompressedPassTest, FirstPassOfDeleteUnmatchedPriorToSyncTransfersNothing) {
+  Tree.AddFile("src/new.txt", "new", kT);
+  for (CompressDirection direction : {CompressDirection::CompressTarget, CompressDirection::ExpandSource}) {
+    Members = direction == CompressDirection::ExpandSource ? decltype(Members){{"m.txt", 1}} : decltype(Members){};
+    Ctx().Options.CompressExpand = direction;
+    Ctx().Options.DeleteUnMatchPriorToSync = true;
+    ASSERT_EQ(Pass(), 0);
+    EXPECT_THAT(Added, IsEmpty());
+    EXPECT_THAT(Extracted, IsEmpty());
+    EXPECT_EQ(Ctx().Counters.TotFilesAdded, 0);
+  }
+}
+
+TEST_F(CompressedPassTest, WithoutHooksCompressionIsOff) {
+  Ctx().Compression = {};
+  Tree.AddFile("src/a.txt", "alpha", kT);
+  ASSERT_EQ(Pass(), 0);
+  EXPECT_EQ(Tree.Read("dst/a.txt"), "alpha");
+  EXPECT_EQ(Ctx().Counters.TotFilesAdded, 1);
+}
+
+TEST_F(CompressedPassTest, RunMarksTheReportPagesOnlyWhenItCompressesTheTarget) {
+  Ctx().Options.CreateSubFolder = false;
+  const std::vector<int> pages = {reporting::kAdded, reporting::kUpdated, reporting::kUnMatched};
+  struct Case {
+    bool Compression;
+    CompressDirection Direction;
+    bool Marked;
+  };
+  for (const Case& c : {Case{true, CompressDirection::CompressTarget, true},
+                        Case{true, CompressDirection::ExpandSource, false},
+                        Case{true, CompressDirection::CompressTarget, true}, Case{false, {}, false}}) {
+    Ctx().Options.UseCompression = c.Compression;
+    Ctx().Options.CompressExpand = c.Direction;
+    SyncButtonClick(Ctx(), Originator::SyncButton);
+    for (int page : pages) EXPECT_EQ(Ctx().Reports.Page(page).ArchiveMarker, c.Marked) << page;
+  }
+}
+
+TEST_F(CompressedPassTest, RedPageDeletesMembersPerArchiveAndLeavesDiskFiles) {
+  Ctx().Options.ListUnMatchedFiles = true;
+  Ctx().Options.UseCompression = false;
+  Tree.AddFile("dst/one/x.txt", "a disk file of a member's name", kT);
+  Ctx().State.OperationActive = true;
+  for (const char* relative : {"dst/one/x.txt", "dst/one/y.txt", "dst/two/z.txt"}) {
+    const std::string path = Tree.Path(relative);
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    Ctx().AddReportEntry(path.substr(folder.size()), folder, "7", "01/02/23 03:04:06", "UnMatched Files",
+                         reporting::kUnMatched);
+  }
+  Ctx().State.OperationActive = false;
+  reporting::ReportPage& page = Ctx().Reports.Page(reporting::kUnMatched);
+  page.ArchiveMarker = true;
+  const std::vector<std::string> lines = Page(reporting::kUnMatched);
+  ASSERT_EQ(lines.size(), 3u);
+  page.SelectAll();
+  DeleteSelectedReportLines(Ctx(), reporting::kUnMatched, false);
+  // One operation per run of lines of the same archive, in page order.
+  std::vector<std::pair<std::string, std::vector<std::string>>> expected;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string archive = reporting::ReportField(lines[i], 4) + "A.ZIP";
+    if (expected.empty() || expected.back().first != archive) expected.push_back({archive, {}});
+    expected.back().second.push_back(reporting::ReportField(lines[i], 1));
+  }
+  ASSERT_GE(expected.size(), 2u);
+  EXPECT_EQ(Deleted, expected);
+  EXPECT_EQ(page.Size(), 0u);
+  EXPECT_TRUE(Tree.Exists("dst/one/x.txt"));
+}
+
+}  // namespace
+}  // namespace halvoren::engine
