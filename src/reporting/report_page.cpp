@@ -1,6 +1,7 @@
 #include "reporting/report_lists.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -34,8 +35,18 @@ struct ReportPage::Impl {
   // Index of the first line of each block; blocks are never empty, so it rises strictly.
   std::vector<std::size_t> Starts;
   std::size_t Count = 0;
-  // Case-folded line -> every node holding it (duplicates occur: a file matched twice).
-  std::unordered_map<std::string, std::vector<Node*>> ByFolded;
+  // Hash of the case-folded line -> the nodes with that hash (duplicates occur: a file matched
+  // twice). Only the hash is kept, not a folded copy of every line: pages get large.
+  std::unordered_multimap<std::uint64_t, Node*> ByFolded;
+
+  [[nodiscard]] static std::uint64_t FoldedHash(const std::string& text) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char c : platform::FoldCase(text)) {
+      hash ^= c;
+      hash *= 1099511628211ULL;
+    }
+    return hash;
+  }
 
   [[nodiscard]] std::pair<std::size_t, std::size_t> Locate(std::size_t index) const {
     auto it = std::upper_bound(Starts.begin(), Starts.end(), index);
@@ -63,15 +74,13 @@ struct ReportPage::Impl {
   }
 
   void Unindex(Node* node) {
-    auto it = ByFolded.find(platform::FoldCase(node->Text));
-    if (it == ByFolded.end()) return;
-    auto& nodes = it->second;
-    auto at = std::find(nodes.begin(), nodes.end(), node);
-    if (at != nodes.end()) {
-      *at = nodes.back();
-      nodes.pop_back();
+    auto range = ByFolded.equal_range(FoldedHash(node->Text));
+    for (auto it = range.first; it != range.second; ++it) {
+      if (it->second == node) {
+        ByFolded.erase(it);
+        return;
+      }
     }
-    if (nodes.empty()) ByFolded.erase(it);
   }
 
   void Insert(std::size_t index, std::string text) {
@@ -88,8 +97,7 @@ struct ReportPage::Impl {
     node->Text = std::move(text);
     node->Owner = Blocks[block].get();
     Node* raw = node.get();
-    auto& indexed = ByFolded[platform::FoldCase(raw->Text)];
-    indexed.push_back(raw);
+    ByFolded.emplace(FoldedHash(raw->Text), raw);
     try {
       Blocks[block]->Nodes.insert(Blocks[block]->Nodes.begin() + static_cast<std::ptrdiff_t>(pos), std::move(node));
     } catch (...) {
@@ -146,10 +154,11 @@ struct ReportPage::Impl {
 
   [[nodiscard]] std::int64_t FindNoCase(const std::string& line) const {
     if (Count == 0) return -1;
-    auto it = ByFolded.find(platform::FoldCase(line));
-    if (it == ByFolded.end()) return -1;
+    auto range = ByFolded.equal_range(FoldedHash(line));
     std::size_t first = Count;
-    for (const Node* node : it->second) first = std::min(first, IndexOf(node));
+    for (auto it = range.first; it != range.second; ++it) {
+      if (platform::EqualsNoCase(it->second->Text, line)) first = std::min(first, IndexOf(it->second));
+    }
     return first < Count ? static_cast<std::int64_t>(first) : -1;
   }
 
@@ -171,7 +180,7 @@ struct ReportPage::Impl {
         auto node = std::make_unique<Node>();
         node->Text = std::move(lines[i]);
         node->Owner = block.get();
-        ByFolded[platform::FoldCase(node->Text)].push_back(node.get());
+        ByFolded.emplace(FoldedHash(node->Text), node.get());
         block->Nodes.push_back(std::move(node));
       }
       Blocks.push_back(std::move(block));
