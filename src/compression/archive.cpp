@@ -8,6 +8,8 @@
 #include <unordered_map>
 
 #include "engine/file_copy.h"
+#include "engine/file_data.h"
+#include "engine/stop_and_errors.h"
 #include "platform/dos_time.h"
 #include "platform/text.h"
 
@@ -21,15 +23,6 @@ using platform::kNoHandle;
 constexpr std::uint32_t kMemberAttributes =
     platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
 constexpr std::size_t kExtractBlock = 64 * 1024;
-
-std::string LastName(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string WithSlash(const std::string& folder) {
-  return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
-}
 
 bool SamePath(const std::string& a, const std::string& b) {
   return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
@@ -367,7 +360,7 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
       continue;
     }
     auto entry = fs_.Stat(path, true);
-    const std::string name = LastName(path);
+    const std::string name = engine::LastPathPart(path);
     if (!entry || entry.Value.Kind != platform::EntryKind::File || name.empty() ||
         (!options.IncludeHidden && ((entry.Value.Attributes & platform::kAttrHidden) || name.front() == '.'))) {
       outcome.Skipped.push_back(path);
@@ -477,7 +470,7 @@ ZipOutcome ZipArchive::Extract(const std::vector<std::string>& names, const std:
   std::vector<ArchiveMember> members;
   if (!ReadMembers(archive, members, outcome, path_)) return outcome;
 
-  const std::string targetFolder = WithSlash(folder);
+  const std::string targetFolder = engine::AddBackslash(folder);
   const auto buffer = std::make_unique_for_overwrite<char[]>(kExtractBlock);
   bool passwordRefused = false;
 

@@ -21,12 +21,6 @@ constexpr std::uint32_t kListedAttributes =
     platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
 constexpr std::size_t kIncludeTextLimit = 100;
 
-std::string Trimmed(const std::string& folder) {
-  std::string text = folder;
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
-
 std::string SideFolder(const SyncContext& context, Side side) {
   return side == Side::Source ? context.SourceFolder : context.TargetFolder;
 }
@@ -156,7 +150,7 @@ std::string CompressedExtFrom(const std::string& compressedFileExt) {
 
 std::string FolderArchivePath(const std::string& folder, const std::string& compressedExt,
                               const std::vector<platform::MountEntry>& mounts) {
-  const std::string trimmed = Trimmed(folder);
+  const std::string trimmed = engine::WithoutTrailingSlash(folder);
   if (platform::IsDriveRoot(trimmed, mounts)) {
     return engine::AddBackslash(trimmed) + "ROOT_" + engine::LastPathPart(trimmed) + compressedExt;
   }
@@ -164,7 +158,7 @@ std::string FolderArchivePath(const std::string& folder, const std::string& comp
 }
 
 std::string CommandArchivePath(const std::string& folder, const std::string& compressedExt) {
-  const std::string trimmed = Trimmed(folder);
+  const std::string trimmed = engine::WithoutTrailingSlash(folder);
   return engine::AddBackslash(trimmed) + engine::LastPathPart(trimmed) + compressedExt;
 }
 

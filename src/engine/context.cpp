@@ -7,7 +7,7 @@ namespace halvoren::engine {
 
 SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder)
     : Fs(fs), Ui(host), ProgramFolder(std::move(programFolder)), Log(fs, ProgramFolder, LogOptions) {
-  Options.ExcludeList = BuildExcludeList(Options.ExcludeString);
+  RebuildExcludeList(Options);
   UpdateDateWindow(Options);
 }
 

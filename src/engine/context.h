@@ -136,6 +136,9 @@ class SyncContext {
   void StatusMsg(const std::string& text);
   // The report gate from the current values.
   [[nodiscard]] reporting::ReportGate Gate() const;
+  // Whether an entry of `category` would be collected now: callers on a per-file path ask first,
+  // so that no entry text is built for nothing.
+  [[nodiscard]] bool ReportCollects(int category) const { return Gate().Accepts(category); }
   void AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
                       const std::string& dateText, const std::string& reason, int category);
   void WriteLogLine(const std::string& text, reporting::LogKind kind,

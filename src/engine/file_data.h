@@ -34,5 +34,7 @@ struct FileList {
 [[nodiscard]] std::string RemoveSpaces(const std::string& text);
 // The text after the last separator (empty for a path ending in one).
 [[nodiscard]] std::string LastPathPart(const std::string& path);
+// The path without trailing separators ("/" stays "/").
+[[nodiscard]] std::string WithoutTrailingSlash(std::string path);
 
 }  // namespace halvoren::engine

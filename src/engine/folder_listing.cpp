@@ -18,8 +18,7 @@ using platform::kAttrSystem;
 
 // The folder name of the run display: its last part when that text is 4 characters or longer.
 std::string RunDisplayName(const std::string& folder) {
-  std::string text = folder;
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  const std::string text = WithoutTrailingSlash(folder);
   std::string last = LastPathPart(text);
   return platform::UpperCase(text.size() >= 4 && !last.empty() ? last : text);
 }
@@ -51,11 +50,9 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
     } else if ((attributes & kAttrReadOnly) && !options.CheckReadOnly) {
       reason = "Read Only File";
     }
-    if (reason.empty() && !options.ExcludeList.empty()) {
+    if (reason.empty() && !options.ExcludeMatchers.empty()) {
       const std::string upperName = platform::UpperCase(name);
-      for (const std::string& fragment : options.ExcludeList) {
-        if (fragment.empty()) continue;
-        std::string cut = platform::UpperCase(fragment).substr(0, 25);
+      for (const std::string& cut : options.ExcludeMatchers) {
         if (upperName.find(cut) != std::string::npos) {
           reason = "Exclude: \"" + cut + "\"";
           break;
@@ -72,7 +69,7 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
       }
     }
     if (!reason.empty()) {
-      if (side == Side::Source) {
+      if (side == Side::Source && context.ReportCollects(reporting::kExcluded)) {
         std::string dateText = dateOnly ? platform::ShortDateText(fileTime) : platform::DateTimeText(fileTime);
         context.AddReportEntry(name, folder, std::to_string(size), dateText, reason, reporting::kExcluded);
       }
@@ -91,7 +88,7 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
   if (options.UseCompression) record.ArchiveName = context.ArchiveName;
   list.Items.push_back(std::move(record));
 
-  if (side == Side::Target && context.State.OperationActive &&
+  if (side == Side::Target && context.ReportCollects(reporting::kUnMatched) &&
       !(options.UseCompression && context.SourceFolder == context.TargetFolder)) {
     context.AddReportEntry(name, folder, std::to_string(size), platform::DateTimeText(fileTime), "UnMatched Files",
                            reporting::kUnMatched);

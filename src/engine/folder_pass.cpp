@@ -62,9 +62,7 @@ DeltaRow MakeRow(const TFileData& source, const std::string& status, const std::
 }
 
 std::string DisplayFolderName(const std::string& folder) {
-  std::string text = folder;
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return platform::UpperCase(LastPathPart(text));
+  return platform::UpperCase(LastPathPart(WithoutTrailingSlash(folder)));
 }
 
 }  // namespace
@@ -198,8 +196,11 @@ void BuildTargetDelta(SyncContext& context, Originator originator) {
       row = true;
     } else {
       const TFileData& target = targets[static_cast<std::size_t>(match)];
-      context.AddReportEntry(target.FileName, target.FolderPath, std::to_string(target.FileSize),
-                             platform::DateTimeText(target.FileTime), "Delete UnMatched Files", reporting::kUnMatched);
+      if (context.ReportCollects(reporting::kUnMatched)) {
+        context.AddReportEntry(target.FileName, target.FolderPath, std::to_string(target.FileSize),
+                               platform::DateTimeText(target.FileTime), "Delete UnMatched Files",
+                               reporting::kUnMatched);
+      }
       context.Ui.ProcessEvents();
       const std::uint32_t ts = source.FileTime;
       const std::uint32_t tt = target.FileTime;

@@ -197,7 +197,7 @@ void SetOption(SyncContext& context, Option option, const std::string& value) {
       break;
     case Option::ExcludeString:
       options.ExcludeString = value;
-      options.ExcludeList = BuildExcludeList(value);
+      RebuildExcludeList(options);
       break;
     case Option::MinFileSize:
       options.MinFileSize = value.empty() ? "0" : value;

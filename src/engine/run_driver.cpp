@@ -15,17 +15,10 @@ namespace halvoren::engine {
 
 namespace {
 
-constexpr const char* kFolderDateText = "Folder-------------";
-
 bool FolderExists(SyncContext& context, const std::string& path) {
   if (path.empty()) return false;
   auto stat = context.Fs.Stat(path, false);
   return stat && stat.Value.Kind == platform::EntryKind::Directory;
-}
-
-std::string WithoutTrailingSlash(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
 }
 
 std::string ParentWithSlash(const std::string& path) {
@@ -41,7 +34,7 @@ std::string PadLeft(const std::string& text, std::size_t width) {
 
 void TakeOutOfUnmatched(SyncContext& context, const std::string& target) {
   std::string folder = WithoutTrailingSlash(target);
-  context.AddReportEntry(LastPathPart(folder), ParentWithSlash(folder), "0", kFolderDateText,
+  context.AddReportEntry(LastPathPart(folder), ParentWithSlash(folder), "0", kUnmatchedFolderDateText,
                          "Delete UnMatched Folder", reporting::kUnMatched);
 }
 

@@ -82,6 +82,14 @@ std::vector<std::string> BuildExcludeList(const std::string& excludeString) {
   return list;
 }
 
+void RebuildExcludeList(SyncOptions& options) {
+  options.ExcludeList = BuildExcludeList(options.ExcludeString);
+  options.ExcludeMatchers.clear();
+  for (const std::string& fragment : options.ExcludeList) {
+    if (!fragment.empty()) options.ExcludeMatchers.push_back(platform::UpperCase(fragment).substr(0, 25));
+  }
+}
+
 bool SizeLimitActive(const std::string& limit) { return limit.empty() || limit[0] != '0'; }
 
 std::int64_t SizeLimitValue(const std::string& limit) {

@@ -53,6 +53,9 @@ struct SyncOptions {
 
   // Derived values, kept current by the option entries.
   std::vector<std::string> ExcludeList;
+  // The fragments as the selection tests them: upper-cased, cut to 25 characters, empty ones left
+  // out; built once here, not for every listed file.
+  std::vector<std::string> ExcludeMatchers;
   std::uint32_t DateFromLabel = 0x00210000;
   std::uint32_t DateToLabel = 0;
   std::string UseFileDatesLabel;
@@ -91,6 +94,8 @@ enum class Option {
 // Fragments of an exclusion text: blanks removed, cut at ";", each fragment once (letter case
 // ignored), in order of first appearance; an empty text gives an empty list.
 [[nodiscard]] std::vector<std::string> BuildExcludeList(const std::string& excludeString);
+// ExcludeList and ExcludeMatchers from ExcludeString.
+void RebuildExcludeList(SyncOptions& options);
 
 // A size limit is active unless its text begins with the digit 0; its value is the whole number
 // the text holds (0 for text that is not a number).

@@ -16,13 +16,6 @@ namespace halvoren::engine {
 
 namespace {
 
-constexpr const char* kFolderDateText = "Folder-------------";
-
-std::string WithoutTrailingSlash(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
 // True when the file could be deleted. A file another program holds locked for writing is in
 // use and stays.
 bool DeleteOneFile(SyncContext& context, const std::string& path, platform::EntryKind kind) {
@@ -46,7 +39,7 @@ bool CollectLevel(SyncContext& context, const std::string& folder, bool& stopped
       return false;
     }
     if (entry.Kind != platform::EntryKind::Directory) continue;
-    context.AddReportEntry(entry.Name, folder, "0", kFolderDateText, "UnMatched Folder", reporting::kUnMatched);
+    context.AddReportEntry(entry.Name, folder, "0", kUnmatchedFolderDateText, "UnMatched Folder", reporting::kUnMatched);
     if (!CollectLevel(context, AddBackslash(folder + entry.Name), stopped)) return false;
   }
   return true;

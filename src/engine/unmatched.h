@@ -9,6 +9,9 @@ namespace halvoren::engine {
 
 class SyncContext;
 
+// The date text of a folder line on the UnMatched page.
+inline constexpr const char* kUnmatchedFolderDateText = "Folder-------------";
+
 void CollectUnmatchedFolders(SyncContext& context, const std::string& targetFolder);
 // False when the user cancelled the deletion.
 [[nodiscard]] bool DeleteUnmatchedAfterRun(SyncContext& context, Originator originator);

@@ -78,8 +78,7 @@ void ReportLists::AddReportEntry(const std::string& name, const std::string& fol
                                  const std::string& dateText, const std::string& reason, int category,
                                  const ReportGate& gate) {
   if (!IsCategory(category)) return;
-  if (category != kMessages && !(gate.OperationActive && gate.UseReportForm)) return;
-  if (category == kUnMatched && !gate.ListUnMatchedFiles) return;
+  if (!gate.Accepts(category)) return;
 
   ReportPage& page = Page(category);
   if (category == kMessages) {

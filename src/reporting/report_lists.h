@@ -33,6 +33,14 @@ struct ReportGate {
   bool UseReportForm = true;
   bool ListUnMatchedFiles = false;
   bool UseCompression = false;
+
+  // Whether an entry of `category` is collected now: messages always, the rest only during an
+  // operation with the report form on, the UnMatched page only while it is listed.
+  [[nodiscard]] bool Accepts(int category) const {
+    if (category == kMessages) return true;
+    if (!(OperationActive && UseReportForm)) return false;
+    return category != kUnMatched || ListUnMatchedFiles;
+  }
 };
 
 // One page. Lines are kept in an indexed sequence, so that insertion at the top or the middle

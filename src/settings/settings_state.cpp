@@ -1,5 +1,6 @@
 #include "settings/settings_state.h"
 
+#include "automation/admin_password.h"
 #include "platform/text.h"
 
 namespace halvoren::settings {
@@ -28,11 +29,11 @@ bool BatchGrid::IsBatchItem(int row) const {
 }
 
 bool AdminPasswordAccepts(const SettingsState& settings, const std::string& typed) {
-  return platform::EqualsNoCase(typed, settings.AdminPassword) || typed == settings.MasterPassword;
+  return automation::AdminPasswordAccepted(settings.AdminPassword, settings.MasterPassword, typed);
 }
 
 bool AdminOldPasswordAccepted(const SettingsState& settings, const std::string& old) {
-  return old == settings.AdminPassword || old == settings.MasterPassword;
+  return automation::OldPasswordAccepted(settings.AdminPassword, settings.MasterPassword, old);
 }
 
 }  // namespace halvoren::settings
