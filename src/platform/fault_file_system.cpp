@@ -165,4 +165,9 @@ std::int64_t FaultFileSystem::FreeSpace(const std::string& path) {
   return inner_.FreeSpace(path);
 }
 
+IoStatus FaultFileSystem::FlushFileSystem(const std::string& path) {
+  if (int error = Hit(FaultOp::Sync)) return {error};
+  return inner_.FlushFileSystem(path);
+}
+
 }  // namespace halvoren::platform

@@ -48,6 +48,7 @@ class FaultFileSystem : public FileSystem {
   IoValue<std::uint32_t> GetAttributes(const std::string& path) override;
   IoValue<bool> IsLockedByOther(const std::string& path) override;
   std::int64_t FreeSpace(const std::string& path) override;
+  IoStatus FlushFileSystem(const std::string& path) override;
 
   // Free space to report instead of the real value (tests of the space check); -2 = real value.
   std::int64_t FreeSpaceOverride = -2;

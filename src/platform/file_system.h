@@ -43,6 +43,12 @@ struct DirEntry {
   std::uint32_t DosTime = 0;
   // False when the status call could not give the entry's time (the age query failed).
   bool TimeValid = true;
+  // The file system the entry lies on (st_dev): deletions never cross into another one.
+  std::uint64_t Device = 0;
+  // Permission bits (st_mode & 07777) and owner, which copies carry over.
+  std::uint32_t Mode = 0;
+  std::uint32_t Owner = 0;
+  std::uint32_t Group = 0;
 };
 
 struct SearchOptions {
@@ -129,6 +135,10 @@ class FileSystem {
   // Free bytes for the user on the file system holding `path` (or its nearest existing
   // parent); -1 when it cannot be measured.
   [[nodiscard]] virtual std::int64_t FreeSpace(const std::string& path) = 0;
+
+  // Flushes the whole file system holding `path` to its disk (syncfs), once for all the files
+  // a run wrote there.
+  [[nodiscard]] virtual IoStatus FlushFileSystem(const std::string& path) = 0;
 };
 
 }  // namespace halvoren::platform

@@ -139,6 +139,10 @@ DirEntry MakeEntry(std::string name, const struct stat& st, const char* path, bo
   entry.Attributes = AttributesOf(name, st.st_mode, stored);
   if (entry.Kind == EntryKind::Other) entry.Attributes &= ~kAttrArchive;
   SetEntryTime(entry, st);
+  entry.Device = static_cast<std::uint64_t>(st.st_dev);
+  entry.Mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+  entry.Owner = static_cast<std::uint32_t>(st.st_uid);
+  entry.Group = static_cast<std::uint32_t>(st.st_gid);
   entry.Name = std::move(name);
   return entry;
 }
@@ -509,6 +513,17 @@ std::int64_t PosixFileSystem::FreeSpace(const std::string& path) {
       current.resize(slash);
     }
   }
+}
+
+IoStatus PosixFileSystem::FlushFileSystem(const std::string& path) {
+  NativePath native(path);
+  if (!native.Found()) return {ENOENT};
+  const int fd = open(native.CStr(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Failure();
+  IoStatus result;
+  if (syncfs(fd) != 0) result = Failure();
+  close(fd);
+  return result;
 }
 
 }  // namespace halvoren::platform

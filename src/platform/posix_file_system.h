@@ -30,6 +30,7 @@ class PosixFileSystem : public FileSystem {
   IoValue<std::uint32_t> GetAttributes(const std::string& path) override;
   IoValue<bool> IsLockedByOther(const std::string& path) override;
   std::int64_t FreeSpace(const std::string& path) override;
+  IoStatus FlushFileSystem(const std::string& path) override;
 };
 
 }  // namespace halvoren::platform
