@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <unicode/uchar.h>
+
 namespace halvoren::platform {
 
 namespace {
@@ -58,92 +60,13 @@ void Encode(char32_t code, std::string& out) {
   }
 }
 
-bool InRange(char32_t code, char32_t first, char32_t last) { return code >= first && code <= last; }
-bool IsEven(char32_t code) { return (code & 1u) == 0; }
-
-char32_t LowerCode(char32_t c) {
-  if (c < 0x80u) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-  if (InRange(c, 0xC0, 0xDE)) return c == 0xD7 ? c : c + 0x20;
-  if (c < 0x100u) return c;
-  if (c < 0x180u) {
-    // Latin Extended-A: upper/lower pairs, the upper one first; the pairing flips parity twice.
-    if (InRange(c, 0x100, 0x12F) || InRange(c, 0x132, 0x137) || InRange(c, 0x14A, 0x177)) {
-      return IsEven(c) ? c + 1 : c;
-    }
-    if (InRange(c, 0x139, 0x148) || InRange(c, 0x179, 0x17E)) return IsEven(c) ? c : c + 1;
-    if (c == 0x178) return 0xFF;
-    return c;
-  }
-  if (InRange(c, 0x386, 0x3AB)) {
-    if (c == 0x386) return 0x3AC;
-    if (InRange(c, 0x388, 0x38A)) return c + 37;
-    if (c == 0x38C) return 0x3CC;
-    if (InRange(c, 0x38E, 0x38F)) return c + 63;
-    if (InRange(c, 0x391, 0x3AB) && c != 0x3A2) return c + 0x20;
-    return c;
-  }
-  if (InRange(c, 0x400, 0x52F)) {
-    if (c <= 0x40F) return c + 0x50;
-    if (c <= 0x42F) return c + 0x20;
-    if (InRange(c, 0x460, 0x481) || InRange(c, 0x48A, 0x4BF) || InRange(c, 0x4D0, 0x52F)) {
-      return IsEven(c) ? c + 1 : c;
-    }
-    if (c == 0x4C0) return 0x4CF;
-    if (InRange(c, 0x4C1, 0x4CE)) return IsEven(c) ? c : c + 1;
-    return c;
-  }
-  if (InRange(c, 0x1E00, 0x1E95) || InRange(c, 0x1EA0, 0x1EFF)) return IsEven(c) ? c + 1 : c;
-  if (c == 0x1E9E) return 0xDF;
-  return c;
-}
-
-char32_t UpperCode(char32_t c) {
-  if (c < 0x80u) return (c >= 'a' && c <= 'z') ? c - 32 : c;
-  if (InRange(c, 0xE0, 0xFE)) return c == 0xF7 ? c : c - 0x20;
-  if (c == 0xFF) return 0x178;
-  if (c == 0xB5) return 0x39C;
-  if (c < 0x100u) return c;
-  if (c < 0x180u) {
-    if (InRange(c, 0x100, 0x12F) || InRange(c, 0x132, 0x137) || InRange(c, 0x14A, 0x177)) {
-      return IsEven(c) ? c : c - 1;
-    }
-    if (InRange(c, 0x139, 0x148) || InRange(c, 0x179, 0x17E)) return IsEven(c) ? c - 1 : c;
-    if (c == 0x131) return 'I';
-    if (c == 0x17F) return 'S';
-    return c;
-  }
-  if (InRange(c, 0x3AC, 0x3CE)) {
-    if (c == 0x3AC) return 0x386;
-    if (InRange(c, 0x3AD, 0x3AF)) return c - 37;
-    if (c == 0x3CC) return 0x38C;
-    if (InRange(c, 0x3CD, 0x3CE)) return c - 63;
-    if (c == 0x3C2) return 0x3A3;
-    if (InRange(c, 0x3B1, 0x3CB)) return c - 0x20;
-    return c;
-  }
-  if (InRange(c, 0x430, 0x52F)) {
-    if (c <= 0x44F) return c - 0x20;
-    if (c <= 0x45F) return c - 0x50;
-    if (InRange(c, 0x460, 0x481) || InRange(c, 0x48A, 0x4BF) || InRange(c, 0x4D0, 0x52F)) {
-      return IsEven(c) ? c : c - 1;
-    }
-    if (c == 0x4CF) return 0x4C0;
-    if (InRange(c, 0x4C1, 0x4CE)) return IsEven(c) ? c - 1 : c;
-    return c;
-  }
-  if (InRange(c, 0x1E00, 0x1E95) || InRange(c, 0x1EA0, 0x1EFF)) return IsEven(c) ? c : c - 1;
-  return c;
-}
-
-// Simple case folding: lower case, plus the letters whose folded form is not their lower case.
+// Simple (one code point to one code point) mappings from ICU, so that names fold the way the
+// rest of the desktop folds them; the ASCII fast paths below never reach here.
+char32_t LowerCode(char32_t c) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); }
+char32_t UpperCode(char32_t c) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))); }
 char32_t FoldCode(char32_t c) {
   if (c < 0x80u) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-  switch (c) {
-    case 0xB5: return 0x3BC;   // micro sign -> Greek mu
-    case 0x17F: return 's';    // long s
-    case 0x3C2: return 0x3C3;  // final sigma
-    default: return LowerCode(c);
-  }
+  return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
 }
 
 char32_t FoldedChar(const Char& ch) { return ch.Valid ? FoldCode(ch.Code) : ch.Code; }

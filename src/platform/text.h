@@ -6,8 +6,7 @@
 
 namespace halvoren::platform {
 
-// Simple case folding of UTF-8 text (ASCII and the Latin, Greek and Cyrillic letters of the
-// basic multilingual plane); bytes that are not valid UTF-8 pass unchanged.
+// Unicode simple case folding of UTF-8 text; bytes that are not valid UTF-8 pass unchanged.
 [[nodiscard]] std::string FoldCase(std::string_view text);
 [[nodiscard]] bool EqualsNoCase(std::string_view a, std::string_view b);
 // Upper-cases as text (for log lines and exclusion fragments).

@@ -34,6 +34,12 @@ TEST(TextTest, CaseMappingsOfAsciiAndUtf8Letters) {
       {"\xFF" "A\xC3" "B", "\xFF" "a\xC3" "b", "\xFF" "A\xC3" "B", "\xFF" "a\xC3" "b"},
       {"\xE2\x82", "\xE2\x82", "\xE2\x82", "\xE2\x82"},
       {"", "", "", ""},
+      // Alphabets beyond the European ones: Armenian, Latin Extended-B, full-width forms and
+      // Deseret (four bytes in UTF-8).
+      {"ԱԲԳ", "աբգ", "ԱԲԳ", "աբգ"},
+      {"Ǆ", "ǆ", "Ǆ", "ǆ"},
+      {"ＡＢＣ", "ａｂｃ", "ＡＢＣ", "ａｂｃ"},
+      {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", "\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},
   };
   for (const MappingCase& c : cases) {
     SCOPED_TRACE(c.Input);
@@ -54,6 +60,9 @@ TEST(TextTest, EqualsNoCase) {
       {"ÄBC", "äbc", true},
       {"Σίσυφος", "ΣΊΣΥΦΟΣ", true},
       {"ſ", "S", true},
+      // Cherokee small letters fold onto the capitals.
+      {"\xEA\xAD\xB0", "\xE1\x8E\xA0", true},
+      {"ԱՐՓԻ", "արփի", true},
       {"abc", "abd", false},
       {"abc", "ab", false},
       {"ab", "abc", false},
