@@ -32,7 +32,8 @@ if [ -z "${HALVOREN32:-}" ]; then
 fi
 [ -x "$HALVOREN32" ] || { echo "no program at $HALVOREN32" >&2; exit 2; }
 HALVOREN32=$(realpath "$HALVOREN32")
-[ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) is needed" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) is needed: apt-get install time" >&2; exit 2; }
+command -v rsync >/dev/null || { echo "rsync is needed for the comparison: apt-get install rsync" >&2; exit 2; }
 have_strace=1
 command -v strace >/dev/null || have_strace=0
 
