@@ -1,14 +1,23 @@
 #include "app/console_start.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "automation/auto_start.h"
 #include "automation/automation_context.h"
 #include "automation/countdown.h"
 #include "automation/scheduler.h"
+#include "automation/schedule.h"
+#include "automation/switches.h"
+#include "platform/locale_format.h"
 #include "compression/compressed_hooks.h"
 #include "engine/console_host.h"
 #include "engine/context.h"
@@ -32,21 +41,27 @@ namespace {
 using automation::CommandLine;
 
 constexpr const char* kUsage =
-    "usage: Halvoren32 SOURCE TARGET AUTORUN [-I] [-O]\n"
-    "       Halvoren32 SOURCE TARGET -X [-I] [-O]\n"
+    "usage: Halvoren32 SOURCE TARGET AUTORUN|PRESYNC|-X [-I] [-O] [-Dsecs] [-Smin] [-R] [-C:FILE.CFG]\n"
+    "       Halvoren32 BATCH.SNC AUTORUN|PRESYNC|-X [...]\n"
     "  SOURCE, TARGET  existing folders, written with a '/' (./backup, /data/photos)\n"
+    "  BATCH.SNC       a batch file (from the program folder when the name holds no '/')\n"
     "  AUTORUN, -X     run once without anybody at the keyboard, then end\n"
+    "  PRESYNC         the same, as a pre-sync report: lists what a run would do, changes nothing\n"
     "  -I              ignore the free space of the target\n"
     "  -O              always overwrite target files\n"
+    "  -D30            count down 30 seconds first\n"
+    "  -S30            stay on and synchronise every 30 minutes (1 to 32767)\n"
+    "  -R              stay on and synchronise whenever the source changes\n"
+    "  -C:NIGHT.CFG    load that configuration file (from the program folder without a '/')\n"
     "exit status: 0 done, 1 done with messages, 2 stopped, 3 could not start\n";
 
-// Messages listed after the summary line; the sync log holds them all.
-constexpr std::size_t kShownMessages = 20;
+// Messages and deletions listed after the summary line; the log and the report files hold all.
+constexpr std::size_t kShownLines = 20;
 
 void Fail(const std::string& text) { std::fprintf(stderr, "Halvoren32: %s\n", text.c_str()); }
 
 int NotStarted(const std::string& text) {
-  Fail(text);
+  Fail("could not start: " + text);
   std::fputs(kUsage, stderr);
   return kExitNotStarted;
 }
@@ -67,50 +82,134 @@ bool IsFolder(platform::FileSystem& fs, const std::string& path) {
   return stat && stat.Value.Kind == platform::EntryKind::Directory;
 }
 
-// The folder named by argument `position`, or empty after printing why it is none.
-std::string FolderArgument(platform::FileSystem& fs, const CommandLine& line, int position, const char* role) {
+// Why `path` is no folder (or no regular file when `wantFile`): what it is instead.
+std::string WhatItIs(platform::FileSystem& fs, const std::string& path, bool wantFile) {
+  auto stat = fs.Stat(path, false);
+  if (!stat) {
+    if (stat.Error == ELOOP) return "is a symbolic link (links are never followed)";
+    if (stat.Error == ENOENT || stat.Error == ENOTDIR) return "does not exist";
+    return std::string("cannot be reached: ") + std::strerror(stat.Error);
+  }
+  switch (stat.Value.Kind) {
+    case platform::EntryKind::File:
+      return wantFile ? "is usable" : "is a file, not a folder";
+    case platform::EntryKind::Directory:
+      return wantFile ? "is a folder, not a file" : "is usable";
+    case platform::EntryKind::Other:
+      break;
+  }
+  return wantFile ? "is not a regular file" : "is not a folder (a device, a pipe or a socket)";
+}
+
+// The folder named by argument `position`, or empty with `why` set.
+std::string FolderArgument(platform::FileSystem& fs, const CommandLine& line, int position, const char* role,
+                           std::string& why) {
   const std::string argument = line.Argument(position);
   if (position > line.Count()) {
-    Fail(std::string("no ") + role + " folder given");
+    why = std::string("no ") + role + " folder given";
     return {};
   }
   if (argument.find('/') == std::string::npos) {
-    Fail(std::string("argument ") + std::to_string(position) + " '" + argument + "' is not a " + role +
-         " folder (folders are written with a '/')");
+    why = std::string("argument ") + std::to_string(position) + " '" + argument + "' is not a " + role +
+          " folder (folders are written with a '/')";
     return {};
   }
   const std::string folder = AbsoluteFolder(argument);
   if (!IsFolder(fs, folder)) {
-    Fail(std::string(role) + " folder does not exist: " + argument);
+    why = std::string(role) + " folder " + WhatItIs(fs, folder, false) + ": " + argument;
     return {};
   }
   return folder;
 }
 
-// A folder path that holds a switch text counts as that switch ("/data/my-old" as -O), so the
-// user is told; switches that need the schedule, the monitor, the countdown or settings files
-// are not supported yet and the run goes on without them.
-void ReportSwitches(const CommandLine& line, int folderArguments) {
-  struct Switch {
-    const char* Name;
-    bool Supported;
-  };
-  static const Switch kSwitches[] = {{"AUTORUN", true}, {"-X", true}, {"-I", true}, {"-O", true},
-                                     {"-D", true},      {"-S", true},  {"-R", true},  {"-C", true}};
-  for (int position = 1; position <= line.Count(); ++position) {
-    const bool folder = position <= folderArguments;
-    for (const Switch& item : kSwitches) {
-      if ((item.Supported && !folder) || !line.Matches(position, item.Name)) continue;
-      std::fprintf(stderr, "Halvoren32: %s '%s' counts as %s%s\n", folder ? "note: folder" : "warning:",
-                   line.Argument(position).c_str(), item.Name,
-                   item.Supported ? "" : ", which is not supported yet; ignored");
-    }
-  }
+bool Inside(const std::string& inner, const std::string& outer) {
+  if (outer == "/") return true;
+  return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+                            inner[outer.size()] == '/');
 }
 
-std::string Counts(const engine::RunCounters& counters) {
+std::string RealFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::weakly_canonical(folder, error);
+  return error ? folder : real.string();
+}
+
+// The folder pair's target as the run uses it: with Create Sub-Folder the source's name below
+// the target, unless the target already bears it.
+std::string RunTarget(const std::string& source, const std::string& target, bool createSubFolder) {
+  if (!createSubFolder) return target;
+  const std::string name = std::filesystem::path(source).filename().string();
+  if (name.empty() || platform::EqualsNoCase(std::filesystem::path(target).filename().string(), name)) return target;
+  return (target == "/" ? std::string() : target) + "/" + name;
+}
+
+// Deletion or replication with one folder inside the other would delete the source's own
+// files, or copy the target into itself; the monitor would chase the run's own copies.
+std::string NestingProblem(const std::string& source, const std::string& target, bool createSubFolder,
+                           bool deletes, bool monitors) {
+  if (!deletes && !monitors) return {};
+  const std::string realSource = RealFolder(source);
+  const std::string realTarget = RealFolder(RunTarget(source, target, createSubFolder));
+  const bool targetInSource = Inside(realTarget, realSource);
+  const bool sourceInTarget = Inside(realSource, realTarget);
+  if (deletes && (targetInSource || sourceInTarget)) {
+    return std::string(targetInSource && sourceInTarget ? "the target is the source folder itself"
+                       : targetInSource                 ? "the target lies inside the source folder"
+                                                        : "the source lies inside the target folder") +
+           " (" + realSource + " and " + realTarget +
+           ") and unmatched files would be deleted; choose folders apart from each other";
+  }
+  if (monitors && targetInSource) {
+    return "the target lies inside the source folder (" + realTarget +
+           "), so the monitor would see every copy as a change; choose folders apart from each other";
+  }
+  return {};
+}
+
+// "-S" minutes and "-D" seconds are read before anything runs: a bad value is a bad start.
+std::string SwitchValueProblem(const automation::StartPlan& plan) {
+  auto withoutDash = [](const std::string& text) { return !text.empty() && text[0] == '-' ? text.substr(1) : text; };
+  if (!plan.ScheduleArgument.empty()) {
+    const std::string text = withoutDash(plan.ScheduleArgument);
+    const std::string minutes = automation::SwitchDigits(text, automation::kSwitchTextLimit);
+    const std::optional<std::int32_t> value = automation::WholeNumberValue(minutes);
+    if (!value || *value < 1 || *value > automation::kMaxScheduleMinutes) {
+      return "'" + plan.ScheduleArgument + "': the minutes of -S must be a whole number from 1 to " +
+             std::to_string(automation::kMaxScheduleMinutes);
+    }
+  }
+  const std::string delay = withoutDash(plan.DelayArgument);
+  if (!delay.empty() && (delay[0] == 'D' || delay[0] == 'd')) {
+    const std::string seconds = automation::SwitchDigits(delay, automation::kDelayDigitsLimit);
+    if (!automation::WholeNumberValue(seconds)) {
+      return "'" + plan.DelayArgument + "': " + automation::InvalidIntegerMessage(seconds) +
+             " (the seconds of -D are a whole number)";
+    }
+  }
+  return {};
+}
+
+// Questions have their unattended answer; only the stop question is ever asked here (Ctrl-C or
+// SIGTERM is a confirmed stop), and printing it would ask the user something nobody answers.
+class UnattendedHost final : public engine::ConsoleHost {
+ public:
+  int ShowMessage(const std::string& text, engine::BoxKind kind, engine::Buttons buttons, int unattended) override {
+    if (buttons == engine::Buttons::YesNo || buttons == engine::Buttons::YesNoCancel) return unattended;
+    return ConsoleHost::ShowMessage(text, kind, buttons, unattended);
+  }
+};
+
+// The deletions of the last run. Counted from its Deletions page: one line per deleted file or
+// folder.
+std::int64_t DeletedCount(const engine::SyncContext& context) {
+  return static_cast<std::int64_t>(context.Reports.Page(reporting::kDeletions).Size());
+}
+
+std::string Counts(const engine::SyncContext& context) {
+  const engine::RunCounters& counters = context.Counters;
   return std::to_string(counters.TotFilesAdded) + " added, " + std::to_string(counters.TotFilesUpdated) +
-         " updated, " + std::to_string(counters.TotalFilesCheckedValue) + " checked.";
+         " updated, " + std::to_string(DeletedCount(context)) + " deleted, " +
+         std::to_string(counters.TotalFilesCheckedValue) + " checked.";
 }
 
 std::string Trimmed(std::string text) {
@@ -121,50 +220,93 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
-void PrintSummary(const engine::SyncContext& context, bool stopped) {
+void PrintPage(const reporting::ReportPage& page, const char* heading) {
+  if (page.Size() == 0) return;
+  if (heading != nullptr) std::fprintf(stderr, " %s\n", heading);
+  const std::size_t shown = std::min(page.Size(), kShownLines);
+  for (std::size_t i = 0; i < shown; ++i) std::fprintf(stderr, "  %s\n", Trimmed(page.Line(i)).c_str());
+  if (page.Size() > shown) std::fprintf(stderr, "  ... %zu more\n", page.Size() - shown);
+}
+
+void PrintSummary(const engine::SyncContext& context, bool stopped, bool preSync) {
   const std::string head = stopped ? std::string("Stopped.") : context.StatusText;
-  std::fprintf(stderr, "%s %s\n", head.c_str(), Counts(context.Counters).c_str());
-  const reporting::ReportPage& messages = context.Reports.Page(reporting::kMessages);
-  const std::size_t shown = std::min(messages.Size(), kShownMessages);
-  for (std::size_t i = 0; i < shown; ++i) std::fprintf(stderr, "  %s\n", Trimmed(messages.Line(i)).c_str());
-  if (messages.Size() > shown) std::fprintf(stderr, "  ... %zu more\n", messages.Size() - shown);
+  std::fprintf(stderr, "%s%s %s\n", preSync ? "Pre-sync report: " : "", head.c_str(), Counts(context).c_str());
+  PrintPage(context.Reports.Page(reporting::kMessages), nullptr);
+  PrintPage(context.Reports.Page(reporting::kDeletions), preSync ? "Would delete:" : "Deleted:");
+}
+
+// The run's Deletions and Messages pages, as report files in the program folder, replaced at
+// every run.
+void SaveRunReports(engine::SyncContext& context, const std::string& programFolder, std::string& failure) {
+  const std::string stamp = platform::TimeStampNow();
+  for (int category : {reporting::kDeletions, reporting::kMessages}) {
+    const std::string path = programFolder + reporting::ProposedReportFileName(category);
+    if (!reporting::SaveReportFile(context.Fs, path, context.Reports.Page(category), category, stamp) &&
+        failure.empty()) {
+      failure = "the report file could not be written: " + path;
+    }
+  }
+}
+
+int MinuteMsFromEnvironment() {
+  // A test aid: a shorter minute for the schedule.
+  const char* value = std::getenv("HALVOREN_MINUTE_SECONDS");
+  if (value == nullptr || *value == '\0') return 60000;
+  const std::optional<std::int32_t> seconds = automation::WholeNumberValue(value);
+  if (!seconds || *seconds < 1 || *seconds > 60) return 60000;
+  return *seconds * 1000;
 }
 
 }  // namespace
 
-int ConsoleStart(const CommandLine& line, bool displayAvailable) {
-  const std::string first = line.Argument(1);
+int ConsoleStart(const CommandLine& given, bool displayAvailable) {
+  const std::string first = given.Argument(1);
   if (first == "--help" || first == "-h") {
     std::fputs(kUsage, stdout);
     return kExitDone;
   }
 
-  const bool unattended = line.Has("AUTORUN") || line.Has("-X");
-  if (!unattended) {
+  platform::PosixFileSystem fs;
+  const std::string programFolder = platform::ProgramFolder();
+  auto isFolder = [&](const std::string& path) { return IsFolder(fs, AbsoluteFolder(path)); };
+  // The folders, the batch file and the "-C" file are names: a folder "./my-old" is no "-O".
+  CommandLine line = given;
+  automation::MarkOperands(line, isFolder);
+  const automation::StartPlan plan = automation::MakeStartPlan(line, programFolder, isFolder);
+
+  if (!plan.Unattended) {
     return NotStarted(displayAvailable
                           ? "the window is not part of this build; give SOURCE TARGET AUTORUN to run unattended"
                           : "no display; give SOURCE TARGET AUTORUN to run unattended");
   }
 
-  platform::PosixFileSystem fs;
-  const std::string programFolder = platform::ProgramFolder();
-  auto isFolder = [&](const std::string& path) { return IsFolder(fs, AbsoluteFolder(path)); };
-  const automation::StartPlan plan = automation::MakeStartPlan(line, programFolder, isFolder);
-
   // Nobody is at the keyboard to fix a bad start: say what is wrong before anything runs.
   if (!plan.BatchFile.empty()) {
-    auto stat = fs.Stat(plan.BatchFile, false);
-    if (!stat || stat.Value.Kind != platform::EntryKind::File) {
-      return NotStarted("batch file does not exist: " + plan.BatchFile);
+    const std::string what = WhatItIs(fs, plan.BatchFile, true);
+    if (what != "is usable") return NotStarted("batch file " + what + ": " + plan.BatchFile);
+  } else {
+    std::string why;
+    if (first.find('/') == std::string::npos && line.Count() >= 1 && !line.IsOperand(1)) {
+      return NotStarted("argument 1 '" + first + "' is not a source folder (folders are written with a '/') " +
+                        "and no batch file (.SNC)");
     }
-  } else if (!plan.HiddenStart || first.find('/') != std::string::npos) {
-    if (FolderArgument(fs, line, 1, "source").empty() || FolderArgument(fs, line, 2, "target").empty()) {
-      std::fputs(kUsage, stderr);
-      return kExitNotStarted;
+    if (FolderArgument(fs, line, 1, "source", why).empty() || FolderArgument(fs, line, 2, "target", why).empty()) {
+      return NotStarted(why);
+    }
+  }
+  if (const std::string problem = SwitchValueProblem(plan); !problem.empty()) return NotStarted(problem);
+  if (!plan.ConfigArgument.empty()) {
+    const std::string file = automation::ConfigSwitchFile(plan.ConfigArgument, programFolder);
+    if (file.empty()) return NotStarted("'" + plan.ConfigArgument + "' names no configuration file (-C:FILE.CFG)");
+    const std::string what = WhatItIs(fs, file, true);
+    if (what != "is usable") return NotStarted("configuration file " + what + ": " + file);
+    if (!settings::HasCompileDate(fs, file)) {
+      return NotStarted("configuration file has no \"Compile Date\" under [Misc Options], so it is no " +
+                        std::string("configuration of this program: ") + file);
     }
   }
 
-  engine::ConsoleHost host;
+  UnattendedHost host;
   engine::SyncContext context(fs, host, programFolder);
   context.Unattended = true;
   settings::SettingsState settings;
@@ -179,12 +321,33 @@ int ConsoleStart(const CommandLine& line, bool displayAvailable) {
   automation::SteadyClock clock;
   automation::AutomationContext automation(context, clock, programFolder);
   automation.Arguments = line;
+  automation.MinuteMs = MinuteMsFromEnvironment();
   automation.LoadConfigFile = [&](const std::string& path) {
     (void)settings::LoadSwitchSettings(context, settings, fs, path, defaultConfig);
   };
   automation.Batch.RowCount = [&] { return settings.Batch.Active.DataRows(); };
   automation.Batch.Source = [&](int row) { return settings.Batch.Active.Cell(row, settings::kColSource); };
   automation.Batch.SelectRow = [&](int row) { settings.Batch.Active.Selected = row; };
+  automation.Notice = [](const std::string& text) { Fail(text); };
+
+  // Every run, the first and the scheduled or monitored ones: its summary, its report files,
+  // and whether its log could be written.
+  std::string logFailure;
+  const engine::Originator originator =
+      plan.PreSync ? engine::Originator::PreReportButton : engine::Originator::SyncButton;
+  automation.RunSync = [&] {
+    engine::SyncButtonClick(context, originator);
+    host.EndStatusLine();
+    const bool stopped = engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
+    PrintSummary(context, stopped, plan.PreSync);
+    std::string reportFailure;
+    SaveRunReports(context, programFolder, reportFailure);
+    if (!reportFailure.empty()) Fail(reportFailure);
+    if (const int error = context.Log.WriteError(); error != 0) {
+      logFailure = "the log could not be written: " + context.Log.WriteErrorPath() + ": " + std::strerror(error);
+      Fail(logFailure);
+    }
+  };
 
   engine::ConsoleHost::InstallSignalHandlers();
   host.StopPressed = [&] { automation::PressStop(automation); };
@@ -200,16 +363,42 @@ int ConsoleStart(const CommandLine& line, bool displayAvailable) {
     if (folder.empty()) return;
     (targetPanel ? context.TargetFolder : context.SourceFolder) = AbsoluteFolder(folder);
   };
+  services.CheckBeforeRun = [&]() -> std::string {
+    if (plan.BatchFile.empty()) {
+      if (context.SourceFolder.empty() || context.TargetFolder.empty()) return "no folder pair to synchronise";
+      return NestingProblem(context.SourceFolder, context.TargetFolder, context.Options.CreateSubFolder,
+                            context.Options.DeleteUnmatched || context.Options.ReplicateFolders,
+                            plan.MonitorAfterRun);
+    }
+    const settings::BatchGrid& grid = settings.Batch.Active;
+    auto cell = [&](int row, int column) { return grid.Cell(row, column); };
+    if (grid.DataRows() < 1 || cell(1, settings::kColSource).empty() || cell(1, settings::kColTarget).empty()) {
+      return "batch file " + plan.BatchFile +
+             " has no usable first row (it needs a source and a target folder, tab-separated)";
+    }
+    for (int row = 1; row <= grid.DataRows(); ++row) {
+      const std::string source = cell(row, settings::kColSource);
+      const std::string target = cell(row, settings::kColTarget);
+      if (source.empty() || target.empty()) continue;
+      const bool deletes = cell(row, settings::kColDeleteUnmatched) == "-1" || cell(row, settings::kColReplicate) == "-1";
+      const std::string problem = NestingProblem(AbsoluteFolder(source), AbsoluteFolder(target),
+                                                 cell(row, settings::kColCreateSubFolder) == "-1", deletes,
+                                                 plan.MonitorAfterRun);
+      if (!problem.empty()) return "batch row " + std::to_string(row) + ": " + problem;
+    }
+    return {};
+  };
   services.Countdown = &countdown;
 
-  ReportSwitches(line, plan.BatchFile.empty() ? 2 : 1);
   const automation::StartResult result = automation::AutoStart(automation, plan, services);
   host.EndStatusLine();
 
   bool stopped = automation.StopPresses > 0 || engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
   switch (result.Ending) {
+    case automation::StartEnding::Refused:
+      return NotStarted(result.Failure);
     case automation::StartEnding::Failed:
-      Fail(result.Failure);
+      // Shown through the host as it arose.
       return kExitNotStarted;
     case automation::StartEnding::ExitNow:
     case automation::StartEnding::CountdownStopped:
@@ -219,21 +408,39 @@ int ConsoleStart(const CommandLine& line, bool displayAvailable) {
       return NotStarted("nothing to run unattended");
     case automation::StartEnding::StayRunning:
       if (!stopped) {
-        PrintSummary(context, false);
-        std::fputs("Halvoren32: staying on for the schedule or the monitor; Ctrl-C or SIGTERM ends it\n", stderr);
+        std::string what;
+        if (!plan.ScheduleArgument.empty()) {
+          what = "synchronising every " + automation.Schedule.RunSyncEveryMin + " minute(s)";
+        }
+        if (plan.MonitorAfterRun) {
+          // The threads set their watches in a moment; only a watch that is set is announced.
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+          while (automation.Watch.Watching() < automation.Watch.Folders().size() &&
+                 std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+          for (const std::string& folder : automation.Watch.Folders()) {
+            if (!what.empty()) what += "; ";
+            what += "watching " + folder;
+          }
+          if (automation.Watch.Watching() < automation.Watch.Folders().size()) {
+            what += " (not watched at the moment; looked for every few seconds)";
+          }
+        }
+        Fail("staying on, " + what + "; Ctrl-C or SIGTERM ends it");
         automation.Timers.RunLoop([] { return engine::ConsoleHost::StopSignalled(); });
         host.EndStatusLine();
+        std::fputs("Stopped.\n", stderr);
       }
-      PrintSummary(context, true);
       return kExitStopped;
     case automation::StartEnding::StoppedDuringRun:
     case automation::StartEnding::EndProgram:
       break;
   }
-  PrintSummary(context, stopped);
   if (stopped) return kExitStopped;
+  if (!result.Ran) return NotStarted("the run did not start (status: " + context.StatusText + ")");
+  if (context.StatusText == "Done: There are messages!" || !logFailure.empty()) return kExitMessages;
   if (context.StatusText == "Done!") return kExitDone;
-  if (context.StatusText == "Done: There are messages!") return kExitMessages;
   Fail("the run did not start (status: " + context.StatusText + ")");
   return kExitNotStarted;
 }

@@ -46,6 +46,10 @@ class NoNotice final : public CountdownNotice {
 // The unattended run from its countdown to its ending.
 StartResult UnattendedRun(AutomationContext& automation, const StartPlan& plan, const StartServices& services) {
   engine::SyncContext& sync = automation.Sync;
+  if (services.CheckBeforeRun) {
+    std::string refusal = services.CheckBeforeRun();
+    if (!refusal.empty()) return {StartEnding::Refused, std::move(refusal), false};
+  }
   Call(services.PrepareUnattendedWindow);
   engine::SetOption(sync, engine::Option::DisplayMessages, false);
   SetMonitor(automation, false);
@@ -82,6 +86,27 @@ StartResult UnattendedRun(AutomationContext& automation, const StartPlan& plan, 
 
 }  // namespace
 
+void MarkOperands(CommandLine& line, const std::function<bool(const std::string&)>& isFolder) {
+  const std::string first = line.Argument(1);
+  if (platform::UpperCase(first).find(".SNC") != std::string::npos) {
+    line.SetOperand(1);
+  } else if (HasSlash(first) && isFolder(first)) {
+    line.SetOperand(1);
+    if (HasSlash(line.Argument(2))) line.SetOperand(2);
+  }
+  const int config = line.FindSwitch("-C");
+  if (config > 0) line.SetConfigOperand(config);
+}
+
+bool HasPreSyncSwitch(const CommandLine& line) {
+  for (int position = 1; position <= line.Count(); ++position) {
+    if (line.IsOperand(position)) continue;
+    const std::string text = platform::UpperCase(line.Argument(position));
+    if (text.find("PRESYNC") != std::string::npos || text.rfind("-P", 0) == 0) return true;
+  }
+  return false;
+}
+
 StartPlan MakeStartPlan(const CommandLine& line, const std::string& programFolder,
                         const std::function<bool(const std::string&)>& isFolder) {
   StartPlan plan;
@@ -90,12 +115,13 @@ StartPlan MakeStartPlan(const CommandLine& line, const std::string& programFolde
 
   auto matching = [&](const char* name) { return line.Argument(line.FindSwitch(name)); };
   plan.HiddenStart = line.Has("-X");
-  plan.Unattended = line.Has("AUTORUN") || plan.HiddenStart;
+  plan.PreSync = HasPreSyncSwitch(line);
+  plan.Unattended = line.Has("AUTORUN") || plan.HiddenStart || plan.PreSync;
   plan.Min = line.Has("MIN");
   plan.IgnoreTargetSpace = line.Has("-I");
   plan.AlwaysOverWrite = line.Has("-O");
   plan.MonitorAfterRun = line.Has("-R");
-  plan.ConfigArgument = matching("-C");
+  plan.ConfigArgument = line.Argument(line.ConfigPosition() > 0 ? line.ConfigPosition() : line.FindSwitch("-C"));
   plan.HiddenArgument = matching("-X");
   plan.ScheduleArgument = matching("-S");
   plan.DelayArgument = matching("-D").substr(0, 5);
@@ -137,7 +163,12 @@ StartResult AutoStart(AutomationContext& automation, const StartPlan& plan, cons
     OpenPanels(plan, services);
   }
 
-  if (!plan.ConfigArgument.empty()) (void)ApplySwitch(automation, plan.ConfigArgument);
+  if (!plan.ConfigArgument.empty()) {
+    (void)ApplySwitch(automation, plan.ConfigArgument);
+    // What the command line asks for outweighs the file it names.
+    if (plan.IgnoreTargetSpace) engine::SetOption(sync, engine::Option::IgnoreTargetSpace, true);
+    if (plan.AlwaysOverWrite) engine::SetOption(sync, engine::Option::AlwaysOverWrite, true);
+  }
   sync.StatusMsg("Ready");
   if (!plan.HiddenArgument.empty()) {
     const SwitchResult applied = ApplySwitch(automation, plan.HiddenArgument);
@@ -151,7 +182,7 @@ StartResult AutoStart(AutomationContext& automation, const StartPlan& plan, cons
   } else {
     result = UnattendedRun(automation, plan, services);
     if (result.Ending == StartEnding::EndProgram || result.Ending == StartEnding::ExitNow ||
-        result.Ending == StartEnding::Failed) {
+        result.Ending == StartEnding::Failed || result.Ending == StartEnding::Refused) {
       return result;
     }
   }

@@ -23,7 +23,9 @@ struct StartPlan {
   std::string SourceFolder;
   std::string TargetFolder;
 
-  bool Unattended = false;  // "AUTORUN" or "-X"
+  bool Unattended = false;  // "AUTORUN", "-X" or "PRESYNC"
+  // "PRESYNC": every unattended run is the pre-sync report, which copies and deletes nothing.
+  bool PreSync = false;
   bool HiddenStart = false;  // "-X": parked from the first moment, no splash
   bool Min = false;
   bool IgnoreTargetSpace = false;
@@ -40,6 +42,15 @@ struct StartPlan {
   [[nodiscard]] bool ParkedFromStart() const { return (Unattended && Min) || HiddenStart; }
   [[nodiscard]] bool TrayFromStart() const { return Unattended && Min && !HiddenStart; }
 };
+
+// Marks the arguments that are names rather than switches: argument 1 when it is the batch file
+// or the source folder, argument 2 when it is the target folder after a source, and the first
+// other argument that counts as "-C". Called once before the plan is made and the switches read.
+void MarkOperands(CommandLine& line, const std::function<bool(const std::string&)>& isFolder);
+
+// "PRESYNC": an argument that is not an operand and contains "PRESYNC" (any case) or begins
+// with "-P". Unlike "AUTORUN" it has no second-letter form, which would make "-R" a pre-sync.
+[[nodiscard]] bool HasPreSyncSwitch(const CommandLine& line);
 
 // Reads the command line; `isFolder` tells whether a path names an existing folder.
 [[nodiscard]] StartPlan MakeStartPlan(const CommandLine& line, const std::string& programFolder,
@@ -68,6 +79,9 @@ struct StartServices {
   // The last step: a panel at a drive root selects its first entry; both file lists rebuilt.
   // Without it the context's RefreshFileListings is called.
   std::function<void()> RefreshPanels;
+  // Asked once everything is loaded, before the countdown: a text saying why the unattended run
+  // must not start (no usable folder pair, one folder inside the other), or empty.
+  std::function<std::string()> CheckBeforeRun;
   // The countdown notice; without one the count is not shown and the run goes on at once.
   CountdownNotice* Countdown = nullptr;
 };
@@ -80,11 +94,12 @@ enum class StartEnding {
   CountdownStopped,  // "&Stop" on the countdown: no run, the program stays open
   ExitNow,           // "E&xit" on the countdown: end at once
   Failed,            // a switch value was no number: shown, the start stopped there
+  Refused,           // CheckBeforeRun refused the run: nothing ran, the reason not yet shown
 };
 
 struct StartResult {
   StartEnding Ending = StartEnding::Interactive;
-  // The message of a Failed start.
+  // The message of a Failed or Refused start.
   std::string Failure;
   // The unattended run took place.
   bool Ran = false;

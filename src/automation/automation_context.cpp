@@ -46,6 +46,13 @@ void PressStop(AutomationContext& automation) {
 
 void HalfSecondTick(AutomationContext& automation) {
   if (automation.Sync.QuietLevel > 0) return;
+  for (const std::string& notice : automation.Queue.TakeNotices()) {
+    if (automation.Notice) {
+      automation.Notice(notice);
+    } else {
+      (void)engine::HandleRunError(automation.Sync, notice, 0);
+    }
+  }
   UpdateTrayTip(automation);
   RunRealTimeSync(automation);
 }

@@ -78,6 +78,8 @@ class AutomationContext {
   bool RealTimeBusy = false;
   // 1 when the countdown notice sits at the bottom right and the unattended run goes to the tray.
   int CountdownPlacement = 0;
+  // The length of a schedule minute; only tests of the whole program make it shorter.
+  std::int64_t MinuteMs = 60000;
   // Presses of Stop since the unattended run last looked.
   int StopPresses = 0;
 
@@ -86,6 +88,9 @@ class AutomationContext {
   std::function<void(const std::string& path)> LoadConfigFile;
   // The Synchronize command; engine::SyncButtonClick unless replaced.
   std::function<void()> RunSync;
+  // Shows a monitor thread's notice (a watched folder gone or back); without it the notice goes
+  // through HandleRunError like the other monitor messages.
+  std::function<void(const std::string& text)> Notice;
   // The one-second pause of a monitor restart; tests shorten it.
   std::function<void(int milliseconds)> Sleep;
 };

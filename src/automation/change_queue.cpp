@@ -1,6 +1,7 @@
 #include "automation/change_queue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace halvoren::automation {
 
@@ -20,8 +21,26 @@ bool ChangeQueue::OfferChange(int row) {
   // The running row is tested under the same lock, so a change seen during a row's own run
   // never queues it again.
   std::lock_guard lock(mutex_);
-  if (row == running_) return false;
+  if (row == running_) {
+    changedWhileRunning_ = true;
+    return false;
+  }
   return AppendLocked(row);
+}
+
+bool ChangeQueue::TakeChangedWhileRunning() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(changedWhileRunning_, false);
+}
+
+void ChangeQueue::PostNotice(std::string text) {
+  std::lock_guard lock(mutex_);
+  notices_.push_back(std::move(text));
+}
+
+std::vector<std::string> ChangeQueue::TakeNotices() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(notices_, {});
 }
 
 std::optional<int> ChangeQueue::PopFront() {
@@ -69,6 +88,7 @@ std::vector<std::string> ChangeQueue::Texts() const {
 void ChangeQueue::SetRunningRow(int row) {
   std::lock_guard lock(mutex_);
   running_ = row;
+  changedWhileRunning_ = false;
 }
 
 int ChangeQueue::RunningRow() const {

@@ -16,8 +16,16 @@ class ChangeQueue {
 
   // Appends `row` unless it is queued already or out of range; true when it was appended.
   bool Append(int row);
-  // A change seen by a monitor thread: appended like Append, but not for the row being run.
+  // A change seen by a monitor thread: appended like Append, but not for the row being run; a
+  // change of that row is remembered instead, so the row runs once more after its run.
   bool OfferChange(int row);
+  // Whether a change of the running row arrived since it was set running; clears the mark.
+  [[nodiscard]] bool TakeChangedWhileRunning();
+
+  // Texts a monitor thread has for the user (a watched folder gone or back), handed to the
+  // program's thread, which shows them; taken in the order posted.
+  void PostNotice(std::string text);
+  [[nodiscard]] std::vector<std::string> TakeNotices();
   // Takes the first entry out.
   [[nodiscard]] std::optional<int> PopFront();
   // Removes `row`; true when it was queued.
@@ -40,6 +48,8 @@ class ChangeQueue {
   mutable std::mutex mutex_;
   std::vector<int> rows_;
   int running_ = -1;
+  bool changedWhileRunning_ = false;
+  std::vector<std::string> notices_;
 };
 
 }  // namespace halvoren::automation

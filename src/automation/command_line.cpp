@@ -66,8 +66,25 @@ int WholeNumberErrorPosition(const std::string& text) {
   return static_cast<int>(i + 1);
 }
 
+void CommandLine::SetOperand(int position) {
+  if (position < 1 || position > Count()) return;
+  operands_.resize(arguments_.size(), false);
+  operands_[static_cast<std::size_t>(position - 1)] = true;
+}
+
+void CommandLine::SetConfigOperand(int position) {
+  if (position < 1 || position > Count()) return;
+  SetOperand(position);
+  configPosition_ = position;
+}
+
+bool CommandLine::IsOperand(int position) const {
+  const auto index = static_cast<std::size_t>(position - 1);
+  return position >= 1 && index < operands_.size() && operands_[index];
+}
+
 bool CommandLine::Matches(int position, const std::string& name) const {
-  if (position < 1 || position > Count()) return false;
+  if (position < 1 || position > Count() || IsOperand(position)) return false;
   const std::string upperName = AsciiUpper(name);
   const std::string p = AsciiUpper(arguments_[static_cast<std::size_t>(position - 1)]);
   const std::string r = p.empty() ? std::string() : p.substr(1);

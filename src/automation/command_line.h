@@ -24,11 +24,22 @@ class CommandLine {
   // The position (1 to Count()) of the first argument that matches the switch `name`, or -1.
   [[nodiscard]] int FindSwitch(const std::string& name) const;
   [[nodiscard]] bool Has(const std::string& name) const { return FindSwitch(name) > 0; }
-  // Whether argument `position` matches the switch `name`.
+  // Whether argument `position` matches the switch `name`; an operand matches none.
   [[nodiscard]] bool Matches(int position, const std::string& name) const;
+
+  // Marks argument `position` as an operand (a folder, the batch file, the "-C" file): its
+  // text is a name and counts for no switch, so "./my-old" is no "-O".
+  void SetOperand(int position);
+  [[nodiscard]] bool IsOperand(int position) const;
+  // The "-C" argument, marked as an operand so that the file name in it counts for nothing else.
+  void SetConfigOperand(int position);
+  // Its position, -1 when none was marked.
+  [[nodiscard]] int ConfigPosition() const { return configPosition_; }
 
  private:
   std::vector<std::string> arguments_;
+  std::vector<bool> operands_;
+  int configPosition_ = -1;
 };
 
 // The error position of the run-time library's whole-number parse of `text`: 0 when all of it

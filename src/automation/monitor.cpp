@@ -32,20 +32,74 @@ bool TCallDirThread::WaitEnded(std::chrono::milliseconds timeout) {
   return wake_.wait_for(lock, timeout, [this] { return ended_; });
 }
 
+namespace {
+constexpr std::int64_t kStopSliceMs = 50;
+}  // namespace
+
+bool TCallDirThread::Pause(const std::stop_token& stop, std::chrono::milliseconds time) {
+  std::unique_lock lock(mutex_);
+  (void)wake_.wait_for(lock, stop, time, [] { return false; });
+  return !stop.stop_requested();
+}
+
 void TCallDirThread::Body(const std::stop_token& stop) {
-  platform::ChangeWatch watch;
-  if (watch.Open(target_.Folder, target_.WatchSubTree)) {
+  using WaitResult = platform::ChangeWatch::WaitResult;
+  // A folder that is not there (removed, a medium taken out) is looked for every few seconds
+  // and watched again once it is back: the monitor never goes deaf without saying so.
+  bool reported = false;
+  while (!stop.stop_requested()) {
+    platform::ChangeWatch watch;
+    if (!watch.Open(target_.Folder, target_.WatchSubTree)) {
+      if (!reported) queue_.PostNotice(kWatchLostMessage + target_.Folder);
+      reported = true;
+      if (!Pause(stop, std::chrono::milliseconds(kRetryMs))) break;
+      continue;
+    }
     watching_ = true;
-    while (!stop.stop_requested()) {
-      const platform::ChangeWatch::WaitResult result = watch.Wait(kWaitMs);
-      // Also after a change: a folder that never rests must not keep a switched-off thread.
-      if (stop.stop_requested() || result == platform::ChangeWatch::WaitResult::Failed) break;
-      if (result == platform::ChangeWatch::WaitResult::TimedOut) continue;
+    if (reported) {
+      queue_.PostNotice(kWatchBackMessage + target_.Folder);
+      // What came back has not been synchronised yet.
       (void)queue_.OfferChange(target_.Row);
-      std::unique_lock lock(mutex_);
-      (void)wake_.wait_for(lock, stop, SettleTime(target_.Row), [] { return false; });
+    }
+    reported = false;
+    bool gone = false;
+    while (!stop.stop_requested() && !gone) {
+      WaitResult result = watch.Wait(kWaitMs);
+      // Also after a change: a folder that never rests must not keep a switched-off thread.
+      if (stop.stop_requested()) break;
+      if (result == WaitResult::Failed) {
+        gone = true;
+        break;
+      }
+      if (result == WaitResult::TimedOut) continue;
+      (void)queue_.OfferChange(target_.Row);
+      // Settling: the changes of the burst are taken here, so that the folder's own removal is
+      // noticed at once; a change seen meanwhile is offered again afterwards (it may have come
+      // after the run of the first one began).
+      const auto settled = std::chrono::steady_clock::now() + SettleTime(target_.Row);
+      bool more = false;
+      while (!stop.stop_requested()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(settled - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        // In short slices: a request to end cuts the settling short.
+        result = watch.Wait(static_cast<int>(std::min<std::int64_t>(left.count(), kStopSliceMs)));
+        if (result == WaitResult::Failed) {
+          gone = true;
+          break;
+        }
+        if (result == WaitResult::Changed) more = true;
+      }
+      if (more && !gone && !stop.stop_requested()) (void)queue_.OfferChange(target_.Row);
+    }
+    watching_ = false;
+    if (gone) {
+      queue_.PostNotice(kWatchLostMessage + target_.Folder);
+      reported = true;
+      if (!Pause(stop, std::chrono::milliseconds(kRetryMs))) break;
     }
   }
+  watching_ = false;
   std::lock_guard lock(mutex_);
   ended_ = true;
   wake_.notify_all();
@@ -97,6 +151,12 @@ std::size_t FolderWatch::Watching() const {
       std::count_if(active_.begin(), active_.end(), [](const auto& thread) { return thread->Watching(); }));
 }
 
+bool FolderWatch::RowNotWatched(int row) const {
+  return std::any_of(active_.begin(), active_.end(), [row](const auto& thread) {
+    return thread->Target().Row == row && !thread->Watching();
+  });
+}
+
 void SetMonitor(AutomationContext& automation, bool on) {
   if (automation.MonitorSourceDriveCheck == on) return;
   automation.MonitorSourceDriveCheck = on;
@@ -141,17 +201,23 @@ namespace {
 // Runs row `row` from the queue; true when it was queued again meanwhile and must run again.
 bool RunQueuedRow(AutomationContext& automation, int row) {
   engine::SyncContext& sync = automation.Sync;
+  // A watched folder that is gone has been reported by its thread; a run would only find it
+  // missing (and a replica would lose its target).
+  if (automation.MonitorSourceDriveCheck && automation.Watch.RowNotWatched(row)) return false;
   engine::SetOption(sync, engine::Option::RunBatchList, false);
   automation.Queue.SetRunningRow(row);
   if (!automation.Batch.Loaded()) {
     automation.RunSync();
-    return false;
+  } else {
+    if (automation.Batch.SelectRow) automation.Batch.SelectRow(row);
+    if (sync.RefreshFileListings) sync.RefreshFileListings();
+    if (sync.Batch.InitiateBatchItem) (void)sync.Batch.InitiateBatchItem(row);
+    if (!automation.Batch.Source(row).empty()) automation.RunSync();
   }
-  if (automation.Batch.SelectRow) automation.Batch.SelectRow(row);
-  if (sync.RefreshFileListings) sync.RefreshFileListings();
-  if (sync.Batch.InitiateBatchItem) (void)sync.Batch.InitiateBatchItem(row);
-  if (!automation.Batch.Source(row).empty()) automation.RunSync();
-  return automation.Queue.Remove(row);
+  // Queued again by the schedule, or changed while it ran: once more, at once.
+  const bool queuedAgain = automation.Queue.Remove(row);
+  const bool changedMeanwhile = automation.Queue.TakeChangedWhileRunning();
+  return queuedAgain || changedMeanwhile;
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ class TCallDirThread {
   // After a change the thread settles for (row + 1) x 400 ms, so a burst of changes gives one
   // entry and rows settle at different speeds; a request to end cuts the settling short.
   [[nodiscard]] static std::chrono::milliseconds SettleTime(std::uint16_t row);
+  // A folder that cannot be watched (gone, or not there yet) is looked for this often.
+  static constexpr int kRetryMs = 2000;
 
   // Starts the thread.
   TCallDirThread(WatchTarget target, ChangeQueue& queue);
@@ -44,7 +46,8 @@ class TCallDirThread {
 
   void RequestStop() { thread_.request_stop(); }
   [[nodiscard]] const WatchTarget& Target() const { return target_; }
-  // The change notification is set up (it stays false for a folder that cannot be watched).
+  // The change notification is set up: false while the folder cannot be watched (missing, no
+  // access), true again once it is back and watched anew.
   [[nodiscard]] bool Watching() const { return watching_.load(); }
   [[nodiscard]] bool Ended() const;
   // True when the thread's body returned within `timeout`.
@@ -52,6 +55,8 @@ class TCallDirThread {
 
  private:
   void Body(const std::stop_token& stop);
+  // Waits on the mutex for `time`, cut short by a request to end; false when it was.
+  bool Pause(const std::stop_token& stop, std::chrono::milliseconds time);
 
   WatchTarget target_;
   ChangeQueue& queue_;
@@ -82,6 +87,8 @@ class FolderWatch {
   [[nodiscard]] std::vector<std::string> Folders() const;
   // Threads of the list whose change notification is set up.
   [[nodiscard]] std::size_t Watching() const;
+  // Whether the folder of `row` is listed and cannot be watched at the moment.
+  [[nodiscard]] bool RowNotWatched(int row) const;
   // Threads asked to end that have not been joined yet.
   [[nodiscard]] std::size_t Stopping() const { return stopping_.size(); }
 
@@ -94,6 +101,8 @@ class FolderWatch {
 };
 
 inline constexpr const char* kMonitoringMessage = "Monitoring Source Folder ";
+inline constexpr const char* kWatchLostMessage = "Monitored Folder Not Found: ";
+inline constexpr const char* kWatchBackMessage = "Monitoring Source Folder Again: ";
 
 // Sets MonitorSourceDriveCheck; a change runs its click handler.
 void SetMonitor(AutomationContext& automation, bool on);

@@ -55,9 +55,10 @@ std::string ConfigSwitchFile(const std::string& argument, const std::string& pro
   if (text.empty() || Upper(text[0]) != 'C') return {};
   const std::size_t colon = text.find(':');
   if (colon == std::string::npos) return {};
-  std::string name = text.substr(colon + 1, kSwitchTextLimit);
+  // Not cut: paths are as long as the platform allows.
+  std::string name = text.substr(colon + 1);
   if (name.size() < 3) return {};
-  if (name.find('/') == std::string::npos) name = (programFolder + name).substr(0, kSwitchTextLimit);
+  if (name.find('/') == std::string::npos) name = programFolder + name;
   return name;
 }
 
@@ -79,7 +80,7 @@ SwitchResult ApplySwitch(AutomationContext& automation, const std::string& argum
   const std::optional<std::int32_t> minutes = WholeNumberValue(minutesText);
   if (!minutes) return {InvalidIntegerMessage(minutesText)};
   if (*minutes >= 1 && *minutes <= kMaxScheduleMinutes) {
-    const std::int64_t interval = static_cast<std::int64_t>(*minutes) * 60000;
+    const std::int64_t interval = static_cast<std::int64_t>(*minutes) * automation.MinuteMs;
     automation.Timers.SetInterval(TimerId::Schedule, interval);
     schedule.ScheduleRemaining = interval;
     automation.Timers.Start(TimerId::Schedule);

@@ -18,9 +18,9 @@ class AutomationContext;
 
 inline constexpr std::size_t kSwitchTextLimit = 50;
 
-// The file a "-C" argument names: the text after its first ":", cut to 50 characters, with the
-// program folder (ending with '/') in front of a name without '/' and the result cut to 50
-// again. Empty when the argument is no "C" form or the name is shorter than 3 characters.
+// The file a "-C" argument names: the text after its first ":", with the program folder (ending
+// with '/') in front of a name without '/'; never cut. Empty when the argument is no "C" form or
+// the name is shorter than 3 characters.
 [[nodiscard]] std::string ConfigSwitchFile(const std::string& argument, const std::string& programFolder);
 // The minutes text of an "S" form: the characters after the first that are not letters, at
 // most 50.

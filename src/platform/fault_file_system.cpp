@@ -97,6 +97,8 @@ IoStatus FaultFileSystem::Sync(FileHandle handle) {
   return inner_.Sync(handle);
 }
 
+IoStatus FaultFileSystem::RestrictToOwner(FileHandle handle) { return inner_.RestrictToOwner(handle); }
+
 IoStatus FaultFileSystem::Close(FileHandle handle) {
   // The inner handle is always released, so an injected failure leaks no descriptor.
   const int error = Hit(FaultOp::Close);

@@ -107,6 +107,8 @@ class FileSystem {
   // Writes all `size` bytes or fails.
   [[nodiscard]] virtual IoStatus Write(FileHandle handle, const void* data, std::size_t size) = 0;
   [[nodiscard]] virtual IoStatus Sync(FileHandle handle) = 0;
+  // Leaves read and write permission to the owner alone (0600), for files holding secrets.
+  [[nodiscard]] virtual IoStatus RestrictToOwner(FileHandle handle) = 0;
   virtual IoStatus Close(FileHandle handle) = 0;
 
   [[nodiscard]] virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;

@@ -366,6 +366,11 @@ IoStatus PosixFileSystem::Sync(FileHandle handle) {
   return Failure();
 }
 
+IoStatus PosixFileSystem::RestrictToOwner(FileHandle handle) {
+  if (fchmod(handle, S_IRUSR | S_IWUSR) == 0) return {};
+  return Failure();
+}
+
 IoStatus PosixFileSystem::Close(FileHandle handle) {
   // On Linux the descriptor is released even when close reports EINTR; retrying could close
   // a descriptor another thread just received.

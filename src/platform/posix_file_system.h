@@ -17,6 +17,7 @@ class PosixFileSystem : public FileSystem {
   IoValue<std::size_t> Read(FileHandle handle, void* buffer, std::size_t size) override;
   IoStatus Write(FileHandle handle, const void* data, std::size_t size) override;
   IoStatus Sync(FileHandle handle) override;
+  IoStatus RestrictToOwner(FileHandle handle) override;
   IoStatus Close(FileHandle handle) override;
   IoStatus Rename(const std::string& from, const std::string& to) override;
   IoStatus RemoveFile(const std::string& path) override;

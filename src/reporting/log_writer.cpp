@@ -1,5 +1,6 @@
 #include "reporting/log_writer.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "platform/locale_format.h"
@@ -118,8 +119,12 @@ std::string LogWriter::FixLogName(const std::string& name, const std::string& fa
 
 void LogWriter::Open(const std::string& path, bool overwrite) {
   if (logOpen_ > 0) CloseHandle();
+  writeError_ = 0;
+  writeErrorPath_.clear();
   auto opened = fs_.OpenWrite(path, !overwrite);
   handle_ = opened ? opened.Value : platform::kNoHandle;
+  openPath_ = path;
+  if (!opened) NoteFailure(opened.Error, path);
   // Set even when the open failed: the run's lines are then dropped one by one until the close.
   logOpen_ = 1;
 }
@@ -129,7 +134,14 @@ void LogWriter::WriteRaw(const std::string& line) {
   // One write per line and no buffer of our own: a line written is in the file, whatever
   // happens to the process afterwards.
   const std::string bytes = line + "\r\n";
-  (void)fs_.Write(handle_, bytes.data(), bytes.size());
+  const platform::IoStatus written = fs_.Write(handle_, bytes.data(), bytes.size());
+  if (!written) NoteFailure(written.Error, openPath_);
+}
+
+void LogWriter::NoteFailure(int error, const std::string& path) {
+  if (writeError_ != 0) return;
+  writeError_ = error != 0 ? error : EIO;
+  writeErrorPath_ = path;
 }
 
 void LogWriter::CloseHandle() {
@@ -140,10 +152,14 @@ void LogWriter::CloseHandle() {
 
 void LogWriter::AppendErrorLog(const std::string& text) {
   auto opened = fs_.OpenWrite(ErrorLogPath(), true);
-  if (!opened) return;
+  if (!opened) {
+    NoteFailure(opened.Error, ErrorLogPath());
+    return;
+  }
   // One write per entry: appends of two processes reporting at once do not interleave.
   const std::string entry = "Error Reported: " + platform::TimeStampNow() + "\r\n" + text + "\r\n\r\n";
-  (void)fs_.Write(opened.Value, entry.data(), entry.size());
+  const platform::IoStatus written = fs_.Write(opened.Value, entry.data(), entry.size());
+  if (!written) NoteFailure(written.Error, ErrorLogPath());
   (void)fs_.Close(opened.Value);
 }
 

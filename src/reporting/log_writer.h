@@ -67,6 +67,10 @@ class LogWriter {
   void ApplyLogSizeLimit();
 
   [[nodiscard]] int LogOpen() const { return logOpen_; }
+  // The first failure to open or write a log since the last sync log or pre-sync report was
+  // opened: the errno (0 when none) and the file. Callers are never told otherwise.
+  [[nodiscard]] int WriteError() const { return writeError_; }
+  [[nodiscard]] const std::string& WriteErrorPath() const { return writeErrorPath_; }
   [[nodiscard]] const std::string& LogFolder() const { return logFolder_; }
   [[nodiscard]] std::string SyncLogPath() const;
   [[nodiscard]] std::string PreSyncReportPath() const;
@@ -89,6 +93,11 @@ class LogWriter {
   LogOptions& options_;
   platform::FileHandle handle_ = platform::kNoHandle;
   int logOpen_ = 0;
+  std::string openPath_;
+  int writeError_ = 0;
+  std::string writeErrorPath_;
+
+  void NoteFailure(int error, const std::string& path);
 };
 
 }  // namespace halvoren::reporting

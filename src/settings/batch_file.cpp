@@ -136,7 +136,14 @@ std::string PrepareBatchSave(SyncContext& context, SettingsState& settings) {
 
 bool SaveBatchFile(SyncContext& context, SettingsState& settings, const std::string& path) {
   BatchState& batch = settings.Batch;
-  platform::IoStatus written = WriteFileAtomically(context.Fs, path, BatchFileText(batch.DescriptionEdit, batch.Build));
+  // A row's archive password makes the file a secret.
+  bool secret = false;
+  for (int row = 1; row <= batch.Build.DataRows(); ++row) {
+    const BatchRow& cells = batch.Build.Rows[static_cast<std::size_t>(row)];
+    if (BatchRowIsSaved(cells) && !cells[kColPassword].empty()) secret = true;
+  }
+  platform::IoStatus written =
+      WriteFileAtomically(context.Fs, path, BatchFileText(batch.DescriptionEdit, batch.Build), secret);
   if (!written) {
     engine::HandleRunError(context, engine::MessageLabel("Output File Not Accessible:") + path, written.Error);
     batch.OpenBatchFileEdit.clear();

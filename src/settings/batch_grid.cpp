@@ -95,7 +95,7 @@ void ApplyRowCells(SyncContext& context, SettingsState& settings, BatchGrid& gri
   SetOption(context, Option::MaxFileSize, cell(kColMaxFileSize));
   SetOption(context, Option::MinFileSize, cell(kColMinFileSize));
 
-  context.LogOptions.LogFileName = cell(kColLogFileName).empty() ? "Halvoren.Log" : cell(kColLogFileName);
+  context.LogOptions.LogFileName = LogNameInProgramFolder(cell(kColLogFileName), "Halvoren.Log");
 
   settings.UseRAS = yes(kColUseRas);
   settings.DialUpControlsEnabled = settings.UseRAS;

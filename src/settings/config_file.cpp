@@ -275,9 +275,10 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   settings.CompressedExt = (extension.front() == '.' ? extension : "." + extension).substr(0, 10);
 
   for (const ReportKey& key : kReportKeys) log.*key.Field = profile.ReadBool(kReport, key.Key, key.Default);
-  log.LogFileName = profile.ReadString(kReport, "LogFileName", "Halvoren.Log");
+  log.LogFileName = LogNameInProgramFolder(profile.ReadString(kReport, "LogFileName", "Halvoren.Log"), "Halvoren.Log");
   log.MaxLogFileSize = profile.ReadInteger(kReport, "LogSize", 32000);
-  log.PreReportFileName = profile.ReadString(kReport, "PreReportFileName", "PreSync.Log");
+  log.PreReportFileName =
+      LogNameInProgramFolder(profile.ReadString(kReport, "PreReportFileName", "PreSync.Log"), "PreSync.Log");
   context.Log.ApplyLogSizeLimit();
   SetOption(context, Option::ListUnMatchedFiles, profile.ReadBool(kReport, "ListUnMatchedFiles", false));
   SetOption(context, Option::UseReportForm, profile.ReadBool(kReport, "UseReportForm", true));
@@ -361,7 +362,11 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
   };
   // Saving over a file that could not be read would lose its other lines.
   if (readError != 0) return unableToWrite();
-  auto save = [&] { return profile.Save(fs, path) ? true : unableToWrite(); };
+  // A file holding a password, however it got there, is kept from other users.
+  auto save = [&] {
+    const bool secret = !DialUpPasswordFromProfile(profile.ReadString(kDialUp, "Pass Word", "")).empty();
+    return profile.Save(fs, path, secret) ? true : unableToWrite();
+  };
   auto notInteger = [&](const std::string& text) {
     (void)context.Ui.ShowMessage("'" + text + "' is not a valid integer value", engine::BoxKind::Error,
                                  engine::Buttons::Ok, engine::kMrOk);

@@ -32,11 +32,14 @@ bool FileExists(platform::FileSystem& fs, const std::string& path) {
   return entry && entry.Value.Kind == platform::EntryKind::File;
 }
 
-platform::IoStatus WriteFileAtomically(platform::FileSystem& fs, const std::string& path, std::string_view bytes) {
+platform::IoStatus WriteFileAtomically(platform::FileSystem& fs, const std::string& path, std::string_view bytes,
+                                       bool ownerOnly) {
   const std::string temporary = path + ".tmp~";
   auto handle = fs.OpenWrite(temporary, false);
   if (!handle) return {handle.Error};
-  platform::IoStatus status = fs.Write(handle.Value, bytes.data(), bytes.size());
+  platform::IoStatus status;
+  if (ownerOnly) status = fs.RestrictToOwner(handle.Value);
+  if (status) status = fs.Write(handle.Value, bytes.data(), bytes.size());
   if (status) status = fs.Sync(handle.Value);
   platform::IoStatus closed = fs.Close(handle.Value);
   if (status) status = closed;
@@ -46,16 +49,19 @@ platform::IoStatus WriteFileAtomically(platform::FileSystem& fs, const std::stri
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
+  // CR LF, LF, or a CR alone (files from editors that end lines that way): no stored text holds
+  // a bare CR, the escape of stored passwords and cells sees to that.
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    start = next;
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
   }
   return lines;
 }
@@ -72,6 +78,34 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 std::string FileNameOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string LogNameInProgramFolder(const std::string& name, const std::string& fallback) {
+  const std::string last = FileNameOf(name);
+  if (last.empty() || last == "." || last == "..") return fallback;
+  return last;
+}
+
+bool IsNonZeroWholeNumber(std::string_view text, bool& nonZero) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  bool hex = false;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    hex = true;
+    text.remove_prefix(2);
+  } else if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return false;
+  bool anyNonZero = false;
+  for (char c : text) {
+    const bool digit = c >= '0' && c <= '9';
+    const bool hexDigit = hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+    if (!digit && !hexDigit) return false;
+    if (c != '0') anyNonZero = true;
+  }
+  nonZero = anyNonZero;
+  return true;
 }
 
 std::string ChangeFileExt(const std::string& path, const std::string& extension) {

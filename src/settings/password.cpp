@@ -121,7 +121,8 @@ StoredPasswords ReadPasswordFile(platform::FileSystem& fs, const std::string& pr
 platform::IoStatus WritePasswordFile(platform::FileSystem& fs, const std::string& programFolder,
                                      const std::string& compression, const std::string& administrative) {
   return WriteFileAtomically(fs, programFolder + kPasswordFileName,
-                             JoinLines({StoredPassword(compression), StoredPassword(administrative)}));
+                             JoinLines({StoredPassword(compression), StoredPassword(administrative)}),
+                             /*ownerOnly=*/true);
 }
 
 std::string DefaultMasterPassword() {

@@ -104,7 +104,10 @@ int ProfileFile::ReadInteger(const std::string& section, const std::string& key,
 }
 
 bool ProfileFile::ReadBool(const std::string& section, const std::string& key, bool fallback) const {
-  return ReadInteger(section, key, fallback ? 1 : 0) != 0;
+  // A number of any size counts: 4294967296 is not 0 even though it does not fit an int.
+  bool nonZero = false;
+  if (!IsNonZeroWholeNumber(ReadString(section, key, ""), nonZero)) return fallback;
+  return nonZero;
 }
 
 void ProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
@@ -158,8 +161,8 @@ std::vector<std::pair<std::string, std::string>> ProfileFile::SectionEntries(con
 
 std::string ProfileFile::Text() const { return JoinLines(lines_); }
 
-platform::IoStatus ProfileFile::Save(platform::FileSystem& fs, const std::string& path) const {
-  return WriteFileAtomically(fs, path, Text());
+platform::IoStatus ProfileFile::Save(platform::FileSystem& fs, const std::string& path, bool ownerOnly) const {
+  return WriteFileAtomically(fs, path, Text(), ownerOnly);
 }
 
 }  // namespace halvoren::settings

@@ -48,8 +48,10 @@ class ProfileFile {
   [[nodiscard]] const std::vector<std::string>& Lines() const { return lines_; }
   // All lines, each ended by CR LF.
   [[nodiscard]] std::string Text() const;
-  // Writes the file whole (temporary file and rename), creating or replacing it.
-  [[nodiscard]] platform::IoStatus Save(platform::FileSystem& fs, const std::string& path) const;
+  // Writes the file whole (temporary file and rename), creating or replacing it; with
+  // `ownerOnly` readable and writable by its owner alone.
+  [[nodiscard]] platform::IoStatus Save(platform::FileSystem& fs, const std::string& path,
+                                        bool ownerOnly = false) const;
 
  private:
   struct Range {

@@ -88,6 +88,7 @@ class Program {
   // Starts the program in the working folder `folder` (the test's own when empty).
   void Start(const std::vector<std::string>& arguments, const std::string& folder = {}) {
     std::vector<std::string> env = {"HALVOREN_HOME=" + home_, "LC_ALL=C"};
+    env.insert(env.end(), Env.begin(), Env.end());
     for (const char* name : {"TZ", "PATH", "HOME"}) {
       if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     }
@@ -197,6 +198,9 @@ class Program {
     if (start == lines.rend()) return {};
     return {std::prev(start.base()), lines.end()};
   }
+
+  // More environment for the next starts ("NAME=value").
+  std::vector<std::string> Env;
 
   ~Program() {
     if (pid_ > 0) {
@@ -474,6 +478,8 @@ TEST_F(AppTest, MonitorSynchronisesAFileDroppedIntoTheSource) {
 TEST_F(AppTest, ScheduleRunsAgainAfterAMinute) {
   Tree.AddFile("Proj/a.txt", "1", LocalTime(2021, 3, 4));
   Tree.AddFolder("Backup");
+  // A minute of two seconds: the schedule's own timing, shortened.
+  Prog().Env.push_back("HALVOREN_MINUTE_SECONDS=2");
   const auto started = std::chrono::steady_clock::now();
   Start({"./Proj", "./Backup", "AUTORUN", "-S1"});
   auto runs = [&] {
@@ -482,24 +488,103 @@ TEST_F(AppTest, ScheduleRunsAgainAfterAMinute) {
       return line.rfind("Synchronization Completed: ", 0) == 0;
     });
   };
-  while (runs() < 2 && std::chrono::steady_clock::now() < started + 120s) std::this_thread::sleep_for(200ms);
+  while (runs() < 2 && std::chrono::steady_clock::now() < started + 60s) std::this_thread::sleep_for(50ms);
   const auto second = std::chrono::steady_clock::now() - started;
   ASSERT_EQ(runs(), 2) << Prog().Stderr();
-  EXPECT_GE(second, 55s);
-  EXPECT_LE(second, 90s);
+  EXPECT_GE(second, 1800ms);
+  EXPECT_TRUE(HasLineContaining(SplitLines(Prog().Stderr()), "every 1 minute(s)")) << Prog().Stderr();
+  // Each scheduled run says how it went.
+  const std::vector<std::string> err = SplitLines(Prog().Stderr());
+  EXPECT_GE(std::count_if(err.begin(), err.end(), [](const std::string& l) { return l.rfind("Done! ", 0) == 0; }), 2)
+      << Prog().Stderr();
+  Prog().Signal(SIGTERM);
+  EXPECT_EQ(Prog().Wait(), 2) << Prog().Stderr();
+  EXPECT_FALSE(HasLineContaining(SplitLines(Prog().Stderr()), "Are you sure")) << "nobody is asked";
+}
+
+TEST_F(AppTest, SwitchTextsInsideFolderNamesCountForNothing) {
+  // "my-old-s" holds "-O" and "-S", "sync-x-r" holds "-X" and "-R": names, not switches.
+  Tree.AddFile("my-old-s/a.txt", "source\n", LocalTime(2021, 3, 4));
+  Tree.AddFile("sync-x-r/my-old-s/a.txt", "newer target\n", LocalTime(2022, 3, 4));
+  EXPECT_EQ(Run({"./my-old-s", "./sync-x-r"}), 3) << "no unattended start without AUTORUN";
+  ASSERT_EQ(Run({"./my-old-s", "./sync-x-r", "AUTORUN"}), 0) << Prog().Stderr();
+  EXPECT_EQ(Tree.Read("sync-x-r/my-old-s/a.txt"), "newer target\n") << "a newer target is kept without -O";
+  EXPECT_FALSE(HasLineContaining(SplitLines(Prog().Stderr()), "counts as")) << Prog().Stderr();
+}
+
+TEST_F(AppTest, MonitorWatchesAFolderAgainAfterItWasRemovedAndPutBack) {
+  Tree.AddFile("Proj/a.txt", "1", LocalTime(2021, 3, 4));
+  Tree.AddFolder("Backup");
+  Start({"./Proj", "./Backup", "AUTORUN", "-R"});
+  auto waitFor = [&](const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!Tree.Exists(path) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    return Tree.Exists(path);
+  };
+  ASSERT_TRUE(waitFor("Backup/Proj/a.txt")) << Prog().Stderr();
+  std::this_thread::sleep_for(1s);
+  Tree.Remove("Proj");
+  const auto gone = std::chrono::steady_clock::now();
+  while (!HasLineContaining(SplitLines(Prog().Stderr()), "Monitored Folder Not Found:") &&
+         std::chrono::steady_clock::now() < gone + 10s) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(HasLineContaining(SplitLines(Prog().Stderr()), "Monitored Folder Not Found:")) << Prog().Stderr();
+  Tree.AddFolder("Proj");
+  std::this_thread::sleep_for(3s);  // the folder is looked for every two seconds
+  Tree.AddFile("Proj/dropped.txt", "after the return");
+  EXPECT_TRUE(waitFor("Backup/Proj/dropped.txt")) << Prog().Stderr();
+  EXPECT_TRUE(HasLineContaining(SplitLines(Prog().Stderr()), "Monitoring Source Folder Again:")) << Prog().Stderr();
   Prog().Signal(SIGTERM);
   EXPECT_EQ(Prog().Wait(), 2) << Prog().Stderr();
 }
 
-TEST_F(AppTest, FolderPathHoldingSwitchTextsCountsAsThoseSwitches) {
-  // "sync-x-old" holds "-X" (an unattended run without AUTORUN) and "-O" (always overwrite).
-  Tree.AddFile("sync-x-old/a.txt", "source\n", LocalTime(2021, 3, 4));
-  Tree.AddFile("Backup/sync-x-old/a.txt", "newer target\n", LocalTime(2022, 3, 4));
-  ASSERT_EQ(Run({"./sync-x-old", "./Backup"}), 0) << Prog().Stderr();
-  EXPECT_EQ(Tree.Read("Backup/sync-x-old/a.txt"), "source\n");
+TEST_F(AppTest, ReplicationCountsListsAndSavesItsDeletions) {
+  const std::int64_t t = LocalTime(2021, 3, 4);
+  Tree.AddFile("Proj/keep.txt", "keep", t);
+  for (int i = 0; i < 25; ++i) Tree.AddFile("Backup/Proj/old" + std::to_string(i) + ".txt", "old", t);
+  Tree.AddFile("home/REP.CFG", "[Misc Options]\nCompile Date=April 14, 1997\n[File Options]\nDeleteUnmatched=1\n"
+                               "ReplicateFolders=1\nDeleteUnmatchedWarningDelay=0\n");
+  ASSERT_EQ(Run({"./Proj", "./Backup", "AUTORUN", "-C:REP.CFG"}), 0) << Prog().Stderr();
+  EXPECT_EQ(Tree.List("Backup/Proj"), std::vector<std::string>{"keep.txt"});
   const std::vector<std::string> err = SplitLines(Prog().Stderr());
-  EXPECT_TRUE(HasLineContaining(err, "'./sync-x-old' counts as -X")) << Prog().Stderr();
-  EXPECT_TRUE(HasLineContaining(err, "'./sync-x-old' counts as -O")) << Prog().Stderr();
+  EXPECT_TRUE(HasLineStartingWith(err, "Done! 1 added, 0 updated, 25 deleted, ")) << Prog().Stderr();
+  EXPECT_TRUE(HasLineContaining(err, "... 5 more")) << Prog().Stderr();
+  const std::string deletions = ReadWhole(Tree.Path("home/Deletions.HVR"));
+  for (int i = 0; i < 25; ++i) EXPECT_NE(deletions.find("old" + std::to_string(i) + ".txt"), std::string::npos) << i;
+  EXPECT_TRUE(Tree.Exists("home/Messages.HVR"));
+  // The next run replaces them.
+  ASSERT_EQ(Run({"./Proj", "./Backup", "AUTORUN", "-C:REP.CFG"}), 0) << Prog().Stderr();
+  EXPECT_EQ(ReadWhole(Tree.Path("home/Deletions.HVR")).find("old0.txt"), std::string::npos);
+}
+
+TEST_F(AppTest, PreSyncReportsWhatARunWouldDoAndChangesNothing) {
+  const std::int64_t t = LocalTime(2021, 3, 4);
+  Tree.AddFile("Proj/new.txt", "new", t);
+  Tree.AddFile("Proj/changed.txt", "changed", LocalTime(2022, 3, 4));
+  Tree.AddFile("Backup/Proj/changed.txt", "old", t);
+  Tree.AddFile("Backup/Proj/unmatched.txt", "x", t);
+  Tree.AddFile("home/REP.CFG", "[Misc Options]\nCompile Date=April 14, 1997\n[File Options]\nDeleteUnmatched=1\n");
+  ASSERT_EQ(Run({"./Proj", "./Backup", "PRESYNC", "-C:REP.CFG"}), 0) << Prog().Stderr();
+  EXPECT_EQ(Tree.List("Backup/Proj"), (std::vector<std::string>{"changed.txt", "unmatched.txt"}));
+  EXPECT_EQ(Tree.Read("Backup/Proj/changed.txt"), "old");
+  EXPECT_FALSE(Tree.Exists("home/Halvoren.Log"));
+  const std::vector<std::string> log = SplitLines(ReadWhole(Tree.Path("home/PreSync.Log")));
+  EXPECT_TRUE(HasLineStartingWith(log, "Pre-Synchronization Report Completed: ")) << ReadWhole(Tree.Path("home/PreSync.Log"));
+  EXPECT_TRUE(HasLineContaining(log, "new.txt"));
+  EXPECT_TRUE(HasLineStartingWith(SplitLines(Prog().Stderr()), "Pre-sync report: Done! 1 added, 1 updated")) << Prog().Stderr();
+}
+
+TEST_F(AppTest, ALogThatCannotBeWrittenIsSaidAndEndsWithStatusOne) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+  Tree.AddFile("Proj/a.txt", "alpha", LocalTime(2021, 3, 4));
+  Tree.AddFolder("Backup");
+  ASSERT_EQ(chmod(Tree.Path("home").c_str(), 0555), 0);
+  const int status = Run(SyncArguments());
+  chmod(Tree.Path("home").c_str(), 0755);
+  EXPECT_EQ(status, 1) << Prog().Stderr();
+  EXPECT_TRUE(HasLineContaining(SplitLines(Prog().Stderr()), "the log could not be written: ")) << Prog().Stderr();
+  EXPECT_EQ(Tree.Read("Backup/Proj/a.txt"), "alpha");
 }
 
 struct MessageCase {
@@ -564,7 +649,19 @@ class StartFailureTest : public AppTest, public ::testing::WithParamInterface<St
 
 TEST_P(StartFailureTest, CouldNotStartEndsWithStatusThree) {
   Tree.AddFile("Proj/a.txt", "alpha\n");
-  Tree.AddFolder("Backup");
+  Tree.AddFolder("Proj/inner");
+  Tree.AddFolder("Backup/inside");
+  Tree.AddSymlink("Link", "Proj");
+  const std::string row = std::string("1\t") + Tree.Path("Proj") + "\t>\t";
+  Tree.AddFile("home/EMPTY.SNC", "");
+  Tree.AddFile("home/DESC.SNC", "Nightly\r\n");
+  Tree.AddFile("home/BLANK.SNC", "Nightly\r\n\r\n" + row + Tree.Path("Backup") + "\t\r\n");
+  Tree.AddFile("home/SHORT.SNC", "Nightly\r\n" + row);
+  Tree.AddFile("home/PLAIN.CFG", "[File Options]\nDeleteUnmatched=1\n");
+  Tree.AddFile("home/DEL.CFG", "[Misc Options]\nCompile Date=April 14, 1997\n[File Options]\nDeleteUnmatched=1\n"
+                               "ReplicateFolders=4294967296\n");
+  Tree.AddFile("home/FLAT.CFG", "[Misc Options]\nCompile Date=April 14, 1997\n[File Options]\nDeleteUnmatched=1\n"
+                                "CreateSubFolderOption=0\n");
   std::vector<std::string> arguments;
   for (const std::string& a : GetParam().Arguments) {
     if (a.rfind("SRC", 0) == 0) arguments.push_back("./Proj" + a.substr(3));
@@ -588,8 +685,30 @@ INSTANTIATE_TEST_SUITE_P(
                       StartFailure{"MissingSource", {"MISSING-src", "DST", "AUTORUN"}, "source folder does not exist"},
                       StartFailure{"MissingTarget", {"SRC", "MISSING-dst", "AUTORUN"}, "MISSING-dst"},
                       StartFailure{"NoTarget", {"SRC", "AUTORUN"}, "is not a target folder"},
-                      StartFailure{"TargetIsAFile", {"SRC", "SRC/a.txt", "AUTORUN"}, "target folder does not exist"},
-                      StartFailure{"BatchFile", {"NIGHT.SNC", "AUTORUN"}, "batch file does not exist"}),
+                      StartFailure{"TargetIsAFile", {"SRC", "SRC/a.txt", "AUTORUN"}, "target folder is a file"},
+                      StartFailure{"SourceIsAFile", {"SRC/a.txt", "DST", "AUTORUN"}, "source folder is a file"},
+                      StartFailure{"SourceIsALink", {"./Link", "DST", "AUTORUN"}, "is a symbolic link"},
+                      StartFailure{"BatchFile", {"NIGHT.SNC", "AUTORUN"}, "batch file does not exist"},
+                      StartFailure{"HiddenAlone", {"-X"}, "argument 1 '-X' is not a source folder"},
+                      StartFailure{"HiddenWithoutFolder", {"hello", "-X"}, "argument 1 'hello' is not a source"},
+                      StartFailure{"EmptyBatchFile", {"EMPTY.SNC", "AUTORUN"}, "has no usable first row"},
+                      StartFailure{"DescriptionOnly", {"DESC.SNC", "AUTORUN"}, "has no usable first row"},
+                      StartFailure{"BlankFirstRow", {"BLANK.SNC", "AUTORUN"}, "has no usable first row"},
+                      StartFailure{"FewerThanFourCells", {"SHORT.SNC", "-X"}, "has no usable first row"},
+                      StartFailure{"ScheduleZero", {"SRC", "DST", "AUTORUN", "-S0"}, "minutes of -S"},
+                      StartFailure{"ScheduleNegative", {"SRC", "DST", "AUTORUN", "-S-5"}, "minutes of -S"},
+                      StartFailure{"ScheduleFraction", {"SRC", "DST", "AUTORUN", "-S1.5"}, "minutes of -S"},
+                      StartFailure{"ScheduleLetters", {"SRC", "DST", "AUTORUN", "-Sabc"}, "minutes of -S"},
+                      StartFailure{"ConfigMissing", {"SRC", "DST", "AUTORUN", "-C:NONE.CFG"},
+                                   "configuration file does not exist"},
+                      StartFailure{"ConfigWithoutCompileDate", {"SRC", "DST", "AUTORUN", "-C:PLAIN.CFG"},
+                                   "has no \"Compile Date\""},
+                      StartFailure{"TargetInsideSourceWithDeletion", {"SRC", "SRC/inner", "AUTORUN", "-C:DEL.CFG"},
+                                   "the target lies inside the source folder"},
+                      StartFailure{"SourceInsideTargetWithReplication", {"DST/inside", "DST", "PRESYNC", "-C:DEL.CFG"},
+                                   "the target is the source folder itself"},
+                      StartFailure{"SourceInsideTargetNoSubFolder", {"DST/inside", "DST", "AUTORUN", "-C:FLAT.CFG"},
+                                   "the source lies inside the target folder"}),
     LabelOf<StartFailure>);
 
 // A source whose copy takes long enough to be caught in the middle: one big file between small

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/option_entries.h"
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@ std::string Decisions(const StartPlan& p) {
   text(p.TargetFolder, "target");
   flag(p.Unattended, "unattended");
   flag(p.HiddenStart, "hidden");
+  flag(p.PreSync, "presync");
   flag(p.Min, "min");
   flag(p.IgnoreTargetSpace, "ignore");
   flag(p.AlwaysOverWrite, "overwrite");
@@ -78,6 +81,31 @@ TEST(StartPlanTest, ReadsArgumentsAndSwitches) {
       {{"hello", "-X"}, "unattended hidden parked"},
   };
   for (const auto& c : cases) EXPECT_EQ(Decisions(MakeStartPlan(CommandLine(c.Arguments), "/opt/hv/", IsDataFolder)), c.Expected);
+}
+
+// Folder, batch and "-C" arguments are names: the switch texts inside them count for nothing.
+TEST(StartPlanTest, OperandsCountForNoSwitch) {
+  const std::string pair = "source=/data/my-old target=/data/b-s-x-r ";
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Expected;
+  } cases[] = {
+      {{"/data/my-old", "/data/b-s-x-r", "AUTORUN"}, pair + "unattended"},
+      {{"/data/my-old", "/data/b-s-x-r"}, "source=/data/my-old target=/data/b-s-x-r"},
+      {{"/data/my-old", "/data/b-s-x-r", "AUTORUN", "-C:/data/c-s-o-i.cfg"}, pair + "unattended C=-C:/data/c-s-o-i.cfg"},
+      {{"/data/night-o-s.snc", "AUTORUN"}, "batch=/data/night-o-s.snc unattended"},
+      // The other arguments still match loosely.
+      {{"/data/my-old", "/data/b-s-x-r", "-autorun", "-o", "s5"}, pair + "unattended overwrite S=s5 D=s5"},
+      // PRESYNC counts as "AUTORUN" does, but "-R" stays the monitor.
+      {{"/data/my-old", "/data/b-s-x-r", "PRESYNC"}, pair + "unattended presync"},
+      {{"/data/my-old", "/data/b-s-x-r", "-presync", "-R"}, pair + "unattended presync monitor"},
+      {{"/data/my-old", "/data/b-s-x-r", "AUTORUN", "-R"}, pair + "unattended monitor"},
+  };
+  for (const auto& c : cases) {
+    CommandLine line(c.Arguments);
+    MarkOperands(line, IsDataFolder);
+    EXPECT_EQ(Decisions(MakeStartPlan(line, "/opt/hv/", IsDataFolder)), c.Expected);
+  }
 }
 
 class ScriptedNotice final : public CountdownNotice {
@@ -194,6 +222,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Minutes that are no number: the run has taken place, the schedule is not armed.
         StartCase{{"/data/a", "/data/b", "AUTORUN", "-S1.5"}, kGo, false, StartEnding::Failed,
                   kPair + " | Prepare | Run silent", {kRangeMessage, "'1.5' is not a valid integer value"}}));
+
+TEST_F(AutoStartTest, IgnoreAndOverwriteSwitchesWinOverTheConfigurationFile) {
+  Automation.LoadConfigFile = [this](const std::string&) {
+    engine::SetOption(Sync, engine::Option::IgnoreTargetSpace, false);
+    engine::SetOption(Sync, engine::Option::AlwaysOverWrite, false);
+  };
+  (void)Start({"/data/a", "/data/b", "AUTORUN", "-I", "-O", "-C:NIGHT.CFG"});
+  EXPECT_TRUE(Sync.Options.IgnoreTargetSpace);
+  EXPECT_TRUE(Sync.Options.AlwaysOverWrite);
+}
 
 TEST_F(AutoStartTest, BatchLoadsWithMessagesOffAndTheyComeBack) {
   ASSERT_TRUE(Sync.Options.DisplayMessages);

@@ -184,7 +184,7 @@ TEST_F(MonitorTest, BurstOfWritesQueuesThePanelPairOnce) {
   EXPECT_TRUE(Automation.Queue.Empty());
 }
 
-TEST_F(MonitorTest, ChangeOfAnotherRowDuringARunIsQueuedAfterIt) {
+TEST_F(MonitorTest, ChangeDuringItsOwnRunRunsTheRowOnceMoreAndAnotherRowAfterIt) {
   UseBatch({Folder("one"), Folder("two"), Folder("three")});
   SetMonitor(Automation, true);
   ASSERT_TRUE(WaitFor([&] { return Automation.Watch.Watching() == 3; }));
@@ -198,17 +198,49 @@ TEST_F(MonitorTest, ChangeOfAnotherRowDuringARunIsQueuedAfterIt) {
   Automation.RunSync = [&] {
     Runs.push_back(Automation.Queue.RunningRow());
     if (Runs.size() > 1) return;
-    Write(BatchRows[1] + "/a.txt", "changed by row 2's own run");
+    // A file saved into row 2's source while row 2 runs may be missed by this run.
+    Write(BatchRows[1] + "/a.txt", "saved during row 2's run");
     Write(BatchRows[2] + "/b.txt", "changed meanwhile");
     ASSERT_TRUE(WaitFor([&] { return Automation.Queue.Contains(3); }));
-    // Row 2's thread saw its change at the same moment; give it ample time to (not) queue it.
     std::this_thread::sleep_for(1s);
   };
 
   RunRealTimeSync(Automation);
+  EXPECT_EQ(Runs, (std::vector<int>{2, 2})) << "the change during its own run runs row 2 again";
   EXPECT_EQ(Automation.Queue.Rows(), std::vector<int>{3});
   RunRealTimeSync(Automation);
-  EXPECT_EQ(Runs, (std::vector<int>{2, 3}));
+  EXPECT_EQ(Runs, (std::vector<int>{2, 2, 3}));
+}
+
+TEST_F(MonitorTest, RemovedFolderIsReportedNotRunAndWatchedAgainWhenBack) {
+  const std::string source = Folder("src");
+  Sync.SourceFolder = source;
+  std::vector<std::string> notices;
+  Automation.Notice = [&](const std::string& text) { notices.push_back(text); };
+  SetMonitor(Automation, true);
+  ASSERT_TRUE(WaitFor([&] { return Automation.Watch.Watching() == 1; }));
+
+  Home.AddFile("src/a.txt", "a");
+  Home.Remove("src");
+  ASSERT_TRUE(WaitFor([&] { return Automation.Watch.Watching() == 0; }));
+  HalfSecondTick(Automation);
+  EXPECT_EQ(notices, std::vector<std::string>{kWatchLostMessage + source});
+  EXPECT_TRUE(Runs.empty()) << "a folder that is gone is not synchronised";
+  EXPECT_TRUE(Automation.Queue.Empty()) << "its queued change went with it";
+
+  Home.AddFolder("src");
+  ASSERT_TRUE(WaitFor([&] { return Automation.Watch.Watching() == 1; }, 2 * kEventTimeout));
+  ASSERT_TRUE(WaitFor([&] { return !Automation.Queue.Empty(); }));
+  HalfSecondTick(Automation);
+  EXPECT_EQ(notices.back(), kWatchBackMessage + source);
+  EXPECT_EQ(Runs, std::vector<int>{0}) << "what came back is synchronised";
+
+  // The new watch hears changes again.
+  std::this_thread::sleep_for(TCallDirThread::SettleTime(0) + 200ms);
+  Write(source + "/later.txt", "later");
+  ASSERT_TRUE(WaitFor([&] { return !Automation.Queue.Empty(); }));
+  HalfSecondTick(Automation);
+  EXPECT_EQ(Runs, (std::vector<int>{0, 0}));
 }
 
 TEST_F(MonitorTest, SwitchingOffEmptiesQueueAndListAndEndsTheThreads) {

@@ -53,9 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"-C:/etc/x/NIGHT.CFG", "/etc/x/NIGHT.CFG", 0, false, "0", "", 0},
         // The switch letter is matched in any case; the file name keeps its own.
         ApplyCase{"c:night.cfg", "/opt/hv/night.cfg", 0, false, "0", "", 0},
-        // Cut to 50 characters after the program folder is put in front, and a path as given.
-        ApplyCase{"-C:" + kLongName, ("/opt/hv/" + kLongName).substr(0, 50), 0, false, "0", "", 0},
-        ApplyCase{"-C:/cfg/" + kLongName, ("/cfg/" + kLongName).substr(0, 50), 0, false, "0", "", 0},
+        // Never cut, whether the program folder is put in front or a path is given.
+        ApplyCase{"-C:" + kLongName, "/opt/hv/" + kLongName, 0, false, "0", "", 0},
+        ApplyCase{"-C:/cfg/" + kLongName, "/cfg/" + kLongName, 0, false, "0", "", 0},
         ApplyCase{"-C:AB", "", 0, false, "0", "", 0},
         ApplyCase{"-CNIGHT.CFG", "", 0, false, "0", "", 0},
         // "S": the characters after the first that are no letters are the minutes.

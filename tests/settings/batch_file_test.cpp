@@ -1,6 +1,7 @@
 #include "settings/batch_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -115,6 +116,30 @@ TEST_F(BatchFileTest, ASavedBatchFileLoadsBackEveryCellPasswordsIncluded) {
       EXPECT_EQ(next.Settings.Batch.CurrentBatchFile, "My\tlist");
       EXPECT_EQ(next.Settings.BatchFileLoadText, path);
     }
+  }
+}
+
+TEST_F(BatchFileTest, LinesEndedByACarriageReturnAloneAreRows) {
+  WriteHomeFile("mac.SNC", "Old editor\r1\t/data/a\t>\t/data/b\t\r2\t/data/c\t>\t/data/d\t\r");
+  LoadBatchFile(Ctx(), Settings, BatchSender::PaneOpen, PathOf("mac.SNC"));
+  const BatchGrid& grid = Settings.Batch.Active;
+  EXPECT_EQ(Settings.Batch.CurrentBatchFile, "Old editor");
+  EXPECT_EQ(grid.Cell(1, kColSource), "/data/a");
+  EXPECT_EQ(grid.Cell(1, kColTarget), "/data/b");
+  EXPECT_EQ(grid.Cell(2, kColTarget), "/data/d");
+}
+
+TEST_F(BatchFileTest, ABatchFileHoldingAPasswordIsWrittenForItsOwnerAlone) {
+  for (const std::string& password : {std::string(), ScramblePassword("zip")}) {
+    BatchGrid& build = Settings.Batch.Build;
+    build.SetCell(1, kColSource, "/data/a");
+    build.SetCell(1, kColTarget, "/data/b");
+    build.SetCell(1, kColPassword, password);
+    const std::string path = PathOf("p" + std::to_string(password.size()) + ".SNC");
+    ASSERT_TRUE(SaveBatchFile(Ctx(), Settings, path));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ((info.st_mode & 0077) == 0, !password.empty()) << std::oct << info.st_mode;
   }
 }
 

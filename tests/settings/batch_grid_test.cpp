@@ -401,6 +401,21 @@ TEST_F(BatchGridTest, ApplyingARowSetsTheOptionsItStores) {
   }
 }
 
+TEST_F(BatchGridTest, ARowsLogNameIsReducedToItsLastPart) {
+  const struct {
+    const char* Cell;
+    const char* Expected;
+  } cases[] = {{"../../outside.Log", "outside.Log"}, {"/tmp/x.Log", "x.Log"}, {"", "Halvoren.Log"},
+               {"sub/", "Halvoren.Log"}, {"Row.Log", "Row.Log"}};
+  for (const auto& c : cases) {
+    BatchGrid& grid = Settings.Batch.Build;
+    grid.SetCell(1, kColAttributes, "39");
+    grid.SetCell(1, kColLogFileName, c.Cell);
+    ApplyBatchRow(Ctx(), Settings, grid, 1);
+    EXPECT_EQ(Ctx().LogOptions.LogFileName, c.Expected) << c.Cell;
+  }
+}
+
 TEST_F(BatchGridTest, RecentBatchFilesHoldTenFilesAndTheEmptyEntry) {
   Settings.BatchFileLoadList = {""};
   for (int n = 1; n <= 10; ++n) RememberBatchFile(Settings, "/b/" + std::to_string(n) + ".SNC");

@@ -1,6 +1,7 @@
 #include "settings/config_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -595,6 +596,44 @@ TEST_F(ConfigFileTest, ClosingSavesOnlyWhenAskedAndNoBatchListIsActive) {
     Ctx().Options.RunBatchList = c.RunBatchList;
     EXPECT_TRUE(SaveSettingsOnClose(Ctx(), Settings, Faults, DefaultConfig()));
     EXPECT_EQ(Home.Exists("RU35Dav.CFG"), c.Saved);
+  }
+}
+
+TEST_F(ConfigFileTest, LogNamesStayInTheProgramFolder) {
+  // A victim beside the program folder, longer than any limit.
+  Tree.AddSizedFile("victim.txt", 500);
+  Tree.AddSizedFile("victim2.txt", 500);
+  const std::string up = "../" + std::string(Tree.Root()).substr(std::string(Tree.Root()).rfind('/') + 1) + "/";
+  struct Case {
+    std::string Given;
+    std::string Expected;
+  } cases[] = {
+      {up + "victim.txt", "victim.txt"}, {"/etc/passwd", "passwd"}, {"logs/", "Halvoren.Log"},
+      {"..", "Halvoren.Log"},            {"Night.Log", "Night.Log"},
+  };
+  for (const Case& c : cases) {
+    Load("logs.cfg", "[Report Options]\nLogFileName=" + c.Given + "\nPreReportFileName=" + up +
+                         "victim2.txt\nLogSize=1\n");
+    EXPECT_EQ(Ctx().LogOptions.LogFileName, c.Expected) << c.Given;
+    EXPECT_EQ(Ctx().LogOptions.PreReportFileName, "victim2.txt");
+    EXPECT_EQ(Ctx().Log.SyncLogPath(), Home.Path(c.Expected)) << c.Given;
+  }
+  EXPECT_TRUE(Tree.Exists("victim.txt")) << "the size limit deleted a file outside the program folder";
+  EXPECT_TRUE(Tree.Exists("victim2.txt"));
+}
+
+TEST_F(ConfigFileTest, AConfigurationHoldingAPasswordIsWrittenForItsOwnerAlone) {
+  for (const std::string& password : {std::string(), std::string("dial secret")}) {
+    Settings.PassWord = password;
+    const std::string path = Home.Path("cfg" + std::to_string(password.size()) + ".CFG");
+    ASSERT_TRUE(WriteConfigFile(Ctx(), Settings, Faults, path));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    if (password.empty()) {
+      EXPECT_NE(info.st_mode & 0077, 0u) << "a file without a secret keeps the usual bits";
+    } else {
+      EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "settings/password.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -177,6 +178,16 @@ TEST(AdminPasswordTest, MasterPasswordComesFromTheEnvironmentWhenSet) {
   }
   testing::ScopedEnv cleared("HALVOREN_MASTER_PASSWORD", "");
   EXPECT_EQ(SettingsState{}.MasterPassword, "KQ72");
+}
+
+TEST_F(PasswordFileTest, PasswordFileIsWrittenForItsOwnerAlone) {
+  // Also over an older file that others could read.
+  WriteHomeFile(kPasswordFileName, "old\r\n");
+  ASSERT_EQ(chmod(Home.Path(kPasswordFileName).c_str(), 0644), 0);
+  ASSERT_TRUE(WritePasswordFile(Faults, Home.Root(), "zip", "admin"));
+  struct stat info {};
+  ASSERT_EQ(stat(Home.Path(kPasswordFileName).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 }  // namespace

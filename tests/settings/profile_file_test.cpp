@@ -134,5 +134,27 @@ TEST_F(ProfileSaveTest, LoadReportsReadErrorsButNotAMissingFile) {
   EXPECT_EQ(error, EIO);
 }
 
+TEST(ProfileFileTest, YesNoIsAnyWholeNumberOtherThanZeroOfAnySize) {
+  struct Case {
+    const char* Value;
+    bool Expected;
+  } cases[] = {
+      {"1", true},         {"-1", true},          {"0", false},     {"00", false},
+      {"4294967296", true}, {"-4294967296", true}, {"0x100000000", true},
+      {"99999999999999999999999", true},           {"0x0", false},   {"1.5", true /* the default */},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProfileFile(std::string("[S]\nK=") + c.Value + "\n").ReadBool("S", "K", true), c.Expected) << c.Value;
+  }
+  EXPECT_FALSE(ProfileFile("[S]\nK=4294967296x\n").ReadBool("S", "K", false)) << "not a number gives the default";
+}
+
+TEST(ProfileFileTest, LinesEndedByACarriageReturnAloneAreLines) {
+  const ProfileFile profile("[A]\rk=1\r\rj=2\r\n[B]\nk=3");
+  EXPECT_EQ(profile.ReadString("A", "k", ""), "1");
+  EXPECT_EQ(profile.ReadString("A", "j", ""), "2");
+  EXPECT_EQ(profile.ReadString("B", "k", ""), "3");
+}
+
 }  // namespace
 }  // namespace halvoren::settings
