@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 #include "install/group_commands.h"
@@ -47,7 +48,9 @@ TForm1::TForm1(InstallSetup setup, QWidget* parent) : QWidget(parent), setup_(st
   Button1->setDefault(true);
   Button2 = new QPushButton("Close", this);
   Button2->setObjectName("Button2");
-  Button2->setMinimumWidth(Button2->sizeHint().width() + 24);
+  // Room around the captions, which the style's own hint leaves tight.
+  Button1->setMinimumWidth(Button1->sizeHint().width() + 24);
+  Button2->setMinimumWidth(std::max(Button2->sizeHint().width() + 24, 96));
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
