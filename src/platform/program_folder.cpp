@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace halvoren::platform {
@@ -109,5 +110,18 @@ std::string TempFolder() {
   (void)MakeFolders(folder);
   return folder;
 }
+
+std::string ResourcePathIn(const std::string& executableFolder, const std::string& name) {
+  const std::string folder = WithSlash(executableFolder);
+  for (const std::string& path : {folder + name, folder + "../share/halvoren/" + name}) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      return std::filesystem::path(path).lexically_normal().string();
+    }
+  }
+  return {};
+}
+
+std::string ResourcePath(const std::string& name) { return ResourcePathIn(ExecutableFolder(), name); }
 
 }  // namespace halvoren::platform

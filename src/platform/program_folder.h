@@ -15,5 +15,10 @@ namespace halvoren::platform {
 // The working folder HVTEMP00 of the program folder (or of the cache folder for a program
 // folder on a network file system), with a trailing '/'.
 [[nodiscard]] std::string TempFolder();
+// A read-only file shipped with the program ("help/index.html", "Readme.txt", "halvoren.svg"):
+// beside the executable in an unpacked copy, else in share/halvoren/ beside the bin/ folder of
+// an installed (or built) one. Empty when neither holds it. The ...In form takes the folder.
+[[nodiscard]] std::string ResourcePath(const std::string& name);
+[[nodiscard]] std::string ResourcePathIn(const std::string& executableFolder, const std::string& name);
 
 }  // namespace halvoren::platform

@@ -40,6 +40,27 @@ TEST(ProgramFolderTest, WithoutHomeVariable) {
   }
 }
 
+TEST(ProgramFolderTest, ResourcesBesideTheExecutableOrInTheInstalledShareFolder) {
+  TempTree tree;
+  tree.AddFile("usr/bin/Halvoren32", "");
+  tree.AddFile("usr/share/halvoren/help/index.html", "installed");
+  tree.AddFile("usr/share/halvoren/Readme.txt", "installed");
+  tree.AddFile("usr/bin/Readme.txt", "beside");
+  tree.AddFolder("usr/share/halvoren/folder-only");
+  const std::string bin = tree.Path("usr/bin");
+  struct Case {
+    const char* Name;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {"help/index.html", tree.Path("usr/share/halvoren/help/index.html")},
+      {"Readme.txt", tree.Path("usr/bin/Readme.txt")},
+      {"halvoren.svg", ""},
+      {"folder-only", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResourcePathIn(bin, c.Name), c.Expected) << c.Name;
+}
+
 TEST(ProgramFolderTest, ExecutableName) { EXPECT_EQ(ExecutableName(), "platform_tests"); }
 
 }  // namespace
