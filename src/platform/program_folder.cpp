@@ -89,6 +89,14 @@ std::string ExecutableName() {
   return path.substr(path.rfind('/') + 1);
 }
 
+bool IsSystemProgramFolder(const std::string& folder) {
+  // Root can write to /usr/bin, but an installed copy must not keep its logs there.
+  for (const char* prefix : {"/usr/", "/bin/", "/sbin/", "/opt/", "/snap/"}) {
+    if (WithSlash(folder).rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
 std::string ProgramFolder() {
   if (const char* home = std::getenv("HALVOREN_HOME"); home != nullptr && home[0] != '\0') {
     const std::string folder = WithSlash(home);
@@ -96,7 +104,7 @@ std::string ProgramFolder() {
     return folder;
   }
   const std::string executable = ExecutableFolder();
-  if (access(executable.c_str(), W_OK) == 0) return executable;
+  if (!IsSystemProgramFolder(executable) && access(executable.c_str(), W_OK) == 0) return executable;
   const std::string folder = WithSlash(XdgFolder("XDG_DATA_HOME", "/.local/share") + "/Halvoren");
   (void)MakeFolders(folder);
   return folder;

@@ -7,6 +7,9 @@
 namespace halvoren::platform {
 
 // The program folder with a trailing '/'; created when missing.
+// True for the folders of installed programs (/usr/bin, /opt/..., ...): never a program folder,
+// even for a user who may write there.
+[[nodiscard]] bool IsSystemProgramFolder(const std::string& folder);
 [[nodiscard]] std::string ProgramFolder();
 // The folder of the running executable with a trailing '/'.
 [[nodiscard]] std::string ExecutableFolder();

@@ -24,6 +24,21 @@ TEST(ProgramFolderTest, HomeVariableIsCreatedWithItsParents) {
   }
 }
 
+TEST(ProgramFolderTest, InstalledFoldersAreNeverProgramFolders) {
+  const struct {
+    const char* Folder;
+    bool System;
+  } cases[] = {
+      {"/usr/bin/", true},         {"/usr/local/bin", true}, {"/bin/", true},
+      {"/opt/halvoren/bin/", true}, {"/home/me/halvoren/", false}, {"/usr", true},
+      {"/work/build/bin/", false}, {"/usrdata/bin/", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Folder);
+    EXPECT_EQ(IsSystemProgramFolder(c.Folder), c.System);
+  }
+}
+
 TEST(ProgramFolderTest, WithoutHomeVariable) {
   TempTree tree;
   ScopedEnv home("HALVOREN_HOME", "");
