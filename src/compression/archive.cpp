@@ -124,6 +124,7 @@ bool ReadMember(zip_t* archive, zip_uint64_t index, ArchiveMember& member) {
   member.Size = static_cast<std::int64_t>(st.size);
   member.CompressedSize = static_cast<std::int64_t>(st.comp_size);
   member.Encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+  member.EncryptionMethod = member.Encrypted ? st.encryption_method : ZIP_EM_NONE;
   member.Stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
   member.DosTime = platform::DosTimeFromUnix(static_cast<std::int64_t>(st.mtime)).value_or(platform::kDosTimeLast);
   if (member.DosTime < platform::kDosTimeFloor) member.DosTime = platform::kDosTimeFloor;
@@ -794,6 +795,11 @@ MemberResult MemberExtractor::ExtractOne(const std::string& name, ZipOutcome& ou
   if (archive_.aborted_) return MemberResult::Aborted;
 
   zip_t* archive = state_->Zip.Get();
+  // libzip 1.7 leaks the member's sources when asked to open one whose encryption it lacks (the
+  // strong-encryption flag) while a password is set; such a member is refused before it is opened.
+  if (member.Encrypted && zip_encryption_method_supported(member.EncryptionMethod, 0) == 0) {
+    return failure("the member is encrypted by a method that cannot be read");
+  }
   zip_file_t* file = zip_fopen_index(archive, member.Index, 0);
   if (file == nullptr) {
     const int code = zip_error_code_zip(zip_get_error(archive));

@@ -69,6 +69,8 @@ struct ArchiveMember {
   // Packed local DOS date-time.
   std::uint32_t DosTime = 0;
   bool Encrypted = false;
+  // The libzip encryption method (ZIP_EM_*); ZIP_EM_UNKNOWN for one libzip cannot name.
+  std::uint16_t EncryptionMethod = 0;
   bool Stored = false;
 };
 

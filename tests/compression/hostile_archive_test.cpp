@@ -135,6 +135,23 @@ TEST_F(HostileArchiveTest, ExpandCompressedFolderGoesOnPastABadMemberAndStopsEac
       << ::testing::PrintToString(Messages());
 }
 
+// A member flagged as strongly encrypted, which libzip cannot read, is refused on its own; opening
+// it with a password set would leak libzip's sources (the sanitizer build sees that).
+TEST_F(HostileArchiveTest, AMemberOfAnUnreadableEncryptionIsReportedAndTheOthersWritten) {
+  testing::WriteCraftedZip(Tree.Path("src/src.ZIP"), {{"locked.txt", "locked"}, {"open.txt", "open"}}, {},
+                           {{"locked.txt", 0x41}});
+  for (const std::string password : {"", "some password"}) {
+    SCOPED_TRACE("password '" + password + "'");
+    Tree.Remove("dst");
+    Tree.AddFolder("dst");
+    ZipArchive archive(Disk, Tree.Path("src/src.ZIP"));
+    const ZipOutcome outcome = archive.Extract({}, Tree.Path("dst"), password);
+    EXPECT_THAT(Tree.List("dst"), ElementsAre("open.txt"));
+    ASSERT_EQ(outcome.Failures.size(), 1u);
+    EXPECT_EQ(outcome.Failures[0].Name, "locked.txt");
+  }
+}
+
 // Source folders holding two names that differ only in case, into an archive.
 TEST_F(HostileArchiveTest, CompressTargetStoresOneOfTwoNamesDifferingInCaseAndTellsOfTheOther) {
   const std::int64_t kT = testing::LocalTime(2023, 1, 2, 3, 4, 6);

@@ -124,14 +124,17 @@ with zipfile.ZipFile(sys.argv[1], "w") as archive:
 }
 
 void WriteCraftedZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members,
-                     const std::map<std::string, std::uint32_t>& declaredSizes) {
+                     const std::map<std::string, std::uint32_t>& declaredSizes,
+                     const std::map<std::string, std::uint16_t>& flagBits) {
   WritePythonZip(path, members);
-  if (declaredSizes.empty()) return;
+  if (declaredSizes.empty() && flagBits.empty()) return;
   std::string args = ShellQuoted(path);
-  for (const auto& [name, size] : declaredSizes) args += " " + Hex(name) + ":" + std::to_string(size);
+  for (const auto& [name, size] : declaredSizes) args += " s" + Hex(name) + ":" + std::to_string(size);
+  for (const auto& [name, bits] : flagBits) args += " f" + Hex(name) + ":" + std::to_string(bits);
   const CommandResult result = RunPython(R"(import struct, sys
 data = bytearray(open(sys.argv[1], "rb").read())
-sizes = {bytes.fromhex(n): int(s) for n, s in (a.split(":") for a in sys.argv[2:])}
+sizes = {bytes.fromhex(n[1:]): int(s) for n, s in (a.split(":") for a in sys.argv[2:]) if n[0] == "s"}
+flags = {bytes.fromhex(n[1:]): int(s) for n, s in (a.split(":") for a in sys.argv[2:]) if n[0] == "f"}
 end = data.rfind(b"PK\x05\x06")
 count, = struct.unpack_from("<H", data, end + 10)
 offset, = struct.unpack_from("<I", data, end + 16)
@@ -142,6 +145,9 @@ for _ in range(count):
     if name in sizes:
         struct.pack_into("<I", data, offset + 24, sizes[name])
         struct.pack_into("<I", data, local + 22, sizes[name])
+    if name in flags:
+        struct.pack_into("<H", data, offset + 8, struct.unpack_from("<H", data, offset + 8)[0] | flags[name])
+        struct.pack_into("<H", data, local + 6, struct.unpack_from("<H", data, local + 6)[0] | flags[name])
     offset += 46 + name_len + extra_len + comment_len
 open(sys.argv[1], "wb").write(data)
 )",
