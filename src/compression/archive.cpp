@@ -2,10 +2,17 @@
 
 #include <sys/stat.h>
 #include <zip.h>
+#include <zlib.h>
 
+#include <cctype>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/file_copy.h"
 #include "engine/file_data.h"
@@ -117,6 +124,7 @@ bool ReadMember(zip_t* archive, zip_uint64_t index, ArchiveMember& member) {
   member.Size = static_cast<std::int64_t>(st.size);
   member.CompressedSize = static_cast<std::int64_t>(st.comp_size);
   member.Encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+  member.EncryptionMethod = member.Encrypted ? st.encryption_method : ZIP_EM_NONE;
   member.Stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
   member.DosTime = platform::DosTimeFromUnix(static_cast<std::int64_t>(st.mtime)).value_or(platform::kDosTimeLast);
   if (member.DosTime < platform::kDosTimeFloor) member.DosTime = platform::kDosTimeFloor;
@@ -144,41 +152,120 @@ bool ReadMembers(zip_t* archive, std::vector<ArchiveMember>& members, ZipOutcome
 
 bool IsFolderMember(const ArchiveMember& member) { return !member.Name.empty() && member.Name.back() == '/'; }
 
-// The members `names` stand for, each once, in the order asked; names without a member are
-// recorded as skipped. Empty `names`: every member that is not a folder.
-std::vector<const ArchiveMember*> SelectMembers(const std::vector<ArchiveMember>& members,
-                                                const std::vector<std::string>& names, ZipOutcome& outcome) {
-  std::vector<const ArchiveMember*> selected;
-  if (names.empty()) {
-    for (const ArchiveMember& member : members) {
-      if (!IsFolderMember(member)) selected.push_back(&member);
-    }
-    return selected;
-  }
-  std::vector<bool> taken(members.size(), false);
-  auto take = [&](std::size_t i) {
-    if (!taken[i]) selected.push_back(&members[i]);
-    taken[i] = true;
-  };
-  for (const std::string& name : names) {
-    std::size_t found = members.size();
-    for (std::size_t i = 0; i < members.size() && found == members.size(); ++i) {
-      if (members[i].Name == name) found = i;
-    }
-    for (std::size_t i = 0; i < members.size() && found == members.size(); ++i) {
-      if (MemberFileName(members[i].Name) == name) found = i;
-    }
-    for (std::size_t i = 0; i < members.size() && found == members.size(); ++i) {
+// Members extracting to the same file name (letter case ignored) stand for one file: the last of
+// them in the archive's directory is used, as an unzip that extracts in order and replaces ends
+// up with, and as a tool appending a newer copy under the same name means it. The others are
+// passed over and named in `duplicates`.
+struct MemberTable {
+  std::unordered_map<std::string, std::size_t> ByFoldedName;
+  std::vector<bool> Used;
+
+  MemberTable(const std::vector<ArchiveMember>& members, std::vector<std::string>* duplicates) {
+    Used.assign(members.size(), false);
+    for (std::size_t i = 0; i < members.size(); ++i) {
       const std::optional<std::string> fileName = MemberFileName(members[i].Name);
-      if (fileName && platform::EqualsNoCase(*fileName, name)) found = i;
+      if (!fileName || IsFolderMember(members[i])) continue;
+      ByFoldedName[platform::FoldCase(*fileName)] = i;
     }
-    if (found == members.size()) {
-      outcome.Skipped.push_back(name);
-    } else {
-      take(found);
+    for (const auto& [folded, index] : ByFoldedName) Used[index] = true;
+    if (duplicates == nullptr) return;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (!Used[i] && MemberFileName(members[i].Name) && !IsFolderMember(members[i])) {
+        duplicates->push_back(members[i].Name);
+      }
     }
   }
-  return selected;
+
+  // The used member a name (a member's full name or the file name it extracts to) stands for.
+  [[nodiscard]] std::optional<std::size_t> Find(const std::string& name) const {
+    const std::optional<std::string> fileName = MemberFileName(name);
+    if (!fileName) return std::nullopt;
+    auto found = ByFoldedName.find(platform::FoldCase(*fileName));
+    if (found == ByFoldedName.end()) return std::nullopt;
+    return found->second;
+  }
+};
+
+std::uint64_t Fnv1a(const std::string& text) {
+  std::uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// libzip writes a changed archive NAME into NAME.XXXXXX beside it (six letters and digits) and
+// renames that over the archive when complete.
+bool LooksLikeLibzipTemp(const std::string& name, const std::string& archiveFile) {
+  if (name.size() != archiveFile.size() + 7 || name.compare(0, archiveFile.size(), archiveFile) != 0 ||
+      name[archiveFile.size()] != '.') {
+    return false;
+  }
+  for (std::size_t i = archiveFile.size() + 1; i < name.size(); ++i) {
+    if (std::isalnum(static_cast<unsigned char>(name[i])) == 0) return false;
+  }
+  return true;
+}
+
+// Notes of the rewrites this process has under way; their temporary files are never leftovers.
+std::mutex& ActiveNotesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::set<std::string>& ActiveNotes() {
+  static std::set<std::string> notes;
+  return notes;
+}
+
+std::string NotePath(const std::string& notesFolder, const std::string& archivePath) {
+  char name[40];
+  std::snprintf(name, sizeof name, "zipwrite-%016llx.note", static_cast<unsigned long long>(Fnv1a(archivePath)));
+  return engine::AddBackslash(notesFolder) + name;
+}
+
+std::vector<platform::DirEntry> TempCandidates(platform::FileSystem& fs, const std::string& archivePath) {
+  const std::string folder = engine::AddBackslash(std::filesystem::path(archivePath).parent_path().string());
+  const std::string archiveFile = engine::LastPathPart(archivePath);
+  platform::SearchOptions search;
+  search.ReadStoredAttributes = false;
+  std::vector<platform::DirEntry> found;
+  auto entries = fs.FindEntries(folder, archiveFile + ".*", search);
+  for (platform::DirEntry& entry : entries.Value) {
+    if (entry.Kind == platform::EntryKind::File && LooksLikeLibzipTemp(entry.Name, archiveFile)) {
+      found.push_back(std::move(entry));
+    }
+  }
+  return found;
+}
+
+// Whether `folder` holds a file of exactly `name` (not merely one differing in letter case).
+bool ExactFileExists(platform::FileSystem& fs, const std::string& folder, const std::string& name) {
+  platform::SearchOptions search;
+  search.ReadStoredAttributes = false;
+  auto entries = fs.FindEntries(folder, name, search);
+  for (const platform::DirEntry& entry : entries.Value) {
+    if (entry.Name == name && entry.Kind == platform::EntryKind::File) return true;
+  }
+  return false;
+}
+
+bool ReadWholeFile(platform::FileSystem& fs, const std::string& path, std::string& text) {
+  auto opened = fs.OpenRead(path);
+  if (!opened) return false;
+  char buffer[4096];
+  bool ok = true;
+  for (;;) {
+    auto got = fs.Read(opened.Value, buffer, sizeof buffer);
+    if (!got) {
+      ok = false;
+      break;
+    }
+    if (got.Value == 0) break;
+    text.append(buffer, got.Value);
+  }
+  (void)fs.Close(opened.Value);
+  return ok;
 }
 
 // One file going into the archive. libzip reads it through this source while it writes the new
@@ -195,6 +282,9 @@ struct AddSource {
 
   FileHandle Handle = kNoHandle;
   std::int64_t Done = 0;
+  // Of the bytes handed to libzip by the last complete read of the file.
+  std::uint32_t Crc = 0;
+  bool Complete = false;
   int LastPercent = -1;
   bool Announced = false;
   zip_error_t Error{};
@@ -234,6 +324,8 @@ struct AddSource {
         if (!opened) return Fail(ZIP_ER_OPEN, opened.Error);
         Handle = opened.Value;
         Done = 0;
+        Crc = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
+        Complete = false;
         LastPercent = -1;
         if (!Announced) {
           Announced = true;
@@ -247,6 +339,11 @@ struct AddSource {
         auto got = Fs.Read(Handle, data, static_cast<std::size_t>(length));
         if (!got) return Fail(ZIP_ER_READ, got.Error);
         Done += static_cast<std::int64_t>(got.Value);
+        if (got.Value == 0) {
+          Complete = true;
+        } else {
+          Crc = static_cast<std::uint32_t>(crc32(Crc, static_cast<const Bytef*>(data), static_cast<uInt>(got.Value)));
+        }
         Percent(got.Value == 0 || Done >= Size ? 100 : static_cast<int>(Done * 100 / Size));
         if (Aborted) return Fail(ZIP_ER_CANCELLED, 0);
         return static_cast<zip_int64_t>(got.Value);
@@ -281,9 +378,49 @@ struct AddSource {
   }
 };
 
-enum class ExtractResult { Done, WrongPassword, Failed, Aborted };
-
 }  // namespace
+
+// Notes a rewrite of the archive in the program's working folder before libzip makes its
+// temporary file, with the names of that pattern already present (they are never touched), and
+// drops the note once the rewrite has ended either way. A note that outlives its process marks
+// the one temporary file that process can have left.
+class WriteNote {
+ public:
+  explicit WriteNote(ZipArchive& archive) {
+    if (archive.notesFolder_.empty()) return;
+    platform::FileSystem& fs = archive.fs_;
+    (void)fs.CreateFolder(archive.notesFolder_);
+    path_ = NotePath(archive.notesFolder_, archive.path_);
+    std::string text = archive.path_ + "\n" + std::to_string(static_cast<long long>(std::time(nullptr))) + "\n";
+    for (const platform::DirEntry& entry : TempCandidates(fs, archive.path_)) text += entry.Name + "\n";
+    auto opened = fs.OpenWrite(path_, false);
+    if (!opened) {
+      path_.clear();
+      return;
+    }
+    const bool written = static_cast<bool>(fs.Write(opened.Value, text.data(), text.size()));
+    if (!fs.Close(opened.Value) || !written) {
+      (void)fs.RemoveFile(path_);
+      path_.clear();
+      return;
+    }
+    fs_ = &fs;
+    std::lock_guard<std::mutex> lock(ActiveNotesMutex());
+    ActiveNotes().insert(path_);
+  }
+  ~WriteNote() {
+    if (fs_ == nullptr) return;
+    (void)fs_->RemoveFile(path_);
+    std::lock_guard<std::mutex> lock(ActiveNotesMutex());
+    ActiveNotes().erase(path_);
+  }
+  WriteNote(const WriteNote&) = delete;
+  WriteNote& operator=(const WriteNote&) = delete;
+
+ private:
+  platform::FileSystem* fs_ = nullptr;
+  std::string path_;
+};
 
 bool IsStoredOnly(const std::string& fileName) {
   const std::size_t dot = fileName.find_last_of('.');
@@ -300,11 +437,73 @@ std::optional<std::string> MemberFileName(const std::string& memberName) {
   return name;
 }
 
+MemberNamePlan::MemberNamePlan(const std::vector<std::string>& members,
+                               std::function<bool(const std::string&, const std::string&)> exactFileExists)
+    : exactFileExists_(std::move(exactFileExists)) {
+  for (const std::string& member : members) {
+    const std::optional<std::string> fileName = MemberFileName(member);
+    if (fileName) slots_[platform::FoldCase(*fileName)] = Slot{*fileName, false, true};
+  }
+}
+
+std::optional<std::string> MemberNamePlan::Place(const std::string& folder, const std::string& name,
+                                                 std::string& reason) {
+  auto [it, fresh] = slots_.try_emplace(platform::FoldCase(name), Slot{name, true, false});
+  if (fresh) return name;
+  Slot& slot = it->second;
+  if (slot.Taken) {
+    reason = slot.Name == name ? "the name is given twice"
+                               : "the archive takes " + slot.Name + ", a name differing only in letter case";
+    return std::nullopt;
+  }
+  if (slot.Name != name && exactFileExists_ && exactFileExists_(folder, slot.Name)) {
+    reason = "the member " + slot.Name + " belongs to the file of that name; an archive cannot hold two names "
+             "differing only in letter case";
+    return std::nullopt;
+  }
+  slot.Taken = true;
+  return slot.Name;
+}
+
 ZipArchive::ZipArchive(platform::FileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+
+ZipArchive::ZipArchive(platform::FileSystem& fs, std::string path, std::string notesFolder)
+    : fs_(fs), path_(std::move(path)), notesFolder_(std::move(notesFolder)) {}
 
 bool ZipArchive::Exists() {
   auto entry = fs_.Stat(path_, false);
   return entry && entry.Value.Kind == platform::EntryKind::File;
+}
+
+void ZipArchive::RemoveLeftovers() {
+  if (notesFolder_.empty()) return;
+  const std::string note = NotePath(notesFolder_, path_);
+  {
+    std::lock_guard<std::mutex> lock(ActiveNotesMutex());
+    if (ActiveNotes().count(note) != 0) return;
+  }
+  std::string text;
+  if (!ReadWholeFile(fs_, note, text)) return;
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  for (std::size_t cut; (cut = text.find('\n', begin)) != std::string::npos; begin = cut + 1) {
+    lines.push_back(text.substr(begin, cut - begin));
+  }
+  // A note of another archive whose path gives the same hash, or one cut short, is left alone.
+  if (lines.size() < 2 || lines[0] != path_) return;
+  long long started = 0;
+  try {
+    started = std::stoll(lines[1]);
+  } catch (...) {
+    return;
+  }
+  const std::unordered_set<std::string> before(lines.begin() + 2, lines.end());
+  for (const platform::DirEntry& entry : TempCandidates(fs_, path_)) {
+    // Only a file that appeared after the note was written; the file time has whole seconds.
+    if (before.count(entry.Name) != 0 || entry.ModifiedSeconds + 1 < started) continue;
+    (void)fs_.RemoveFile(engine::AddBackslash(std::filesystem::path(path_).parent_path().string()) + entry.Name);
+  }
+  (void)fs_.RemoveFile(note);
 }
 
 ZipOutcome ZipArchive::Count(std::int64_t& count) {
@@ -323,6 +522,7 @@ ZipOutcome ZipArchive::Count(std::int64_t& count) {
 
 ZipOutcome ZipArchive::List() {
   aborted_ = false;
+  RemoveLeftovers();
   ZipOutcome outcome;
   if (!Exists()) {
     outcome.Status = ZipStatus::NoArchive;
@@ -332,25 +532,44 @@ ZipOutcome ZipArchive::List() {
   if (!zip.Open(path_, ZIP_RDONLY, outcome)) return outcome;
   std::vector<ArchiveMember> members;
   if (!ReadMembers(zip.Get(), members, outcome, path_)) return outcome;
-  for (const ArchiveMember& member : members) {
+  const MemberTable table(members, &outcome.Duplicates);
+  for (std::size_t i = 0; i < members.size(); ++i) {
     if (aborted_) {
       outcome.Status = ZipStatus::Aborted;
       return outcome;
     }
-    if (Events.OnListing) Events.OnListing(member);
+    if (!table.Used[i] && MemberFileName(members[i].Name) && !IsFolderMember(members[i])) continue;
+    if (Events.OnListing) Events.OnListing(members[i]);
     ++outcome.Processed;
   }
   if (aborted_) outcome.Status = ZipStatus::Aborted;
   return outcome;
 }
 
+std::vector<std::string> ZipArchive::UsedMemberNames() {
+  std::vector<std::string> names;
+  if (!Exists()) return names;
+  ZipOutcome outcome;
+  OpenZip zip;
+  if (!zip.Open(path_, ZIP_RDONLY, outcome)) return names;
+  std::vector<ArchiveMember> members;
+  if (!ReadMembers(zip.Get(), members, outcome, path_)) return names;
+  const MemberTable table(members, nullptr);
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (table.Used[i]) names.push_back(members[i].Name);
+  }
+  return names;
+}
+
 ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptions& options) {
   aborted_ = false;
+  RemoveLeftovers();
   ZipOutcome outcome;
 
   struct Pending {
     std::string Path;
     std::string Name;
+    std::string MemberName;
     platform::DirEntry Entry;
   };
   std::vector<Pending> pending;
@@ -366,7 +585,7 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
       outcome.Skipped.push_back(path);
       continue;
     }
-    pending.push_back({path, name, entry.Value});
+    pending.push_back({path, name, {}, entry.Value});
   }
   if (pending.empty()) return outcome;
 
@@ -377,16 +596,31 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
   zip_t* archive = zip.Get();
   zip.CancelOn(&aborted_);
 
-  std::unordered_map<std::string, zip_uint64_t> byName;
-  const zip_int64_t existing = zip_get_num_entries(archive, 0);
-  for (zip_int64_t i = 0; i < existing; ++i) {
-    if (const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0)) {
-      byName.emplace(platform::FoldCase(name), static_cast<zip_uint64_t>(i));
+  std::vector<ArchiveMember> members;
+  if (!ReadMembers(archive, members, outcome, path_)) return outcome;
+  const MemberTable table(members, nullptr);
+  std::vector<std::string> used;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (table.Used[i]) used.push_back(members[i].Name);
+  }
+  MemberNamePlan plan(used, [this](const std::string& folder, const std::string& name) {
+    return ExactFileExists(fs_, folder, name);
+  });
+  std::vector<Pending> placed;
+  for (Pending& item : pending) {
+    std::string reason;
+    const std::string folder = item.Path.substr(0, item.Path.size() - item.Name.size());
+    if (std::optional<std::string> memberName = plan.Place(folder, item.Name, reason)) {
+      item.MemberName = *memberName;
+      placed.push_back(std::move(item));
+    } else {
+      outcome.Failures.push_back({item.Path, reason});
     }
   }
+  if (placed.empty()) return outcome;
 
   const std::string what = "adding to " + path_;
-  for (const Pending& item : pending) {
+  for (const Pending& item : placed) {
     auto source = std::make_unique<AddSource>(fs_, Events, aborted_);
     source->Path = item.Path;
     source->Name = item.Name;
@@ -399,26 +633,24 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
       SetFailure(outcome, archive, what);
       return outcome;
     }
-    const std::string key = platform::FoldCase(item.Name);
-    auto found = byName.find(key);
+    std::optional<std::size_t> existing = table.Find(item.MemberName);
     zip_uint64_t index = 0;
-    if (found != byName.end()) {
-      source->Replacing = found->second < static_cast<zip_uint64_t>(existing);
-      index = found->second;
+    if (existing) {
+      source->Replacing = true;
+      index = members[*existing].Index;
       if (zip_file_replace(archive, index, data, 0) != 0) {
         zip_source_free(data);
         SetFailure(outcome, archive, what);
         return outcome;
       }
     } else {
-      const zip_int64_t added = zip_file_add(archive, item.Name.c_str(), data, 0);
+      const zip_int64_t added = zip_file_add(archive, item.MemberName.c_str(), data, 0);
       if (added < 0) {
         zip_source_free(data);
         SetFailure(outcome, archive, what);
         return outcome;
       }
       index = static_cast<zip_uint64_t>(added);
-      byName.emplace(key, index);
     }
     sources.push_back(std::move(source));
 
@@ -437,154 +669,277 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
     }
   }
 
-  if (!zip.Close(outcome, path_)) {
-    for (const auto& source : sources) {
-      if (zip_error_code_zip(&source->Error) != ZIP_ER_OK) {
-        outcome.Detail = "adding " + source->Path + " to " + path_ + ": " + zip_error_strerror(&source->Error);
+  {
+    WriteNote note(*this);
+    if (!zip.Close(outcome, path_)) {
+      for (const auto& source : sources) {
+        if (zip_error_code_zip(&source->Error) != ZIP_ER_OK) {
+          outcome.Detail = "adding " + source->Path + " to " + path_ + ": " + zip_error_strerror(&source->Error);
+        }
       }
+      if (aborted_) outcome.Status = ZipStatus::Aborted;
+      return outcome;
     }
-    if (aborted_) outcome.Status = ZipStatus::Aborted;
-    return outcome;
   }
-  outcome.Processed = static_cast<std::int64_t>(pending.size());
+  outcome.Processed = static_cast<std::int64_t>(placed.size());
+
+  // What the written archive holds under each name, against the bytes read from the file.
+  OpenZip check;
+  ZipOutcome ignored;
+  std::vector<ArchiveMember> written;
+  if (!check.Open(path_, ZIP_RDONLY, ignored) || !ReadMembers(check.Get(), written, ignored, path_)) return outcome;
+  const MemberTable writtenTable(written, nullptr);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const AddSource& source = *sources[i];
+    const std::optional<std::size_t> found = writtenTable.Find(placed[i].MemberName);
+    if (!found || written[*found].Name != placed[i].MemberName || !source.Complete) continue;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(check.Get(), written[*found].Index, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) {
+      continue;
+    }
+    // AES members may carry no checksum (AE-2); their size and the completed write must do.
+    const bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    if ((encrypted || st.crc == source.Crc) && static_cast<std::int64_t>(st.size) == source.Done) {
+      outcome.Done.push_back(placed[i].Path);
+    }
+  }
   return outcome;
 }
 
-ZipOutcome ZipArchive::Extract(const std::vector<std::string>& names, const std::string& folder,
-                               const std::string& password) {
-  aborted_ = false;
+struct MemberExtractor::State {
+  OpenZip Zip;
+  std::vector<ArchiveMember> Members;
+  std::unique_ptr<MemberTable> Table;
+  std::unique_ptr<char[]> Buffer = std::make_unique_for_overwrite<char[]>(kExtractBlock);
+};
+
+MemberExtractor::MemberExtractor(ZipArchive& archive, std::string folder, std::string password)
+    : archive_(archive), folder_(engine::AddBackslash(folder)), password_(std::move(password)) {}
+
+MemberExtractor::~MemberExtractor() = default;
+
+ZipOutcome MemberExtractor::Open() {
+  archive_.aborted_ = false;
   ZipOutcome outcome;
-  if (!Exists()) {
+  state_.reset();
+  if (!archive_.Exists()) {
     outcome.Status = ZipStatus::NoArchive;
     return outcome;
   }
   // An empty folder would read as the root folder.
+  if (folder_.empty()) {
+    SetSystemFailure(outcome, ZIP_ER_INVAL, 0, "expanding " + archive_.path_ + " into no folder");
+    return outcome;
+  }
+  auto state = std::make_unique<State>();
+  if (!state->Zip.Open(archive_.path_, ZIP_RDONLY, outcome)) return outcome;
+  if (!password_.empty()) zip_set_default_password(state->Zip.Get(), password_.c_str());
+  if (!ReadMembers(state->Zip.Get(), state->Members, outcome, archive_.path_)) return outcome;
+  state->Table = std::make_unique<MemberTable>(state->Members, &outcome.Duplicates);
+  state_ = std::move(state);
+  return outcome;
+}
+
+std::vector<std::string> MemberExtractor::AllNames() const {
+  std::vector<std::string> names;
+  if (!state_) return names;
+  for (std::size_t i = 0; i < state_->Members.size(); ++i) {
+    const ArchiveMember& member = state_->Members[i];
+    // Members that can never be files are named too, so that they are reported.
+    if (state_->Table->Used[i] || (!MemberFileName(member.Name) && !IsFolderMember(member))) {
+      names.push_back(member.Name);
+    }
+  }
+  return names;
+}
+
+MemberResult MemberExtractor::ExtractOne(const std::string& name, ZipOutcome& outcome, int& spaceAnswer) {
+  spaceAnswer = 0;
+  if (!state_) return MemberResult::Failed;
+  const std::string& archivePath = archive_.path_;
+  platform::FileSystem& fs = archive_.fs_;
+  const std::optional<std::size_t> found = state_->Table->Find(name);
+  if (!found) {
+    if (!MemberFileName(name)) {
+      outcome.Refused.push_back(name);
+      return MemberResult::Refused;
+    }
+    outcome.Skipped.push_back(name);
+    return MemberResult::NotFound;
+  }
+  const ArchiveMember& member = state_->Members[*found];
+  const std::string fileName = *MemberFileName(member.Name);
+  const std::string target = folder_ + fileName;
+  if (SamePath(target, archivePath)) {
+    outcome.Refused.push_back(member.Name);
+    return MemberResult::Refused;
+  }
+  if (archive_.aborted_) return MemberResult::Aborted;
+  auto failure = [&](const std::string& detail, int systemError = 0) {
+    if (outcome.Failures.empty()) {
+      outcome.ZipError = systemError != 0 ? ZIP_ER_WRITE : ZIP_ER_INCONS;
+      outcome.SystemError = systemError;
+    }
+    outcome.Failures.push_back({member.Name, detail});
+    return MemberResult::Failed;
+  };
+  if (auto existing = fs.Stat(target, false); existing && existing.Value.Kind != platform::EntryKind::File) {
+    return failure("a folder or other item named " + target + " is in the way");
+  }
+  if (archive_.Events.OnSpaceCheck) {
+    spaceAnswer = archive_.Events.OnSpaceCheck(member, folder_);
+    if (spaceAnswer != 0) return MemberResult::NoSpace;
+  }
+  if (archive_.Events.OnExtracting) archive_.Events.OnExtracting(member.Name, member.Size);
+  if (archive_.aborted_) return MemberResult::Aborted;
+
+  zip_t* archive = state_->Zip.Get();
+  // libzip 1.7 leaks the member's sources when asked to open one whose encryption it lacks (the
+  // strong-encryption flag) while a password is set; such a member is refused before it is opened.
+  if (member.Encrypted && zip_encryption_method_supported(member.EncryptionMethod, 0) == 0) {
+    return failure("the member is encrypted by a method that cannot be read");
+  }
+  zip_file_t* file = zip_fopen_index(archive, member.Index, 0);
+  if (file == nullptr) {
+    const int code = zip_error_code_zip(zip_get_error(archive));
+    if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD) return MemberResult::WrongPassword;
+    return failure(std::string("reading the member: ") + zip_error_strerror(zip_get_error(archive)));
+  }
+  const std::string temp = folder_ + engine::CopyTempName(fileName);
+  FileHandle handle = kNoHandle;
+  auto discard = [&](MemberResult result) {
+    if (file != nullptr) zip_fclose(file);
+    if (handle != kNoHandle) (void)fs.Close(handle);
+    (void)fs.RemoveFile(temp);
+    return result;
+  };
+  (void)fs.RemoveFile(temp);
+  auto opened = fs.OpenWrite(temp, false);
+  if (!opened) {
+    (void)discard(MemberResult::Failed);
+    return failure("writing " + target + ": " + std::strerror(opened.Error), opened.Error);
+  }
+  handle = opened.Value;
+  std::int64_t done = 0;
+  int lastPercent = -1;
+  auto percent = [&](int value) {
+    if (value == lastPercent) return;
+    lastPercent = value;
+    if (archive_.Events.OnStatus) archive_.Events.OnStatus(value);
+  };
+  const std::int64_t declared = member.Size < 0 ? 0 : member.Size;
+  char* buffer = state_->Buffer.get();
+  for (;;) {
+    if (archive_.aborted_) return discard(MemberResult::Aborted);
+    // One byte beyond the declared size is asked for, to tell a member that holds more.
+    const std::int64_t room = declared - done + 1;
+    const auto want = static_cast<zip_uint64_t>(room < static_cast<std::int64_t>(kExtractBlock) ? room : kExtractBlock);
+    const zip_int64_t got = zip_fread(file, buffer, want);
+    if (got < 0) {
+      zip_error_t* error = zip_file_get_error(file);
+      // Traditional encryption takes a wrong password one time in 256; the checksum tells.
+      if (member.Encrypted && zip_error_code_zip(error) == ZIP_ER_CRC) return discard(MemberResult::WrongPassword);
+      const std::string detail = std::string("reading the member: ") + zip_error_strerror(error);
+      (void)discard(MemberResult::Failed);
+      return failure(detail);
+    }
+    if (got == 0) break;
+    if (done + got > declared) {
+      (void)discard(MemberResult::Failed);
+      return failure("the member holds more than the " + std::to_string(declared) + " bytes it declares");
+    }
+    auto written = fs.Write(handle, buffer, static_cast<std::size_t>(got));
+    if (!written) {
+      (void)discard(MemberResult::Failed);
+      return failure("writing " + target + ": " + std::strerror(written.Error), written.Error);
+    }
+    done += got;
+    percent(done >= declared || declared <= 0 ? 100 : static_cast<int>(done * 100 / declared));
+  }
+  if (done != declared) {
+    (void)discard(MemberResult::Failed);
+    return failure("the member holds " + std::to_string(done) + " of the " + std::to_string(declared) +
+                   " bytes it declares");
+  }
+  percent(100);
+  if (archive_.aborted_) return discard(MemberResult::Aborted);
+  zip_fclose(file);
+  file = nullptr;
+  if (auto timed = fs.SetFileDosTime(handle, member.DosTime); !timed) {
+    (void)discard(MemberResult::Failed);
+    return failure("setting the time of " + target + ": " + std::strerror(timed.Error), timed.Error);
+  }
+  // A failed attribute change is ignored, as for any copy.
+  (void)fs.SetNewFileAttributes(handle, member.Attributes & kMemberAttributes);
+  auto closed = fs.Close(handle);
+  handle = kNoHandle;
+  if (!closed) {
+    (void)discard(MemberResult::Failed);
+    return failure("writing " + target + ": " + std::strerror(closed.Error), closed.Error);
+  }
+  if (auto renamed = fs.Rename(temp, target); !renamed) {
+    (void)discard(MemberResult::Failed);
+    return failure("replacing " + target + ": " + std::strerror(renamed.Error), renamed.Error);
+  }
+  outcome.Done.push_back(member.Name);
+  ++outcome.Processed;
+  return MemberResult::Written;
+}
+
+ZipOutcome ZipArchive::Extract(const std::vector<std::string>& names, const std::string& folder,
+                               const std::string& password) {
   if (folder.empty()) {
+    ZipOutcome outcome;
     SetSystemFailure(outcome, ZIP_ER_INVAL, 0, "expanding " + path_ + " into no folder");
     return outcome;
   }
-  OpenZip zip;
-  if (!zip.Open(path_, ZIP_RDONLY, outcome)) return outcome;
-  zip_t* archive = zip.Get();
-  if (!password.empty()) zip_set_default_password(archive, password.c_str());
-  std::vector<ArchiveMember> members;
-  if (!ReadMembers(archive, members, outcome, path_)) return outcome;
-
-  const std::string targetFolder = engine::AddBackslash(folder);
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kExtractBlock);
+  MemberExtractor extractor(*this, folder, password);
+  ZipOutcome outcome = extractor.Open();
+  if (outcome.Status != ZipStatus::Ok) return outcome;
   bool passwordRefused = false;
-
-  // Writes one member into a temporary file of the folder that replaces the target when complete.
-  auto extractOne = [&](const ArchiveMember& member, const std::string& fileName) -> ExtractResult {
-    zip_file_t* file = zip_fopen_index(archive, member.Index, 0);
-    if (file == nullptr) {
-      const int code = zip_error_code_zip(zip_get_error(archive));
-      if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD) return ExtractResult::WrongPassword;
-      SetFailure(outcome, archive, "expanding " + member.Name + " from " + path_);
-      return ExtractResult::Failed;
-    }
-    const std::string target = targetFolder + fileName;
-    const std::string temp = targetFolder + engine::CopyTempName(fileName);
-    FileHandle handle = kNoHandle;
-    auto fail = [&](ExtractResult result) {
-      zip_fclose(file);
-      if (handle != kNoHandle) (void)fs_.Close(handle);
-      (void)fs_.RemoveFile(temp);
-      return result;
-    };
-    (void)fs_.RemoveFile(temp);
-    auto opened = fs_.OpenWrite(temp, false);
-    if (!opened) {
-      SetSystemFailure(outcome, ZIP_ER_OPEN, opened.Error, "writing " + target);
-      return fail(ExtractResult::Failed);
-    }
-    handle = opened.Value;
-    std::int64_t done = 0;
-    int lastPercent = -1;
-    auto percent = [&](int value) {
-      if (value == lastPercent) return;
-      lastPercent = value;
-      if (Events.OnStatus) Events.OnStatus(value);
-    };
-    for (;;) {
-      if (aborted_) return fail(ExtractResult::Aborted);
-      const zip_int64_t got = zip_fread(file, buffer.get(), kExtractBlock);
-      if (got < 0) {
-        zip_error_t* error = zip_file_get_error(file);
-        // Traditional encryption takes a wrong password one time in 256; the checksum tells.
-        if (member.Encrypted && zip_error_code_zip(error) == ZIP_ER_CRC) return fail(ExtractResult::WrongPassword);
-        SetFailure(outcome, error, "expanding " + member.Name + " from " + path_);
-        return fail(ExtractResult::Failed);
-      }
-      if (got == 0) break;
-      auto written = fs_.Write(handle, buffer.get(), static_cast<std::size_t>(got));
-      if (!written) {
-        SetSystemFailure(outcome, ZIP_ER_WRITE, written.Error, "writing " + target);
-        return fail(ExtractResult::Failed);
-      }
-      done += got;
-      percent(done >= member.Size || member.Size <= 0 ? 100 : static_cast<int>(done * 100 / member.Size));
-    }
-    percent(100);
-    if (aborted_) return fail(ExtractResult::Aborted);
-    zip_fclose(file);
-    file = nullptr;
-    auto cleanup = [&](int zipError, int systemError, const std::string& what) {
-      SetSystemFailure(outcome, zipError, systemError, what);
-      if (handle != kNoHandle) (void)fs_.Close(handle);
-      (void)fs_.RemoveFile(temp);
-      return ExtractResult::Failed;
-    };
-    if (auto timed = fs_.SetFileDosTime(handle, member.DosTime); !timed) {
-      return cleanup(ZIP_ER_WRITE, timed.Error, "setting the time of " + target);
-    }
-    // A failed attribute change is ignored, as for any copy.
-    (void)fs_.SetNewFileAttributes(handle, member.Attributes & kMemberAttributes);
-    auto closed = fs_.Close(handle);
-    handle = kNoHandle;
-    if (!closed) return cleanup(ZIP_ER_WRITE, closed.Error, "writing " + target);
-    if (auto renamed = fs_.Rename(temp, target); !renamed) {
-      return cleanup(ZIP_ER_RENAME, renamed.Error, "replacing " + target);
-    }
-    return ExtractResult::Done;
-  };
-
-  for (const ArchiveMember* member : SelectMembers(members, names, outcome)) {
+  std::unordered_set<std::string> asked;
+  for (const std::string& name : names.empty() ? extractor.AllNames() : names) {
     if (aborted_) {
       outcome.Status = ZipStatus::Aborted;
       return outcome;
     }
-    const std::optional<std::string> fileName = MemberFileName(member->Name);
-    if (!fileName || SamePath(targetFolder + *fileName, path_)) {
-      outcome.Refused.push_back(member->Name);
-      continue;
-    }
-    if (Events.OnExtracting) Events.OnExtracting(member->Name, member->Size);
-    switch (aborted_ ? ExtractResult::Aborted : extractOne(*member, *fileName)) {
-      case ExtractResult::Done:
-        ++outcome.Processed;
+    int spaceAnswer = 0;
+    switch (extractor.ExtractOne(name, outcome, spaceAnswer)) {
+      case MemberResult::Written:
+      case MemberResult::NotFound:
+      case MemberResult::Refused:
+      case MemberResult::Failed:
         break;
-      case ExtractResult::WrongPassword:
-        if (Events.OnPwdQuery && !Events.OnPwdQuery(member->Name)) {
+      case MemberResult::WrongPassword:
+        if (Events.OnPwdQuery && !Events.OnPwdQuery(name)) {
           outcome.Status = ZipStatus::Aborted;
           return outcome;
         }
         passwordRefused = true;
-        outcome.Skipped.push_back(member->Name);
+        outcome.Skipped.push_back(name);
         break;
-      case ExtractResult::Failed:
+      case MemberResult::NoSpace:
+        outcome.Status = spaceAnswer == engine::kTransferLeaveFolder ? ZipStatus::NoSpace : ZipStatus::Aborted;
         return outcome;
-      case ExtractResult::Aborted:
+      case MemberResult::Aborted:
         outcome.Status = ZipStatus::Aborted;
         return outcome;
     }
   }
-  if (passwordRefused) outcome.Status = ZipStatus::WrongPassword;
+  if (passwordRefused) {
+    outcome.Status = ZipStatus::WrongPassword;
+  } else if (!outcome.Failures.empty()) {
+    // The others were written; the operation as a whole did not do all it was asked.
+    outcome.Status = ZipStatus::Failed;
+    outcome.Detail = outcome.Failures.front().Name + ": " + outcome.Failures.front().Detail;
+  }
   return outcome;
 }
 
 ZipOutcome ZipArchive::Delete(const std::vector<std::string>& names) {
   aborted_ = false;
+  RemoveLeftovers();
   ZipOutcome outcome;
   if (!Exists()) {
     outcome.Status = ZipStatus::NoArchive;
@@ -597,11 +952,35 @@ ZipOutcome ZipArchive::Delete(const std::vector<std::string>& names) {
   zip.CancelOn(&aborted_);
   std::vector<ArchiveMember> members;
   if (!ReadMembers(archive, members, outcome, path_)) return outcome;
-  for (const ArchiveMember* member : SelectMembers(members, names, outcome)) {
+  const MemberTable table(members, nullptr);
+  std::vector<bool> chosen(members.size(), false);
+  for (const std::string& name : names) {
+    std::optional<std::size_t> found = table.Find(name);
+    if (!found) {
+      for (std::size_t i = 0; i < members.size() && !found; ++i) {
+        if (members[i].Name == name) found = i;
+      }
+    }
+    if (!found) {
+      outcome.Skipped.push_back(name);
+      continue;
+    }
+    // The members passed over for the same file name go with the one listed.
+    const std::optional<std::string> fileName = MemberFileName(members[*found].Name);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      const std::optional<std::string> other = MemberFileName(members[i].Name);
+      if (i == *found || (fileName && other && !table.Used[i] && !IsFolderMember(members[i]) &&
+                          platform::EqualsNoCase(*other, *fileName))) {
+        chosen[i] = true;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (!chosen[i]) continue;
     if (aborted_) break;
-    if (Events.OnDeleting) Events.OnDeleting(member->Name);
-    if (zip_delete(archive, member->Index) != 0) {
-      SetFailure(outcome, archive, "deleting " + member->Name + " from " + path_);
+    if (Events.OnDeleting) Events.OnDeleting(members[i].Name);
+    if (zip_delete(archive, members[i].Index) != 0) {
+      SetFailure(outcome, archive, "deleting " + members[i].Name + " from " + path_);
       return outcome;
     }
     ++outcome.Processed;
@@ -612,12 +991,14 @@ ZipOutcome ZipArchive::Delete(const std::vector<std::string>& names) {
     return outcome;
   }
   if (outcome.Processed == 0) return outcome;
+  WriteNote note(*this);
   if (!zip.Close(outcome, path_)) outcome.Processed = 0;
   return outcome;
 }
 
 ZipOutcome ZipArchive::ChangePassword(const std::string& oldPassword, const std::string& newPassword) {
   aborted_ = false;
+  RemoveLeftovers();
   ZipOutcome outcome;
   if (!Exists()) {
     outcome.Status = ZipStatus::NoArchive;
@@ -637,6 +1018,7 @@ ZipOutcome ZipArchive::ChangePassword(const std::string& oldPassword, const std:
       return outcome;
     }
   }
+  WriteNote note(*this);
   if (!zip.Close(outcome, path_)) {
     if (outcome.ZipError == ZIP_ER_WRONGPASSWD || outcome.ZipError == ZIP_ER_NOPASSWD) {
       outcome.Status = ZipStatus::WrongPassword;

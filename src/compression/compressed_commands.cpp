@@ -92,21 +92,22 @@ void CompressOrConsolidate(SyncContext& context, ZipComponent& zip, Side side, c
     const std::string archive = CommandArchivePath(folder, zip.CompressedExt());
     const std::string archiveFile = engine::LastPathPart(archive);
     const std::string prefix = engine::AddBackslash(folder);
-    std::vector<std::string> names;
     zip.FilesToProcess.clear();
     for (const engine::TFileData& item : list.Items) {
       if (item.FileName == archiveFile) continue;
-      names.push_back(item.FileName);
       zip.FilesToProcess.push_back(prefix + item.FileName);
     }
     zip.ExtractDirectory = folder;
     context.ArchiveName = archive;
-    const int result = RunZipOperation(context, zip, ZipMode::Add);
+    (void)RunZipOperation(context, zip, ZipMode::Add);
     if (ZipArchive(context.Fs, archive).Exists()) panel.ViewCompressedEnabled = true;
-    // Files are deleted only once the archive holds them.
-    if (deleteFiles != nullptr && result == engine::kTransferDone && !names.empty()) {
+    // Only files whose bytes the written archive was seen to hold under their own name are
+    // deleted; a file refused for its name, or one that failed, stays.
+    if (deleteFiles != nullptr && !zip.LastStored.empty()) {
+      std::vector<std::string> stored;
+      for (const std::string& path : zip.LastStored) stored.push_back(engine::LastPathPart(path));
       panel.ViewCompressed = false;
-      (*deleteFiles)(side, prefix, names);
+      (*deleteFiles)(side, prefix, stored);
     }
   });
   panel.ViewCompressed = true;

@@ -21,33 +21,39 @@ void ConnectCompression(engine::SyncContext& context, ZipComponent& zip) {
     zip.Panel(Side::Target).ViewCompressed = false;
   };
   hooks.PrepareFolder = [&context, &zip](Side side) {
+    zip.EndFolder();
     zip.CompressionMessage = "Preparing";
     zip.CompressionMessageVisible = true;
     context.ArchiveName = FolderArchiveName(context, zip, side);
     zip.ExtractDirectory = engine::AddBackslash(context.TargetFolder);
   };
-  // The files are transferred by the folder's one operation; collecting one cannot fail.
+  // The files go into the archive in the folder's one operation; a name the archive cannot take
+  // beside the others is refused now, so that it is never counted as added.
   hooks.AddFile = [&context, &zip](const std::string& path, const std::string& text) {
+    std::string reason;
+    if (!zip.PlaceFile(path, reason)) {
+      engine::HandleRunError(context, engine::MessageLabel("Zip Error:") + "compressing, not added: " + path + ": " + reason,
+                             engine::kErrorLogOnly);
+      return static_cast<int>(engine::kTransferFailed);
+    }
     zip.FilesToProcess.push_back(path);
     context.StatusMsg(text);
     return static_cast<int>(engine::kTransferDone);
   };
+  // Members are extracted one by one as they are chosen, so that each counts only once written.
   hooks.ExtractFile = [&context, &zip](const std::string& member, const std::string& text) {
-    zip.FilesToProcess.push_back(member);
     context.StatusMsg(text);
-    return static_cast<int>(engine::kTransferDone);
+    return zip.ExtractMember(member);
   };
   hooks.ProcessFolder = [&context, &zip](Side archiveSide) {
-    // An empty list would extract every member.
-    if (zip.FilesToProcess.empty()) {
+    zip.EndFolder();
+    // An empty list would extract every member; extracted members were written as they came.
+    if (archiveSide == Side::Source || zip.FilesToProcess.empty()) {
+      zip.FilesToProcess.clear();
       zip.CompressionMessageVisible = false;
       return static_cast<int>(engine::kTransferDone);
     }
-    if (archiveSide == Side::Target) return RunZipOperation(context, zip, ZipMode::Add);
-    zip.ExtractDirectory = engine::AddBackslash(context.TargetFolder);
-    const int result = RunZipOperation(context, zip, ZipMode::Extract);
-    zip.FilesToProcess.clear();
-    return result;
+    return RunZipOperation(context, zip, ZipMode::Add);
   };
   hooks.FolderArchive = [&context, &zip](const std::string& folder) {
     const std::vector<platform::MountEntry> mounts = context.Mounts.empty() ? platform::ReadMounts() : context.Mounts;

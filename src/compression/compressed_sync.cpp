@@ -99,6 +99,9 @@ ArchiveEvents OperationEvents(SyncContext& context, ZipComponent& zip) {
   events.OnDeleting = [&context](const std::string& name) {
     context.StatusMsg("Deleting compressed file: " + name);
   };
+  events.OnSpaceCheck = [&context](const ArchiveMember& member, const std::string& folder) {
+    return MemberSpaceCheck(context, member, folder);
+  };
   events.OnPwdQuery = [&context](const std::string& name) {
     const int answer = engine::HandleRunError(context, WrongPasswordMessage(name), engine::kErrorAbortIgnore);
     if (answer != engine::kMrAbort) return true;
@@ -129,7 +132,95 @@ bool MatchesAny(const std::vector<std::string>& patterns, const std::string& nam
   return false;
 }
 
+// A message given once per report: an archive listed several times in a run tells it once.
+void ReportOnce(SyncContext& context, const std::string& message) {
+  if (context.Reports.Page(reporting::kMessages).FindNoCase(message) >= 0) return;
+  engine::HandleRunError(context, message, engine::kErrorLogOnly);
+}
+
+void ReportDuplicates(SyncContext& context, const ZipOutcome& outcome, const std::string& archive) {
+  for (const std::string& name : outcome.Duplicates) {
+    ReportOnce(context, engine::MessageLabel("Zip Error:") + "member passed over, a later one of its name is used: " +
+                            name + " in " + archive);
+  }
+}
+
 }  // namespace
+
+ZipArchive ZipComponent::Archive(const std::string& path) const {
+  if (context_.ProgramFolder.empty()) return ZipArchive(context_.Fs, path);
+  return ZipArchive(context_.Fs, path, engine::AddBackslash(context_.ProgramFolder) + "HVTEMP00/");
+}
+
+bool ZipComponent::PlaceFile(const std::string& path, std::string& reason) {
+  if (!plan_ || planArchive_ != context_.ArchiveName) {
+    planArchive_ = context_.ArchiveName;
+    ZipArchive archive = Archive(planArchive_);
+    platform::FileSystem& fs = context_.Fs;
+    plan_ = std::make_unique<MemberNamePlan>(
+        archive.UsedMemberNames(), [&fs](const std::string& folder, const std::string& name) {
+          platform::SearchOptions search;
+          search.ReadStoredAttributes = false;
+          auto entries = fs.FindEntries(folder, name, search);
+          for (const platform::DirEntry& entry : entries.Value) {
+            if (entry.Name == name && entry.Kind == platform::EntryKind::File) return true;
+          }
+          return false;
+        });
+  }
+  const std::string name = engine::LastPathPart(path);
+  return plan_->Place(path.substr(0, path.size() - name.size()), name, reason).has_value();
+}
+
+int ZipComponent::ExtractMember(const std::string& member) {
+  if (!extractor_ || extractArchive_->Path() != context_.ArchiveName) {
+    extractor_.reset();
+    extractArchive_ = std::make_unique<ZipArchive>(Archive(context_.ArchiveName));
+    extractArchive_->Events = OperationEvents(context_, *this);
+    extractor_ = std::make_unique<MemberExtractor>(*extractArchive_, ExtractDirectory, password_);
+    const ZipOutcome opened = extractor_->Open();
+    if (opened.Status != ZipStatus::Ok) {
+      extractor_.reset();
+      return ZipResult(context_, opened, "expanding");
+    }
+    ReportDuplicates(context_, opened, context_.ArchiveName);
+  }
+  ZipOutcome outcome;
+  int spaceAnswer = 0;
+  MemberResult result = MemberResult::Failed;
+  {
+    Running running(*this, *extractArchive_);
+    result = extractor_->ExtractOne(member, outcome, spaceAnswer);
+  }
+  switch (result) {
+    case MemberResult::Written:
+      return engine::kTransferDone;
+    case MemberResult::WrongPassword:
+      if (extractArchive_->Events.OnPwdQuery && !extractArchive_->Events.OnPwdQuery(member)) {
+        return engine::kTransferStopPass;
+      }
+      return engine::kTransferIgnored;
+    case MemberResult::NoSpace:
+      return spaceAnswer;
+    case MemberResult::Aborted:
+      return engine::kTransferStopPass;
+    case MemberResult::NotFound:
+      outcome.Failures.push_back({member, "no such member"});
+      break;
+    case MemberResult::Refused:
+    case MemberResult::Failed:
+      break;
+  }
+  (void)ZipResult(context_, outcome, "expanding");
+  return engine::kTransferFailed;
+}
+
+void ZipComponent::EndFolder() {
+  extractor_.reset();
+  extractArchive_.reset();
+  plan_.reset();
+  planArchive_.clear();
+}
 
 ZipComponent::ZipComponent(engine::SyncContext& context, std::string& passWordName, const std::string& compressedExt)
     : context_(context), password_(passWordName), compressedExt_(compressedExt) {
@@ -137,6 +228,17 @@ ZipComponent::ZipComponent(engine::SyncContext& context, std::string& passWordNa
 }
 
 ZipComponent::~ZipComponent() { context_.Hooks.AbortCompression = nullptr; }
+
+int MemberSpaceCheck(SyncContext& context, const ArchiveMember& member, const std::string& folder) {
+  if (context.Options.IgnoreTargetSpace || platform::IsNetworkPath(folder)) return engine::kTransferDone;
+  const std::int64_t freeSpace = context.Fs.FreeSpace(folder);
+  if (freeSpace == -1 || freeSpace >= member.Size) return engine::kTransferDone;
+  const std::vector<platform::MountEntry> mounts = context.Mounts.empty() ? platform::ReadMounts() : context.Mounts;
+  const std::string root = platform::UpperCase(platform::DriveRoot(folder, mounts));
+  const int answer = engine::HandleRunError(
+      context, "Target Drive \"" + root + "\" Does Not Have Enough Available Space!", engine::kErrorDiskFull);
+  return answer == engine::kMrYes ? engine::kTransferLeaveFolder : engine::kTransferStopPass;
+}
 
 void ZipComponent::Abort() {
   if (running_ != nullptr) running_->Abort();
@@ -175,7 +277,7 @@ std::size_t FillListFromArchive(SyncContext& context, ZipComponent& zip, Side si
   }
   const std::vector<std::string> patterns = IncludePatterns(context.Options.IncludeString);
 
-  ZipArchive archive(context.Fs, context.ArchiveName);
+  ZipArchive archive = zip.Archive(context.ArchiveName);
   std::int64_t count = 0;
   (void)archive.Count(count);
   if (count > 100) context.StatusMsg("Listing " + std::to_string(count) + " files...");
@@ -192,7 +294,9 @@ std::size_t FillListFromArchive(SyncContext& context, ZipComponent& zip, Side si
   };
   {
     ZipComponent::Running running(zip, archive);
-    (void)ZipResult(context, archive.List(), "reading archive contents");
+    const ZipOutcome outcome = archive.List();
+    ReportDuplicates(context, outcome, context.ArchiveName);
+    (void)ZipResult(context, outcome, "reading archive contents");
   }
   if (context.State.OperationActive && side == Side::Source) context.Counters.TotalFileCount += count;
   context.Ui.NotifyChanged(ListChanged(side));
@@ -248,8 +352,9 @@ int RunZipOperation(SyncContext& context, ZipComponent& zip, ZipMode mode) {
   context.Counters.CurrentFileNo = 0;
   context.Ui.NotifyChanged(engine::Changed::Gauges);
 
-  ZipArchive archive(context.Fs, context.ArchiveName);
+  ZipArchive archive = zip.Archive(context.ArchiveName);
   archive.Events = OperationEvents(context, zip);
+  zip.LastStored.clear();
   int result = 0;
   {
     ZipComponent::Running running(zip, archive);
@@ -260,10 +365,12 @@ int RunZipOperation(SyncContext& context, ZipComponent& zip, ZipMode mode) {
       add.IncludeHidden = options.ReplicateFolders || options.CheckHidden;
       const ZipOutcome outcome = archive.Add(zip.FilesToProcess, add);
       zip.FilesToProcess.clear();
+      zip.LastStored = outcome.Done;
       result = ZipResult(context, outcome, "compressing");
     } else {
-      result = ZipResult(context, archive.Extract(zip.FilesToProcess, zip.ExtractDirectory, zip.Password()),
-                         "expanding");
+      const ZipOutcome outcome = archive.Extract(zip.FilesToProcess, zip.ExtractDirectory, zip.Password());
+      ReportDuplicates(context, outcome, context.ArchiveName);
+      result = ZipResult(context, outcome, "expanding");
     }
   }
   zip.CompressionMessageVisible = false;
@@ -272,7 +379,7 @@ int RunZipOperation(SyncContext& context, ZipComponent& zip, ZipMode mode) {
 }
 
 int RunZipDelete(SyncContext& context, ZipComponent& zip) {
-  ZipArchive archive(context.Fs, context.ArchiveName);
+  ZipArchive archive = zip.Archive(context.ArchiveName);
   archive.Events = OperationEvents(context, zip);
   ZipComponent::Running running(zip, archive);
   const ZipOutcome outcome = archive.Delete(zip.FilesToProcess);
@@ -285,10 +392,16 @@ int ZipResult(SyncContext& context, const ZipOutcome& outcome, const std::string
   for (const std::string& name : outcome.Refused) {
     engine::HandleRunError(context, label + description + ", name refused: " + name, engine::kErrorLogOnly);
   }
+  for (const ZipOutcome::Problem& problem : outcome.Failures) {
+    engine::HandleRunError(context, label + description + ", " + problem.Name + ": " + problem.Detail,
+                           engine::kErrorLogOnly);
+  }
   switch (outcome.Status) {
     case ZipStatus::Ok:
     case ZipStatus::NoArchive:
-      return engine::kTransferDone;
+      return outcome.Failures.empty() ? engine::kTransferDone : engine::kTransferFailed;
+    case ZipStatus::NoSpace:
+      return engine::kTransferLeaveFolder;
     case ZipStatus::WrongPassword:
       return engine::kTransferIgnored;
     case ZipStatus::Aborted:
@@ -296,7 +409,10 @@ int ZipResult(SyncContext& context, const ZipOutcome& outcome, const std::string
     case ZipStatus::Failed:
       break;
   }
-  engine::HandleRunError(context, label + description + ", " + outcome.Detail, engine::kErrorLogOnly);
+  // Failures of single members or files have been told one by one.
+  if (outcome.Failures.empty()) {
+    engine::HandleRunError(context, label + description + ", " + outcome.Detail, engine::kErrorLogOnly);
+  }
   return engine::kTransferFailed;
 }
 

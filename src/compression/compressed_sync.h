@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,21 @@ class ZipComponent {
   std::string CompressionMessage;
   bool CompressionMessageVisible = false;
 
+  // The paths the last add was seen to store (their bytes are in the archive).
+  std::vector<std::string> LastStored;
+
+  // The archive at `path`, noting its rewrites in the program's working folder.
+  [[nodiscard]] ZipArchive Archive(const std::string& path) const;
+
+  // One folder's transfers as the folder pass collects them: the names placed in the target
+  // archive so far, or the source archive held open while its members are extracted one by one.
+  // Placing a file refuses it (with `reason`) when the archive cannot take its name.
+  [[nodiscard]] bool PlaceFile(const std::string& path, std::string& reason);
+  // Extracts one member of ArchiveName into ExtractDirectory now; returns its TransferResult.
+  [[nodiscard]] int ExtractMember(const std::string& member);
+  // Ends the folder's collection (closes the source archive).
+  void EndFolder();
+
   [[nodiscard]] ArchivePanel& Panel(engine::Side side) { return panels_[side == engine::Side::Source ? 0 : 1]; }
   [[nodiscard]] const std::string& Password() const { return password_; }
   void SetPassword(const std::string& password) { password_ = password; }
@@ -82,6 +98,11 @@ class ZipComponent {
   const std::string& compressedExt_;
   ArchivePanel panels_[2];
   ZipArchive* running_ = nullptr;
+
+  std::string planArchive_;
+  std::unique_ptr<MemberNamePlan> plan_;
+  std::unique_ptr<ZipArchive> extractArchive_;
+  std::unique_ptr<MemberExtractor> extractor_;
 };
 
 // CompressedExt from the CompressedFileExt text: "." in front unless there is one, at most 10
@@ -115,10 +136,15 @@ void ListPanel(engine::SyncContext& context, ZipComponent& zip, engine::Side sid
 [[nodiscard]] int RunZipOperation(engine::SyncContext& context, ZipComponent& zip, ZipMode mode);
 // Deletes the members FilesToProcess names from ArchiveName and empties FilesToProcess.
 [[nodiscard]] int RunZipDelete(engine::SyncContext& context, ZipComponent& zip);
-// The transfer result of an operation: 0 done (also for a missing archive), 1 failed (logged as
-// a message with `description`, such as "compressing"), 2 members left out for their password,
-// 4 aborted by a stop.
+// The transfer result of an operation: 0 done (also for a missing archive), 1 failed or some
+// members or files failed (each logged as a message with `description`, such as "compressing"),
+// 2 members left out for their password, 3 the target had no room and the folder is left, 4
+// aborted by a stop. Members passed over for a duplicate name are reported once per report.
 int ZipResult(engine::SyncContext& context, const ZipOutcome& outcome, const std::string& description);
+
+// The copy's space rule for a member about to be extracted into `folder`: 0 when it may go
+// ahead, else the answer to "Does Not Have Enough Available Space!" (3 or 4).
+int MemberSpaceCheck(engine::SyncContext& context, const ArchiveMember& member, const std::string& folder);
 
 // The message of a member the password does not open.
 [[nodiscard]] std::string WrongPasswordMessage(const std::string& memberName);

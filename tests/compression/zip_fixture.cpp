@@ -103,18 +103,56 @@ std::string ShellQuoted(const std::string& text) {
 
 void WritePythonZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members,
                     bool stored) {
+  // Contents go through files: a member of some megabytes is longer than one argument may be.
+  TempTree contents;
   std::string args = ShellQuoted(path) + (stored ? " 0" : " 8");
-  for (const auto& [name, content] : members) args += " " + Hex(name) + ":" + Hex(content);
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const std::string file = "m" + std::to_string(i);
+    contents.AddFile(file, members[i].second);
+    args += " " + Hex(members[i].first) + ":" + ShellQuoted(contents.Path(file));
+  }
   const CommandResult result = RunPython(R"(import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w") as archive:
     for item in sys.argv[3:]:
-        name, data = item.split(":")
+        name, data = item.split(":", 1)
         info = zipfile.ZipInfo(bytes.fromhex(name).decode("utf-8", "surrogateescape"), (2021, 3, 4, 5, 6, 8))
         info.compress_type = int(sys.argv[2])
-        archive.writestr(info, bytes.fromhex(data))
+        archive.writestr(info, open(data, "rb").read())
 )",
                                          args);
   if (result.Status != 0) throw std::runtime_error("python3 zipfile failed: " + result.Output);
+}
+
+void WriteCraftedZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members,
+                     const std::map<std::string, std::uint32_t>& declaredSizes,
+                     const std::map<std::string, std::uint16_t>& flagBits) {
+  WritePythonZip(path, members);
+  if (declaredSizes.empty() && flagBits.empty()) return;
+  std::string args = ShellQuoted(path);
+  for (const auto& [name, size] : declaredSizes) args += " s" + Hex(name) + ":" + std::to_string(size);
+  for (const auto& [name, bits] : flagBits) args += " f" + Hex(name) + ":" + std::to_string(bits);
+  const CommandResult result = RunPython(R"(import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+sizes = {bytes.fromhex(n[1:]): int(s) for n, s in (a.split(":") for a in sys.argv[2:]) if n[0] == "s"}
+flags = {bytes.fromhex(n[1:]): int(s) for n, s in (a.split(":") for a in sys.argv[2:]) if n[0] == "f"}
+end = data.rfind(b"PK\x05\x06")
+count, = struct.unpack_from("<H", data, end + 10)
+offset, = struct.unpack_from("<I", data, end + 16)
+for _ in range(count):
+    name_len, extra_len, comment_len = struct.unpack_from("<HHH", data, offset + 28)
+    local, = struct.unpack_from("<I", data, offset + 42)
+    name = bytes(data[offset + 46:offset + 46 + name_len])
+    if name in sizes:
+        struct.pack_into("<I", data, offset + 24, sizes[name])
+        struct.pack_into("<I", data, local + 22, sizes[name])
+    if name in flags:
+        struct.pack_into("<H", data, offset + 8, struct.unpack_from("<H", data, offset + 8)[0] | flags[name])
+        struct.pack_into("<H", data, local + 6, struct.unpack_from("<H", data, local + 6)[0] | flags[name])
+    offset += 46 + name_len + extra_len + comment_len
+open(sys.argv[1], "wb").write(data)
+)",
+                                         args);
+  if (result.Status != 0) throw std::runtime_error("python3 failed: " + result.Output);
 }
 
 std::map<std::string, PythonMember> ReadPythonZip(const std::string& path) {

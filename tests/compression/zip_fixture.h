@@ -60,6 +60,13 @@ std::string ShellQuoted(const std::string& text);
 // all) and content, deflated unless `stored`.
 void WritePythonZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members,
                     bool stored = false);
+// The same, then each member named in `declaredSizes` is made to declare that size in its local
+// header and the central directory (its data is left as it is): a member that holds more or fewer
+// bytes than it says, as a damaged or hostile archive has.
+// `flagBits` are or-ed into the general-purpose flags of the named members.
+void WriteCraftedZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members,
+                     const std::map<std::string, std::uint32_t>& declaredSizes,
+                     const std::map<std::string, std::uint16_t>& flagBits = {});
 struct PythonMember {
   int CompressType = -1;  // 0 stored, 8 deflated
   int FlagBits = 0;
