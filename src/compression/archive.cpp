@@ -239,17 +239,6 @@ std::vector<platform::DirEntry> TempCandidates(platform::FileSystem& fs, const s
   return found;
 }
 
-// Whether `folder` holds a file of exactly `name` (not merely one differing in letter case).
-bool ExactFileExists(platform::FileSystem& fs, const std::string& folder, const std::string& name) {
-  platform::SearchOptions search;
-  search.ReadStoredAttributes = false;
-  auto entries = fs.FindEntries(folder, name, search);
-  for (const platform::DirEntry& entry : entries.Value) {
-    if (entry.Name == name && entry.Kind == platform::EntryKind::File) return true;
-  }
-  return false;
-}
-
 bool ReadWholeFile(platform::FileSystem& fs, const std::string& path, std::string& text) {
   auto opened = fs.OpenRead(path);
   if (!opened) return false;
@@ -379,6 +368,17 @@ struct AddSource {
 };
 
 }  // namespace
+
+// Whether `folder` holds a file of exactly `name` (not merely one differing in letter case).
+bool ExactFileExists(platform::FileSystem& fs, const std::string& folder, const std::string& name) {
+  platform::SearchOptions search;
+  search.ReadStoredAttributes = false;
+  auto entries = fs.FindEntries(folder, name, search);
+  for (const platform::DirEntry& entry : entries.Value) {
+    if (entry.Name == name && entry.Kind == platform::EntryKind::File) return true;
+  }
+  return false;
+}
 
 // Notes a rewrite of the archive in the program's working folder before libzip makes its
 // temporary file, with the names of that pattern already present (they are never touched), and

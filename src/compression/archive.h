@@ -217,4 +217,7 @@ class MemberExtractor {
   std::unique_ptr<State> state_;
 };
 
+// Whether `folder` holds a file of exactly `name` (not merely one differing in letter case).
+[[nodiscard]] bool ExactFileExists(platform::FileSystem& fs, const std::string& folder, const std::string& name);
+
 }  // namespace halvoren::compression

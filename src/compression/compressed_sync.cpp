@@ -158,15 +158,8 @@ bool ZipComponent::PlaceFile(const std::string& path, std::string& reason) {
     ZipArchive archive = Archive(planArchive_);
     platform::FileSystem& fs = context_.Fs;
     plan_ = std::make_unique<MemberNamePlan>(
-        archive.UsedMemberNames(), [&fs](const std::string& folder, const std::string& name) {
-          platform::SearchOptions search;
-          search.ReadStoredAttributes = false;
-          auto entries = fs.FindEntries(folder, name, search);
-          for (const platform::DirEntry& entry : entries.Value) {
-            if (entry.Name == name && entry.Kind == platform::EntryKind::File) return true;
-          }
-          return false;
-        });
+        archive.UsedMemberNames(),
+        [&fs](const std::string& folder, const std::string& name) { return ExactFileExists(fs, folder, name); });
   }
   const std::string name = engine::LastPathPart(path);
   return plan_->Place(path.substr(0, path.size() - name.size()), name, reason).has_value();
