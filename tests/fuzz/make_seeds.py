@@ -58,6 +58,11 @@ write("config_fuzzer", "odd.cfg", "[Report Options]\nLogSize=-1\nUseLogFile=mayb
       "DeleteUnmatchedWarningDelay=0x\nUseDateFrom=31/31/1979\n[Compression Options]\nCompressedFileExt=\n"
       "[Dial-Up Options]\nPass Word=~HV1~\x10tx\n[Application Options]\nMainLeft=0xFFFFFFFF\n")
 
+# Deletion on while the report keys say no list: read twice at start, as "Load Settings" does.
+write("config_fuzzer", "deletion_unlisted.cfg", lines(
+    "[Misc Options]", "Compile Date=April 14, 1997", "[Report Options]", "ListUnMatchedFiles=0",
+    "UseReportForm=0", "[File Options]", "DeleteUnmatched=1"))
+
 # ---- batch files: a description line and rows of 33 tab-separated cells, each cell followed by a tab
 def row(number, source, target, **cells):
     values = [""] * 33
