@@ -11,7 +11,7 @@
 
 #include "compression/archive.h"
 #include "fuzz_home.h"
-#include "platform/posix_file_system.h"
+#include "confined_file_system.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FuzzHome& home = FuzzHome::Get();
   halvoren::fuzz::ClearAfterInput clear;
   home.Write("FUZZ.ZIP", data, size);
-  halvoren::platform::PosixFileSystem disk;
+  halvoren::fuzz::ConfinedFileSystem disk(home.Root());
   const std::string out = home.Path("out");
   Expect(static_cast<bool>(disk.CreateFolder(out)), "creating the target folder");
 

@@ -9,7 +9,7 @@
 #include "engine/context.h"
 #include "engine/scripted_host.h"
 #include "fuzz_home.h"
-#include "platform/posix_file_system.h"
+#include "confined_file_system.h"
 #include "settings/batch_file.h"
 #include "settings/batch_grid.h"
 #include "settings/batch_run.h"
@@ -29,17 +29,8 @@ struct Program {
   explicit Program(const std::string& home) : Context(Disk, Host, home) {
     Context.RefreshFileListings = [] {};
     settings::ConnectBatchHooks(Context, Settings);
-    // Folder cells may name any path; only folders inside the program folder are opened.
-    Settings.OpenFolderWithDialUp = [home](halvoren::engine::SyncContext& context, const std::string& folder,
-                                           bool targetPanel) {
-      if (folder.compare(0, home.size(), home) != 0) return false;
-      auto entry = context.Fs.Stat(folder, false);
-      if (!entry || entry.Value.Kind != halvoren::platform::EntryKind::Directory) return false;
-      (targetPanel ? context.TargetFolder : context.SourceFolder) = folder;
-      return true;
-    };
   }
-  halvoren::platform::PosixFileSystem Disk;
+  halvoren::fuzz::ConfinedFileSystem Disk{FuzzHome::Get().Root()};
   halvoren::engine::ScriptedHost Host;
   halvoren::engine::SyncContext Context;
   settings::SettingsState Settings;
@@ -62,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   home.Write("NIGHT.SNC", data, size);
   const std::string path = home.Path("NIGHT.SNC");
   // Folders a row may name, so that rows whose folders exist are applied to the end.
-  halvoren::platform::PosixFileSystem disk;
+  halvoren::fuzz::ConfinedFileSystem disk(home.Root());
   (void)disk.CreateFolder(home.Path("src"));
   (void)disk.CreateFolder(home.Path("dst"));
 

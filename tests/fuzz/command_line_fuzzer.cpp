@@ -14,7 +14,7 @@
 #include "engine/context.h"
 #include "engine/scripted_host.h"
 #include "fuzz_home.h"
-#include "platform/posix_file_system.h"
+#include "confined_file_system.h"
 #include "settings/batch_run.h"
 #include "settings/config_file.h"
 #include "settings/settings_state.h"
@@ -54,7 +54,7 @@ std::vector<std::string> Arguments(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const FuzzHome& home = FuzzHome::Get();
   halvoren::fuzz::ClearAfterInput clear;
-  halvoren::platform::PosixFileSystem disk;
+  halvoren::fuzz::ConfinedFileSystem disk(home.Root());
   (void)disk.CreateFolder(home.Path("src"));
   (void)disk.CreateFolder(home.Path("dst"));
   // A file for "-C:NIGHT.CFG" to load.
@@ -71,11 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            "a switch found where it does not match");
   }
 
-  // Paths outside the program folder are never looked at.
   const std::string& root = home.Root();
-  auto inside = [&root](const std::string& path) { return path.compare(0, root.size(), root) == 0; };
   auto isFolder = [&](const std::string& path) {
-    if (!inside(path)) return false;
     auto entry = disk.Stat(path, false);
     return entry && entry.Value.Kind == halvoren::platform::EntryKind::Directory;
   };
@@ -92,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   start.Arguments = line;
   const std::string defaultConfig = settings::DefaultConfigFilePath(root);
   start.LoadConfigFile = [&](const std::string& path) {
-    if (inside(path)) (void)settings::LoadSwitchSettings(context, state, disk, path, defaultConfig);
+    (void)settings::LoadSwitchSettings(context, state, disk, path, defaultConfig);
   };
   start.RunSync = [] { halvoren::fuzz::Fail("a run was started"); };
   start.Sleep = [](int) {};

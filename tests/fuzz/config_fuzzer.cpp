@@ -11,7 +11,7 @@
 #include "engine/context.h"
 #include "engine/scripted_host.h"
 #include "fuzz_home.h"
-#include "platform/posix_file_system.h"
+#include "confined_file_system.h"
 #include "platform/text.h"
 #include "settings/batch_run.h"
 #include "settings/config_file.h"
@@ -33,7 +33,7 @@ struct Program {
     Context.TargetFolder = home + "dst";
     settings::ConnectBatchHooks(Context, Settings);
   }
-  halvoren::platform::PosixFileSystem Disk;
+  halvoren::fuzz::ConfinedFileSystem Disk{FuzzHome::Get().Root()};
   halvoren::engine::ScriptedHost Host;
   halvoren::engine::SyncContext Context;
   settings::SettingsState Settings;

@@ -18,7 +18,8 @@ std::string MakeRoot() {
     std::perror("halvoren fuzz: mkdtemp");
     std::abort();
   }
-  return pattern + "/";
+  // Kept in plain form, so that paths the program builds from it compare with it as text.
+  return std::filesystem::path(pattern).lexically_normal().string() + "/";
 }
 
 std::string& RootForExit() {

@@ -8,7 +8,7 @@
 #include "engine/context.h"
 #include "engine/scripted_host.h"
 #include "fuzz_home.h"
-#include "platform/posix_file_system.h"
+#include "confined_file_system.h"
 #include "settings/config_file.h"
 #include "settings/password.h"
 #include "settings/settings_state.h"
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FuzzHome& home = FuzzHome::Get();
   halvoren::fuzz::ClearAfterInput clear;
   home.Write(settings::kPasswordFileName, data, size);
-  halvoren::platform::PosixFileSystem disk;
+  halvoren::fuzz::ConfinedFileSystem disk(home.Root());
 
   const settings::StoredPasswords read = settings::ReadPasswordFile(disk, home.Root());
   Expect(read.FileFound, "an existing password file was not found");

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_home.h"
-#include "platform/posix_file_system.h"
+#include "confined_file_system.h"
 #include "reporting/report_lists.h"
 
 namespace {
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FuzzHome& home = FuzzHome::Get();
   halvoren::fuzz::ClearAfterInput clear;
   home.Write("Added.HVR", data, size);
-  halvoren::platform::PosixFileSystem disk;
+  halvoren::fuzz::ConfinedFileSystem disk(home.Root());
 
   const reporting::LoadedReport read = reporting::ReadReportFile(disk, home.Path("Added.HVR"));
   Expect(read.Ok, "an existing report file could not be read");
