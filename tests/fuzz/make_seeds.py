@@ -63,6 +63,11 @@ write("config_fuzzer", "deletion_unlisted.cfg", lines(
     "[Misc Options]", "Compile Date=April 14, 1997", "[Report Options]", "ListUnMatchedFiles=0",
     "UseReportForm=0", "[File Options]", "DeleteUnmatched=1"))
 
+# Log names that climb out of the program folder, with a size limit that would delete them.
+write("config_fuzzer", "log_outside.cfg", lines(
+    "[Report Options]", "LogSize=1", "LogFileName=../../../../../../../../../../etc/passwd",
+    "PreReportFileName=../../../../../../../../../../etc/hostname"))
+
 # ---- batch files: a description line and rows of 33 tab-separated cells, each cell followed by a tab
 def row(number, source, target, **cells):
     values = [""] * 33

@@ -429,6 +429,26 @@ TEST_F(ConfigFileTest, LogSizeLimitDeletesOnlyLongerLogs) {
   }
 }
 
+// The log names are file names of the program folder: a name that climbs out of it never makes
+// the size limit delete a file elsewhere.
+TEST_F(ConfigFileTest, LogSizeLimitStaysInTheProgramFolder) {
+  Tree.AddSizedFile("victim.Log", 100);
+  Tree.AddSizedFile("other.txt", 100);
+  std::string home = Home.Root();
+  home.pop_back();
+  const std::string up = "../" + home.substr(home.rfind('/') + 1) + "/../";
+  const std::string treeRoot = Tree.Root().substr(0, Tree.Root().size() - 1);
+  const std::string tree = up + treeRoot.substr(treeRoot.rfind('/') + 1) + "/";
+  Load("climb.cfg", "[Report Options]\nLogSize=1\nLogFileName=" + tree + "victim.Log\nPreReportFileName=" + tree +
+                        "other.txt\n");
+  EXPECT_TRUE(Tree.Exists("victim.Log"));
+  EXPECT_TRUE(Tree.Exists("other.txt"));
+  // A name holding ".." only as part of a name stays inside, and the limit applies to it.
+  Home.AddSizedFile("a..b.Log", 100);
+  Load("dots.cfg", "[Report Options]\nLogSize=1\nLogFileName=a..b.Log\n");
+  EXPECT_FALSE(Home.Exists("a..b.Log"));
+}
+
 TEST_F(ConfigFileTest, OnlyTheDefaultFileMovesTheWindowReadsPasswordsAndPicksThePage) {
   const std::string text = "[Misc Options]\nCompile Date=x\n[Application Options]\nMainLeft=0x1F\nMainTop=5\n"
                            "ShowTopMenu=2\nShowBottomMenu=3\nExpandOptionsDisplay=1\n";
