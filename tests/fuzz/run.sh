@@ -4,6 +4,7 @@
 # long it ran, how many inputs it executed, its coverage and what it found; exits non-zero when
 # any target found a crash, a leak, undefined behaviour, a broken expectation, a hang, or left
 # files behind in its temporary folder. Inputs that fail are kept in build-fuzz/findings/.
+# FUZZ_TARGETS="a b" runs only those targets; FUZZ_BUILD names another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -13,11 +14,11 @@ build=${FUZZ_BUILD:-build-fuzz}
 targets=(config_fuzzer batch_fuzzer report_fuzzer password_fuzzer archive_fuzzer command_line_fuzzer)
 if [ -n "${FUZZ_TARGETS:-}" ]; then read -r -a targets <<<"$FUZZ_TARGETS"; fi
 
-CC=clang CXX=clang++ scripts/build.sh "$build" -DCMAKE_CXX_COMPILER=clang++ -DHALVOREN_FUZZ=ON -DHALVOREN_TESTS=OFF
+CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs} CC=clang CXX=clang++ scripts/build.sh "$build" -DCMAKE_CXX_COMPILER=clang++ -DHALVOREN_FUZZ=ON -DHALVOREN_TESTS=OFF
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/halvoren-fuzz-run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-findings=$PWD/$build/findings
+findings=$(cd "$build" && pwd)/findings
 
 run_one() {
   local name=$1 work=$scratch/$1
