@@ -16,6 +16,18 @@ constexpr const char* kErrorLogName = "HVError.LOG";
 constexpr std::size_t kSyncRuleWidth = 49;
 constexpr std::size_t kPreSyncRuleWidth = 55;
 
+// Whether a relative name holds a ".." part.
+bool LeavesFolder(const std::string& name) {
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 LogWriter::LogWriter(platform::FileSystem& fs, std::string logFolder, LogOptions& options)
@@ -93,7 +105,10 @@ void LogWriter::WriteLogLine(const std::string& text, int kind, bool runStopped,
 void LogWriter::ApplyLogSizeLimit() {
   const std::int64_t limit = options_.MaxLogFileSize;
   if (limit <= 0) return;
-  for (const std::string& path : {SyncLogPath(), PreSyncReportPath()}) {
+  for (const std::string* name : {&options_.LogFileName, &options_.PreReportFileName}) {
+    // The names come from settings files; one that climbs out of the log folder names no log.
+    if (LeavesFolder(*name)) continue;
+    const std::string path = logFolder_ + *name;
     auto entry = fs_.Stat(path, false);
     if (!entry || entry.Value.Kind != platform::EntryKind::File) continue;  // unmeasurable: size 0
     if (entry.Value.Size > limit) (void)fs_.RemoveFile(path);

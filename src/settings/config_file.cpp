@@ -309,6 +309,14 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   }
   SetOption(context, Option::DeletionDelay, profile.ReadInteger(kFile, "DeleteUnmatchedWarningDelay", 10));
   SetOption(context, Option::ReplicateFolders, deleteUnmatched && profile.ReadBool(kFile, "ReplicateFolders", false));
+  // The deletion handler runs only on a change. With DeleteUnmatched on before and after the load,
+  // the report keys read above would switch off the UnMatched list the deletion works from.
+  if (context.Options.DeleteUnmatched) {
+    context.Options.UseReportForm = true;
+    context.Options.ListUnMatchedFiles = true;
+    context.Controls.UseReportForm = false;
+    context.Controls.ListUnMatchedFiles = false;
+  }
 
   for (std::size_t n = 0; n < settings.RecentFolders.size(); ++n) {
     const std::string caption = profile.ReadString(kRecentList, "Recent Folder" + std::to_string(n + 1), "");

@@ -382,6 +382,39 @@ TEST_F(ConfigFileTest, LoadingFollowsTheRulesOfEachKey) {
   }
 }
 
+// Deleting unmatched items works from the UnMatched list. A load that finds DeleteUnmatched on
+// already (the default file at start, then "Load Settings" or "-C") must not switch the list or
+// the report form off under it: the run would then delete nothing with the option checked.
+TEST_F(ConfigFileTest, ALoadLeavingDeletionOnKeepsTheUnmatchedList) {
+  const char* const seconds[] = {
+      "[File Options]\nDeleteUnmatched=1\n",
+      "[Report Options]\nListUnMatchedFiles=0\nUseReportForm=0\n[File Options]\nDeleteUnmatched=1\n",
+      "[Report Options]\nListUnMatchedFiles=0\n[File Options]\nDeleteUnmatched=1\nReplicateFolders=1\n",
+  };
+  for (const char* second : seconds) {
+    SCOPED_TRACE(second);
+    SettingsFixture f;
+    f.WriteHomeFile("first.cfg", "[File Options]\nDeleteUnmatched=1\n");
+    f.WriteHomeFile("second.cfg", second);
+    ReadConfigFile(f.Ctx(), f.Settings, f.Faults, f.Home.Path("first.cfg"), false, f.DefaultConfig());
+    ReadConfigFile(f.Ctx(), f.Settings, f.Faults, f.Home.Path("second.cfg"), false, f.DefaultConfig());
+    EXPECT_TRUE(f.Ctx().Options.DeleteUnmatched);
+    EXPECT_TRUE(f.Ctx().Options.ListUnMatchedFiles);
+    EXPECT_TRUE(f.Ctx().Options.UseReportForm);
+    EXPECT_FALSE(f.Ctx().Controls.ListUnMatchedFiles) << "the list stays locked while deletion is on";
+    EXPECT_FALSE(f.Ctx().Controls.UseReportForm);
+  }
+  // Switched off by the load, the list follows its own key again.
+  SettingsFixture f;
+  f.WriteHomeFile("first.cfg", "[File Options]\nDeleteUnmatched=1\n");
+  f.WriteHomeFile("second.cfg", "[Report Options]\nListUnMatchedFiles=0\n[File Options]\nDeleteUnmatched=0\n");
+  ReadConfigFile(f.Ctx(), f.Settings, f.Faults, f.Home.Path("first.cfg"), false, f.DefaultConfig());
+  ReadConfigFile(f.Ctx(), f.Settings, f.Faults, f.Home.Path("second.cfg"), false, f.DefaultConfig());
+  EXPECT_FALSE(f.Ctx().Options.DeleteUnmatched);
+  EXPECT_FALSE(f.Ctx().Options.ListUnMatchedFiles);
+  EXPECT_TRUE(f.Ctx().Controls.ListUnMatchedFiles);
+}
+
 TEST_F(ConfigFileTest, LogSizeLimitDeletesOnlyLongerLogs) {
   struct Case {
     const char* LogSize;
@@ -395,6 +428,26 @@ TEST_F(ConfigFileTest, LogSizeLimitDeletesOnlyLongerLogs) {
     EXPECT_EQ(Home.Exists("Halvoren.Log"), c.LogKept) << c.LogSize;
     EXPECT_EQ(Home.Exists("PreSync.Log"), c.PreReportKept) << c.LogSize;
   }
+}
+
+// The log names are file names of the program folder: a name that climbs out of it never makes
+// the size limit delete a file elsewhere.
+TEST_F(ConfigFileTest, LogSizeLimitStaysInTheProgramFolder) {
+  Tree.AddSizedFile("victim.Log", 100);
+  Tree.AddSizedFile("other.txt", 100);
+  std::string home = Home.Root();
+  home.pop_back();
+  const std::string up = "../" + home.substr(home.rfind('/') + 1) + "/../";
+  const std::string treeRoot = Tree.Root().substr(0, Tree.Root().size() - 1);
+  const std::string tree = up + treeRoot.substr(treeRoot.rfind('/') + 1) + "/";
+  Load("climb.cfg", "[Report Options]\nLogSize=1\nLogFileName=" + tree + "victim.Log\nPreReportFileName=" + tree +
+                        "other.txt\n");
+  EXPECT_TRUE(Tree.Exists("victim.Log"));
+  EXPECT_TRUE(Tree.Exists("other.txt"));
+  // A name holding ".." only as part of a name stays inside, and the limit applies to it.
+  Home.AddSizedFile("a..b.Log", 100);
+  Load("dots.cfg", "[Report Options]\nLogSize=1\nLogFileName=a..b.Log\n");
+  EXPECT_FALSE(Home.Exists("a..b.Log"));
 }
 
 TEST_F(ConfigFileTest, OnlyTheDefaultFileMovesTheWindowReadsPasswordsAndPicksThePage) {

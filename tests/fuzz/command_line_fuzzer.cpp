@@ -1,0 +1,111 @@
+// The command line as the start reads it: the arguments (one per input line) matched against
+// every switch, turned into the start plan, and each switch that carries a value applied, all
+// without starting a run.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "automation/auto_start.h"
+#include "automation/automation_context.h"
+#include "automation/command_line.h"
+#include "automation/switches.h"
+#include "engine/context.h"
+#include "engine/scripted_host.h"
+#include "fuzz_home.h"
+#include "confined_file_system.h"
+#include "settings/batch_run.h"
+#include "settings/config_file.h"
+#include "settings/settings_state.h"
+
+namespace {
+
+using halvoren::fuzz::Expect;
+using halvoren::fuzz::FuzzHome;
+namespace automation = halvoren::automation;
+namespace settings = halvoren::settings;
+
+constexpr std::size_t kMostArguments = 24;
+const char* const kSwitches[] = {"AUTORUN", "-X", "-I", "-O", "-D", "-S", "-R", "-C", "MIN"};
+
+class StillClock final : public automation::Clock {
+ public:
+  std::int64_t NowMs() override { return now_; }
+  void SleepUntil(std::int64_t ms) override { now_ = ms > now_ ? ms : now_; }
+
+ private:
+  std::int64_t now_ = 0;
+};
+
+std::vector<std::string> Arguments(std::string_view input) {
+  std::vector<std::string> arguments;
+  while (!input.empty() && arguments.size() < kMostArguments) {
+    std::size_t end = input.find_first_of(std::string_view("\n\0", 2));
+    if (end == std::string_view::npos) end = input.size();
+    arguments.emplace_back(input.substr(0, end));
+    input.remove_prefix(end == input.size() ? end : end + 1);
+  }
+  return arguments;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const FuzzHome& home = FuzzHome::Get();
+  halvoren::fuzz::ClearAfterInput clear;
+  halvoren::fuzz::ConfinedFileSystem disk(home.Root());
+  (void)disk.CreateFolder(home.Path("src"));
+  (void)disk.CreateFolder(home.Path("dst"));
+  // A file for "-C:NIGHT.CFG" to load.
+  home.Write("NIGHT.CFG",
+             "[Misc Options]\r\nCompile Date=April 14, 1997\r\n[Pro Options]\r\nSched Sync Every=15\r\n");
+
+  const automation::CommandLine line(Arguments(std::string_view(reinterpret_cast<const char*>(data), size)));
+  for (int position = 0; position <= line.Count() + 1; ++position) {
+    for (const char* name : kSwitches) (void)line.Matches(position, name);
+  }
+  for (const char* name : kSwitches) {
+    const int found = line.FindSwitch(name);
+    Expect(found == -1 || (found >= 1 && found <= line.Count() && line.Matches(found, name)),
+           "a switch found where it does not match");
+  }
+
+  const std::string& root = home.Root();
+  auto isFolder = [&](const std::string& path) {
+    auto entry = disk.Stat(path, false);
+    return entry && entry.Value.Kind == halvoren::platform::EntryKind::Directory;
+  };
+  const automation::StartPlan plan = automation::MakeStartPlan(line, root, isFolder);
+  Expect(plan.NoArguments == (line.Count() == 0), "an empty command line not seen as one");
+  Expect(plan.DelayArgument.size() <= 5, "the countdown argument is longer than five characters");
+
+  halvoren::engine::ScriptedHost host;
+  halvoren::engine::SyncContext context(disk, host, root);
+  settings::SettingsState state;
+  settings::ConnectBatchHooks(context, state);
+  StillClock clock;
+  automation::AutomationContext start(context, clock, root);
+  start.Arguments = line;
+  const std::string defaultConfig = settings::DefaultConfigFilePath(root);
+  start.LoadConfigFile = [&](const std::string& path) {
+    (void)settings::LoadSwitchSettings(context, state, disk, path, defaultConfig);
+  };
+  start.RunSync = [] { halvoren::fuzz::Fail("a run was started"); };
+  start.Sleep = [](int) {};
+
+  for (int position = 1; position <= line.Count(); ++position) {
+    const std::string argument = line.Argument(position);
+    const std::string file = automation::ConfigSwitchFile(argument, root);
+    Expect(file.size() <= automation::kSwitchTextLimit, "a configuration switch file longer than its limit");
+    Expect(automation::SwitchDigits(argument, automation::kSwitchTextLimit).size() <= automation::kSwitchTextLimit,
+           "switch digits longer than their limit");
+    const bool parsed = automation::WholeNumberValue(argument).has_value();
+    Expect(parsed == (automation::WholeNumberErrorPosition(argument) == 0),
+           "the number reading and its error position disagree");
+    const automation::SwitchResult result = automation::ApplySwitch(start, argument);
+    Expect(result.Ok() || result.Failure.find("is not a valid integer value") != std::string::npos,
+           "a switch failed with another message than the number one");
+  }
+  return 0;
+}
