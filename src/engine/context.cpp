@@ -2,6 +2,7 @@
 
 #include "engine/date_window.h"
 #include "engine/stop_and_errors.h"
+#include "platform/text.h"
 
 namespace halvoren::engine {
 
@@ -30,8 +31,36 @@ reporting::ReportGate SyncContext::Gate() const {
 }
 
 void SyncContext::AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
-                                 const std::string& dateText, const std::string& reason, int category) {
-  Reports.AddReportEntry(name, folder, sizeText, dateText, reason, category, Gate());
+                                 const std::string& dateText, const std::string& reason, int category,
+                                 reporting::LineKind kind) {
+  Reports.AddReportEntry(name, folder, sizeText, dateText, reason, category, Gate(), kind);
+}
+
+void SyncContext::KeepTargetTree(const std::string& folder) {
+  if (folder.empty()) return;
+  // Folded: the lines of a compressed run are kept in lower case.
+  const std::string kept = platform::FoldCase(AddBackslash(folder));
+  for (const std::string& known : KeptTargetFolders) {
+    if (kept.rfind(known, 0) == 0) return;
+  }
+  KeptTargetFolders.push_back(kept);
+}
+
+bool SyncContext::IsKeptTarget(const std::string& path) const {
+  if (KeptTargetFolders.empty() && KeptTargetFiles.empty()) return false;
+  const std::string folded = platform::FoldCase(path);
+  if (KeptTargetFiles.count(folded) != 0) return true;
+  const std::string asFolder = AddBackslash(folded);
+  for (const std::string& kept : KeptTargetFolders) {
+    if (asFolder.rfind(kept, 0) == 0) return true;
+  }
+  return false;
+}
+
+void SyncContext::NoteWritten(const std::string& folder) {
+  if (folder.empty() || !WrittenFolders.insert(folder).second) return;
+  auto stat = Fs.Stat(WithoutTrailingSlash(folder), false);
+  if (stat && WrittenFileSystems.count(stat.Value.Device) == 0) WrittenFileSystems[stat.Value.Device] = folder;
 }
 
 void SyncContext::WriteLogLine(const std::string& text, reporting::LogKind kind,

@@ -3,7 +3,9 @@
 // The window shows it and edits it through the option entries; tests drive it without a window.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -107,6 +109,19 @@ class SyncContext {
   // copies of, and the folder (with '/') that listing read every name of; empty when unknown.
   std::unordered_set<std::string> StaleCopyTemps;
   std::string StaleCopyTempsFolder;
+  // Target folders (ending in '/') and files (folded full paths) this run leaves alone: their
+  // source could not be read, or the target could not be listed. Nothing at or below them is
+  // unmatched, so nothing there is deleted or replicated away.
+  std::vector<std::string> KeptTargetFolders;
+  std::unordered_set<std::string> KeptTargetFiles;
+  // Target folders whose source name differs only in case from a sibling's: before the walk
+  // enters one, it makes sure the target can hold both names.
+  std::unordered_set<std::string> CaseCollisionTargets;
+  // Source folders the walk leaves out (the target lies inside the source).
+  std::vector<std::string> WalkExcludedSources;
+  // The file systems a run wrote to, by device, each with a folder on it; flushed at its end.
+  std::map<std::uint64_t, std::string> WrittenFileSystems;
+  std::unordered_set<std::string> WrittenFolders;
   // The archive file name in use while UseCompression is on.
   std::string ArchiveName;
 
@@ -140,7 +155,14 @@ class SyncContext {
   // so that no entry text is built for nothing.
   [[nodiscard]] bool ReportCollects(int category) const { return Gate().Accepts(category); }
   void AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
-                      const std::string& dateText, const std::string& reason, int category);
+                      const std::string& dateText, const std::string& reason, int category,
+                      reporting::LineKind kind = reporting::LineKind::Unknown);
+  // Leaves the target folder and everything below it alone for the rest of the run.
+  void KeepTargetTree(const std::string& folder);
+  // True when the path (a file or a folder) lies at or below a kept folder, or is a kept file.
+  [[nodiscard]] bool IsKeptTarget(const std::string& path) const;
+  // Remembers that the run wrote into `folder`, so that its file system is flushed at the end.
+  void NoteWritten(const std::string& folder);
   void WriteLogLine(const std::string& text, reporting::LogKind kind,
                     const reporting::FileLineColumns& columns = {});
   // The busy cursor nests: each busy adds to BusyCount, each default takes one away; both let

@@ -1,5 +1,7 @@
 #include "engine/folder_listing.h"
 
+#include <cstring>
+
 #include "engine/context.h"
 #include "engine/date_window.h"
 #include "engine/stop_and_errors.h"
@@ -27,6 +29,15 @@ std::string RunDisplayName(const std::string& folder) {
 bool SelectionNeedsStoredBits(const SyncOptions& options) {
   if (options.DeleteUnmatched && options.ReplicateFolders) return false;
   return !options.CheckArchive || !options.CheckSystem || !options.CheckHidden;
+}
+
+// A source file of that name (in any case) takes the target's place: the copy replaces a link
+// standing there, so the link is no unmatched item.
+bool HasSourceNamed(const SyncContext& context, const std::string& name) {
+  for (const TFileData& item : context.SourceList.Items) {
+    if (platform::EqualsNoCase(item.FileName, name)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -96,7 +107,7 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
   return true;
 }
 
-void ListFolderFiles(SyncContext& context, Side side) {
+bool ListFolderFiles(SyncContext& context, Side side) {
   context.StatusMsg("Working.....");
   const bool source = side == Side::Source;
   const std::string folder = AddBackslash(source ? context.SourceFolder : context.TargetFolder);
@@ -126,9 +137,15 @@ void ListFolderFiles(SyncContext& context, Side side) {
   search.AcceptAttributes = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
   // Panels show every attribute; a run reads the stored bits only when they decide selection.
   search.ReadStoredAttributes = !walking || SelectionNeedsStoredBits(options);
+  // A replica holds no links, FIFOs or devices the source lacks: the target listing of a
+  // replicating walk returns them, as unmatched items to remove.
+  const bool unmatchedOthers = !source && walking && options.ReplicateFolders && options.DeleteUnmatched &&
+                               context.ReportCollects(reporting::kUnMatched);
+  search.IncludeOtherKinds = unmatchedOthers;
 
   std::string previous;
   bool first = true;
+  bool complete = true;
   std::size_t start = 0;
   while (start < wildcards.size()) {
     std::size_t end = wildcards.find(';', start);
@@ -138,6 +155,15 @@ void ListFolderFiles(SyncContext& context, Side side) {
     if (wildcard.empty()) break;
 
     auto found = context.Fs.FindEntries(folder, wildcard, search);
+    if (!found) {
+      // An unreadable folder is not an empty one: its target partner must not look unmatched.
+      if (complete && walking) {
+        HandleRunError(context, MessageLabel("Cannot read folder:") + folder + " (" + std::strerror(found.Error) + ")",
+                       0);
+      }
+      complete = false;
+      continue;
+    }
     for (const platform::DirEntry& entry : found.Value) {
       const bool repeat = !first && entry.Name == previous;
       first = false;
@@ -145,6 +171,13 @@ void ListFolderFiles(SyncContext& context, Side side) {
       if (repeat) continue;
       if (PollStop(context) > 0) break;
       if (entry.Kind == platform::EntryKind::Directory) continue;
+      if (entry.Kind == platform::EntryKind::Other) {
+        if (unmatchedOthers && !HasSourceNamed(context, entry.Name)) {
+          context.AddReportEntry(entry.Name, folder, "0", platform::DateTimeText(entry.DosTime), "UnMatched Files",
+                                 reporting::kUnMatched, reporting::LineKind::Other);
+        }
+        continue;
+      }
       if (IsCopyTempName(entry.Name)) {
         if (!source) context.StaleCopyTemps.insert(entry.Name);
         continue;
@@ -156,6 +189,7 @@ void ListFolderFiles(SyncContext& context, Side side) {
       std::uint32_t fileTime = entry.DosTime;
       if (!entry.TimeValid) {
         HandleRunError(context, path + "  Date stamp is not valid!  Skipping file!.", kErrorLogOnly);
+        complete = false;
         continue;
       }
       if (platform::DosTimeBelowFloor(fileTime)) {
@@ -170,6 +204,7 @@ void ListFolderFiles(SyncContext& context, Side side) {
   // Only a listing of every name has seen every unfinished copy.
   if (!source && wildcards == "*.*") context.StaleCopyTempsFolder = folder;
   context.Ui.NotifyChanged(source ? Changed::SourceList : Changed::TargetList);
+  return complete;
 }
 
 }  // namespace halvoren::engine

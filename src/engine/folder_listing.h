@@ -11,8 +11,10 @@ namespace halvoren::engine {
 class SyncContext;
 
 // Fills the list of `side` from the folder selected for that side; SDirSize or TDirSize become
-// the bytes of the files that passed.
-void ListFolderFiles(SyncContext& context, Side side);
+// the bytes of the files that passed. False when the folder, or an entry of it, could not be
+// read (during a walk a folder that cannot be read is a run message): the list is then not the
+// whole folder, and nothing may be decided from what is missing in it.
+bool ListFolderFiles(SyncContext& context, Side side);
 
 // The selection test of one found file; a file that passes is appended to the list of `side`.
 // Exclusions are reported for the source side only.

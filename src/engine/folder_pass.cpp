@@ -1,5 +1,6 @@
 #include "engine/folder_pass.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <exception>
@@ -9,6 +10,7 @@
 
 #include "engine/context.h"
 #include "engine/file_copy.h"
+#include "engine/file_data.h"
 #include "engine/folder_listing.h"
 #include "engine/stop_and_errors.h"
 #include "platform/locale_format.h"
@@ -157,21 +159,46 @@ void BuildTargetDelta(SyncContext& context, Originator originator) {
     archiveRelative = context.ArchiveName.substr(targetFolder.size());
   }
 
-  // Target names folded once; a name listed twice keeps its entries in list order.
+  // A folder may hold names that differ only in case: a source name takes its exact partner
+  // first, and a partner differing in case only when it has no exact one; no target item is the
+  // partner of two source items.
   std::vector<TFileData>& targets = context.TargetList.Items;
   std::vector<bool> consumed(targets.size(), false);
-  std::unordered_multimap<std::string, std::size_t> byName;
-  byName.reserve(targets.size());
-  for (std::size_t i = targets.size(); i-- > 0;) byName.emplace(platform::FoldCase(targets[i].FileName), i);
-  auto findTarget = [&](const std::string& folded) -> std::int64_t {
-    auto range = byName.equal_range(folded);
+  std::unordered_multimap<std::string, std::size_t> byFolded;
+  std::unordered_multimap<std::string, std::size_t> byExact;
+  byFolded.reserve(targets.size());
+  byExact.reserve(targets.size());
+  for (std::size_t i = targets.size(); i-- > 0;) {
+    byFolded.emplace(platform::FoldCase(targets[i].FileName), i);
+    byExact.emplace(targets[i].FileName, i);
+  }
+  // Source names by folded name, to tell which names have an exact partner of their own and
+  // which collide with a sibling.
+  std::unordered_map<std::string, std::vector<const std::string*>> sourceNames;
+  for (const TFileData& source : context.SourceList.Items) {
+    auto& names = sourceNames[platform::FoldCase(source.FileName)];
+    if (std::find_if(names.begin(), names.end(), [&](const std::string* n) { return *n == source.FileName; }) ==
+        names.end()) {
+      names.push_back(&source.FileName);
+    }
+  }
+  auto lowestUnconsumed = [&](auto range, auto accept) -> std::int64_t {
     std::int64_t best = -1;
     for (auto it = range.first; it != range.second; ++it) {
-      if (!consumed[it->second] && (best < 0 || it->second < static_cast<std::size_t>(best))) {
-        best = static_cast<std::int64_t>(it->second);
-      }
+      if (consumed[it->second] || !accept(it->second)) continue;
+      if (best < 0 || it->second < static_cast<std::size_t>(best)) best = static_cast<std::int64_t>(it->second);
     }
     return best;
+  };
+  auto findTarget = [&](const std::string& name, const std::string& folded) -> std::int64_t {
+    std::int64_t exact = lowestUnconsumed(byExact.equal_range(name), [](std::size_t) { return true; });
+    if (exact >= 0) return exact;
+    const auto& siblings = sourceNames[folded];
+    // A target named exactly like another source name belongs to that one.
+    return lowestUnconsumed(byFolded.equal_range(folded), [&](std::size_t i) {
+      const std::string& own = targets[i].FileName;
+      return std::none_of(siblings.begin(), siblings.end(), [&](const std::string* n) { return *n == own; });
+    });
   };
 
   std::vector<TFileData>& sources = context.SourceList.Items;
@@ -187,7 +214,8 @@ void BuildTargetDelta(SyncContext& context, Originator originator) {
     if (walking) ++counters.TotalFilesCheckedValue;
     // A drop of selected files passes only those; the panel's selection arrives as the list.
 
-    std::int64_t match = findTarget(platform::FoldCase(source.FileName));
+    const std::string folded = platform::FoldCase(source.FileName);
+    std::int64_t match = findTarget(source.FileName, folded);
     std::string status;
     bool row = false;
     std::string targetName;
@@ -233,7 +261,8 @@ void BuildTargetDelta(SyncContext& context, Originator originator) {
     }
     if (row) {
       DeltaRow deltaRow = MakeRow(source, status, targetFolder);
-      if (targetName != source.FileName) deltaRow.TargetName = targetName;
+      if (!targetName.empty() && targetName != source.FileName) deltaRow.TargetName = targetName;
+      deltaRow.CaseSibling = sourceNames[folded].size() > 1;
       grid.Rows.push_back(std::move(deltaRow));
       grid.ComparisonTotal += source.FileSize;
       if (status == kStatusNoMatch) {
@@ -278,7 +307,17 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
     context.StatusMsg("Synchronizing selected file(s)");
   } else {
     context.StatusMsg("Synchronizing folder: " + DisplayFolderName(context.SourceFolder));
-    if (!compressTarget) ListFolderFiles(context, Side::Target);
+    if (!compressTarget && !ListFolderFiles(context, Side::Target)) {
+      // What the listing missed would be copied over unseen: the folder is left as it is.
+      if (context.State.OperationActive) {
+        HandleRunError(context, MessageLabel("Folder not synchronized:") + AddBackslash(context.TargetFolder), 0);
+      }
+      context.KeepTargetTree(context.TargetFolder);
+      context.TargetList.Clear();
+      context.SourceList.Clear();
+      ClearDelta(context);
+      return 0;
+    }
     RefreshTargetFreeSpace(context);
   }
   if (compressing) {
@@ -354,6 +393,16 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
         }
       } else if (!preReport) {
         if (options.DeleteUnMatchPriorToSync) continue;
+        if (row.CaseSibling && row[DeltaRow::kStatus] == kStatusNoMatch &&
+            context.Fs.Stat(row[DeltaRow::kTargetFolder] + name, false)) {
+          // The listing had no item of this name, yet the target answers for it: it folds case
+          // and already holds the sibling's file, which this one must not overwrite.
+          HandleRunError(context,
+                         MessageLabel("Name differs only in case:") + row[DeltaRow::kSourceFolder] + name +
+                             " (the target cannot hold both names)",
+                         0);
+          continue;
+        }
         try {
           transfer = CopyOneFile(context, name, row[DeltaRow::kSourceFolder], row[DeltaRow::kTargetFolder],
                                  AttrMaskOf(row[DeltaRow::kAttributes]),
@@ -392,6 +441,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
         break;
       }
       if (!preReport && !compressing) TargetSpaceAfterCopy(context, size);
+      if (!preReport) context.NoteWritten(row[DeltaRow::kTargetFolder]);
       if (update) {
         ++counters.TotFilesUpdated;
       } else if (!compressing || archiveRelative.empty() || !platform::EqualsNoCase(name, archiveRelative)) {

@@ -1,7 +1,11 @@
 #include "engine/run_driver.h"
 
+#include <algorithm>
+
+#include <cstring>
 #include <ctime>
 #include <exception>
+#include <optional>
 
 #include "engine/context.h"
 #include "engine/folder_listing.h"
@@ -9,6 +13,7 @@
 #include "engine/stop_and_errors.h"
 #include "engine/unmatched.h"
 #include "platform/mounts.h"
+#include "platform/real_path.h"
 #include "platform/text.h"
 
 namespace halvoren::engine {
@@ -30,6 +35,61 @@ std::string ParentWithSlash(const std::string& path) {
 
 std::string PadLeft(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// True when `inner` lies strictly below `outer` (both canonical, without trailing '/').
+bool StrictlyInside(const std::string& inner, const std::string& outer) {
+  if (outer == "/") return inner.size() > 1 && inner.front() == '/';
+  return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/';
+}
+
+// The canonical path of a folder that may not exist yet: its nearest existing parent resolved.
+std::optional<std::string> CanonicalFolder(const std::string& path) {
+  std::string text = WithoutTrailingSlash(path);
+  std::string rest;
+  while (!text.empty()) {
+    if (std::optional<std::string> real = platform::RealPath(text)) {
+      return rest.empty() ? *real : WithoutTrailingSlash(*real) + "/" + rest;
+    }
+    const std::size_t slash = text.rfind('/');
+    if (slash == std::string::npos || slash == 0) break;
+    rest = rest.empty() ? text.substr(slash + 1) : text.substr(slash + 1) + "/" + rest;
+    text = text.substr(0, slash);
+  }
+  return std::nullopt;
+}
+
+// The name a target sub-folder of `parent` gets for the source name `name`: an existing folder
+// of exactly that name, else one differing only in case (updated under its own name), else
+// `name` itself.
+std::string TargetFolderName(SyncContext& context, const std::string& parent, const std::string& name) {
+  if (parent.empty()) return name;
+  if (FolderExists(context, AddBackslash(parent) + name)) return name;
+  platform::SearchOptions search;
+  search.AcceptAttributes = platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
+  search.ReadStoredAttributes = false;
+  search.DirectoriesOnly = true;
+  auto found = context.Fs.FindEntries(AddBackslash(parent), "*.*", search);
+  for (const platform::DirEntry& entry : found.Value) {
+    if (entry.Kind == platform::EntryKind::Directory && platform::EqualsNoCase(entry.Name, name)) return entry.Name;
+  }
+  return name;
+}
+
+// True when the target answers for `folder` although its parent holds no item of exactly that
+// name: the file system folds case, and the folder is a sibling's of another spelling.
+bool TargetFoldsOnto(SyncContext& context, const std::string& folder) {
+  const std::string path = WithoutTrailingSlash(folder);
+  if (!context.Fs.Stat(path, false)) return false;
+  platform::SearchOptions search;
+  search.AcceptAttributes = platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
+  search.ReadStoredAttributes = false;
+  search.IncludeOtherKinds = true;
+  auto listed = context.Fs.FindEntries(ParentWithSlash(path), "*.*", search);
+  if (!listed) return true;
+  const std::string name = LastPathPart(path);
+  return std::none_of(listed.Value.begin(), listed.Value.end(),
+                      [&](const platform::DirEntry& entry) { return entry.Name == name; });
 }
 
 void TakeOutOfUnmatched(SyncContext& context, const std::string& target) {
@@ -63,12 +123,79 @@ void WriteSummary(SyncContext& context, Originator originator) {
                                                                      : LogKind::CloseSyncLog);
 }
 
+// Why a folder pair cannot be synchronised, or empty when it can. `deleting`: unmatched items
+// would be deleted. Sets `excluded` to the source folder that is the target (the walk leaves it
+// out) when the target lies inside the source.
+std::string FolderPairProblem(SyncContext& context, const std::string& source, const std::string& target,
+                              bool deleting, std::string* excluded) {
+  if (source.empty()) return "no source folder is set";
+  if (target.empty()) return "no target folder is set";
+  const std::optional<std::string> realSource = platform::RealPath(source);
+  if (!realSource || !FolderExists(context, *realSource)) return "the source folder is not a folder: " + source;
+  const std::optional<std::string> realRoot = platform::RealPath(target);
+  if (!realRoot || !FolderExists(context, *realRoot)) return "the target folder is not a folder: " + target;
+  // The folder the files go to, as Create Sub-Folder will make it.
+  std::string into = target;
+  const std::string sourceName = LastPathPart(WithoutTrailingSlash(source));
+  if (context.Options.CreateSubFolder && !sourceName.empty() &&
+      !platform::EqualsNoCase(LastPathPart(WithoutTrailingSlash(target)), sourceName)) {
+    into = AddBackslash(target) + sourceName;
+  }
+  const std::optional<std::string> realTarget = CanonicalFolder(into);
+  if (!realTarget) return "the target folder is not a folder: " + target;
+  if (StrictlyInside(*realSource, *realTarget) && deleting) {
+    return "the source folder " + source + " lies inside the target folder " + WithoutTrailingSlash(into) +
+           ", whose unmatched items would be deleted";
+  }
+  if (StrictlyInside(*realTarget, *realSource)) {
+    if (deleting) {
+      return "the target folder " + WithoutTrailingSlash(into) + " lies inside the source folder " + source +
+             ", so unmatched items cannot be deleted safely";
+    }
+    if (excluded != nullptr) {
+      *excluded = AddBackslash(AddBackslash(WithoutTrailingSlash(source)) + realTarget->substr(realSource->size() + 1));
+    }
+  }
+  return {};
+}
+
+bool Deleting(const SyncOptions& options) { return options.DeleteUnmatched || options.ReplicateFolders; }
+
+void RefuseRun(SyncContext& context, const std::string& reason) {
+  const std::string text = MessageLabel("Run not started:") + reason;
+  HandleRunError(context, text, 100);
+  // Not "Done!": the run did nothing.
+  context.StatusMsg(text);
+}
+
+// Writes what the run wrote to its disks before the run reports its end.
+void FlushWrittenFileSystems(SyncContext& context) {
+  for (const auto& [device, folder] : context.WrittenFileSystems) {
+    if (auto flushed = context.Fs.FlushFileSystem(folder); !flushed) {
+      HandleRunError(context,
+                     MessageLabel("Could not flush to disk:") + folder + " (" + std::strerror(flushed.Error) + ")", 0);
+    }
+  }
+  context.WrittenFileSystems.clear();
+  context.WrittenFolders.clear();
+}
+
 }  // namespace
 
 void SyncButtonClick(SyncContext& context, Originator originator) {
   if (context.BusyCount > 0) return;
   RunState& state = context.State;
   if (state.RunActive) return;
+  if (!(context.Options.RunBatchList && context.Batch.Ready())) {
+    const std::string problem =
+        FolderPairProblem(context, context.SourceFolder, context.TargetFolder, Deleting(context.Options), nullptr);
+    if (!problem.empty()) {
+      context.Reports.ClearReport();
+      RefuseRun(context, problem);
+      return;
+    }
+  }
+  context.Counters.TotItemsDeleted = 0;
   state.RunActive = true;
   if (context.Options.DeleteUnMatchPriorToSync) {
     RunSynchronization(context, originator);
@@ -86,6 +213,28 @@ void RunSynchronization(SyncContext& context, Originator originator) {
   RunState& state = context.State;
   RunCounters& counters = context.Counters;
   const bool preReport = originator == Originator::PreReportButton;
+
+  if (!(context.Options.RunBatchList && context.Batch.Ready())) {
+    // Called without the command, the run still refuses a pair it cannot synchronise safely.
+    std::string excluded;
+    const std::string problem = FolderPairProblem(context, context.SourceFolder, context.TargetFolder,
+                                                  Deleting(context.Options), &excluded);
+    if (!problem.empty()) {
+      context.Reports.ClearReport();
+      RefuseRun(context, problem);
+      return;
+    }
+    context.WalkExcludedSources.clear();
+    if (!excluded.empty()) context.WalkExcludedSources.push_back(excluded);
+  } else {
+    context.WalkExcludedSources.clear();
+  }
+  if (!state.RunActive) counters.TotItemsDeleted = 0;
+  context.KeptTargetFolders.clear();
+  context.KeptTargetFiles.clear();
+  context.CaseCollisionTargets.clear();
+  context.WrittenFileSystems.clear();
+  context.WrittenFolders.clear();
 
   context.SetCursor(true);
   state.RunStopped = false;
@@ -151,6 +300,7 @@ void RunSynchronization(SyncContext& context, Originator originator) {
   counters.DirFileCount = 0;
   counters.PreFolderCount = 0;
 
+  FlushWrittenFileSystems(context);
   WriteSummary(context, originator);
 
   if (FolderExists(context, state.WalkStartSource)) context.SourceFolder = state.WalkStartSource;
@@ -184,7 +334,8 @@ int ApplyCreateSubFolder(SyncContext& context, Originator originator, std::strin
       platform::EqualsNoCase(LastPathPart(WithoutTrailingSlash(target)), sourceName)) {
     return 0;
   }
-  const std::string newTarget = AddBackslash(context.TargetFolder) + sourceName;
+  const std::string newTarget =
+      AddBackslash(context.TargetFolder) + TargetFolderName(context, context.TargetFolder, sourceName);
   if (!EnsureTargetFolder(context, originator, newTarget)) return -1;
   if (!FolderExists(context, newTarget)) {
     HandleRunError(context, "Cannot Create/Change Folder: " + newTarget, 100);
@@ -215,6 +366,19 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
         if (batch.InitiateBatchItem(row) != 0) {
           queuePair(kNextMarker, kNextMarker);
           continue;
+        }
+        {
+          // A row without usable folders is reported and passed over, never run.
+          std::string excluded;
+          const std::string problem = FolderPairProblem(context, context.SourceFolder, batch.RowTarget(row),
+                                                        Deleting(context.Options), &excluded);
+          if (!problem.empty()) {
+            HandleRunError(context, MessageLabel("Batch row not run:") + "row " + std::to_string(row) + ": " + problem,
+                           100);
+            queuePair(kNextMarker, kNextMarker);
+            continue;
+          }
+          if (!excluded.empty()) context.WalkExcludedSources.push_back(excluded);
         }
         if (context.RefreshFileListings) context.RefreshFileListings();
         context.StatusMsg("Working.....");
@@ -256,7 +420,7 @@ std::string BatchTargetFolder(SyncContext& context, Originator originator, const
       platform::EqualsNoCase(LastPathPart(WithoutTrailingSlash(batchTarget)), sourceName)) {
     return batchTarget;
   }
-  const std::string target = AddBackslash(batchTarget) + sourceName;
+  const std::string target = AddBackslash(batchTarget) + TargetFolderName(context, batchTarget, sourceName);
   if (!EnsureTargetFolder(context, originator, target)) return "";
   if (!FolderExists(context, target)) {
     HandleRunError(context, "Cannot Create/Change Folder: " + target, 100);
@@ -275,11 +439,58 @@ std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, co
   search.ReadStoredAttributes = true;
   search.DirectoriesOnly = true;
   auto found = context.Fs.FindEntries(AddBackslash(source), "*.*", search);
-  std::int64_t result = 0;
+  if (!found) {
+    // Its sub-folders stay unknown: their target partners must not look unmatched.
+    HandleRunError(context,
+                   MessageLabel("Cannot read folder:") + AddBackslash(source) + " (" + std::strerror(found.Error) + ")",
+                   0);
+    context.KeepTargetTree(target);
+    return 0;
+  }
+  // Target sub-folders by name: the source name's exact partner first, then one differing only
+  // in case that no other source name has as its exact partner.
+  std::vector<std::string> targetNames;
+  {
+    platform::SearchOptions targets = search;
+    targets.AcceptAttributes = platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
+    targets.ReadStoredAttributes = false;
+    auto listed = context.Fs.FindEntries(AddBackslash(target), "*.*", targets);
+    for (const platform::DirEntry& entry : listed.Value) {
+      if (entry.Kind == platform::EntryKind::Directory) targetNames.push_back(entry.Name);
+    }
+  }
+  std::vector<std::string> sourceNames;
   for (const platform::DirEntry& entry : found.Value) {
-    if (entry.Kind != platform::EntryKind::Directory) continue;
+    if (entry.Kind == platform::EntryKind::Directory) sourceNames.push_back(entry.Name);
+  }
+  std::vector<bool> taken(targetNames.size(), false);
+  for (std::size_t t = 0; t < targetNames.size(); ++t) {
+    taken[t] = std::find(sourceNames.begin(), sourceNames.end(), targetNames[t]) != sourceNames.end();
+  }
+  std::int64_t result = 0;
+  for (std::size_t s = 0; s < sourceNames.size(); ++s) {
+    const std::string& name = sourceNames[s];
     if (PollStop(context) > 0) return -1;
-    std::int64_t child = QueueFolderTree(context, AddBackslash(source) + entry.Name, AddBackslash(target) + entry.Name);
+    const std::string childSource = AddBackslash(source) + name;
+    if (std::find(context.WalkExcludedSources.begin(), context.WalkExcludedSources.end(), AddBackslash(childSource)) !=
+        context.WalkExcludedSources.end()) {
+      continue;
+    }
+    std::string targetName = name;
+    if (std::find(targetNames.begin(), targetNames.end(), name) == targetNames.end()) {
+      for (std::size_t t = 0; t < targetNames.size(); ++t) {
+        if (!taken[t] && platform::EqualsNoCase(targetNames[t], name)) {
+          taken[t] = true;
+          targetName = targetNames[t];
+          break;
+        }
+      }
+    }
+    const std::string childTarget = AddBackslash(target) + targetName;
+    const bool sibling = std::any_of(sourceNames.begin(), sourceNames.begin() + static_cast<std::ptrdiff_t>(s),
+                                     [&](const std::string& other) { return platform::EqualsNoCase(other, name); });
+    if (sibling) context.CaseCollisionTargets.insert(childTarget);
+    std::int64_t child = QueueFolderTree(context, childSource, childTarget);
     if (child < 0) return -1;
     result += child + 1;
     ++context.Counters.PreFolderCount;
@@ -320,6 +531,8 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
 
   int result = 0;
   std::size_t next = 0;
+  // A source folder the walk had to pass over takes the folders below it along.
+  std::string skippedBelow;
   while (next < state.SourceDirList.size()) {
     if (PollStop(context) > 0) {
       result = 4;
@@ -350,10 +563,28 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
       ++state.Progress.FolderGauge;
       --counters.PreFolderCount;
     }
-    if (!FolderExists(context, source)) continue;
+    if (!skippedBelow.empty() && AddBackslash(source).rfind(skippedBelow, 0) == 0) continue;
+    skippedBelow.clear();
+    if (!FolderExists(context, source)) {
+      // Gone or out of reach since it was queued: not a folder without files.
+      HandleRunError(context, MessageLabel("Cannot read folder:") + AddBackslash(source), 0);
+      context.KeepTargetTree(target);
+      TakeOutOfUnmatched(context, target);
+      skippedBelow = AddBackslash(source);
+      continue;
+    }
+    if (context.CaseCollisionTargets.count(target) != 0 && TargetFoldsOnto(context, target)) {
+      HandleRunError(context,
+                     MessageLabel("Name differs only in case:") + source +
+                         " (the target cannot hold both names)",
+                     0);
+      context.KeepTargetTree(target);
+      skippedBelow = AddBackslash(source);
+      continue;
+    }
     context.SourceList.Clear();
     context.SourceFolder = source;
-    ListFolderFiles(context, Side::Source);
+    if (!ListFolderFiles(context, Side::Source)) context.KeepTargetTree(target);
     context.Ui.ProcessEvents();
     UpdateTitle(context, counters.TotalFileCount);
     if (context.SourceList.Items.empty()) TakeOutOfUnmatched(context, target);
@@ -404,6 +635,7 @@ bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::
   }
   if (FolderExists(context, path)) {
     if (created) {
+      context.NoteWritten(ParentWithSlash(path));
       context.State.DirDelList.push_back(path);
       context.WriteLogLine(
           (originator == Originator::PreReportButton ? "Need to Create Folder: " : "Creating Folder: ") + path,
@@ -411,8 +643,13 @@ bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::
     }
     return true;
   }
-  context.AddReportEntry("", "", "", "", MessageLabel("Possible disconnected drive: ") + platform::DriveRoot(path, mounts),
-                         reporting::kMessages);
+  // Only a drive that is gone is a disconnected drive; a name held by a file or a link is not.
+  const std::string root = platform::DriveRoot(path, mounts);
+  if (!platform::IsNetworkPath(path) && platform::DriveRootAvailable(root, mounts)) {
+    context.AddReportEntry("", "", "", "", MessageLabel("Not a folder:") + path, reporting::kMessages);
+  } else {
+    context.AddReportEntry("", "", "", "", MessageLabel("Possible disconnected drive: ") + root, reporting::kMessages);
+  }
   context.AddReportEntry("", "", "", "", MessageLabel("Could not create/goto folder: ") + path, reporting::kMessages);
   return fail();
 }

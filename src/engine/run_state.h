@@ -28,6 +28,8 @@ struct DeltaRow {
     kDosTime = 8,
     kCompressedSize = 9,
   };
+  // The source holds another name differing only in case: the target must be able to hold both.
+  bool CaseSibling = false;
   std::array<std::string, 10> Cells;
   [[nodiscard]] const std::string& operator[](int column) const { return Cells[static_cast<std::size_t>(column)]; }
   std::string& operator[](int column) { return Cells[static_cast<std::size_t>(column)]; }
@@ -96,6 +98,9 @@ struct RunCounters {
   std::int64_t TotalFilesCheckedValue = 0;
   std::int64_t TotFilesAdded = 0;
   std::int64_t TotFilesUpdated = 0;
+  // Files and folders removed by unmatched deletion and replication (a folder counts once, and
+  // each item inside it counts too). Spans both runs of "Delete Unmatched Files Prior to Sync".
+  std::int64_t TotItemsDeleted = 0;
   std::int64_t SDirSize = 0;
   std::int64_t TDirSize = 0;
   std::int64_t AddByteValue = 0;

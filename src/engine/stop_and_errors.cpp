@@ -120,7 +120,8 @@ int HandleRunError(SyncContext& context, const std::string& message, int errorCo
 void StopButtonClick(SyncContext& context) { context.State.StopRequest = 1; }
 
 std::string AddBackslash(const std::string& path) {
-  if (path.size() > PATH_MAX - 1) return path;
+  // An empty folder stays empty: it must never turn into the root of the file system.
+  if (path.empty() || path.size() > PATH_MAX - 1) return path;
   if (!path.empty() && path.back() == '/') return path;
   return path + "/";
 }

@@ -10,6 +10,7 @@
 #include "platform/locale_format.h"
 #include "platform/mounts.h"
 #include "platform/text.h"
+#include "reporting/escaped_text.h"
 #include "reporting/report_lists.h"
 
 namespace halvoren::engine {
@@ -24,6 +25,60 @@ bool DeleteOneFile(SyncContext& context, const std::string& path, platform::Entr
     if (!locked || locked.Value) return false;
   }
   return static_cast<bool>(context.Fs.RemoveFile(path));
+}
+
+// True when `path` (an entry of a folder on `parentDevice`) is the root of another file system:
+// a mount, also a bind mount of the same device. Deletions never cross into one.
+bool OnOtherFileSystem(SyncContext& context, const std::string& path, std::uint64_t device,
+                       std::uint64_t parentDevice) {
+  if (device != parentDevice) return true;
+  if (context.Mounts.empty()) context.Mounts = platform::ReadMounts();
+  return platform::IsDriveRoot(WithoutTrailingSlash(path), context.Mounts);
+}
+
+void KeepOtherFileSystem(SyncContext& context, const std::string& path) {
+  HandleRunError(context, MessageLabel("Folder on another drive:") + WithoutTrailingSlash(path) + " (kept)", 0);
+}
+
+// The path and kind of an UnMatched line; lines of a loaded report carry no kind, and only
+// the date column of a folder line holds the folder mark.
+struct LineItem {
+  std::string Name;
+  std::string Folder;
+  reporting::LineKind Kind = reporting::LineKind::Unknown;
+};
+
+LineItem ItemOfLine(const reporting::ReportPage& page, std::size_t index) {
+  const std::string& line = page.Line(index);
+  LineItem item;
+  item.Name = reporting::UnescapeControls(reporting::ReportField(line, 1));
+  item.Folder = reporting::UnescapeControls(reporting::ReportField(line, 4));
+  item.Kind = page.Kind(index);
+  if (item.Kind == reporting::LineKind::Unknown) {
+    item.Kind = reporting::ReportField(line, 3) == kUnmatchedFolderDateText ? reporting::LineKind::Folder
+                                                                          : reporting::LineKind::File;
+  }
+  return item;
+}
+
+// Takes off the UnMatched page every line this run must leave alone.
+void DropKeptLines(SyncContext& context) {
+  if (context.KeptTargetFolders.empty() && context.KeptTargetFiles.empty()) return;
+  reporting::ReportPage& page = context.Reports.Page(reporting::kUnMatched);
+  std::int64_t total = std::strtoll(page.SizeTotal.c_str(), nullptr, 10);
+  for (std::size_t i = page.Size(); i-- > 0;) {
+    const LineItem item = ItemOfLine(page, i);
+    if (!context.IsKeptTarget(item.Folder + item.Name)) continue;
+    total -= std::strtoll(reporting::ReportField(page.Line(i), 2).c_str(), nullptr, 10);
+    page.RemoveAt(i);
+  }
+  page.SizeTotal = std::to_string(total);
+  page.ItemCount = std::to_string(page.Size());
+}
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // Returns false when a failure ended the deletion.
@@ -91,6 +146,7 @@ void CollectUnmatchedFolders(SyncContext& context, const std::string& targetFold
 
 bool DeleteUnmatchedAfterRun(SyncContext& context, Originator originator) {
   reporting::ReportPage& page = context.Reports.Page(reporting::kUnMatched);
+  DropKeptLines(context);
   if (page.Size() == 0 || !context.Options.DeleteUnmatched) return true;
   if (originator == Originator::PreReportButton) return true;
   if (context.Options.DeletionDelay > 0) {
@@ -101,7 +157,12 @@ bool DeleteUnmatchedAfterRun(SyncContext& context, Originator originator) {
       page.Selected.assign(page.Size(), true);
       return false;
     }
-    if (answer == DeletionWarningResult::Cancel) return false;
+    if (answer == DeletionWarningResult::Cancel) {
+      // A stop that cancelled the countdown (Ctrl-C) makes this a stopped run.
+      context.Ui.ProcessEvents();
+      if (context.State.StopRequest > 0) context.State.RunStopped = true;
+      return false;
+    }
   }
   page.Selected.assign(page.Size(), true);
   DeleteSelectedReportLines(context, reporting::kUnMatched, false);
@@ -110,10 +171,10 @@ bool DeleteUnmatchedAfterRun(SyncContext& context, Originator originator) {
   return true;
 }
 
-void DeleteFolderContents(SyncContext& context, const std::string& folder) {
+bool DeleteFolderContents(SyncContext& context, const std::string& folder) {
   // Never descend through a link: what it points to is not part of the target.
   auto self = context.Fs.Stat(WithoutTrailingSlash(folder), false);
-  if (!self || self.Value.Kind != platform::EntryKind::Directory) return;
+  if (!self || self.Value.Kind != platform::EntryKind::Directory) return false;
   const std::string base = AddBackslash(folder);
   platform::SearchOptions search;
   search.AcceptAttributes = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem |
@@ -121,37 +182,54 @@ void DeleteFolderContents(SyncContext& context, const std::string& folder) {
   search.ReadStoredAttributes = false;
   search.IncludeOtherKinds = true;
   auto found = context.Fs.FindEntries(base, "*.*", search);
+  if (!found) return false;
+  bool emptied = true;
   for (const platform::DirEntry& entry : found.Value) {
-    if (!context.State.OperationActive) return;
+    if (!context.State.OperationActive) return false;
     (void)PollStop(context);
-    if (entry.Name.empty()) return;
+    if (entry.Name.empty()) return false;
     const std::string path = base + entry.Name;
     if (entry.Kind == platform::EntryKind::Directory) {
+      if (OnOtherFileSystem(context, path, entry.Device, self.Value.Device)) {
+        KeepOtherFileSystem(context, path);
+        emptied = false;
+        continue;
+      }
       context.StatusMsg("Deleting folder: " + entry.Name);
-      DeleteFolderContents(context, path);
-      if (!context.State.OperationActive) return;
+      const bool inner = DeleteFolderContents(context, path);
+      if (!context.State.OperationActive) return false;
+      if (!inner) {
+        // Something below stays on purpose; the folders holding it stay too.
+        emptied = false;
+        continue;
+      }
       if (!RemoveFolder(context, path)) {
         HandleRunError(context, MessageLabel("Could Not Delete Folder:") + path, 0);
         context.State.OperationActive = false;
-        return;
+        return false;
       }
       continue;
     }
     if (!DeleteOneFile(context, path, entry.Kind)) {
       HandleRunError(context, MessageLabel("Could Not Delete File:") + path, 0);
       context.State.OperationActive = false;
-      return;
+      return false;
     }
+    ++context.Counters.TotItemsDeleted;
+    context.NoteWritten(base);
     if (context.QuietLevel <= 0 && entry.Kind == platform::EntryKind::File) {
       context.AddReportEntry(entry.Name, base, std::to_string(entry.Size), platform::DateTimeText(entry.DosTime),
                              "File Deleted", reporting::kDeletions);
     }
   }
+  return emptied;
 }
 
 bool RemoveFolder(SyncContext& context, const std::string& folder) {
   const std::string path = WithoutTrailingSlash(folder);
   if (!context.Fs.RemoveFolder(path)) return false;
+  ++context.Counters.TotItemsDeleted;
+  context.NoteWritten(ParentOf(path));
   context.AddReportEntry(LastPathPart(path), path, "0", "---", "Folder Deleted", reporting::kDeletions);
   return true;
 }
@@ -181,19 +259,30 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
   if (archivePage) context.Compression.ClearFileList();
   const bool wasActive = context.State.OperationActive;
   context.State.OperationActive = true;
+  context.Mounts = platform::ReadMounts();
   for (std::size_t i = 0; i < page.Size(); ++i) {
     if (!page.Selected[i]) continue;
     const std::string line = page.Line(i);
-    const std::string name = reporting::ReportField(line, 1);
-    const std::string folder = reporting::ReportField(line, 4);
+    const LineItem item = ItemOfLine(page, i);
+    const std::string& name = item.Name;
+    const std::string& folder = item.Folder;
     const std::string path = folder + name;
-    if (line.find("---") != std::string::npos) {
+    if (category == reporting::kUnMatched && item.Kind == reporting::LineKind::Folder) {
       context.StatusMsg("Deleting Folder");
-      // The whole tree goes; a failure inside clears the mark, which the next line needs again.
-      DeleteFolderContents(context, path);
-      context.State.OperationActive = true;
       auto stat = context.Fs.Stat(WithoutTrailingSlash(path), false);
-      if (stat && !RemoveFolder(context, path)) page.Selected[i] = false;
+      if (stat && stat.Value.Kind == platform::EntryKind::Directory) {
+        auto parent = context.Fs.Stat(WithoutTrailingSlash(folder), false);
+        if (!parent || OnOtherFileSystem(context, path, stat.Value.Device, parent.Value.Device)) {
+          KeepOtherFileSystem(context, path);
+          page.Selected[i] = false;
+          continue;
+        }
+      }
+      // The whole tree goes; a failure inside clears the mark, which the next line needs again.
+      const bool emptied = DeleteFolderContents(context, path);
+      context.State.OperationActive = true;
+      if (!stat) continue;
+      if (!emptied || !RemoveFolder(context, path)) page.Selected[i] = false;
       continue;
     }
     if (archivePage) {
@@ -207,10 +296,19 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
     }
     context.StatusMsg("Deleting file: " + name);
     if (PollStop(context) > 0) break;
-    auto stat = context.Fs.Stat(path, false);
-    bool deleted = stat && stat.Value.Kind == platform::EntryKind::File &&
-                   DeleteOneFile(context, path, platform::EntryKind::File);
+    bool deleted = false;
+    if (item.Kind == reporting::LineKind::Other) {
+      // A link, FIFO or device of the target: removed itself, never what it points to.
+      auto stat = context.Fs.Stat(path, false);
+      deleted = (!stat || stat.Value.Kind != platform::EntryKind::Directory) && context.Fs.RemoveFile(path);
+    } else {
+      auto stat = context.Fs.Stat(path, false);
+      deleted = stat && stat.Value.Kind == platform::EntryKind::File &&
+                DeleteOneFile(context, path, platform::EntryKind::File);
+    }
     if (deleted) {
+      ++context.Counters.TotItemsDeleted;
+      context.NoteWritten(folder);
       context.AddReportEntry(name, folder, reporting::ReportField(line, 2), reporting::ReportField(line, 3),
                              "File Deleted", reporting::kDeletions);
     } else {

@@ -15,7 +15,9 @@ inline constexpr const char* kUnmatchedFolderDateText = "Folder-------------";
 void CollectUnmatchedFolders(SyncContext& context, const std::string& targetFolder);
 // False when the user cancelled the deletion.
 [[nodiscard]] bool DeleteUnmatchedAfterRun(SyncContext& context, Originator originator);
-void DeleteFolderContents(SyncContext& context, const std::string& folder);
+// Deletes everything inside the folder; a folder on another file system (a mount) is a message
+// and stays, with the folders holding it. True when the folder is empty afterwards.
+bool DeleteFolderContents(SyncContext& context, const std::string& folder);
 [[nodiscard]] bool RemoveFolder(SyncContext& context, const std::string& folder);
 
 // The report's Delete command on the selected lines of the Added, Updated or UnMatched page.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/locale_format.h"
+#include "reporting/escaped_text.h"
 #include "reporting/text_layout.h"
 
 namespace halvoren::reporting {
@@ -46,9 +47,11 @@ void LogWriter::WriteLogLine(const std::string& text, LogKind kind, bool runStop
   WriteLogLine(text, static_cast<int>(kind), runStopped, columns);
 }
 
-void LogWriter::WriteLogLine(const std::string& text, int kind, bool runStopped, const FileLineColumns& columns) {
+void LogWriter::WriteLogLine(const std::string& rawText, int kind, bool runStopped, const FileLineColumns& columns) {
   // A log never fails its caller: even an allocation failure only loses the line.
   try {
+    // Every text is one line: a name holding a line feed must not write a second one.
+    const std::string text = EscapeControls(rawText);
     if (!options_.UseLogFileCheck && kind != static_cast<int>(LogKind::AppErrorLine)) return;
     switch (static_cast<LogKind>(kind)) {
       case LogKind::OpenSyncLog:

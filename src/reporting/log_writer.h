@@ -56,7 +56,8 @@ class LogWriter {
   LogWriter(const LogWriter&) = delete;
   LogWriter& operator=(const LogWriter&) = delete;
 
-  // `runStopped` decides the closing line of kinds 2 and 8; `columns` feeds kinds 3 and 4.
+  // `runStopped` decides the closing line of kinds 2 and 8; `columns` feeds kinds 3 and 4. The
+  // text is written with its control characters escaped (EscapeControls): one call, one line.
   void WriteLogLine(const std::string& text, LogKind kind, bool runStopped = false,
                     const FileLineColumns& columns = {});
   void WriteLogLine(const std::string& text, int kind, bool runStopped = false,

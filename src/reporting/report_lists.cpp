@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/text.h"
+#include "reporting/escaped_text.h"
 #include "reporting/text_layout.h"
 
 namespace halvoren::reporting {
@@ -67,31 +68,38 @@ std::string ReportLists::FormatEntryLine(const std::string& name, const std::str
                                          const std::string& reason, int category, bool lowerCase) {
   using detail::PadLeft;
   using detail::PadRight;
-  if (category == kMessages) return reason;
-  std::string line = PadRight(name, 28) + '\t';
-  if (category == kExcluded) line += PadRight(reason, 18) + '\t';
-  line += PadLeft(sizeText, 8) + '\t' + PadLeft(dateText, 20) + '\t' + folder;
+  if (category == kMessages) return EscapeControls(reason);
+  std::string line = PadRight(EscapeControls(name), 28) + '\t';
+  if (category == kExcluded) line += PadRight(EscapeControls(reason), 18) + '\t';
+  line += PadLeft(sizeText, 8) + '\t' + PadLeft(dateText, 20) + '\t' + EscapeControls(folder);
   return lowerCase ? platform::LowerCase(line) : line;
 }
 
 void ReportLists::AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
                                  const std::string& dateText, const std::string& reason, int category,
-                                 const ReportGate& gate) {
+                                 const ReportGate& gate, LineKind kind) {
   if (!IsCategory(category)) return;
   if (!gate.Accepts(category)) return;
 
   ReportPage& page = Page(category);
   if (category == kMessages) {
-    if (page.FindNoCase(reason) >= 0) return;
-    page.Append(reason);
-    if (reason.empty() || reason.front() != '-') page.ItemCount = Added(page.ItemCount, 1);
+    std::string text = EscapeControls(reason);
+    if (page.FindNoCase(text) >= 0) return;
+    const bool counted = text.empty() || text.front() != '-';
+    page.Append(std::move(text));
+    if (counted) page.ItemCount = Added(page.ItemCount, 1);
     return;
+  }
+  if (category == kUnMatched && kind == LineKind::Unknown) {
+    if (reason == "UnMatched Folder") kind = LineKind::Folder;
+    if (reason == "UnMatched Files") kind = LineKind::File;
   }
 
   std::string line = FormatEntryLine(name, folder, sizeText, dateText, reason, category,
                                      category == kUnMatched && gate.UseCompression);
   if (category == kUnMatched && !reason.empty() && reason.front() == 'D') {
-    const std::int64_t found = page.FindNoCase(line);
+    // The item of this very name first: a folder may hold names differing only in case.
+    const std::int64_t found = page.FindExactFirst(line);
     if (found >= 0) {
       page.RemoveAt(static_cast<std::size_t>(found));
       page.SizeTotal = Subtracted(page.SizeTotal, NumberOf(sizeText));
@@ -108,7 +116,7 @@ void ReportLists::AddReportEntry(const std::string& name, const std::string& fol
       // -1 (an empty page) means the end of the list.
       position = clamped < 0 ? count : static_cast<std::size_t>(clamped);
     }
-    page.Insert(position, std::move(line));
+    page.Insert(position, std::move(line), kind);
     page.SizeTotal = Added(page.SizeTotal, NumberOf(sizeText));
   }
   page.ItemCount = std::to_string(page.Size());

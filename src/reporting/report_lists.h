@@ -43,6 +43,10 @@ struct ReportGate {
   }
 };
 
+// What a line stands for, as the code that entered it knew it; lines loaded from a report file
+// carry no kind.
+enum class LineKind : unsigned char { Unknown, File, Folder, Other };
+
 // One page. Lines are kept in an indexed sequence, so that insertion at the top or the middle
 // and removal of a matching line stay cheap on pages of 100,000 lines.
 class ReportPage {
@@ -56,11 +60,15 @@ class ReportPage {
   // Throws std::out_of_range for an index at or past Size().
   [[nodiscard]] const std::string& Line(std::size_t index) const;
   [[nodiscard]] std::vector<std::string> Lines() const;
-  void Insert(std::size_t index, std::string line);  // index == Size() appends; larger ones too
-  void Append(std::string line);
+  void Insert(std::size_t index, std::string line, LineKind kind = LineKind::Unknown);  // index == Size() appends
+  void Append(std::string line, LineKind kind = LineKind::Unknown);
+  // Throws std::out_of_range for an index at or past Size().
+  [[nodiscard]] LineKind Kind(std::size_t index) const;
   void RemoveAt(std::size_t index);  // an index at or past Size() removes nothing
   // Index of the first line equal to `line` without regard to case, or -1.
   [[nodiscard]] std::int64_t FindNoCase(const std::string& line) const;
+  // Index of the first line equal to `line` as written; failing that, FindNoCase.
+  [[nodiscard]] std::int64_t FindExactFirst(const std::string& line) const;
   void Clear();
   void ReplaceAll(std::vector<std::string> lines);
 
@@ -90,9 +98,11 @@ class ReportLists {
  public:
   ReportLists();
 
+  // Names, folders and reasons are entered with their control characters escaped
+  // (EscapeControls). An UnMatched line without a `kind` takes it from its reason.
   void AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
                       const std::string& dateText, const std::string& reason, int category,
-                      const ReportGate& gate);
+                      const ReportGate& gate, LineKind kind = LineKind::Unknown);
   // Empties all six lists and sets all twelve numbers to "0"; keeps the archive markers and the
   // unmatched insertion counter.
   void ClearReport();

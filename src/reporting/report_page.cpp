@@ -25,6 +25,7 @@ struct ReportPage::Impl {
   struct Node {
     std::string Text;
     Block* Owner = nullptr;
+    LineKind Kind = LineKind::Unknown;
   };
   struct Block {
     std::vector<std::unique_ptr<Node>> Nodes;
@@ -83,7 +84,7 @@ struct ReportPage::Impl {
     }
   }
 
-  void Insert(std::size_t index, std::string text) {
+  void Insert(std::size_t index, std::string text, LineKind kind) {
     index = std::min(index, Count);
     if (Blocks.empty()) {
       Blocks.push_back(std::make_unique<Block>());
@@ -95,6 +96,7 @@ struct ReportPage::Impl {
 
     auto node = std::make_unique<Node>();
     node->Text = std::move(text);
+    node->Kind = kind;
     node->Owner = Blocks[block].get();
     Node* raw = node.get();
     ByFolded.emplace(FoldedHash(raw->Text), raw);
@@ -162,6 +164,22 @@ struct ReportPage::Impl {
     return first < Count ? static_cast<std::int64_t>(first) : -1;
   }
 
+  [[nodiscard]] std::int64_t FindExactFirst(const std::string& line) const {
+    if (Count == 0) return -1;
+    auto range = ByFolded.equal_range(FoldedHash(line));
+    std::size_t exact = Count;
+    std::size_t folded = Count;
+    for (auto it = range.first; it != range.second; ++it) {
+      if (it->second->Text == line) {
+        exact = std::min(exact, IndexOf(it->second));
+      } else if (platform::EqualsNoCase(it->second->Text, line)) {
+        folded = std::min(folded, IndexOf(it->second));
+      }
+    }
+    const std::size_t found = exact < Count ? exact : folded;
+    return found < Count ? static_cast<std::int64_t>(found) : -1;
+  }
+
   void Clear() {
     ByFolded.clear();
     Blocks.clear();
@@ -219,15 +237,21 @@ std::vector<std::string> ReportPage::Lines() const {
   return lines;
 }
 
-void ReportPage::Insert(std::size_t index, std::string line) {
+void ReportPage::Insert(std::size_t index, std::string line, LineKind kind) {
   index = std::min(index, Size());
-  Edit().Insert(index, std::move(line));
+  Edit().Insert(index, std::move(line), kind);
   if (!Selected.empty() && index <= Selected.size()) {
     Selected.insert(Selected.begin() + static_cast<std::ptrdiff_t>(index), false);
   }
 }
 
-void ReportPage::Append(std::string line) { Insert(Size(), std::move(line)); }
+void ReportPage::Append(std::string line, LineKind kind) { Insert(Size(), std::move(line), kind); }
+
+LineKind ReportPage::Kind(std::size_t index) const {
+  if (index >= Size()) throw std::out_of_range("ReportPage::Kind");
+  auto [block, pos] = impl_->Locate(index);
+  return impl_->Blocks[block]->Nodes[pos]->Kind;
+}
 
 void ReportPage::RemoveAt(std::size_t index) {
   if (index >= Size()) return;
@@ -236,6 +260,10 @@ void ReportPage::RemoveAt(std::size_t index) {
 }
 
 std::int64_t ReportPage::FindNoCase(const std::string& line) const { return impl_ ? impl_->FindNoCase(line) : -1; }
+
+std::int64_t ReportPage::FindExactFirst(const std::string& line) const {
+  return impl_ ? impl_->FindExactFirst(line) : -1;
+}
 
 void ReportPage::Clear() {
   if (impl_) impl_->Clear();

@@ -463,7 +463,12 @@ TEST_F(AppTest, MonitorSynchronisesAFileDroppedIntoTheSource) {
     std::this_thread::sleep_for(20ms);
   }
   ASSERT_TRUE(Tree.Exists("Backup/Proj/a.txt")) << Prog().Stderr();
-  std::this_thread::sleep_for(500ms);
+  // The monitor watches from the end of the first run on (after its flush to disk), which it
+  // announces; a file dropped before that is the first run's business.
+  while (Prog().Stderr().find("staying on") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  std::this_thread::sleep_for(200ms);
   Tree.AddFile("Proj/dropped.txt", "new file");
   const auto dropped = std::chrono::steady_clock::now();
   while (!Tree.Exists("Backup/Proj/dropped.txt") && std::chrono::steady_clock::now() < dropped + 30s) {

@@ -150,7 +150,7 @@ TEST(AddBackslashTest, Table) {
   struct Case {
     std::string In;
     std::string Out;
-  } cases[] = {{"/", "/"}, {"/a", "/a/"}, {"/a/", "/a/"}, {"", "/"}, {longPath, longPath}};
+  } cases[] = {{"/", "/"}, {"/a", "/a/"}, {"/a/", "/a/"}, {"", ""}, {longPath, longPath}};
   for (const Case& c : cases) EXPECT_EQ(AddBackslash(c.In), c.Out);
 }
 

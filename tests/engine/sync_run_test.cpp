@@ -248,8 +248,7 @@ TEST_F(SyncRunTest, SameFolderAtStartEndsWithTheTargetOnTheSource) {
 TEST_F(SyncRunTest, UnavailableMediaFolderRefusesTheTarget) {
   Tree.AddFile("Proj/a.txt", "alpha", kT);
   SetOption(Ctx(), Option::CreateSubFolder, false);
-  Ctx().TargetFolder = "/media/nobody-here/USB/backup";
-  Run();
+  EXPECT_FALSE(EnsureTargetFolder(Ctx(), Originator::SyncButton, "/media/nobody-here/USB/backup"));
   EXPECT_NE(Home.Read("HVError.LOG").find("Could not create/goto folder: /media/nobody-here/USB/backup"),
             std::string::npos);
 }
