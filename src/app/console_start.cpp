@@ -199,16 +199,10 @@ class UnattendedHost final : public engine::ConsoleHost {
   }
 };
 
-// The deletions of the last run. Counted from its Deletions page: one line per deleted file or
-// folder.
-std::int64_t DeletedCount(const engine::SyncContext& context) {
-  return static_cast<std::int64_t>(context.Reports.Page(reporting::kDeletions).Size());
-}
-
 std::string Counts(const engine::SyncContext& context) {
   const engine::RunCounters& counters = context.Counters;
   return std::to_string(counters.TotFilesAdded) + " added, " + std::to_string(counters.TotFilesUpdated) +
-         " updated, " + std::to_string(DeletedCount(context)) + " deleted, " +
+         " updated, " + std::to_string(counters.TotItemsDeleted) + " deleted, " +
          std::to_string(counters.TotalFilesCheckedValue) + " checked.";
 }
 
