@@ -484,7 +484,7 @@ ZipOutcome ZipArchive::Extract(const std::vector<std::string>& names, const std:
       return ExtractResult::Failed;
     }
     const std::string target = targetFolder + fileName;
-    const std::string temp = targetFolder + engine::CopyTempName(fileName);
+    const std::string temp = targetFolder + engine::CopyTempName();
     FileHandle handle = kNoHandle;
     auto fail = [&](ExtractResult result) {
       zip_fclose(file);

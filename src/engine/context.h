@@ -103,10 +103,6 @@ class SyncContext {
   FileList TargetList;
   // The mount table as read at the start of a run (drive roots of new target folders).
   std::vector<platform::MountEntry> Mounts;
-  // Unfinished copies the last target listing passed over, by the name of the file they were
-  // copies of, and the folder (with '/') that listing read every name of; empty when unknown.
-  std::unordered_set<std::string> StaleCopyTemps;
-  std::string StaleCopyTempsFolder;
   // The archive file name in use while UseCompression is on.
   std::string ArchiveName;
 

@@ -2,6 +2,7 @@
 
 #include "engine/context.h"
 #include "engine/date_window.h"
+#include "engine/file_copy.h"
 #include "engine/stop_and_errors.h"
 #include "platform/dos_time.h"
 #include "platform/locale_format.h"
@@ -30,8 +31,6 @@ bool SelectionNeedsStoredBits(const SyncOptions& options) {
 }
 
 }  // namespace
-
-bool IsCopyTempName(const std::string& name) { return name.rfind(".hvpart-", 0) == 0; }
 
 bool SelectListedFile(SyncContext& context, const std::string& name, const std::string& folder, Side side,
                       std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
@@ -109,8 +108,6 @@ void ListFolderFiles(SyncContext& context, Side side) {
   if (!source) {
     if (walking) context.StatusMsg("Synchronizing folder: " + RunDisplayName(context.SourceFolder));
     context.Reports.UnmatchedInsertionCounter = 0;
-    context.StaleCopyTemps.clear();
-    context.StaleCopyTempsFolder.clear();
   }
 
   if (options.IncludeString.empty()) options.IncludeString = "*.*";
@@ -145,8 +142,10 @@ void ListFolderFiles(SyncContext& context, Side side) {
       if (repeat) continue;
       if (PollStop(context) > 0) break;
       if (entry.Kind == platform::EntryKind::Directory) continue;
-      if (IsCopyTempName(entry.Name)) {
-        if (!source) context.StaleCopyTemps.insert(entry.Name);
+      // What a copy cut short left behind is no file of the user's: the run of its folder
+      // removes it. A user's file that only looks like one is listed like any other.
+      if (IsCopyLeftover(context.Fs, folder, entry.Name)) {
+        if (walking && !source) (void)context.Fs.RemoveFile(folder + entry.Name);
         continue;
       }
       if (walking && source) ++context.Counters.TotalFileCount;
@@ -167,8 +166,6 @@ void ListFolderFiles(SyncContext& context, Side side) {
       }
     }
   }
-  // Only a listing of every name has seen every unfinished copy.
-  if (!source && wildcards == "*.*") context.StaleCopyTempsFolder = folder;
   context.Ui.NotifyChanged(source ? Changed::SourceList : Changed::TargetList);
 }
 

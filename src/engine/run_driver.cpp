@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/context.h"
+#include "engine/file_copy.h"
 #include "engine/folder_listing.h"
 #include "engine/folder_pass.h"
 #include "engine/stop_and_errors.h"
@@ -92,6 +93,7 @@ void RunSynchronization(SyncContext& context, Originator originator) {
   context.Mounts = platform::ReadMounts();
   state.RunStartSource = context.SourceFolder;
   state.RunStartTarget = context.TargetFolder;
+  context.Fs.SetRunRoots({context.SourceFolder, context.TargetFolder});
   context.Ui.LockControls(true);
   state.RunStartedAt = static_cast<std::int64_t>(std::time(nullptr));
   ClearDelta(context);
@@ -146,6 +148,7 @@ void RunSynchronization(SyncContext& context, Originator originator) {
   }
 
   RemoveCreatedFolders(context);
+  context.Fs.SetRunRoots({});
   state.Progress.FolderGauge = 0;
   state.Progress.ActiveFileSize = "0";
   counters.DirFileCount = 0;
@@ -395,7 +398,7 @@ bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::
     parentReady = EnsureTargetFolder(context, originator, parent);
   }
   if (!parentReady) return fail();
-  auto created = context.Fs.CreateFolder(path);
+  auto created = context.Fs.CreateFolder(path, TargetFolderMode(context));
   if (!created && created.Error != EEXIST) {
     context.WriteLogLine("Could not create folder: " + path, reporting::LogKind::AppErrorLine);
     // Without a message the run would end with "Done!" although this folder got nothing.

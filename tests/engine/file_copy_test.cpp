@@ -317,60 +317,74 @@ TEST(FileCopySpace, CheckedAgainstTheWholeFileSize) {
   }
 }
 
-TEST(FileCopyTemp, FallsBackToANamedTempAndClearsStaleOnes) {
+TEST(FileCopyTemp, FallsBackToANamedTempAndLeavesUsersLookAlikes) {
   const std::string longName = std::string(250, 'n') + ".txt";
   struct Case {
     const char* Name;
     std::string File;
     bool Named;
     bool OldTarget;
-    bool Stale;
   } cases[] = {
-      {"named, new", "f.txt", true, false, false},
-      {"named, over old", "f.txt", true, true, false},
-      {"named, stale temp", "f.txt", true, true, true},
-      {"unnamed, stale temp", "f.txt", false, true, true},
-      {"unnamed, stale temp, new", "f.txt", false, false, true},
-      {"named, name without room for the prefix", longName, true, true, true},
-      {"unnamed, name without room for the prefix", longName, false, true, true},
+      {"named, new", "f.txt", true, false},
+      {"named, over old", "f.txt", true, true},
+      {"unnamed, over old", "f.txt", false, true},
+      {"unnamed, new", "f.txt", false, false},
+      {"named, long name", longName, true, true},
+      {"unnamed, long name", longName, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     CopyFixture f;
     f.Tree.AddSizedFile("src/" + c.File, 9000);
     if (c.OldTarget) f.OldTarget(c.File);
-    // What a killed run leaves behind.
-    if (c.Stale) f.Tree.AddFile("dst/" + CopyTempName(c.File), "half a copy");
+    // A user's own file that an older naming took for this copy's temporary file.
+    const std::string lookAlike = ".hvpart-" + c.File.substr(0, 200);
+    f.Tree.AddFile("dst/" + lookAlike, "the user's own");
     if (c.Named) f.Faults.FailNth(FaultOp::CreateUnnamed, 1, EOPNOTSUPP);
     EXPECT_EQ(f.Copy(c.File), kTransferDone);
     EXPECT_EQ(f.Tree.Read("dst/" + c.File), f.Tree.Read("src/" + c.File));
     EXPECT_EQ(f.Tree.MTime("dst/" + c.File), kDosSeconds);
-    EXPECT_THAT(f.Tree.List("dst"), ElementsAre(c.File));
+    EXPECT_THAT(f.Tree.List("dst"), ::testing::UnorderedElementsAre(c.File, lookAlike));
+    EXPECT_EQ(f.Tree.Read("dst/" + lookAlike), "the user's own");
   }
 }
 
-TEST_F(FileCopyTest, TempNameTakenWhileCopyingIsReclaimed) {
+TEST_F(FileCopyTest, NamedTempIsMarkedUntilItTakesTheTargetsName) {
   Tree.AddSizedFile("src/f.txt", 3 * 8192);
   OldTarget();
+  Faults.FailNth(FaultOp::CreateUnnamed, 1, EOPNOTSUPP);
+  std::string seenTemp;
+  bool markedWhileCopying = false;
   Host.OnProcessEvents = [&](int call) {
-    if (call == 1) Tree.AddFile("dst/" + CopyTempName("f.txt"), "someone else's");
+    if (call != 1) return;
+    for (const std::string& name : Tree.List("dst")) {
+      if (name == "f.txt") continue;
+      seenTemp = name;
+      auto mark = Disk.HasPartialMark(Tree.Path("dst/" + name));
+      markedWhileCopying = mark ? mark.Value : mark.Error == ENOTSUP;
+    }
   };
   EXPECT_EQ(Copy("f.txt"), kTransferDone);
-  EXPECT_EQ(Tree.Read("dst/f.txt"), Tree.Read("src/f.txt"));
+  EXPECT_TRUE(IsCopyTempName(seenTemp)) << seenTemp;
+  EXPECT_TRUE(markedWhileCopying);
   EXPECT_THAT(Tree.List("dst"), ElementsAre("f.txt"));
+  auto mark = Disk.HasPartialMark(Tree.Path("dst/f.txt"));
+  EXPECT_FALSE(mark && mark.Value) << "the finished target carries no mark";
 }
 
-TEST(CopyTempNameTest, ListingsPassOverItAndItFitsANameMax) {
-  EXPECT_EQ(CopyTempName("a.txt"), ".hvpart-a.txt");
-  const std::string fits(255 - 8, 'x');
-  EXPECT_EQ(CopyTempName(fits), ".hvpart-" + fits);
-  const std::string tooLong(255 - 7, 'x');
-  const std::string other = tooLong.substr(1) + "y";
-  const std::string hashed = CopyTempName(tooLong);
-  EXPECT_EQ(hashed.size(), 8u + 16u);
-  EXPECT_EQ(hashed, CopyTempName(tooLong));
-  EXPECT_NE(hashed, CopyTempName(other));
-  for (const std::string& name : {std::string("a.txt"), fits, tooLong}) EXPECT_TRUE(IsCopyTempName(CopyTempName(name)));
+TEST(CopyTempNameTest, UniqueFitsANameAndOnlyItsOwnChecksPass) {
+  const std::string first = CopyTempName();
+  const std::string second = CopyTempName();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.size(), 8u + 32u);
+  EXPECT_TRUE(IsCopyTempName(first));
+  EXPECT_TRUE(IsCopyTempName(second));
+  std::string tampered = first;
+  tampered.back() = tampered.back() == '0' ? '1' : '0';
+  for (const std::string& name : {std::string(".hvpart-notes.txt"), std::string(".hvpart-x"), tampered,
+                                  std::string(".hvpart-") + std::string(32, 'g'), first.substr(1)}) {
+    EXPECT_FALSE(IsCopyTempName(name)) << name;
+  }
 }
 
 // Another process holding a write lock on a file, as a program writing it does.

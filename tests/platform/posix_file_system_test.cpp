@@ -155,7 +155,8 @@ TEST_F(PosixFileSystemTest, UnnamedFileGetsItsNameOnlyWhenLinked) {
   ASSERT_TRUE(fs_.Close(unnamed.Value));
   EXPECT_EQ(tree_.Read("final"), "payload");
   EXPECT_EQ(tree_.Read("taken"), "old");
-  EXPECT_EQ(ModeOf(tree_.Path("final")), 0666 & ~CurrentUmask());
+  // Private until its writer gives it its final bits, whatever the umask.
+  EXPECT_EQ(ModeOf(tree_.Path("final")), 0600u);
 }
 
 TEST_F(PosixFileSystemTest, ReadOnlyRoundTrip) {
