@@ -251,22 +251,6 @@ IoStatus WithOwnerWrite(Change change, GetMode getMode, SetMode setMode) {
   return result;
 }
 
-// The umask, read without changing it (changing it would race with other threads).
-mode_t ProcessUmask() {
-  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-      unsigned mask = 0;
-      if (std::sscanf(line, "Umask: %o", &mask) == 1) {
-        std::fclose(status);
-        return static_cast<mode_t>(mask);
-      }
-    }
-    std::fclose(status);
-  }
-  return 0777;
-}
-
 // A descriptor shared by the cache and the calls using it, closed by the last of them.
 struct SharedFd {
   explicit SharedFd(int fd) : Fd(fd) {}
@@ -304,9 +288,7 @@ constexpr std::size_t kCachedFolders = 8;
 
 class PosixFileSystem::Folders {
  public:
-  explicit Folders(Options options) : options_(options), umask_(ProcessUmask()) {}
-
-  [[nodiscard]] mode_t Umask() const { return umask_; }
+  explicit Folders(Options options) : options_(options) {}
 
   void SetRoots(const std::vector<std::string>& roots) {
     std::lock_guard lock(mutex_);
@@ -513,7 +495,6 @@ class PosixFileSystem::Folders {
   }
 
   Options options_;
-  mode_t umask_;
   std::mutex mutex_;
   std::vector<Root> roots_;
   // The most recently used handle last.
@@ -722,8 +703,9 @@ IoStatus PosixFileSystem::CreateFolder(const std::string& path, std::optional<st
   if (place.Error != 0) return {place.Error};
   const auto bits = static_cast<mode_t>(mode ? *mode & 0777 : 0777);
   if (mkdirat(place.DirFd, place.Name.c_str(), bits) != 0) return Failure();
-  // mkdir narrows the bits by the umask; the folder is to carry exactly the bits asked for.
-  if (mode && (bits & folders_->Umask()) != 0) {
+  // mkdir narrows the bits by the umask (which cannot be read without a race); the folder is to
+  // carry exactly the bits asked for.
+  if (mode) {
     if (fchmodat(place.DirFd, place.Name.c_str(), bits, AT_SYMLINK_NOFOLLOW) != 0) return Failure();
   }
   return {};

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -384,6 +385,114 @@ TEST(CopyTempNameTest, UniqueFitsANameAndOnlyItsOwnChecksPass) {
   for (const std::string& name : {std::string(".hvpart-notes.txt"), std::string(".hvpart-x"), tampered,
                                   std::string(".hvpart-") + std::string(32, 'g'), first.substr(1)}) {
     EXPECT_FALSE(IsCopyTempName(name)) << name;
+  }
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST_F(FileCopyTest, TargetsGetTheSourcesPermissionBits) {
+  struct Case {
+    mode_t Source;
+    std::uint32_t Attributes;
+    mode_t Expected;
+    bool OldTarget;
+  } cases[] = {
+      {0600, kAttrArchive, 0600, false},           // a private key stays private
+      {0755, kAttrArchive, 0755, false},           // execute bits survive
+      {0640, kAttrArchive, 0640, true},            // an update takes the source's bits, not the old target's
+      {04755, kAttrArchive, 0755, false},          // never the set-id bits
+      {0444, kAttrReadOnly | kAttrArchive, 0444, false},
+      {0666, kAttrArchive, 0666, false},           // not narrowed by the umask either
+  };
+  const mode_t mask = umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Source));
+    CopyFixture f;
+    f.Tree.AddFile("src/k", "secret");
+    ASSERT_EQ(chmod(f.Tree.Path("src/k").c_str(), c.Source), 0);
+    if (c.OldTarget) {
+      f.Tree.AddFile("dst/k", "old");
+      ASSERT_EQ(chmod(f.Tree.Path("dst/k").c_str(), 0604), 0);
+    }
+    EXPECT_EQ(CopyOneFile(f.Ctx(), "k", f.Tree.Path("src"), f.Tree.Path("dst"), c.Attributes, kDosTime, 6),
+              kTransferDone);
+    EXPECT_EQ(ModeOf(f.Tree.Path("dst/k")), c.Expected);
+  }
+  umask(mask);
+}
+
+TEST_F(FileCopyTest, CreatedFolderModeFollowsTheSourceFolder) {
+  Tree.AddFolder("src/private");
+  ASSERT_EQ(chmod(Tree.Path("src/private").c_str(), 0750), 0);
+  Ctx().SourceFolder = Tree.Path("src/private/");
+  const std::optional<std::uint32_t> mode = TargetFolderMode(Ctx());
+  ASSERT_TRUE(mode);
+  const mode_t mask = umask(077);
+  ASSERT_TRUE(Faults.CreateFolder(Tree.Path("dst/private"), *mode));
+  umask(mask);
+  EXPECT_EQ(ModeOf(Tree.Path("dst/private")), 0750u);
+}
+
+TEST_F(FileCopyTest, StoredBitsReachTheTargetWhenTheListingDidNotReadThem) {
+  if (!StoredAttributesSupported()) GTEST_SKIP() << "no user xattrs here";
+  struct Case {
+    std::uint32_t Stored;
+  } cases[] = {{kAttrArchive | kAttrSystem}, {kAttrArchive | kAttrHidden}, {0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    CopyFixture f;
+    f.Tree.AddFile("src/f.txt", "data");
+    ASSERT_TRUE(f.Tree.SetAttributes("src/f.txt", c.Stored));
+    // The bits as a listing that skipped the stored bits gives them: archive alone.
+    EXPECT_EQ(f.Copy("f.txt", kAttrArchive), kTransferDone);
+    EXPECT_EQ(f.Attributes("dst/f.txt"), c.Stored);
+  }
+}
+
+TEST_F(FileCopyTest, SourceChangedWhileCopiedIsCopiedAgainOrReported) {
+  struct Case {
+    const char* Name;
+    int Appends;  // copies during which the source grows
+    int Expected;
+    bool NewTarget;
+  } cases[] = {
+      {"changed once: copied again", 1, kTransferDone, true},
+      {"changed again: reported, old target kept", 2, kTransferFailed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CopyFixture f;
+    f.OpenLog();
+    f.Tree.AddSizedFile("src/f.txt", 4 * 8192, kOldTime);
+    f.OldTarget();
+    const std::int64_t listedSize = f.Tree.Size("src/f.txt");
+    int appended = 0;
+    int calls = 0;
+    f.Host.OnProcessEvents = [&](int) {
+      // The first buffer of each copy: the file grows by a line, as a log being written does.
+      if (++calls % 5 != 1 || appended >= c.Appends) return;
+      ++appended;
+      FILE* file = std::fopen(f.Tree.Path("src/f.txt").c_str(), "a");
+      std::fputs("one more line\n", file);
+      std::fclose(file);
+    };
+    EXPECT_EQ(CopyOneFile(f.Ctx(), "f.txt", f.Tree.Path("src"), f.Tree.Path("dst"), kAttrArchive, kDosTime,
+                          listedSize),
+              c.Expected);
+    if (c.NewTarget) {
+      EXPECT_EQ(f.Tree.Read("dst/f.txt"), f.Tree.Read("src/f.txt"));
+      EXPECT_EQ(f.Tree.MTime("dst/f.txt"), f.Tree.MTime("src/f.txt") / 2 * 2) << "the time of the bytes it holds";
+    } else {
+      EXPECT_EQ(f.Tree.Read("dst/f.txt"), "the old target");
+      EXPECT_EQ(f.Tree.MTime("dst/f.txt"), kOldTime);
+      EXPECT_THAT(f.LastMessage(), HasSubstr("changed while it was copied"));
+      EXPECT_THAT(f.LastMessage(), HasSubstr(f.Tree.Path("src/f.txt")));
+    }
+    EXPECT_THAT(f.Tree.List("dst"), ElementsAre("f.txt"));
   }
 }
 
