@@ -806,7 +806,8 @@ MemberResult MemberExtractor::ExtractOne(const std::string& name, ZipOutcome& ou
     if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD) return MemberResult::WrongPassword;
     return failure(std::string("reading the member: ") + zip_error_strerror(zip_get_error(archive)));
   }
-  const std::string temp = folder_ + engine::CopyTempName(fileName);
+  // A unique, marked name: only what this program left half-written is ever taken for a leftover.
+  const std::string temp = folder_ + engine::CopyTempName();
   FileHandle handle = kNoHandle;
   auto discard = [&](MemberResult result) {
     if (file != nullptr) zip_fclose(file);
@@ -814,13 +815,13 @@ MemberResult MemberExtractor::ExtractOne(const std::string& name, ZipOutcome& ou
     (void)fs.RemoveFile(temp);
     return result;
   };
-  (void)fs.RemoveFile(temp);
   auto opened = fs.OpenWrite(temp, false);
   if (!opened) {
     (void)discard(MemberResult::Failed);
     return failure("writing " + target + ": " + std::strerror(opened.Error), opened.Error);
   }
   handle = opened.Value;
+  (void)fs.MarkPartial(handle);
   std::int64_t done = 0;
   int lastPercent = -1;
   auto percent = [&](int value) {
@@ -882,6 +883,7 @@ MemberResult MemberExtractor::ExtractOne(const std::string& name, ZipOutcome& ou
     (void)discard(MemberResult::Failed);
     return failure("replacing " + target + ": " + std::strerror(renamed.Error), renamed.Error);
   }
+  (void)fs.ClearPartialMark(target);
   outcome.Done.push_back(member.Name);
   ++outcome.Processed;
   return MemberResult::Written;

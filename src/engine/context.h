@@ -105,10 +105,6 @@ class SyncContext {
   FileList TargetList;
   // The mount table as read at the start of a run (drive roots of new target folders).
   std::vector<platform::MountEntry> Mounts;
-  // Unfinished copies the last target listing passed over, by the name of the file they were
-  // copies of, and the folder (with '/') that listing read every name of; empty when unknown.
-  std::unordered_set<std::string> StaleCopyTemps;
-  std::string StaleCopyTempsFolder;
   // Target folders (ending in '/') and files (folded full paths) this run leaves alone: their
   // source could not be read, or the target could not be listed. Nothing at or below them is
   // unmatched, so nothing there is deleted or replicated away.

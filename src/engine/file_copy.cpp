@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <string_view>
 
 #include "engine/context.h"
 #include "engine/file_data.h"
 #include "engine/stop_and_errors.h"
+#include "platform/dos_time.h"
 #include "platform/mounts.h"
 #include "platform/program_folder.h"
 #include "platform/text.h"
@@ -24,9 +27,11 @@ using platform::kNoHandle;
 
 constexpr const char* kCouldNotRead = "Could Not Read File:";
 constexpr const char* kCouldNotWrite = "Could Not Write File:";
+constexpr const char* kCouldNotCopy = "Could Not Copy File:";
 constexpr std::string_view kTempPrefix = ".hvpart-";
 constexpr std::uint32_t kCopiedAttributes =
     platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
+constexpr std::uint32_t kStoredBits = platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
 
 // The size, date and time columns of the work-list row being transferred.
 reporting::FileLineColumns CurrentRowColumns(const SyncContext& context) {
@@ -36,13 +41,13 @@ reporting::FileLineColumns CurrentRowColumns(const SyncContext& context) {
   return {row[DeltaRow::kSize], row[DeltaRow::kDate], row[DeltaRow::kTime]};
 }
 
-void ReportFailure(SyncContext& context, const char* label, const std::string& path) {
+void ReportFailure(SyncContext& context, const char* label, const std::string& path, const std::string& why = {}) {
   char head[64];
   std::snprintf(head, sizeof head, "%8s ", label);
   std::string line = head + path;
   if (path.size() < 10) line.append(10 - path.size(), ' ');
-  context.WriteLogLine(line, reporting::LogKind::UpdatedFileLine, CurrentRowColumns(context));
-  context.AddReportEntry("", "", "", "", MessageLabel(label) + path, reporting::kMessages);
+  context.WriteLogLine(line + why, reporting::LogKind::UpdatedFileLine, CurrentRowColumns(context));
+  context.AddReportEntry("", "", "", "", MessageLabel(label) + path + why, reporting::kMessages);
 }
 
 // Errors with which a file system (or an older kernel) refuses O_TMPFILE itself.
@@ -64,16 +69,13 @@ class SourceFile {
 };
 
 // The file the bytes go into. It takes the target's place only through Publish; on every other
-// way out it is discarded and the old target is left as it was.
+// way out it is discarded and the old target is left as it was. It has no name where the file
+// system allows; a name it must carry is unique to this copy, and the file is marked as
+// unfinished before it gets it, so a leftover is never taken for a user's file or the reverse.
 class TempFile {
  public:
-  // `staleKnownAbsent`: the last listing of the folder saw no unfinished copy under the temp name.
-  TempFile(FileSystem& fs, std::string folder, std::string tempPath, std::string targetPath, bool staleKnownAbsent)
-      : fs_(fs),
-        folder_(std::move(folder)),
-        tempPath_(std::move(tempPath)),
-        targetPath_(std::move(targetPath)),
-        staleKnownAbsent_(staleKnownAbsent) {}
+  TempFile(FileSystem& fs, std::string folder, std::string targetPath)
+      : fs_(fs), folder_(std::move(folder)), targetPath_(std::move(targetPath)) {}
   ~TempFile() { Discard(); }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -82,26 +84,25 @@ class TempFile {
 
   // 0 or the errno of the failed creation.
   int Create() {
-    // Left behind by a killed run; removing it keeps the folder clean and the name free.
-    if (!staleKnownAbsent_) (void)fs_.RemoveFile(tempPath_);
     auto unnamed = fs_.CreateUnnamed(folder_);
     if (unnamed) {
       handle_ = unnamed.Value;
-      fresh_ = true;
       return 0;
     }
     if (!UnnamedUnsupported(unnamed.Error)) return unnamed.Error;
-    if (staleKnownAbsent_) (void)fs_.RemoveFile(tempPath_);
-    auto named = fs_.OpenWrite(tempPath_, false);
-    if (!named) return named.Error;
-    handle_ = named.Value;
-    named_ = true;
-    return 0;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
+      tempPath_ = folder_ + CopyTempName();
+      auto named = fs_.CreateNew(tempPath_);
+      error = named.Error;
+      if (!named) continue;
+      handle_ = named.Value;
+      named_ = true;
+      // Where the file system keeps no mark the name alone tells a leftover.
+      (void)fs_.MarkPartial(handle_);
+    }
+    return error;
   }
-
-  // True for an unnamed file this copy created: it carries no stored attribute bits. A named
-  // temporary file may be an old one that could not be removed.
-  [[nodiscard]] bool Fresh() const { return fresh_; }
 
   // Puts the finished file under the target's name; 0 or the errno of the failed step.
   int Publish(bool targetExists) {
@@ -117,9 +118,10 @@ class TempFile {
       // EEXIST: the name appeared after the check; the caller checks the target and asks again.
       if (!linked) return linked.Error;
     } else {
-      platform::IoStatus linked = fs_.LinkUnnamed(handle_, tempPath_);
-      if (linked.Error == EEXIST) {
-        (void)fs_.RemoveFile(tempPath_);
+      (void)fs_.MarkPartial(handle_);
+      platform::IoStatus linked{EEXIST};
+      for (int attempt = 0; attempt < kNameAttempts && linked.Error == EEXIST; ++attempt) {
+        tempPath_ = folder_ + CopyTempName();
         linked = fs_.LinkUnnamed(handle_, tempPath_);
       }
       if (!linked) return linked.Error;
@@ -139,10 +141,14 @@ class TempFile {
   }
 
  private:
+  static constexpr int kNameAttempts = 4;
+
   int RenameOverTarget() {
     platform::IoStatus renamed = fs_.Rename(tempPath_, targetPath_);
     if (!renamed) return renamed.Error;
     named_ = false;
+    // Once it carries the target's name the file is no leftover, whatever happens next.
+    (void)fs_.ClearPartialMark(targetPath_);
     return 0;
   }
 
@@ -151,11 +157,42 @@ class TempFile {
   std::string tempPath_;
   std::string targetPath_;
   FileHandle handle_ = kNoHandle;
-  bool staleKnownAbsent_ = false;
-  bool fresh_ = false;
   // The temporary file carries tempPath_ as its name (and must be removed when discarded).
   bool named_ = false;
 };
+
+// The listed date-time of an entry as the listing gives it to the work list.
+std::uint32_t ListedDosTime(const platform::DirEntry& entry) {
+  if (!entry.TimeValid) return 0;
+  return platform::DosTimeBelowFloor(entry.DosTime) ? platform::kDosTimeFloor : entry.DosTime;
+}
+
+// 64 bits from the system's random source, mixed with a counter so two copies of one process
+// never draw the same name.
+std::uint64_t UniqueNumber() {
+  static std::mutex mutex;
+  static std::mt19937_64 engine{std::random_device{}()};
+  static std::uint64_t counter = 0;
+  std::lock_guard lock(mutex);
+  return engine() ^ (++counter * 0x9E3779B97F4A7C15ULL);
+}
+
+// The check half of a temporary name: a leftover's name must carry the check of its own random
+// half, which a name a user gave a file does not by chance.
+std::uint64_t TempNameCheck(std::string_view random) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (unsigned char c : std::string_view("halvoren partial copy")) {
+    hash ^= c;
+    hash *= 1099511628211ULL;
+  }
+  for (unsigned char c : random) {
+    hash ^= c;
+    hash *= 1099511628211ULL;
+  }
+  return hash;
+}
+
+constexpr std::size_t kTempHexLength = 16;
 
 std::string DriveRootOf(const SyncContext& context, const std::string& folder) {
   return context.Mounts.empty() ? platform::DriveRoot(folder) : platform::DriveRoot(folder, context.Mounts);
@@ -200,7 +237,7 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
     ReportFailure(context, kCouldNotRead, sourcePath);
     return kTransferFailed;
   }
-  SourceFile source(fs, opened.Value);
+  auto source = std::make_unique<SourceFile>(fs, opened.Value);
 
   const std::int64_t freeSpace = context.State.TargetFreeSpace;
   if (!context.Options.IgnoreTargetSpace && freeSpace != -1 && freeSpace < size) {
@@ -235,59 +272,104 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
     if (int refused = checkTarget(targetExists); refused != kTransferDone) return refused;
   }
 
-  const std::string tempName = CopyTempName(ownName);
-  const bool staleKnownAbsent =
-      context.StaleCopyTempsFolder == folder && context.StaleCopyTemps.count(tempName) == 0;
-  TempFile temp(fs, folder, folder + tempName, targetPath, staleKnownAbsent);
-  if (temp.Create() != 0) {
-    ReportFailure(context, kCouldNotWrite, targetPath);
+  // What the listing saw of the source, and its status as it was opened. A source that is not
+  // the same once its bytes were read is copied once more: the target is never stamped with a
+  // time its bytes do not belong to.
+  auto before = fs.StatHandle(source->Handle(), false);
+  if (!before) {
+    ReportFailure(context, kCouldNotRead, sourcePath);
     return kTransferFailed;
   }
-
-  int& gauge = context.State.Progress.FileGauge;
-  gauge = 0;
-  std::int64_t total = 0;
-  std::size_t got = 0;
-  do {
-    auto read = fs.Read(source.Handle(), buffer.get(), kCopyBufferSize);
-    if (!read) {
-      temp.Discard();
-      ReportFailure(context, kCouldNotRead, sourcePath);
+  std::int64_t expectedSize = size;
+  std::uint32_t stampTime = dosTime;
+  for (int attempt = 0;; ++attempt) {
+    TempFile temp(fs, folder, targetPath);
+    if (temp.Create() != 0) {
+      ReportFailure(context, kCouldNotWrite, targetPath);
       return kTransferFailed;
     }
-    got = read.Value;
-    if (got > 0 && !fs.Write(temp.Handle(), buffer.get(), got)) {
+
+    int& gauge = context.State.Progress.FileGauge;
+    gauge = 0;
+    std::int64_t total = 0;
+    std::size_t got = 0;
+    do {
+      auto read = fs.Read(source->Handle(), buffer.get(), kCopyBufferSize);
+      if (!read) {
+        temp.Discard();
+        ReportFailure(context, kCouldNotRead, sourcePath);
+        return kTransferFailed;
+      }
+      got = read.Value;
+      if (got > 0 && !fs.Write(temp.Handle(), buffer.get(), got)) {
+        temp.Discard();
+        ReportFailure(context, kCouldNotWrite, targetPath);
+        return kTransferFailed;
+      }
+      total += static_cast<std::int64_t>(got);
+      gauge = Gauge(total, expectedSize);
+      context.Ui.NotifyChanged(Changed::Gauges);
+      // A stop confirmed while the last buffer went out keeps the finished file.
+      if (PollStop(context) > 0 && total != expectedSize) {
+        temp.Discard();
+        return kTransferStopPass;
+      }
+    } while (got == kCopyBufferSize);
+
+    // The stored bits come from the open source, so they reach the target even when the
+    // listing did not read them.
+    auto after = fs.StatHandle(source->Handle(), true);
+    const bool same = after && after.Value.Size == expectedSize && total == after.Value.Size &&
+                      after.Value.ModifiedSeconds == before.Value.ModifiedSeconds &&
+                      after.Value.ModifiedNanoseconds == before.Value.ModifiedNanoseconds;
+    if (!same) {
+      temp.Discard();
+      if (attempt > 0) {
+        ReportFailure(context, kCouldNotCopy, sourcePath, " - changed while it was copied");
+        return kTransferFailed;
+      }
+      auto reopened = fs.OpenRead(sourcePath);
+      if (!reopened) {
+        ReportFailure(context, kCouldNotRead, sourcePath);
+        return kTransferFailed;
+      }
+      source = std::make_unique<SourceFile>(fs, reopened.Value);
+      before = fs.StatHandle(source->Handle(), false);
+      if (!before) {
+        ReportFailure(context, kCouldNotRead, sourcePath);
+        return kTransferFailed;
+      }
+      // The second copy carries the time of the bytes it holds.
+      expectedSize = before.Value.Size;
+      stampTime = ListedDosTime(before.Value);
+      continue;
+    }
+
+    const platform::DirEntry& status = after.Value;
+    std::uint32_t given = attributes & kCopiedAttributes;
+    if (status.StoredAttributesFound) {
+      given = (given & platform::kAttrReadOnly) | (status.Attributes & kStoredBits) |
+              (!ownName.empty() && ownName.front() == '.' ? platform::kAttrHidden : 0);
+    }
+    // Owner first: a change of owner clears the set-id bits a mode change would have set. The
+    // stored bits go on while the file is still writable; the final bits come last, before the
+    // file gets a name, so it is never more open than the source.
+    (void)fs.SetOwner(temp.Handle(), status.Owner, status.Group);
+    (void)fs.SetNewFileAttributes(temp.Handle(), given & ~platform::kAttrReadOnly);
+    (void)fs.SetPermissions(temp.Handle(), platform::CopyPermissionBits(status.Mode, given));
+    (void)fs.SetFileDosTime(temp.Handle(), stampTime);
+    int published = temp.Publish(targetExists);
+    if (published == EEXIST && !targetExists) {
+      if (int refused = checkTarget(targetExists); refused != kTransferDone) return refused;
+      published = temp.Publish(targetExists);
+    }
+    if (published != 0) {
       temp.Discard();
       ReportFailure(context, kCouldNotWrite, targetPath);
       return kTransferFailed;
     }
-    total += static_cast<std::int64_t>(got);
-    gauge = Gauge(total, size);
-    context.Ui.NotifyChanged(Changed::Gauges);
-    // A stop confirmed while the last buffer went out keeps the finished file.
-    if (PollStop(context) > 0 && total != size) {
-      temp.Discard();
-      return kTransferStopPass;
-    }
-  } while (got == kCopyBufferSize);
-
-  (void)fs.SetFileDosTime(temp.Handle(), dosTime);
-  if (temp.Fresh()) {
-    (void)fs.SetNewFileAttributes(temp.Handle(), attributes & kCopiedAttributes);
-  } else {
-    (void)fs.SetAttributes(temp.Handle(), attributes & kCopiedAttributes);
+    return kTransferDone;
   }
-  int published = temp.Publish(targetExists);
-  if (published == EEXIST && !targetExists) {
-    if (int refused = checkTarget(targetExists); refused != kTransferDone) return refused;
-    published = temp.Publish(targetExists);
-  }
-  if (published != 0) {
-    temp.Discard();
-    ReportFailure(context, kCouldNotWrite, targetPath);
-    return kTransferFailed;
-  }
-  return kTransferDone;
 }
 
 int CheckFileAccess(SyncContext& context, const std::string& path, int access) {
@@ -316,18 +398,40 @@ int CheckFileAccess(SyncContext& context, const std::string& path, int access) {
   return abort ? kTransferStopPass : kTransferIgnored;
 }
 
-std::string CopyTempName(const std::string& name) {
-  std::string temp(kTempPrefix);
-  if (kTempPrefix.size() + name.size() <= NAME_MAX) return temp + name;
-  // FNV-1a: a short, stable stand-in for a name that leaves no room for the prefix.
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (unsigned char c : name) {
-    hash ^= c;
-    hash *= 1099511628211ULL;
+std::optional<std::uint32_t> TargetFolderMode(SyncContext& context) {
+  auto folder = context.Fs.Stat(WithoutTrailingSlash(context.SourceFolder), false);
+  if (!folder || folder.Value.Kind != platform::EntryKind::Directory) return std::nullopt;
+  return (folder.Value.Mode & 0777) | 0700;
+}
+
+std::string CopyTempName() {
+  char text[8 + 2 * kTempHexLength + 1];
+  char random[kTempHexLength + 1];
+  std::snprintf(random, sizeof random, "%016llx", static_cast<unsigned long long>(UniqueNumber()));
+  std::snprintf(text, sizeof text, "%s%s%016llx", std::string(kTempPrefix).c_str(), random,
+                static_cast<unsigned long long>(TempNameCheck(random)));
+  return text;
+}
+
+bool IsCopyTempName(const std::string& name) {
+  if (name.size() != kTempPrefix.size() + 2 * kTempHexLength || name.compare(0, kTempPrefix.size(), kTempPrefix) != 0) {
+    return false;
   }
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-  return temp + hex;
+  const std::string_view random(name.data() + kTempPrefix.size(), kTempHexLength);
+  const std::string_view check(name.data() + kTempPrefix.size() + kTempHexLength, kTempHexLength);
+  for (char c : name.substr(kTempPrefix.size())) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  char expected[kTempHexLength + 1];
+  std::snprintf(expected, sizeof expected, "%016llx", static_cast<unsigned long long>(TempNameCheck(random)));
+  return check == expected;
+}
+
+bool IsCopyLeftover(platform::FileSystem& fs, const std::string& folder, const std::string& name) {
+  if (!IsCopyTempName(name)) return false;
+  auto marked = fs.HasPartialMark(AddBackslash(folder) + name);
+  if (marked) return marked.Value;
+  return marked.Error == ENOTSUP;
 }
 
 }  // namespace halvoren::engine

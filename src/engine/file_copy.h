@@ -3,7 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+namespace halvoren::platform {
+class FileSystem;
+}
 
 namespace halvoren::engine {
 
@@ -32,11 +37,23 @@ enum class CopyHint { None, TargetListedMissing };
                               std::int64_t size, const std::string& targetName = {},
                               CopyHint hint = CopyHint::None);
 
+// The permission bits of a target folder the run creates: those of the source folder being
+// synchronised (SourceFolder), with the owner's full access kept so that the run can fill it;
+// nullopt (the umask's default) when the source folder's bits cannot be read.
+[[nodiscard]] std::optional<std::uint32_t> TargetFolderMode(SyncContext& context);
+
 // 0 when the file can be opened (and no other program holds it locked for writing), else the
 // user's choice: 2 Ignore, 4 Abort.
 [[nodiscard]] int CheckFileAccess(SyncContext& context, const std::string& path, int access);
 
-// The name an unfinished copy of `name` carries in the target folder (listings pass over it).
-[[nodiscard]] std::string CopyTempName(const std::string& name);
+// A name for an unfinished copy, unique to the copy: ".hvpart-" and 32 hex digits, the second
+// half a check of the first.
+[[nodiscard]] std::string CopyTempName();
+// True for a name CopyTempName gives (its check holds). A name alone tells nothing: a user may
+// have named a file so.
+[[nodiscard]] bool IsCopyTempName(const std::string& name);
+// True for a file an unfinished copy left in `folder`: a temporary name and the file's mark of
+// an unfinished copy, or the name alone where the file system keeps no marks.
+[[nodiscard]] bool IsCopyLeftover(platform::FileSystem& fs, const std::string& folder, const std::string& name);
 
 }  // namespace halvoren::engine

@@ -4,6 +4,7 @@
 
 #include "engine/context.h"
 #include "engine/date_window.h"
+#include "engine/file_copy.h"
 #include "engine/stop_and_errors.h"
 #include "platform/dos_time.h"
 #include "platform/locale_format.h"
@@ -41,8 +42,6 @@ bool HasSourceNamed(const SyncContext& context, const std::string& name) {
 }
 
 }  // namespace
-
-bool IsCopyTempName(const std::string& name) { return name.rfind(".hvpart-", 0) == 0; }
 
 bool SelectListedFile(SyncContext& context, const std::string& name, const std::string& folder, Side side,
                       std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
@@ -120,8 +119,6 @@ bool ListFolderFiles(SyncContext& context, Side side) {
   if (!source) {
     if (walking) context.StatusMsg("Synchronizing folder: " + RunDisplayName(context.SourceFolder));
     context.Reports.UnmatchedInsertionCounter = 0;
-    context.StaleCopyTemps.clear();
-    context.StaleCopyTempsFolder.clear();
   }
 
   if (options.IncludeString.empty()) options.IncludeString = "*.*";
@@ -178,8 +175,10 @@ bool ListFolderFiles(SyncContext& context, Side side) {
         }
         continue;
       }
-      if (IsCopyTempName(entry.Name)) {
-        if (!source) context.StaleCopyTemps.insert(entry.Name);
+      // What a copy cut short left behind is no file of the user's: the run of its folder
+      // removes it. A user's file that only looks like one is listed like any other.
+      if (IsCopyLeftover(context.Fs, folder, entry.Name)) {
+        if (walking && !source) (void)context.Fs.RemoveFile(folder + entry.Name);
         continue;
       }
       if (walking && source) ++context.Counters.TotalFileCount;
@@ -201,8 +200,6 @@ bool ListFolderFiles(SyncContext& context, Side side) {
       }
     }
   }
-  // Only a listing of every name has seen every unfinished copy.
-  if (!source && wildcards == "*.*") context.StaleCopyTempsFolder = folder;
   context.Ui.NotifyChanged(source ? Changed::SourceList : Changed::TargetList);
   return complete;
 }

@@ -22,7 +22,4 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
                       std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
                       std::int64_t size);
 
-// Names the copy gives its unfinished files; listings pass over them.
-[[nodiscard]] bool IsCopyTempName(const std::string& name);
-
 }  // namespace halvoren::engine

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/context.h"
+#include "engine/file_copy.h"
 #include "engine/folder_listing.h"
 #include "engine/folder_pass.h"
 #include "engine/stop_and_errors.h"
@@ -241,6 +242,7 @@ void RunSynchronization(SyncContext& context, Originator originator) {
   context.Mounts = platform::ReadMounts();
   state.RunStartSource = context.SourceFolder;
   state.RunStartTarget = context.TargetFolder;
+  context.Fs.SetRunRoots({context.SourceFolder, context.TargetFolder});
   context.Ui.LockControls(true);
   state.RunStartedAt = static_cast<std::int64_t>(std::time(nullptr));
   ClearDelta(context);
@@ -295,6 +297,7 @@ void RunSynchronization(SyncContext& context, Originator originator) {
   }
 
   RemoveCreatedFolders(context);
+  context.Fs.SetRunRoots({});
   state.Progress.FolderGauge = 0;
   state.Progress.ActiveFileSize = "0";
   counters.DirFileCount = 0;
@@ -358,6 +361,9 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
   };
   if (context.Options.RunBatchList && context.Batch.Ready()) {
     BatchRunHooks& batch = context.Batch;
+    // Every row's folders are roots of the run, so that a folder swapped for a link in any row
+    // only makes its calls fail.
+    std::vector<std::string> roots = {state.RunStartSource, state.RunStartTarget};
     try {
       const int rows = batch.RowCount();
       for (int row = 1; row <= rows; ++row) {
@@ -379,6 +385,8 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
             continue;
           }
           if (!excluded.empty()) context.WalkExcludedSources.push_back(excluded);
+          roots.push_back(context.SourceFolder);
+          roots.push_back(batch.RowTarget(row));
         }
         if (context.RefreshFileListings) context.RefreshFileListings();
         context.StatusMsg("Working.....");
@@ -400,6 +408,7 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
     } catch (const std::exception& error) {
       HandleRunError(context, error.what(), 100);
     }
+    context.Fs.SetRunRoots(roots);
   } else if (context.Options.IncludeSubFolderOption) {
     std::int64_t below = QueueFolderTree(context, context.SourceFolder, context.TargetFolder);
     counters.PreFolderCount = below < 0 ? 0 : below + 1;
@@ -626,7 +635,7 @@ bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::
     parentReady = EnsureTargetFolder(context, originator, parent);
   }
   if (!parentReady) return fail();
-  auto created = context.Fs.CreateFolder(path);
+  auto created = context.Fs.CreateFolder(path, TargetFolderMode(context));
   if (!created && created.Error != EEXIST) {
     context.WriteLogLine("Could not create folder: " + path, reporting::LogKind::AppErrorLine);
     // Without a message the run would end with "Done!" although this folder got nothing.

@@ -4,9 +4,24 @@
 
 namespace halvoren::platform {
 
+namespace {
+
+bool NamesPathOrBelow(const std::string& path, const std::string& prefix) {
+  if (prefix.empty() || path.compare(0, prefix.size(), prefix) != 0) return false;
+  return path.size() == prefix.size() || prefix.back() == '/' || path[prefix.size()] == '/';
+}
+
+}  // namespace
+
 void FaultFileSystem::FailNth(FaultOp op, int nth, int error, bool sticky) {
-  // Kept as the absolute call number, so "the nth from now" survives earlier calls.
-  rules_[op] = Rule{calls_[op] + std::max(nth, 1), error, sticky};
+  // Kept as the absolute call number, so "the nth from now" survives earlier calls. A new rule
+  // for an operation replaces its earlier one.
+  std::erase_if(rules_, [op](const Rule& rule) { return rule.Op == op && rule.Path.empty(); });
+  rules_.push_back(Rule{op, calls_[op] + std::max(nth, 1), error, sticky, {}, 0});
+}
+
+void FaultFileSystem::FailPath(FaultOp op, const std::string& path, int error, int nth, bool sticky) {
+  rules_.push_back(Rule{op, std::max(nth, 1), error, sticky, path, 0});
 }
 
 void FaultFileSystem::FailWritesAfterBytes(std::int64_t byteLimit, int error) {
@@ -15,9 +30,16 @@ void FaultFileSystem::FailWritesAfterBytes(std::int64_t byteLimit, int error) {
   bytesWritten_ = 0;
 }
 
+void FaultFileSystem::OnCall(CallHook hook) {
+  hook_ = std::move(hook);
+  hookCalls_ = 0;
+}
+
 void FaultFileSystem::Clear() {
   calls_.clear();
   rules_.clear();
+  hook_ = nullptr;
+  hookCalls_ = 0;
   writeByteLimit_ = -1;
   writeByteError_ = 0;
   bytesWritten_ = 0;
@@ -28,49 +50,66 @@ int FaultFileSystem::Calls(FaultOp op) const {
   return it == calls_.end() ? 0 : it->second;
 }
 
-int FaultFileSystem::Hit(FaultOp op) {
+int FaultFileSystem::Hit(FaultOp op, const std::string& path) {
   const int call = ++calls_[op];
-  auto it = rules_.find(op);
-  if (it == rules_.end()) return 0;
-  const Rule& rule = it->second;
-  if (call == rule.Nth || (rule.Sticky && call > rule.Nth)) return rule.Error;
-  return 0;
+  if (hook_) hook_(op, ++hookCalls_, path);
+  int error = 0;
+  for (Rule& rule : rules_) {
+    if (rule.Op != op) continue;
+    int number = call;
+    if (!rule.Path.empty()) {
+      if (!NamesPathOrBelow(path, rule.Path)) continue;
+      number = ++rule.PathCalls;
+    }
+    if (error == 0 && (number == rule.Nth || (rule.Sticky && number > rule.Nth))) error = rule.Error;
+  }
+  return error;
 }
 
 IoValue<std::vector<DirEntry>> FaultFileSystem::FindEntries(const std::string& folder, const std::string& pattern,
                                                             const SearchOptions& options) {
-  if (int error = Hit(FaultOp::Find)) return {{}, error};
-  return inner_.FindEntries(folder, pattern, options);
+  if (int error = Hit(FaultOp::Find, folder)) return {{}, error};
+  return ForwardingFileSystem::FindEntries(folder, pattern, options);
 }
 
 IoValue<DirEntry> FaultFileSystem::Stat(const std::string& path, bool readStoredAttributes) {
+  if (int error = Hit(FaultOp::Stat, path)) return {{}, error};
+  return ForwardingFileSystem::Stat(path, readStoredAttributes);
+}
+
+IoValue<DirEntry> FaultFileSystem::StatHandle(FileHandle handle, bool readStoredAttributes) {
   if (int error = Hit(FaultOp::Stat)) return {{}, error};
-  return inner_.Stat(path, readStoredAttributes);
+  return ForwardingFileSystem::StatHandle(handle, readStoredAttributes);
 }
 
 IoValue<FileHandle> FaultFileSystem::OpenRead(const std::string& path) {
-  if (int error = Hit(FaultOp::OpenRead)) return {kNoHandle, error};
-  return inner_.OpenRead(path);
+  if (int error = Hit(FaultOp::OpenRead, path)) return {kNoHandle, error};
+  return ForwardingFileSystem::OpenRead(path);
 }
 
 IoValue<FileHandle> FaultFileSystem::OpenWrite(const std::string& path, bool append) {
-  if (int error = Hit(FaultOp::OpenWrite)) return {kNoHandle, error};
-  return inner_.OpenWrite(path, append);
+  if (int error = Hit(FaultOp::OpenWrite, path)) return {kNoHandle, error};
+  return ForwardingFileSystem::OpenWrite(path, append);
+}
+
+IoValue<FileHandle> FaultFileSystem::CreateNew(const std::string& path) {
+  if (int error = Hit(FaultOp::OpenWrite, path)) return {kNoHandle, error};
+  return ForwardingFileSystem::CreateNew(path);
 }
 
 IoValue<FileHandle> FaultFileSystem::CreateUnnamed(const std::string& folder) {
-  if (int error = Hit(FaultOp::CreateUnnamed)) return {kNoHandle, error};
-  return inner_.CreateUnnamed(folder);
+  if (int error = Hit(FaultOp::CreateUnnamed, folder)) return {kNoHandle, error};
+  return ForwardingFileSystem::CreateUnnamed(folder);
 }
 
 IoStatus FaultFileSystem::LinkUnnamed(FileHandle handle, const std::string& path) {
-  if (int error = Hit(FaultOp::Link)) return {error};
-  return inner_.LinkUnnamed(handle, path);
+  if (int error = Hit(FaultOp::Link, path)) return {error};
+  return ForwardingFileSystem::LinkUnnamed(handle, path);
 }
 
 IoValue<std::size_t> FaultFileSystem::Read(FileHandle handle, void* buffer, std::size_t size) {
   if (int error = Hit(FaultOp::Read)) return {0, error};
-  return inner_.Read(handle, buffer, size);
+  return ForwardingFileSystem::Read(handle, buffer, size);
 }
 
 IoStatus FaultFileSystem::Write(FileHandle handle, const void* data, std::size_t size) {
@@ -80,96 +119,119 @@ IoStatus FaultFileSystem::Write(FileHandle handle, const void* data, std::size_t
     if (static_cast<std::int64_t>(size) > room) {
       // As a full disk does: what fits is written, then the write fails.
       if (room > 0) {
-        IoStatus partial = inner_.Write(handle, data, static_cast<std::size_t>(room));
+        IoStatus partial = ForwardingFileSystem::Write(handle, data, static_cast<std::size_t>(room));
         if (!partial) return partial;
         bytesWritten_ += room;
       }
       return {writeByteError_};
     }
   }
-  IoStatus written = inner_.Write(handle, data, size);
+  IoStatus written = ForwardingFileSystem::Write(handle, data, size);
   if (written) bytesWritten_ += static_cast<std::int64_t>(size);
   return written;
 }
 
 IoStatus FaultFileSystem::Sync(FileHandle handle) {
   if (int error = Hit(FaultOp::Sync)) return {error};
-  return inner_.Sync(handle);
+  return ForwardingFileSystem::Sync(handle);
 }
-
-IoStatus FaultFileSystem::RestrictToOwner(FileHandle handle) { return inner_.RestrictToOwner(handle); }
 
 IoStatus FaultFileSystem::Close(FileHandle handle) {
   // The inner handle is always released, so an injected failure leaks no descriptor.
   const int error = Hit(FaultOp::Close);
-  IoStatus closed = inner_.Close(handle);
+  IoStatus closed = ForwardingFileSystem::Close(handle);
   if (error != 0) return {error};
   return closed;
 }
 
 IoStatus FaultFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (int error = Hit(FaultOp::Rename)) return {error};
-  return inner_.Rename(from, to);
+  if (int error = Hit(FaultOp::Rename, from)) return {error};
+  return ForwardingFileSystem::Rename(from, to);
 }
 
 IoStatus FaultFileSystem::RemoveFile(const std::string& path) {
-  if (int error = Hit(FaultOp::RemoveFile)) return {error};
-  return inner_.RemoveFile(path);
+  if (int error = Hit(FaultOp::RemoveFile, path)) return {error};
+  return ForwardingFileSystem::RemoveFile(path);
 }
 
-IoStatus FaultFileSystem::CreateFolder(const std::string& path) {
-  if (int error = Hit(FaultOp::CreateFolder)) return {error};
-  return inner_.CreateFolder(path);
+IoStatus FaultFileSystem::CreateFolder(const std::string& path, std::optional<std::uint32_t> mode) {
+  if (int error = Hit(FaultOp::CreateFolder, path)) return {error};
+  return ForwardingFileSystem::CreateFolder(path, mode);
 }
 
 IoStatus FaultFileSystem::RemoveFolder(const std::string& path) {
-  if (int error = Hit(FaultOp::RemoveFolder)) return {error};
-  return inner_.RemoveFolder(path);
+  if (int error = Hit(FaultOp::RemoveFolder, path)) return {error};
+  return ForwardingFileSystem::RemoveFolder(path);
 }
 
 IoStatus FaultFileSystem::SetFileDosTime(const std::string& path, std::uint32_t dosTime) {
-  if (int error = Hit(FaultOp::SetTime)) return {error};
-  return inner_.SetFileDosTime(path, dosTime);
+  if (int error = Hit(FaultOp::SetTime, path)) return {error};
+  return ForwardingFileSystem::SetFileDosTime(path, dosTime);
 }
 
 IoStatus FaultFileSystem::SetFileDosTime(FileHandle handle, std::uint32_t dosTime) {
   if (int error = Hit(FaultOp::SetTime)) return {error};
-  return inner_.SetFileDosTime(handle, dosTime);
+  return ForwardingFileSystem::SetFileDosTime(handle, dosTime);
 }
 
 IoStatus FaultFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {
-  if (int error = Hit(FaultOp::SetAttributes)) return {error};
-  return inner_.SetAttributes(path, attributes);
+  if (int error = Hit(FaultOp::SetAttributes, path)) return {error};
+  return ForwardingFileSystem::SetAttributes(path, attributes);
 }
 
 IoStatus FaultFileSystem::SetAttributes(FileHandle handle, std::uint32_t attributes) {
   if (int error = Hit(FaultOp::SetAttributes)) return {error};
-  return inner_.SetAttributes(handle, attributes);
+  return ForwardingFileSystem::SetAttributes(handle, attributes);
 }
 
 IoStatus FaultFileSystem::SetNewFileAttributes(FileHandle handle, std::uint32_t attributes) {
   if (int error = Hit(FaultOp::SetAttributes)) return {error};
-  return inner_.SetNewFileAttributes(handle, attributes);
+  return ForwardingFileSystem::SetNewFileAttributes(handle, attributes);
 }
 
 IoValue<std::uint32_t> FaultFileSystem::GetAttributes(const std::string& path) {
-  if (int error = Hit(FaultOp::Stat)) return {0, error};
-  return inner_.GetAttributes(path);
+  if (int error = Hit(FaultOp::Stat, path)) return {0, error};
+  return ForwardingFileSystem::GetAttributes(path);
+}
+
+IoStatus FaultFileSystem::SetPermissions(FileHandle handle, std::uint32_t mode) {
+  if (int error = Hit(FaultOp::SetAttributes)) return {error};
+  return ForwardingFileSystem::SetPermissions(handle, mode);
+}
+
+IoStatus FaultFileSystem::SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) {
+  if (int error = Hit(FaultOp::SetAttributes)) return {error};
+  return ForwardingFileSystem::SetOwner(handle, owner, group);
+}
+
+IoStatus FaultFileSystem::MarkPartial(FileHandle handle) {
+  if (int error = Hit(FaultOp::SetAttributes)) return {error};
+  return ForwardingFileSystem::MarkPartial(handle);
+}
+
+IoValue<bool> FaultFileSystem::HasPartialMark(const std::string& path) {
+  if (int error = Hit(FaultOp::Stat, path)) return {false, error};
+  return ForwardingFileSystem::HasPartialMark(path);
+}
+
+IoStatus FaultFileSystem::ClearPartialMark(const std::string& path) {
+  if (int error = Hit(FaultOp::SetAttributes, path)) return {error};
+  return ForwardingFileSystem::ClearPartialMark(path);
 }
 
 IoValue<bool> FaultFileSystem::IsLockedByOther(const std::string& path) {
-  if (int error = Hit(FaultOp::Stat)) return {false, error};
-  return inner_.IsLockedByOther(path);
+  if (int error = Hit(FaultOp::Stat, path)) return {false, error};
+  return ForwardingFileSystem::IsLockedByOther(path);
 }
 
 std::int64_t FaultFileSystem::FreeSpace(const std::string& path) {
   if (FreeSpaceOverride != -2) return FreeSpaceOverride;
-  return inner_.FreeSpace(path);
+  return ForwardingFileSystem::FreeSpace(path);
 }
 
 IoStatus FaultFileSystem::FlushFileSystem(const std::string& path) {
-  if (int error = Hit(FaultOp::Sync)) return {error};
-  return inner_.FlushFileSystem(path);
+  if (int error = Hit(FaultOp::Sync, path)) return {error};
+  return ForwardingFileSystem::FlushFileSystem(path);
 }
 
 }  // namespace halvoren::platform

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,12 @@ struct DirEntry {
   // stored bits (archive set, system clear).
   std::uint32_t Attributes = 0;
   bool StoredAttributesRead = false;
+  // The entry carries stored bits of its own (only known when they were read).
+  bool StoredAttributesFound = false;
   // Modification time in seconds since the epoch, and packed as a local DOS date-time (0 before
   // 1980, kDosTimeLast after 2107: both fail the listing's date guard).
   std::int64_t ModifiedSeconds = 0;
+  std::int64_t ModifiedNanoseconds = 0;
   std::uint32_t DosTime = 0;
   // False when the status call could not give the entry's time (the age query failed).
   bool TimeValid = true;
@@ -80,9 +84,27 @@ struct IoStatus {
 using FileHandle = int;
 inline constexpr FileHandle kNoHandle = -1;
 
+// The permission bits a copy of a file with `sourceMode` gets: its rwx bits, never wider, with
+// the read-only attribute applied on top (read-only clears every write bit; not read-only gives
+// the owner's write bit back).
+[[nodiscard]] constexpr std::uint32_t CopyPermissionBits(std::uint32_t sourceMode, std::uint32_t attributes) {
+  std::uint32_t bits = sourceMode & 0777;
+  if ((attributes & kAttrReadOnly) != 0) return bits & ~std::uint32_t{0222};
+  if ((bits & 0222) == 0) bits |= 0200;
+  return bits;
+}
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+
+  // Declares the folders a run works below (its source and target folders; an empty list ends
+  // the declaration). Each root is taken as the user chose it, links in its own path included;
+  // every path below a root is then resolved from the root's handle one folder at a time without
+  // following symbolic links, and the call is made relative to the folder's handle, so a folder
+  // swapped for a link during the run makes the call fail instead of redirecting it. Paths outside
+  // every root are used as they are. A file system without such resolution ignores the call.
+  virtual void SetRunRoots(const std::vector<std::string>& roots) { (void)roots; }
 
   // Entries of `folder` whose names match the DOS-style `pattern` ('*', '?', case ignored,
   // "*.*" matching every name), in the order the directory returns them, "." and ".." left
@@ -92,13 +114,19 @@ class FileSystem {
                                                                    const SearchOptions& options) = 0;
   // The entry for one path, without following a final symbolic link (a link gives ELOOP).
   [[nodiscard]] virtual IoValue<DirEntry> Stat(const std::string& path, bool readStoredAttributes) = 0;
+  // The entry of an open file (its name left empty): size, time, permission bits, owner, and
+  // the stored bits when asked for.
+  [[nodiscard]] virtual IoValue<DirEntry> StatHandle(FileHandle handle, bool readStoredAttributes) = 0;
 
   [[nodiscard]] virtual IoValue<FileHandle> OpenRead(const std::string& path) = 0;
   // Creates or truncates a regular file for writing (mode 0666 before umask), or opens it for
   // appending when `append` is set. Never follows a final symbolic link.
   [[nodiscard]] virtual IoValue<FileHandle> OpenWrite(const std::string& path, bool append) = 0;
-  // An unnamed temporary file in `folder` (O_TMPFILE); EOPNOTSUPP or EISDIR where the file
-  // system lacks it, so the caller can fall back to a named file.
+  // A new regular file with the permission bits 0600, opened for writing; EEXIST when the name
+  // is taken (never follows or replaces anything).
+  [[nodiscard]] virtual IoValue<FileHandle> CreateNew(const std::string& path) = 0;
+  // An unnamed temporary file in `folder` (O_TMPFILE) with the permission bits 0600; EOPNOTSUPP
+  // or EISDIR where the file system lacks it, so the caller can fall back to a named file.
   [[nodiscard]] virtual IoValue<FileHandle> CreateUnnamed(const std::string& folder) = 0;
   // Gives an unnamed temporary file the name `path`; fails with EEXIST when the name is taken.
   [[nodiscard]] virtual IoStatus LinkUnnamed(FileHandle handle, const std::string& path) = 0;
@@ -107,14 +135,15 @@ class FileSystem {
   // Writes all `size` bytes or fails.
   [[nodiscard]] virtual IoStatus Write(FileHandle handle, const void* data, std::size_t size) = 0;
   [[nodiscard]] virtual IoStatus Sync(FileHandle handle) = 0;
-  // Leaves read and write permission to the owner alone (0600), for files holding secrets.
-  [[nodiscard]] virtual IoStatus RestrictToOwner(FileHandle handle) = 0;
   virtual IoStatus Close(FileHandle handle) = 0;
 
   [[nodiscard]] virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;
   // Removes a file or a symbolic link (never what it points to).
   [[nodiscard]] virtual IoStatus RemoveFile(const std::string& path) = 0;
-  [[nodiscard]] virtual IoStatus CreateFolder(const std::string& path) = 0;
+  // Creates a folder with exactly the permission bits `mode & 0777` (the umask does not narrow
+  // them); without a mode, 0777 under the umask.
+  [[nodiscard]] virtual IoStatus CreateFolder(const std::string& path,
+                                              std::optional<std::uint32_t> mode = std::nullopt) = 0;
   // Removes an empty folder.
   [[nodiscard]] virtual IoStatus RemoveFolder(const std::string& path) = 0;
 
@@ -129,6 +158,20 @@ class FileSystem {
   // the default bits (archive alone) need no store and a writable file no mode change.
   [[nodiscard]] virtual IoStatus SetNewFileAttributes(FileHandle handle, std::uint32_t attributes) = 0;
   [[nodiscard]] virtual IoValue<std::uint32_t> GetAttributes(const std::string& path) = 0;
+  // Sets the permission bits (mode & 07777) of an open file.
+  [[nodiscard]] virtual IoStatus SetPermissions(FileHandle handle, std::uint32_t mode) = 0;
+  // Gives an open file an owner and group (only a privileged process can give it away).
+  [[nodiscard]] virtual IoStatus SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) = 0;
+
+  // The mark of a file this program is still writing (the extended attribute
+  // user.halvoren.partial), set on the open file before it gets a name, so that only files the
+  // program made are ever taken for its leftovers. ENOTSUP where the file system keeps no
+  // extended attributes.
+  [[nodiscard]] virtual IoStatus MarkPartial(FileHandle handle) = 0;
+  // True when the file carries the mark; ENOTSUP where the file system cannot carry one.
+  [[nodiscard]] virtual IoValue<bool> HasPartialMark(const std::string& path) = 0;
+  // Takes the mark off a file that got its final name (also from a read-only file).
+  [[nodiscard]] virtual IoStatus ClearPartialMark(const std::string& path) = 0;
 
   // True when another process holds a write lock on the file (fcntl F_WRLCK or flock LOCK_EX);
   // an error when the file cannot be opened at all.

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -13,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -25,6 +29,7 @@ namespace halvoren::platform {
 namespace {
 
 constexpr const char* kStoredAttributesName = "user.DOSATTRIB";
+constexpr const char* kPartialMarkName = "user.halvoren.partial";
 constexpr std::uint32_t kStoredBits = kAttrHidden | kAttrSystem | kAttrArchive;
 constexpr std::uint32_t kFilteredBits = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
@@ -95,6 +100,11 @@ std::optional<std::uint32_t> StoredAttributesAt(const char* path) {
       [path](void* buffer, std::size_t size) { return lgetxattr(path, kStoredAttributesName, buffer, size); });
 }
 
+std::optional<std::uint32_t> StoredAttributesOf(int fd) {
+  return ReadStoredAttributes(
+      [fd](void* buffer, std::size_t size) { return fgetxattr(fd, kStoredAttributesName, buffer, size); });
+}
+
 std::uint32_t AttributesOf(std::string_view name, mode_t mode, std::optional<std::uint32_t> stored) {
   std::uint32_t attributes = 0;
   if ((mode & kWriteBits) == 0) attributes |= kAttrReadOnly;
@@ -117,6 +127,7 @@ EntryKind KindOf(mode_t mode) {
 
 void SetEntryTime(DirEntry& entry, const struct stat& st) {
   entry.ModifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  entry.ModifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
   if (std::optional<std::uint32_t> packed = EntryDosTime(entry.ModifiedSeconds)) {
     entry.DosTime = *packed;
     entry.TimeValid = true;
@@ -126,16 +137,14 @@ void SetEntryTime(DirEntry& entry, const struct stat& st) {
   }
 }
 
-// The entry of a status result; the stored bits are read through `path` when asked for.
-DirEntry MakeEntry(std::string name, const struct stat& st, const char* path, bool readStored) {
+// The entry of a status result with the stored bits, when they were read.
+DirEntry MakeEntry(std::string name, const struct stat& st, bool storedRead, std::optional<std::uint32_t> stored) {
   DirEntry entry;
   entry.Kind = KindOf(st.st_mode);
   entry.Size = entry.Kind == EntryKind::File ? static_cast<std::int64_t>(st.st_size) : 0;
-  std::optional<std::uint32_t> stored;
-  if (readStored && entry.Kind != EntryKind::Other) {
-    stored = StoredAttributesAt(path);
-    entry.StoredAttributesRead = true;
-  }
+  if (entry.Kind == EntryKind::Other) stored.reset();
+  entry.StoredAttributesRead = storedRead && entry.Kind != EntryKind::Other;
+  entry.StoredAttributesFound = stored.has_value();
   entry.Attributes = AttributesOf(name, st.st_mode, stored);
   if (entry.Kind == EntryKind::Other) entry.Attributes &= ~kAttrArchive;
   SetEntryTime(entry, st);
@@ -164,8 +173,8 @@ int RefuseKind(mode_t mode) {
 }
 
 // Opened with O_NONBLOCK so that a FIFO cannot stall the open; regular files only.
-IoValue<FileHandle> OpenRegular(const char* path, int flags) {
-  const int fd = open(path, flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
+IoValue<FileHandle> OpenRegularAt(int dir, const char* name, int flags, mode_t mode = 0666) {
+  const int fd = openat(dir, name, flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, mode);
   if (fd < 0) return {kNoHandle, errno};
   struct stat st {};
   int error = 0;
@@ -225,17 +234,290 @@ IoStatus ApplyAttributes(const AttributeTarget& target, std::uint32_t attributes
   return {storeError};
 }
 
+// A user extended attribute change on a file whose owner's write bit is off, which the kernel
+// refuses even to the owner: the bit is given back for the change. `change` returns 0 or -1.
+template <class Change, class GetMode, class SetMode>
+IoStatus WithOwnerWrite(Change change, GetMode getMode, SetMode setMode) {
+  if (change() == 0) return {};
+  if (errno != EACCES) return Failure();
+  struct stat st {};
+  if (getMode(&st) != 0) return Failure();
+  if ((st.st_mode & S_IWUSR) != 0) return {EACCES};
+  const mode_t mode = st.st_mode & 07777;
+  if (setMode(mode | S_IWUSR) != 0) return Failure();
+  IoStatus result;
+  if (change() != 0) result = Failure();
+  (void)setMode(mode);
+  return result;
+}
+
+// A descriptor shared by the cache and the calls using it, closed by the last of them.
+struct SharedFd {
+  explicit SharedFd(int fd) : Fd(fd) {}
+  ~SharedFd() {
+    if (Fd >= 0) close(Fd);
+  }
+  SharedFd(const SharedFd&) = delete;
+  SharedFd& operator=(const SharedFd&) = delete;
+  int Fd;
+};
+using FdRef = std::shared_ptr<SharedFd>;
+
+// Where a call on a path is made: `Name` relative to `DirFd`. Outside every root DirFd is
+// AT_FDCWD and Name the whole native path.
+struct Place {
+  FdRef Dir;
+  int DirFd = AT_FDCWD;
+  std::string Name;
+  int Error = 0;
+  // Reached through a root's handle: a final link is never followed either.
+  bool Beneath = false;
+
+  // The path that reaches the entry through the folder's handle without following a final
+  // link, for the calls that have no *at form (the l*xattr calls).
+  [[nodiscard]] std::string LinkFreePath() const {
+    if (DirFd == AT_FDCWD) return Name;
+    return "/proc/self/fd/" + std::to_string(DirFd) + "/" + Name;
+  }
+};
+
+constexpr int kFolderHandleFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr std::size_t kCachedFolders = 8;
+
 }  // namespace
+
+class PosixFileSystem::Folders {
+ public:
+  explicit Folders(Options options) : options_(options) {}
+
+  void SetRoots(const std::vector<std::string>& roots) {
+    std::lock_guard lock(mutex_);
+    cache_.clear();
+    roots_.clear();
+    for (const std::string& root : roots) {
+      NativePath native(root);
+      if (!native.Found() || native.Str().empty()) continue;
+      std::string path = native.Str();
+      while (path.size() > 1 && path.back() == '/') path.pop_back();
+      roots_.push_back(Root{std::move(path), nullptr});
+    }
+  }
+
+  // The parent folder's handle and the last name of `path`.
+  Place Locate(const std::string& path) { return Find(path, false); }
+  // The folder's own handle (Name "."), for calls that take a folder.
+  Place LocateFolder(const std::string& path) { return Find(path, true); }
+
+  // Our own removal or rename of `path`: handles of it and below it are no longer its.
+  void Forget(const std::string& path) {
+    NativePath native(path);
+    if (!native.Found()) return;
+    std::lock_guard lock(mutex_);
+    if (roots_.empty()) return;
+    std::string text = native.Str();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    for (std::size_t r = 0; r < roots_.size(); ++r) {
+      const std::string& root = roots_[r].Path;
+      if (text == root) {
+        roots_[r].Fd.reset();
+        std::erase_if(cache_, [r](const Cached& c) { return c.Root == r; });
+      } else if (Below(text, root)) {
+        const std::string rel = Relative(text, root);
+        std::erase_if(cache_, [&](const Cached& c) {
+          return c.Root == r && c.Rel.compare(0, rel.size(), rel) == 0 &&
+                 (c.Rel.size() == rel.size() || c.Rel[rel.size()] == '/');
+        });
+      }
+    }
+  }
+
+ private:
+  struct Root {
+    std::string Path;
+    FdRef Fd;
+  };
+  struct Cached {
+    std::size_t Root;
+    std::string Rel;
+    FdRef Fd;
+  };
+
+  static bool Below(const std::string& path, const std::string& root) {
+    if (root == "/") return path.size() > 1 && path.front() == '/';
+    return path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
+  }
+
+  // The part of `path` below `root`, its names joined by single slashes; "" for the root itself,
+  // nullopt when a ".." would climb.
+  static std::optional<std::string> Normalised(const std::string& path, const std::string& root) {
+    std::string rel;
+    std::size_t start = root == "/" ? 1 : root.size() + 1;
+    while (start < path.size()) {
+      std::size_t end = path.find('/', start);
+      if (end == std::string::npos) end = path.size();
+      const std::string_view part(path.data() + start, end - start);
+      start = end + 1;
+      if (part.empty() || part == ".") continue;
+      if (part == "..") return std::nullopt;
+      if (!rel.empty()) rel += '/';
+      rel.append(part);
+    }
+    return rel;
+  }
+  static std::string Relative(const std::string& path, const std::string& root) {
+    return Normalised(path, root).value_or(std::string());
+  }
+
+  Place Find(const std::string& path, bool folderItself) {
+    Place place;
+    NativePath native(path);
+    if (!native.Found()) {
+      place.Error = ENOENT;
+      return place;
+    }
+    std::lock_guard lock(mutex_);
+    std::size_t best = roots_.size();
+    for (std::size_t r = 0; r < roots_.size(); ++r) {
+      if (Below(native.Str(), roots_[r].Path) && (best == roots_.size() || roots_[r].Path.size() > roots_[best].Path.size())) {
+        best = r;
+      }
+    }
+    std::optional<std::string> rel;
+    if (best != roots_.size()) rel = Normalised(native.Str(), roots_[best].Path);
+    if (best == roots_.size() || (rel && rel->empty())) {
+      // Outside every root, or a root itself: the path as the user gave it.
+      place.Name = native.Str();
+      return place;
+    }
+    if (!rel) {
+      place.Error = EXDEV;
+      return place;
+    }
+    place.Beneath = true;
+    std::string folder;
+    if (folderItself) {
+      folder = *rel;
+      place.Name = ".";
+    } else {
+      const std::size_t slash = rel->rfind('/');
+      folder = slash == std::string::npos ? std::string() : rel->substr(0, slash);
+      place.Name = slash == std::string::npos ? *rel : rel->substr(slash + 1);
+    }
+    int error = 0;
+    place.Dir = Handle(best, folder, error);
+    if (!place.Dir) {
+      place.Error = error;
+      return place;
+    }
+    place.DirFd = place.Dir->Fd;
+    return place;
+  }
+
+  FdRef RootHandle(std::size_t r, int& error) {
+    Root& root = roots_[r];
+    if (!root.Fd) {
+      // The root as the user chose it: links in its own path are followed.
+      const int fd = open(root.Path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) {
+        error = errno;
+        return nullptr;
+      }
+      root.Fd = std::make_shared<SharedFd>(fd);
+    }
+    return root.Fd;
+  }
+
+  // The handle of the folder `rel` below root `r`, reached without following any link.
+  FdRef Handle(std::size_t r, const std::string& rel, int& error) {
+    if (rel.empty()) return RootHandle(r, error);
+    for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+      if (it->Root == r && it->Rel == rel) {
+        FdRef found = it->Fd;
+        if (std::next(it) != cache_.end()) {
+          Cached moved = std::move(*it);
+          cache_.erase(it);
+          cache_.push_back(std::move(moved));
+        }
+        return found;
+      }
+    }
+    int fd = -1;
+    const std::size_t slash = rel.rfind('/');
+    const std::string parentRel = slash == std::string::npos ? std::string() : rel.substr(0, slash);
+    FdRef parent;
+    for (const Cached& c : cache_) {
+      if (c.Root == r && c.Rel == parentRel) parent = c.Fd;
+    }
+    if (parent) {
+      fd = openat(parent->Fd, rel.c_str() + (slash == std::string::npos ? 0 : slash + 1), kFolderHandleFlags);
+    } else {
+      FdRef root = RootHandle(r, error);
+      if (!root) return nullptr;
+      fd = OpenBeneath(root->Fd, rel);
+    }
+    if (fd < 0) {
+      error = errno;
+      return nullptr;
+    }
+    auto handle = std::make_shared<SharedFd>(fd);
+    if (cache_.size() >= kCachedFolders) cache_.erase(cache_.begin());
+    cache_.push_back(Cached{r, rel, handle});
+    return handle;
+  }
+
+  int OpenBeneath(int rootFd, const std::string& rel) {
+    if (options_.ResolveInOneCall && !noOpenat2_) {
+      struct open_how how {};
+      how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+      how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+      const long fd = syscall(SYS_openat2, rootFd, rel.c_str(), &how, sizeof how);
+      if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+      noOpenat2_ = true;
+    }
+    // One folder at a time, none of them followed when it is a link.
+    int current = rootFd;
+    std::size_t start = 0;
+    while (start <= rel.size()) {
+      std::size_t end = rel.find('/', start);
+      if (end == std::string::npos) end = rel.size();
+      const std::string part = rel.substr(start, end - start);
+      start = end + 1;
+      const int next = openat(current, part.c_str(), kFolderHandleFlags);
+      const int saved = errno;
+      if (current != rootFd) close(current);
+      if (next < 0) {
+        errno = saved;
+        return -1;
+      }
+      current = next;
+    }
+    return current;
+  }
+
+  Options options_;
+  std::mutex mutex_;
+  std::vector<Root> roots_;
+  // The most recently used handle last.
+  std::vector<Cached> cache_;
+  bool noOpenat2_ = false;
+};
+
+PosixFileSystem::PosixFileSystem() : PosixFileSystem(Options{}) {}
+PosixFileSystem::PosixFileSystem(Options options) : folders_(std::make_unique<Folders>(options)) {}
+PosixFileSystem::~PosixFileSystem() = default;
+
+void PosixFileSystem::SetRunRoots(const std::vector<std::string>& roots) { folders_->SetRoots(roots); }
 
 IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& folder, const std::string& pattern,
                                                             const SearchOptions& options) {
   IoValue<std::vector<DirEntry>> result;
-  NativePath native(folder);
-  if (!native.Found()) {
-    result.Error = ENOENT;
+  const Place place = folders_->Locate(folder);
+  if (place.Error != 0) {
+    result.Error = place.Error;
     return result;
   }
-  const int folderFd = open(native.CStr(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folderFd =
+      openat(place.DirFd, place.Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (place.Beneath ? O_NOFOLLOW : 0));
   if (folderFd < 0) {
     result.Error = errno;
     return result;
@@ -246,8 +528,9 @@ IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& f
     close(folderFd);
     return result;
   }
-  std::string base = native.Str();
-  if (base.empty() || base.back() != '/') base += '/';
+  // The stored bits are read through the folder's handle, never through a name that may lead
+  // elsewhere by now.
+  std::string base = "/proc/self/fd/" + std::to_string(folderFd) + "/";
   const std::size_t baseLength = base.size();
   const bool acceptFolders = (options.AcceptAttributes & kAttrDirectory) != 0;
   const bool acceptHidden = (options.AcceptAttributes & kAttrHidden) != 0;
@@ -289,9 +572,14 @@ IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& f
     const EntryKind kind = KindOf(st.st_mode);
     if (kind == EntryKind::Other && !options.IncludeOtherKinds) continue;
     if (options.DirectoriesOnly && kind != EntryKind::Directory) continue;
-    base.resize(baseLength);
-    base.append(name);
-    DirEntry entry = MakeEntry(std::string(name), st, base.c_str(), options.ReadStoredAttributes);
+    std::optional<std::uint32_t> stored;
+    const bool readStored = options.ReadStoredAttributes && kind != EntryKind::Other;
+    if (readStored) {
+      base.resize(baseLength);
+      base.append(name);
+      stored = StoredAttributesAt(base.c_str());
+    }
+    DirEntry entry = MakeEntry(std::string(name), st, readStored, stored);
     if (kind != EntryKind::Other && (entry.Attributes & kFilteredBits & ~options.AcceptAttributes) != 0) continue;
     result.Value.push_back(std::move(entry));
   }
@@ -300,41 +588,60 @@ IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& f
 }
 
 IoValue<DirEntry> PosixFileSystem::Stat(const std::string& path, bool readStoredAttributes) {
-  NativePath native(path);
-  if (!native.Found()) return {{}, ENOENT};
+  const Place place = folders_->Locate(path);
+  if (place.Error != 0) return {{}, place.Error};
   struct stat st {};
-  if (lstat(native.CStr(), &st) != 0) return {{}, errno};
+  if (fstatat(place.DirFd, place.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {{}, errno};
   if (int refused = RefuseKind(st.st_mode); refused != 0) return {{}, refused};
-  return {MakeEntry(LastComponent(path), st, native.CStr(), readStoredAttributes), 0};
+  std::optional<std::uint32_t> stored;
+  if (readStoredAttributes) stored = StoredAttributesAt(place.LinkFreePath().c_str());
+  return {MakeEntry(LastComponent(path), st, readStoredAttributes, stored), 0};
+}
+
+IoValue<DirEntry> PosixFileSystem::StatHandle(FileHandle handle, bool readStoredAttributes) {
+  struct stat st {};
+  if (fstat(handle, &st) != 0) return {{}, errno};
+  std::optional<std::uint32_t> stored;
+  if (readStoredAttributes) stored = StoredAttributesOf(handle);
+  return {MakeEntry(std::string(), st, readStoredAttributes, stored), 0};
 }
 
 IoValue<FileHandle> PosixFileSystem::OpenRead(const std::string& path) {
-  NativePath native(path);
-  if (!native.Found()) return {kNoHandle, ENOENT};
-  return OpenRegular(native.CStr(), O_RDONLY);
+  const Place place = folders_->Locate(path);
+  if (place.Error != 0) return {kNoHandle, place.Error};
+  return OpenRegularAt(place.DirFd, place.Name.c_str(), O_RDONLY);
 }
 
 IoValue<FileHandle> PosixFileSystem::OpenWrite(const std::string& path, bool append) {
-  NativePath native(path);
-  if (!native.Found()) return {kNoHandle, ENOENT};
-  return OpenRegular(native.CStr(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
+  const Place place = folders_->Locate(path);
+  if (place.Error != 0) return {kNoHandle, place.Error};
+  return OpenRegularAt(place.DirFd, place.Name.c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
+}
+
+IoValue<FileHandle> PosixFileSystem::CreateNew(const std::string& path) {
+  const Place place = folders_->Locate(path);
+  if (place.Error != 0) return {kNoHandle, place.Error};
+  const int fd = openat(place.DirFd, place.Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                        0600);
+  if (fd < 0) return {kNoHandle, errno};
+  return {fd, 0};
 }
 
 IoValue<FileHandle> PosixFileSystem::CreateUnnamed(const std::string& folder) {
-  NativePath native(folder);
-  if (!native.Found()) return {kNoHandle, ENOENT};
-  // 0666 under the umask, as a named file would get: the file keeps it once linked.
-  const int fd = open(native.CStr(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const Place place = folders_->LocateFolder(folder);
+  if (place.Error != 0) return {kNoHandle, place.Error};
+  // Private until the copy gives it its final bits.
+  const int fd = openat(place.DirFd, place.Name.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) return {kNoHandle, errno};
   return {fd, 0};
 }
 
 IoStatus PosixFileSystem::LinkUnnamed(FileHandle handle, const std::string& path) {
-  NativePath native(path);
-  if (!native.Found()) return {ENOENT};
+  const Place place = folders_->Locate(path);
+  if (place.Error != 0) return {place.Error};
   char procPath[40];
   std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", handle);
-  if (linkat(AT_FDCWD, procPath, AT_FDCWD, native.CStr(), AT_SYMLINK_FOLLOW) == 0) return {};
+  if (linkat(AT_FDCWD, procPath, place.DirFd, place.Name.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
   return Failure();
 }
 
@@ -366,11 +673,6 @@ IoStatus PosixFileSystem::Sync(FileHandle handle) {
   return Failure();
 }
 
-IoStatus PosixFileSystem::RestrictToOwner(FileHandle handle) {
-  if (fchmod(handle, S_IRUSR | S_IWUSR) == 0) return {};
-  return Failure();
-}
-
 IoStatus PosixFileSystem::Close(FileHandle handle) {
   // On Linux the descriptor is released even when close reports EINTR; retrying could close
   // a descriptor another thread just received.
@@ -379,41 +681,51 @@ IoStatus PosixFileSystem::Close(FileHandle handle) {
 }
 
 IoStatus PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  NativePath nativeFrom(from);
-  NativePath nativeTo(to);
-  if (!nativeFrom.Found() || !nativeTo.Found()) return {ENOENT};
-  if (rename(nativeFrom.CStr(), nativeTo.CStr()) == 0) return {};
-  return Failure();
+  const Place source = folders_->Locate(from);
+  const Place target = folders_->Locate(to);
+  if (source.Error != 0) return {source.Error};
+  if (target.Error != 0) return {target.Error};
+  if (renameat(source.DirFd, source.Name.c_str(), target.DirFd, target.Name.c_str()) != 0) return Failure();
+  folders_->Forget(from);
+  folders_->Forget(to);
+  return {};
 }
 
 IoStatus PosixFileSystem::RemoveFile(const std::string& path) {
-  NativePath native(path);
-  if (!native.Found()) return {ENOENT};
-  if (unlink(native.CStr()) == 0) return {};
+  const Place place = folders_->Locate(path);
+  if (place.Error != 0) return {place.Error};
+  if (unlinkat(place.DirFd, place.Name.c_str(), 0) == 0) return {};
   return Failure();
 }
 
-IoStatus PosixFileSystem::CreateFolder(const std::string& path) {
-  NativePath native(path);
-  if (!native.Found()) return {ENOENT};
-  if (mkdir(native.CStr(), 0777) == 0) return {};
-  return Failure();
+IoStatus PosixFileSystem::CreateFolder(const std::string& path, std::optional<std::uint32_t> mode) {
+  const Place place = folders_->Locate(path);
+  if (place.Error != 0) return {place.Error};
+  const auto bits = static_cast<mode_t>(mode ? *mode & 0777 : 0777);
+  if (mkdirat(place.DirFd, place.Name.c_str(), bits) != 0) return Failure();
+  // mkdir narrows the bits by the umask (which cannot be read without a race); the folder is to
+  // carry exactly the bits asked for.
+  if (mode) {
+    if (fchmodat(place.DirFd, place.Name.c_str(), bits, AT_SYMLINK_NOFOLLOW) != 0) return Failure();
+  }
+  return {};
 }
 
 IoStatus PosixFileSystem::RemoveFolder(const std::string& path) {
-  NativePath native(path);
-  if (!native.Found()) return {ENOENT};
-  if (rmdir(native.CStr()) == 0) return {};
-  return Failure();
+  const Place place = folders_->Locate(path);
+  if (place.Error != 0) return {place.Error};
+  if (unlinkat(place.DirFd, place.Name.c_str(), AT_REMOVEDIR) != 0) return Failure();
+  folders_->Forget(path);
+  return {};
 }
 
 IoStatus PosixFileSystem::SetFileDosTime(const std::string& path, std::uint32_t dosTime) {
   const std::optional<struct timespec> time = TimeOfDos(dosTime);
   if (!time) return {EINVAL};
-  NativePath native(path);
-  if (!native.Found()) return {ENOENT};
+  const Place place = folders_->Locate(path);
+  if (place.Error != 0) return {place.Error};
   const struct timespec times[2] = {*time, *time};
-  if (utimensat(AT_FDCWD, native.CStr(), times, AT_SYMLINK_NOFOLLOW) == 0) return {};
+  if (utimensat(place.DirFd, place.Name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0) return {};
   return Failure();
 }
 
@@ -425,20 +737,35 @@ IoStatus PosixFileSystem::SetFileDosTime(FileHandle handle, std::uint32_t dosTim
   return Failure();
 }
 
+namespace {
+
+struct PlaceTarget {
+  int Dir;
+  const char* Name;
+  const char* LinkFree;
+};
+
+}  // namespace
+
 IoStatus PosixFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {
-  NativePath native(path);
-  if (!native.Found()) return {ENOENT};
-  const char* target = native.CStr();
+  const Place place = folders_->Locate(path);
+  if (place.Error != 0) return {place.Error};
+  const std::string linkFree = place.LinkFreePath();
+  const PlaceTarget target{place.DirFd, place.Name.c_str(), linkFree.c_str()};
   // fchmodat with AT_SYMLINK_NOFOLLOW refuses a link swapped in after the status call.
   AttributeTarget steps{
-      [](const void* p, struct stat* st) { return lstat(static_cast<const char*>(p), st); },
+      [](const void* p, struct stat* st) {
+        const auto* t = static_cast<const PlaceTarget*>(p);
+        return fstatat(t->Dir, t->Name, st, AT_SYMLINK_NOFOLLOW);
+      },
       [](const void* p, mode_t mode) {
-        return fchmodat(AT_FDCWD, static_cast<const char*>(p), mode, AT_SYMLINK_NOFOLLOW);
+        const auto* t = static_cast<const PlaceTarget*>(p);
+        return fchmodat(t->Dir, t->Name, mode, AT_SYMLINK_NOFOLLOW);
       },
       [](const void* p, const char* text, std::size_t length) {
-        return lsetxattr(static_cast<const char*>(p), kStoredAttributesName, text, length, 0);
+        return lsetxattr(static_cast<const PlaceTarget*>(p)->LinkFree, kStoredAttributesName, text, length, 0);
       },
-      target};
+      &target};
   return ApplyAttributes(steps, attributes);
 }
 
@@ -458,12 +785,49 @@ IoValue<std::uint32_t> PosixFileSystem::GetAttributes(const std::string& path) {
   return {entry.Value.Attributes, entry.Error};
 }
 
+IoStatus PosixFileSystem::SetPermissions(FileHandle handle, std::uint32_t mode) {
+  if (fchmod(handle, static_cast<mode_t>(mode & 07777)) == 0) return {};
+  return Failure();
+}
+
+IoStatus PosixFileSystem::SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) {
+  if (fchown(handle, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0) return {};
+  return Failure();
+}
+
+IoStatus PosixFileSystem::MarkPartial(FileHandle handle) {
+  return WithOwnerWrite([handle] { return fsetxattr(handle, kPartialMarkName, "1", 1, 0); },
+                        [handle](struct stat* st) { return fstat(handle, st); },
+                        [handle](mode_t mode) { return fchmod(handle, mode); });
+}
+
+IoValue<bool> PosixFileSystem::HasPartialMark(const std::string& path) {
+  const Place place = folders_->Locate(path);
+  if (place.Error != 0) return {false, place.Error};
+  const std::string linkFree = place.LinkFreePath();
+  if (lgetxattr(linkFree.c_str(), kPartialMarkName, nullptr, 0) >= 0) return {true, 0};
+  if (errno == ENODATA) return {false, 0};
+  return {false, errno};
+}
+
+IoStatus PosixFileSystem::ClearPartialMark(const std::string& path) {
+  const Place place = folders_->Locate(path);
+  if (place.Error != 0) return {place.Error};
+  const std::string linkFree = place.LinkFreePath();
+  IoStatus result = WithOwnerWrite(
+      [&] { return lremovexattr(linkFree.c_str(), kPartialMarkName); },
+      [&](struct stat* st) { return fstatat(place.DirFd, place.Name.c_str(), st, AT_SYMLINK_NOFOLLOW); },
+      [&](mode_t mode) { return fchmodat(place.DirFd, place.Name.c_str(), mode, AT_SYMLINK_NOFOLLOW); });
+  if (result.Error == ENODATA) return {};
+  return result;
+}
+
 IoValue<bool> PosixFileSystem::IsLockedByOther(const std::string& path) {
-  NativePath native(path);
-  if (!native.Found()) return {false, ENOENT};
+  const Place place = folders_->Locate(path);
+  if (place.Error != 0) return {false, place.Error};
   // Closing this descriptor drops any fcntl lock this process itself holds on the file; the
   // program holds none on the files it probes.
-  const int fd = open(native.CStr(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  const int fd = openat(place.DirFd, place.Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return {false, errno};
   bool locked = false;
   struct flock probe {};

@@ -1,5 +1,10 @@
-// The real file system.
+// The real file system. Below the roots a run declares (SetRunRoots), every call is made
+// relative to a handle of the path's parent folder, reached from the root's handle without
+// following symbolic links; the last few folder handles are kept, so a walk that works one
+// folder at a time opens each folder about once.
 #pragma once
+
+#include <memory>
 
 #include "platform/file_system.h"
 
@@ -7,21 +12,35 @@ namespace halvoren::platform {
 
 class PosixFileSystem : public FileSystem {
  public:
+  struct Options {
+    // Resolve a folder below a root with one openat2 call (RESOLVE_NO_SYMLINKS); off, or where
+    // the kernel lacks openat2, the folders are opened one by one with O_NOFOLLOW.
+    bool ResolveInOneCall = true;
+  };
+
+  PosixFileSystem();
+  explicit PosixFileSystem(Options options);
+  ~PosixFileSystem() override;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
+  void SetRunRoots(const std::vector<std::string>& roots) override;
   IoValue<std::vector<DirEntry>> FindEntries(const std::string& folder, const std::string& pattern,
                                              const SearchOptions& options) override;
   IoValue<DirEntry> Stat(const std::string& path, bool readStoredAttributes) override;
+  IoValue<DirEntry> StatHandle(FileHandle handle, bool readStoredAttributes) override;
   IoValue<FileHandle> OpenRead(const std::string& path) override;
   IoValue<FileHandle> OpenWrite(const std::string& path, bool append) override;
+  IoValue<FileHandle> CreateNew(const std::string& path) override;
   IoValue<FileHandle> CreateUnnamed(const std::string& folder) override;
   IoStatus LinkUnnamed(FileHandle handle, const std::string& path) override;
   IoValue<std::size_t> Read(FileHandle handle, void* buffer, std::size_t size) override;
   IoStatus Write(FileHandle handle, const void* data, std::size_t size) override;
   IoStatus Sync(FileHandle handle) override;
-  IoStatus RestrictToOwner(FileHandle handle) override;
   IoStatus Close(FileHandle handle) override;
   IoStatus Rename(const std::string& from, const std::string& to) override;
   IoStatus RemoveFile(const std::string& path) override;
-  IoStatus CreateFolder(const std::string& path) override;
+  IoStatus CreateFolder(const std::string& path, std::optional<std::uint32_t> mode = std::nullopt) override;
   IoStatus RemoveFolder(const std::string& path) override;
   IoStatus SetFileDosTime(const std::string& path, std::uint32_t dosTime) override;
   IoStatus SetFileDosTime(FileHandle handle, std::uint32_t dosTime) override;
@@ -29,9 +48,19 @@ class PosixFileSystem : public FileSystem {
   IoStatus SetAttributes(FileHandle handle, std::uint32_t attributes) override;
   IoStatus SetNewFileAttributes(FileHandle handle, std::uint32_t attributes) override;
   IoValue<std::uint32_t> GetAttributes(const std::string& path) override;
+  IoStatus SetPermissions(FileHandle handle, std::uint32_t mode) override;
+  IoStatus SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) override;
+  IoStatus MarkPartial(FileHandle handle) override;
+  IoValue<bool> HasPartialMark(const std::string& path) override;
+  IoStatus ClearPartialMark(const std::string& path) override;
   IoValue<bool> IsLockedByOther(const std::string& path) override;
   std::int64_t FreeSpace(const std::string& path) override;
   IoStatus FlushFileSystem(const std::string& path) override;
+
+  class Folders;
+
+ private:
+  std::unique_ptr<Folders> folders_;
 };
 
 }  // namespace halvoren::platform

@@ -38,7 +38,7 @@ platform::IoStatus WriteFileAtomically(platform::FileSystem& fs, const std::stri
   auto handle = fs.OpenWrite(temporary, false);
   if (!handle) return {handle.Error};
   platform::IoStatus status;
-  if (ownerOnly) status = fs.RestrictToOwner(handle.Value);
+  if (ownerOnly) status = fs.SetPermissions(handle.Value, 0600);
   if (status) status = fs.Write(handle.Value, bytes.data(), bytes.size());
   if (status) status = fs.Sync(handle.Value);
   platform::IoStatus closed = fs.Close(handle.Value);

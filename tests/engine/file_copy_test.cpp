@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -317,60 +318,182 @@ TEST(FileCopySpace, CheckedAgainstTheWholeFileSize) {
   }
 }
 
-TEST(FileCopyTemp, FallsBackToANamedTempAndClearsStaleOnes) {
+TEST(FileCopyTemp, FallsBackToANamedTempAndLeavesUsersLookAlikes) {
   const std::string longName = std::string(250, 'n') + ".txt";
   struct Case {
     const char* Name;
     std::string File;
     bool Named;
     bool OldTarget;
-    bool Stale;
   } cases[] = {
-      {"named, new", "f.txt", true, false, false},
-      {"named, over old", "f.txt", true, true, false},
-      {"named, stale temp", "f.txt", true, true, true},
-      {"unnamed, stale temp", "f.txt", false, true, true},
-      {"unnamed, stale temp, new", "f.txt", false, false, true},
-      {"named, name without room for the prefix", longName, true, true, true},
-      {"unnamed, name without room for the prefix", longName, false, true, true},
+      {"named, new", "f.txt", true, false},
+      {"named, over old", "f.txt", true, true},
+      {"unnamed, over old", "f.txt", false, true},
+      {"unnamed, new", "f.txt", false, false},
+      {"named, long name", longName, true, true},
+      {"unnamed, long name", longName, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     CopyFixture f;
     f.Tree.AddSizedFile("src/" + c.File, 9000);
     if (c.OldTarget) f.OldTarget(c.File);
-    // What a killed run leaves behind.
-    if (c.Stale) f.Tree.AddFile("dst/" + CopyTempName(c.File), "half a copy");
+    // A user's own file that an older naming took for this copy's temporary file.
+    const std::string lookAlike = ".hvpart-" + c.File.substr(0, 200);
+    f.Tree.AddFile("dst/" + lookAlike, "the user's own");
     if (c.Named) f.Faults.FailNth(FaultOp::CreateUnnamed, 1, EOPNOTSUPP);
     EXPECT_EQ(f.Copy(c.File), kTransferDone);
     EXPECT_EQ(f.Tree.Read("dst/" + c.File), f.Tree.Read("src/" + c.File));
     EXPECT_EQ(f.Tree.MTime("dst/" + c.File), kDosSeconds);
-    EXPECT_THAT(f.Tree.List("dst"), ElementsAre(c.File));
+    EXPECT_THAT(f.Tree.List("dst"), ::testing::UnorderedElementsAre(c.File, lookAlike));
+    EXPECT_EQ(f.Tree.Read("dst/" + lookAlike), "the user's own");
   }
 }
 
-TEST_F(FileCopyTest, TempNameTakenWhileCopyingIsReclaimed) {
+TEST_F(FileCopyTest, NamedTempIsMarkedUntilItTakesTheTargetsName) {
   Tree.AddSizedFile("src/f.txt", 3 * 8192);
   OldTarget();
+  Faults.FailNth(FaultOp::CreateUnnamed, 1, EOPNOTSUPP);
+  std::string seenTemp;
+  bool markedWhileCopying = false;
   Host.OnProcessEvents = [&](int call) {
-    if (call == 1) Tree.AddFile("dst/" + CopyTempName("f.txt"), "someone else's");
+    if (call != 1) return;
+    for (const std::string& name : Tree.List("dst")) {
+      if (name == "f.txt") continue;
+      seenTemp = name;
+      auto mark = Disk.HasPartialMark(Tree.Path("dst/" + name));
+      markedWhileCopying = mark ? mark.Value : mark.Error == ENOTSUP;
+    }
   };
   EXPECT_EQ(Copy("f.txt"), kTransferDone);
-  EXPECT_EQ(Tree.Read("dst/f.txt"), Tree.Read("src/f.txt"));
+  EXPECT_TRUE(IsCopyTempName(seenTemp)) << seenTemp;
+  EXPECT_TRUE(markedWhileCopying);
   EXPECT_THAT(Tree.List("dst"), ElementsAre("f.txt"));
+  auto mark = Disk.HasPartialMark(Tree.Path("dst/f.txt"));
+  EXPECT_FALSE(mark && mark.Value) << "the finished target carries no mark";
 }
 
-TEST(CopyTempNameTest, ListingsPassOverItAndItFitsANameMax) {
-  EXPECT_EQ(CopyTempName("a.txt"), ".hvpart-a.txt");
-  const std::string fits(255 - 8, 'x');
-  EXPECT_EQ(CopyTempName(fits), ".hvpart-" + fits);
-  const std::string tooLong(255 - 7, 'x');
-  const std::string other = tooLong.substr(1) + "y";
-  const std::string hashed = CopyTempName(tooLong);
-  EXPECT_EQ(hashed.size(), 8u + 16u);
-  EXPECT_EQ(hashed, CopyTempName(tooLong));
-  EXPECT_NE(hashed, CopyTempName(other));
-  for (const std::string& name : {std::string("a.txt"), fits, tooLong}) EXPECT_TRUE(IsCopyTempName(CopyTempName(name)));
+TEST(CopyTempNameTest, UniqueFitsANameAndOnlyItsOwnChecksPass) {
+  const std::string first = CopyTempName();
+  const std::string second = CopyTempName();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.size(), 8u + 32u);
+  EXPECT_TRUE(IsCopyTempName(first));
+  EXPECT_TRUE(IsCopyTempName(second));
+  std::string tampered = first;
+  tampered.back() = tampered.back() == '0' ? '1' : '0';
+  for (const std::string& name : {std::string(".hvpart-notes.txt"), std::string(".hvpart-x"), tampered,
+                                  std::string(".hvpart-") + std::string(32, 'g'), first.substr(1)}) {
+    EXPECT_FALSE(IsCopyTempName(name)) << name;
+  }
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST_F(FileCopyTest, TargetsGetTheSourcesPermissionBits) {
+  struct Case {
+    mode_t Source;
+    std::uint32_t Attributes;
+    mode_t Expected;
+    bool OldTarget;
+  } cases[] = {
+      {0600, kAttrArchive, 0600, false},           // a private key stays private
+      {0755, kAttrArchive, 0755, false},           // execute bits survive
+      {0640, kAttrArchive, 0640, true},            // an update takes the source's bits, not the old target's
+      {04755, kAttrArchive, 0755, false},          // never the set-id bits
+      {0444, kAttrReadOnly | kAttrArchive, 0444, false},
+      {0666, kAttrArchive, 0666, false},           // not narrowed by the umask either
+  };
+  const mode_t mask = umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Source));
+    CopyFixture f;
+    f.Tree.AddFile("src/k", "secret");
+    ASSERT_EQ(chmod(f.Tree.Path("src/k").c_str(), c.Source), 0);
+    if (c.OldTarget) {
+      f.Tree.AddFile("dst/k", "old");
+      ASSERT_EQ(chmod(f.Tree.Path("dst/k").c_str(), 0604), 0);
+    }
+    EXPECT_EQ(CopyOneFile(f.Ctx(), "k", f.Tree.Path("src"), f.Tree.Path("dst"), c.Attributes, kDosTime, 6),
+              kTransferDone);
+    EXPECT_EQ(ModeOf(f.Tree.Path("dst/k")), c.Expected);
+  }
+  umask(mask);
+}
+
+TEST_F(FileCopyTest, CreatedFolderModeFollowsTheSourceFolder) {
+  Tree.AddFolder("src/private");
+  ASSERT_EQ(chmod(Tree.Path("src/private").c_str(), 0750), 0);
+  Ctx().SourceFolder = Tree.Path("src/private/");
+  const std::optional<std::uint32_t> mode = TargetFolderMode(Ctx());
+  ASSERT_TRUE(mode);
+  const mode_t mask = umask(077);
+  ASSERT_TRUE(Faults.CreateFolder(Tree.Path("dst/private"), *mode));
+  umask(mask);
+  EXPECT_EQ(ModeOf(Tree.Path("dst/private")), 0750u);
+}
+
+TEST_F(FileCopyTest, StoredBitsReachTheTargetWhenTheListingDidNotReadThem) {
+  if (!StoredAttributesSupported()) GTEST_SKIP() << "no user xattrs here";
+  struct Case {
+    std::uint32_t Stored;
+  } cases[] = {{kAttrArchive | kAttrSystem}, {kAttrArchive | kAttrHidden}, {0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    CopyFixture f;
+    f.Tree.AddFile("src/f.txt", "data");
+    ASSERT_TRUE(f.Tree.SetAttributes("src/f.txt", c.Stored));
+    // The bits as a listing that skipped the stored bits gives them: archive alone.
+    EXPECT_EQ(f.Copy("f.txt", kAttrArchive), kTransferDone);
+    EXPECT_EQ(f.Attributes("dst/f.txt"), c.Stored);
+  }
+}
+
+TEST_F(FileCopyTest, SourceChangedWhileCopiedIsCopiedAgainOrReported) {
+  struct Case {
+    const char* Name;
+    int Appends;  // copies during which the source grows
+    int Expected;
+    bool NewTarget;
+  } cases[] = {
+      {"changed once: copied again", 1, kTransferDone, true},
+      {"changed again: reported, old target kept", 2, kTransferFailed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CopyFixture f;
+    f.OpenLog();
+    f.Tree.AddSizedFile("src/f.txt", 4 * 8192, kOldTime);
+    f.OldTarget();
+    const std::int64_t listedSize = f.Tree.Size("src/f.txt");
+    int appended = 0;
+    int calls = 0;
+    f.Host.OnProcessEvents = [&](int) {
+      // The first buffer of each copy: the file grows by a line, as a log being written does.
+      if (++calls % 5 != 1 || appended >= c.Appends) return;
+      ++appended;
+      FILE* file = std::fopen(f.Tree.Path("src/f.txt").c_str(), "a");
+      std::fputs("one more line\n", file);
+      std::fclose(file);
+    };
+    EXPECT_EQ(CopyOneFile(f.Ctx(), "f.txt", f.Tree.Path("src"), f.Tree.Path("dst"), kAttrArchive, kDosTime,
+                          listedSize),
+              c.Expected);
+    if (c.NewTarget) {
+      EXPECT_EQ(f.Tree.Read("dst/f.txt"), f.Tree.Read("src/f.txt"));
+      EXPECT_EQ(f.Tree.MTime("dst/f.txt"), f.Tree.MTime("src/f.txt") / 2 * 2) << "the time of the bytes it holds";
+    } else {
+      EXPECT_EQ(f.Tree.Read("dst/f.txt"), "the old target");
+      EXPECT_EQ(f.Tree.MTime("dst/f.txt"), kOldTime);
+      EXPECT_THAT(f.LastMessage(), HasSubstr("changed while it was copied"));
+      EXPECT_THAT(f.LastMessage(), HasSubstr(f.Tree.Path("src/f.txt")));
+    }
+    EXPECT_THAT(f.Tree.List("dst"), ElementsAre("f.txt"));
+  }
 }
 
 // Another process holding a write lock on a file, as a program writing it does.

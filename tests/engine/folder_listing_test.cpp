@@ -1,9 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "engine/folder_listing.h"
+#include "engine/file_copy.h"
 #include "engine/option_entries.h"
 #include "engine/stop_and_errors.h"
 #include "engine_fixture.h"
@@ -246,11 +248,46 @@ TEST_F(ListingTest, ArchiveInUseIsNeverATargetFile) {
   EXPECT_EQ(Ctx().TargetList.Items[0].ArchiveName, Tree.Path("dst/dst.ZIP"));
 }
 
-TEST_F(ListingTest, UnfinishedCopiesAreNotListed) {
-  Tree.AddFile("dst/.hvpart-a.txt", "partial", kNoon);
+// A leftover of a copy cut short, made as the copy makes it: a temporary name and the mark.
+std::string AddLeftover(testing::TempTree& tree, platform::FileSystem& fs, const std::string& folder) {
+  const std::string name = CopyTempName();
+  auto created = fs.CreateNew(tree.Path(folder + "/" + name));
+  EXPECT_TRUE(created) << created.Error;
+  (void)fs.MarkPartial(created.Value);
+  (void)fs.Close(created.Value);
+  return name;
+}
+
+TEST_F(ListingTest, OnlyMarkedLeftoversArePassedOverAndTheRunRemovesThem) {
   Tree.AddFile("dst/a.txt", "whole", kNoon);
+  // Users' files whose names only look like the copy's.
+  Tree.AddFile("dst/.hvpart-a.txt", "mine", kNoon);
+  const std::string unmarked = CopyTempName();
+  Tree.AddFile("dst/" + unmarked, "mine too", kNoon);
+  const std::string leftover = AddLeftover(Tree, Disk, "dst");
+  auto marked = Disk.HasPartialMark(Tree.Path("dst/" + leftover));
+  if (!marked && marked.Error == ENOTSUP) GTEST_SKIP() << "no extended attributes here";
+
   ListFolderFiles(Ctx(), Side::Target);
-  EXPECT_EQ(Names(Ctx().TargetList), (std::vector<std::string>{"a.txt"}));
+  EXPECT_THAT(Names(Ctx().TargetList), ::testing::UnorderedElementsAre("a.txt", ".hvpart-a.txt", unmarked));
+  EXPECT_TRUE(Tree.Exists("dst/" + leftover)) << "a panel listing changes nothing";
+
+  Walking();
+  ListFolderFiles(Ctx(), Side::Target);
+  EXPECT_THAT(Names(Ctx().TargetList), ::testing::UnorderedElementsAre("a.txt", ".hvpart-a.txt", unmarked));
+  EXPECT_FALSE(Tree.Exists("dst/" + leftover)) << "the run of its folder removes it";
+  EXPECT_EQ(Tree.Read("dst/" + unmarked), "mine too");
+}
+
+TEST_F(ListingTest, SourceListsLookAlikesAndKeepsLeftovers) {
+  Tree.AddFile("src/.hvpart-notes.txt", "notes", kNoon);
+  const std::string leftover = AddLeftover(Tree, Disk, "src");
+  auto marked = Disk.HasPartialMark(Tree.Path("src/" + leftover));
+  if (!marked && marked.Error == ENOTSUP) GTEST_SKIP() << "no extended attributes here";
+  Walking();
+  ListFolderFiles(Ctx(), Side::Source);
+  EXPECT_EQ(Names(Ctx().SourceList), (std::vector<std::string>{".hvpart-notes.txt"}));
+  EXPECT_TRUE(Tree.Exists("src/" + leftover)) << "a source is never written";
 }
 
 TEST_F(ListingTest, UnreadableFolderGivesAnEmptyList) {

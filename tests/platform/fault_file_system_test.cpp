@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/posix_file_system.h"
 #include "support/temp_tree.h"
@@ -91,6 +92,26 @@ TEST_F(FaultFileSystemTest, ClearDropsRulesAndCounts) {
   EXPECT_EQ(faults_.Calls(FaultOp::Write), 1);
   ASSERT_TRUE(faults_.Close(out));
   EXPECT_EQ(tree_.Read("out"), "abc");
+}
+
+TEST_F(FaultFileSystemTest, FaultsChosenByPathAndAHookSeesEveryCall) {
+  tree_.AddFile("keep/a", "x");
+  tree_.AddFile("keep/sub/b", "y");
+  tree_.AddFile("other/c", "z");
+  faults_.FailPath(FaultOp::RemoveFile, tree_.Path("keep"), EBUSY, 2);
+  std::vector<std::string> seen;
+  faults_.OnCall([&](FaultOp op, int call, const std::string& path) {
+    if (op == FaultOp::RemoveFile) seen.push_back(std::to_string(call) + " " + path.substr(tree_.Root().size()));
+  });
+  EXPECT_TRUE(faults_.RemoveFile(tree_.Path("other/c")));
+  EXPECT_TRUE(faults_.RemoveFile(tree_.Path("keep/a")));
+  EXPECT_EQ(faults_.RemoveFile(tree_.Path("keep/sub/b")).Error, EBUSY) << "the second call below keep";
+  EXPECT_TRUE(tree_.Exists("keep/sub/b"));
+  EXPECT_TRUE(faults_.RemoveFile(tree_.Path("keep/sub/b")));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 other/c", "2 keep/a", "3 keep/sub/b", "4 keep/sub/b"}));
+  tree_.AddFile("keeper", "not below keep");
+  faults_.FailPath(FaultOp::RemoveFile, tree_.Path("keep"), EBUSY, 1, true);
+  EXPECT_TRUE(faults_.RemoveFile(tree_.Path("keeper")));
 }
 
 }  // namespace

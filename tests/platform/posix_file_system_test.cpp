@@ -5,7 +5,9 @@
 #include <sys/xattr.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/dos_time.h"
 #include "support/temp_tree.h"
@@ -155,7 +157,8 @@ TEST_F(PosixFileSystemTest, UnnamedFileGetsItsNameOnlyWhenLinked) {
   ASSERT_TRUE(fs_.Close(unnamed.Value));
   EXPECT_EQ(tree_.Read("final"), "payload");
   EXPECT_EQ(tree_.Read("taken"), "old");
-  EXPECT_EQ(ModeOf(tree_.Path("final")), 0666 & ~CurrentUmask());
+  // Private until its writer gives it its final bits, whatever the umask.
+  EXPECT_EQ(ModeOf(tree_.Path("final")), 0600u);
 }
 
 TEST_F(PosixFileSystemTest, ReadOnlyRoundTrip) {
@@ -253,6 +256,43 @@ TEST_F(PosixFileSystemTest, FreeSpaceOfAFolderOrItsNearestParent) {
   EXPECT_GE(here, 0);
   EXPECT_GE(fs_.FreeSpace(tree_.Path("missing/deeper/file")), 0);
   EXPECT_EQ(fs_.FreeSpace(""), -1);
+}
+
+TEST(PosixRunRootsTest, BelowARootNoLinkIsFollowedAndTheRootItselfMayBeOne) {
+  for (bool oneCall : {true, false}) {
+    SCOPED_TRACE(oneCall ? "openat2" : "folder by folder");
+    TempTree tree;
+    tree.AddFile("real/dst/a/f", "inside");
+    tree.AddFile("outside/f", "outside");
+    // The user's target reached through a link of its own path, as /home may be.
+    tree.AddSymlink("chosen", tree.Path("real"));
+    PosixFileSystem fs(PosixFileSystem::Options{oneCall});
+    fs.SetRunRoots({tree.Path("chosen/dst")});
+    ASSERT_TRUE(fs.Stat(tree.Path("chosen/dst/a/f"), false));
+    auto written = fs.OpenWrite(tree.Path("chosen/dst/a/new"), false);
+    ASSERT_TRUE(written) << written.Error;
+    ASSERT_TRUE(fs.Close(written.Value));
+
+    ASSERT_EQ(std::rename(tree.Path("real/dst/a").c_str(), tree.Path("real/dst/a.moved").c_str()), 0);
+    tree.AddSymlink("real/dst/a", tree.Path("outside"));
+    // A kept handle still leads to the folder itself, wherever it went; freshly resolved, the
+    // link is refused.
+    auto kept = fs.Stat(tree.Path("chosen/dst/a/new"), false);
+    EXPECT_TRUE(kept) << kept.Error;
+    fs.SetRunRoots({tree.Path("chosen/dst")});
+    EXPECT_FALSE(fs.Stat(tree.Path("chosen/dst/a/f"), false));
+    EXPECT_FALSE(fs.OpenWrite(tree.Path("chosen/dst/a/f"), false));
+    EXPECT_FALSE(fs.RemoveFile(tree.Path("chosen/dst/a/f")));
+    EXPECT_FALSE(fs.FindEntries(tree.Path("chosen/dst/a/"), "*.*", SearchOptions{}));
+    EXPECT_NE(fs.Rename(tree.Path("chosen/dst/a.moved/f"), tree.Path("chosen/dst/a/g")).Error, 0);
+    EXPECT_EQ(fs.Stat(tree.Path("chosen/dst/../outside/f"), false).Error, EXDEV);
+    EXPECT_EQ(tree.Read("outside/f"), "outside");
+    EXPECT_EQ(tree.List("outside"), (std::vector<std::string>{"f"}));
+
+    // Outside every root the old meaning stays: links along the path are followed.
+    fs.SetRunRoots({});
+    EXPECT_TRUE(fs.Stat(tree.Path("chosen/dst/a/f"), false));
+  }
 }
 
 }  // namespace
