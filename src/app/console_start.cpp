@@ -1,5 +1,7 @@
 #include "app/console_start.h"
 
+#include "app/program.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -18,10 +20,8 @@
 #include "automation/schedule.h"
 #include "automation/switches.h"
 #include "platform/locale_format.h"
-#include "compression/compressed_hooks.h"
 #include "engine/console_host.h"
 #include "engine/context.h"
-#include "engine/option_entries.h"
 #include "engine/originator.h"
 #include "engine/run_driver.h"
 #include "engine/stop_and_errors.h"
@@ -30,7 +30,6 @@
 #include "platform/text.h"
 #include "reporting/report_lists.h"
 #include "settings/batch_file.h"
-#include "settings/batch_run.h"
 #include "settings/config_file.h"
 #include "settings/settings_state.h"
 
@@ -301,36 +300,24 @@ int ConsoleStart(const CommandLine& given, bool displayAvailable) {
   }
 
   UnattendedHost host;
-  engine::SyncContext context(fs, host, programFolder);
+  Program program(host, programFolder);
+  engine::SyncContext& context = program.Context;
+  const settings::SettingsState& settings = program.Settings;
+  automation::AutomationContext& automation = program.Automation;
   context.Unattended = true;
-  settings::SettingsState settings;
-  settings::ConnectBatchHooks(context, settings);
-  const std::string defaultConfig = settings::DefaultConfigFilePath(programFolder);
-  // The default configuration is read at start; an unattended run never saves it.
-  settings::LoadStartupSettings(context, settings, fs, defaultConfig);
-  // The archive layer reads the password and the extension from the settings at every operation.
-  compression::ZipComponent zip(context, settings.PassWordName, settings.CompressedExt);
-  compression::ConnectCompression(context, zip);
-
-  automation::SteadyClock clock;
-  automation::AutomationContext automation(context, clock, programFolder);
+  program.LoadStartupSettings();
   automation.Arguments = line;
   automation.MinuteMs = MinuteMsFromEnvironment();
-  automation.LoadConfigFile = [&](const std::string& path) {
-    (void)settings::LoadSwitchSettings(context, settings, fs, path, defaultConfig);
-  };
-  automation.Batch.RowCount = [&] { return settings.Batch.Active.DataRows(); };
-  automation.Batch.Source = [&](int row) { return settings.Batch.Active.Cell(row, settings::kColSource); };
-  automation.Batch.SelectRow = [&](int row) { settings.Batch.Active.Selected = row; };
   automation.Notice = [](const std::string& text) { Fail(text); };
 
   // Every run, the first and the scheduled or monitored ones: its summary, its report files,
   // and whether its log could be written.
   std::string logFailure;
+  engine::RunOutcome lastOutcome = engine::RunOutcome::NotStarted;
   const engine::Originator originator =
       plan.PreSync ? engine::Originator::PreReportButton : engine::Originator::SyncButton;
   automation.RunSync = [&] {
-    engine::SyncButtonClick(context, originator);
+    lastOutcome = program.Synchronize(originator);
     host.EndStatusLine();
     const bool stopped = engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
     PrintSummary(context, stopped, plan.PreSync);
@@ -347,12 +334,7 @@ int ConsoleStart(const CommandLine& given, bool displayAvailable) {
   host.StopPressed = [&] { automation::PressStop(automation); };
   automation::ConsoleCountdown countdown;
 
-  automation::StartServices services;
-  services.ReadProConfig = [&] { settings::ReadProConfig(context, settings, fs, defaultConfig, defaultConfig); };
-  services.LoadBatchFile = [&](const std::string& path) {
-    settings::RunBatchFile(context, settings, settings::BatchSender::PaneOpen, path);
-    (void)settings::InitiateBatchItem(context, settings, 1);
-  };
+  automation::StartServices services = program.SharedServices();
   services.OpenFolder = [&](const std::string& folder, bool targetPanel) {
     if (folder.empty()) return;
     (targetPanel ? context.TargetFolder : context.SourceFolder) = AbsoluteFolder(folder);
@@ -387,7 +369,7 @@ int ConsoleStart(const CommandLine& given, bool displayAvailable) {
   const automation::StartResult result = automation::AutoStart(automation, plan, services);
   host.EndStatusLine();
 
-  bool stopped = automation.StopPresses > 0 || engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
+  const bool stopped = automation.StopPresses > 0 || engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
   switch (result.Ending) {
     case automation::StartEnding::Refused:
       return NotStarted(result.Failure);
@@ -433,8 +415,16 @@ int ConsoleStart(const CommandLine& given, bool displayAvailable) {
   }
   if (stopped) return kExitStopped;
   if (!result.Ran) return NotStarted("the run did not start (status: " + context.StatusText + ")");
-  if (context.StatusText == "Done: There are messages!" || !logFailure.empty()) return kExitMessages;
-  if (context.StatusText == "Done!") return kExitDone;
+  switch (lastOutcome) {
+    case engine::RunOutcome::DoneWithMessages:
+      return kExitMessages;
+    case engine::RunOutcome::Done:
+      return logFailure.empty() ? kExitDone : kExitMessages;
+    case engine::RunOutcome::Stopped:
+      return kExitStopped;
+    case engine::RunOutcome::NotStarted:
+      break;
+  }
   Fail("the run did not start (status: " + context.StatusText + ")");
   return kExitNotStarted;
 }

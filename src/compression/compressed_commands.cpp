@@ -67,7 +67,7 @@ void CompressOrConsolidate(SyncContext& context, ZipComponent& zip, Side side, c
   counters.TotalFilesCheckedValue = 0;
   counters.TotalFileCount = 0;
   context.State.Progress.DirGauge = 0;
-  context.Reports.ClearReport();
+  context.ClearReport();
   context.State.DirDelList.clear();
   context.Ui.NotifyChanged(engine::Changed::Counters);
 
@@ -169,7 +169,7 @@ bool ChangePassword(SyncContext& context, ZipComponent& zip,
     if (!answer) return false;
     if (answer->Old == zip.Password()) {
       zip.SetPassword(answer->New);
-      if (context.MarkBatchRowChanged) context.MarkBatchRowChanged();
+      if (context.Batch != nullptr) context.Batch->MarkSelectedRowChanged();
       for (const std::string& path : archives) {
         ZipArchive archive(context.Fs, path);
         const ZipOutcome outcome = archive.ChangePassword(answer->Old, answer->New);

@@ -6,64 +6,67 @@
 
 namespace halvoren::compression {
 
-void ConnectCompression(engine::SyncContext& context, ZipComponent& zip) {
-  using engine::Side;
-  engine::CompressionHooks& hooks = context.Compression;
-  hooks.ClearFileList = [&zip] { zip.FilesToProcess.clear(); };
-  hooks.ListArchiveSide = [&context, &zip](Side side) {
-    const Side other = side == Side::Source ? Side::Target : Side::Source;
-    zip.Panel(side).ViewCompressed = true;
-    zip.Panel(other).ViewCompressed = false;
-    ListArchive(context, zip, side);
-  };
-  hooks.ViewsOff = [&zip] {
-    zip.Panel(Side::Source).ViewCompressed = false;
-    zip.Panel(Side::Target).ViewCompressed = false;
-  };
-  hooks.PrepareFolder = [&context, &zip](Side side) {
-    zip.EndFolder();
-    zip.CompressionMessage = "Preparing";
-    zip.CompressionMessageVisible = true;
-    context.ArchiveName = FolderArchiveName(context, zip, side);
-    zip.ExtractDirectory = engine::AddBackslash(context.TargetFolder);
-  };
-  // The files go into the archive in the folder's one operation; a name the archive cannot take
-  // beside the others is refused now, so that it is never counted as added.
-  hooks.AddFile = [&context, &zip](const std::string& path, const std::string& text) {
-    std::string reason;
-    if (!zip.PlaceFile(path, reason)) {
-      engine::HandleRunError(context, engine::MessageLabel("Zip Error:") + "compressing, not added: " + path + ": " + reason,
-                             engine::kErrorLogOnly);
-      return static_cast<int>(engine::kTransferFailed);
-    }
-    zip.FilesToProcess.push_back(path);
-    context.StatusMsg(text);
+using engine::Side;
+
+void ZipArchiveSide::ClearFileList() { zip_.FilesToProcess.clear(); }
+
+void ZipArchiveSide::ListArchiveSide(Side side) {
+  const Side other = side == Side::Source ? Side::Target : Side::Source;
+  zip_.Panel(side).ViewCompressed = true;
+  zip_.Panel(other).ViewCompressed = false;
+  ListArchive(context_, zip_, side);
+}
+
+void ZipArchiveSide::ViewsOff() {
+  zip_.Panel(Side::Source).ViewCompressed = false;
+  zip_.Panel(Side::Target).ViewCompressed = false;
+}
+
+void ZipArchiveSide::PrepareFolder(Side side) {
+  zip_.EndFolder();
+  zip_.CompressionMessage = "Preparing";
+  zip_.CompressionMessageVisible = true;
+  context_.ArchiveName = FolderArchiveName(context_, zip_, side);
+  zip_.ExtractDirectory = engine::AddBackslash(context_.TargetFolder);
+}
+
+int ZipArchiveSide::AddFile(const std::string& path, const std::string& text) {
+  std::string reason;
+  if (!zip_.PlaceFile(path, reason)) {
+    engine::HandleRunError(context_, engine::MessageLabel("Zip Error:") + "compressing, not added: " + path + ": " + reason,
+                           engine::kErrorLogOnly);
+    return static_cast<int>(engine::kTransferFailed);
+  }
+  zip_.FilesToProcess.push_back(path);
+  context_.StatusMsg(text);
+  return static_cast<int>(engine::kTransferDone);
+}
+
+int ZipArchiveSide::ExtractFile(const std::string& member, const std::string& text) {
+  context_.StatusMsg(text);
+  return zip_.ExtractMember(member);
+}
+
+int ZipArchiveSide::ProcessFolder(Side archiveSide) {
+  zip_.EndFolder();
+  // An empty list would extract every member; extracted members were written as they came.
+  if (archiveSide == Side::Source || zip_.FilesToProcess.empty()) {
+    zip_.FilesToProcess.clear();
+    zip_.CompressionMessageVisible = false;
     return static_cast<int>(engine::kTransferDone);
-  };
-  // Members are extracted one by one as they are chosen, so that each counts only once written.
-  hooks.ExtractFile = [&context, &zip](const std::string& member, const std::string& text) {
-    context.StatusMsg(text);
-    return zip.ExtractMember(member);
-  };
-  hooks.ProcessFolder = [&context, &zip](Side archiveSide) {
-    zip.EndFolder();
-    // An empty list would extract every member; extracted members were written as they came.
-    if (archiveSide == Side::Source || zip.FilesToProcess.empty()) {
-      zip.FilesToProcess.clear();
-      zip.CompressionMessageVisible = false;
-      return static_cast<int>(engine::kTransferDone);
-    }
-    return RunZipOperation(context, zip, ZipMode::Add);
-  };
-  hooks.FolderArchive = [&context, &zip](const std::string& folder) {
-    const std::vector<platform::MountEntry> mounts = context.Mounts.empty() ? platform::ReadMounts() : context.Mounts;
-    return FolderArchivePath(folder, zip.CompressedExt(), mounts);
-  };
-  hooks.DeleteMembers = [&context, &zip](const std::string& archive, const std::vector<std::string>& names) {
-    context.ArchiveName = archive;
-    zip.FilesToProcess = names;
-    return RunZipDelete(context, zip);
-  };
+  }
+  return RunZipOperation(context_, zip_, ZipMode::Add);
+}
+
+std::string ZipArchiveSide::FolderArchive(const std::string& folder) {
+  const std::vector<platform::MountEntry> mounts = context_.Mounts.empty() ? platform::ReadMounts() : context_.Mounts;
+  return FolderArchivePath(folder, zip_.CompressedExt(), mounts);
+}
+
+int ZipArchiveSide::DeleteMembers(const std::string& archive, const std::vector<std::string>& names) {
+  context_.ArchiveName = archive;
+  zip_.FilesToProcess = names;
+  return RunZipDelete(context_, zip_);
 }
 
 }  // namespace halvoren::compression

@@ -216,11 +216,9 @@ void ZipComponent::EndFolder() {
 }
 
 ZipComponent::ZipComponent(engine::SyncContext& context, std::string& passWordName, const std::string& compressedExt)
-    : context_(context), password_(passWordName), compressedExt_(compressedExt) {
-  context_.Hooks.AbortCompression = [this] { Abort(); };
-}
+    : context_(context), password_(passWordName), compressedExt_(compressedExt) {}
 
-ZipComponent::~ZipComponent() { context_.Hooks.AbortCompression = nullptr; }
+ZipComponent::~ZipComponent() = default;
 
 int MemberSpaceCheck(SyncContext& context, const ArchiveMember& member, const std::string& folder) {
   if (context.Options.IgnoreTargetSpace || platform::IsNetworkPath(folder)) return engine::kTransferDone;

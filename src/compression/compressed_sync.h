@@ -38,7 +38,7 @@ struct ArchivePanel {
 class ZipComponent {
  public:
   // `passWordName` and `compressedExt` are the settings' values, read at every operation;
-  // "Change Password" writes `passWordName`. Becomes the context's AbortCompression hook.
+  // "Change Password" writes `passWordName`. A stop reaches Abort through the archive side.
   ZipComponent(engine::SyncContext& context, std::string& passWordName, const std::string& compressedExt);
   ~ZipComponent();
   ZipComponent(const ZipComponent&) = delete;

@@ -33,7 +33,89 @@ reporting::ReportGate SyncContext::Gate() const {
 void SyncContext::AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
                                  const std::string& dateText, const std::string& reason, int category,
                                  reporting::LineKind kind) {
-  Reports.AddReportEntry(name, folder, sizeText, dateText, reason, category, Gate(), kind);
+  NoteEntryChange(category, Reports.AddReportEntry(name, folder, sizeText, dateText, reason, category, Gate(), kind));
+}
+
+void SyncContext::ClearReport() {
+  Reports.ClearReport();
+  for (int category = 0; category < reporting::kReportCategoryCount; ++category) NoteReportReset(category);
+}
+
+void SyncContext::NoteReportReset(int category) {
+  if (category < 0 || category >= reporting::kReportCategoryCount) return;
+  PendingRows& pending = pendingRows_[static_cast<std::size_t>(category)];
+  pending.Any = true;
+  pending.Rows = RowChange::Reset;
+  pending.ExpectedSize = Reports.Page(category).Size();
+}
+
+void SyncContext::NoteEntryChange(int category, const reporting::EntryChange& change) {
+  using Kind = reporting::EntryChange::Kind;
+  if (change.What == Kind::None) return;
+  PendingRows& pending = pendingRows_[static_cast<std::size_t>(category)];
+  const std::size_t sizeNow = Reports.Page(category).Size();
+  const bool inserted = change.What == Kind::Inserted;
+  const std::size_t sizeBefore = inserted ? sizeNow - 1 : sizeNow + 1;
+  const RowChange rows = inserted ? RowChange::Inserted : RowChange::Removed;
+  bool joins = false;
+  if (!pending.Any) {
+    // The page as the host last heard of it, changed by this entry alone.
+    if (sizeBefore == pending.NotifiedSize) {
+      pending.Rows = rows;
+      pending.First = change.Row;
+      pending.Count = 1;
+      joins = true;
+    }
+  } else if (pending.Rows == rows && sizeBefore == pending.ExpectedSize) {
+    if (inserted && change.Row >= pending.First && change.Row <= pending.First + pending.Count) {
+      // Inside or at either end of the rows inserted so far: they stay one range.
+      ++pending.Count;
+      joins = true;
+    } else if (!inserted && change.Row == pending.First) {
+      ++pending.Count;
+      joins = true;
+    } else if (!inserted && change.Row + 1 == pending.First) {
+      --pending.First;
+      ++pending.Count;
+      joins = true;
+    }
+  }
+  pending.Any = true;
+  if (!joins) pending.Rows = RowChange::Reset;
+  pending.ExpectedSize = sizeNow;
+}
+
+void SyncContext::FlushNotices() {
+  for (int category = 0; category < reporting::kReportCategoryCount; ++category) {
+    PendingRows& pending = pendingRows_[static_cast<std::size_t>(category)];
+    const std::size_t size = Reports.Page(category).Size();
+    if (!pending.Any && size == pending.NotifiedSize) continue;
+    ChangeNotice notice{Changed::Report, category};
+    // A page whose size the noted rows do not explain was changed by other means as well.
+    if (pending.Any && pending.Rows != RowChange::Reset && pending.ExpectedSize == size) {
+      notice.Rows = pending.Rows;
+      notice.First = pending.First;
+      notice.Count = pending.Count;
+    }
+    pending = PendingRows{};
+    pending.NotifiedSize = size;
+    Ui.NotifyChanged(notice);
+  }
+  if (gaugesChanged_) {
+    gaugesChanged_ = false;
+    Ui.NotifyChanged(Changed::Gauges);
+  }
+}
+
+bool SyncContext::PumpEvents() {
+  if (!Pump.Due(Ui.UrgentEventPending())) return false;
+  PumpEventsNow();
+  return true;
+}
+
+void SyncContext::PumpEventsNow() {
+  FlushNotices();
+  Ui.ProcessEvents();
 }
 
 void SyncContext::KeepTargetTree(const std::string& folder) {
@@ -73,7 +155,7 @@ void SyncContext::SetCursor(bool busy) {
   if (State.StopRequest < 2) {
     (void)PollStop(*this);
   } else {
-    Ui.ProcessEvents();
+    PumpEventsNow();
   }
   BusyCount += busy ? 1 : -1;
   if (BusyCount <= 0) {

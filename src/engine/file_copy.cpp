@@ -308,7 +308,7 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
       }
       total += static_cast<std::int64_t>(got);
       gauge = Gauge(total, expectedSize);
-      context.Ui.NotifyChanged(Changed::Gauges);
+      context.NoteGaugesChanged();
       // A stop confirmed while the last buffer went out keeps the finished file.
       if (PollStop(context) > 0 && total != expectedSize) {
         temp.Discard();

@@ -301,7 +301,8 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
   const bool compressing = context.Compressing();
   const bool compressTarget = compressing && options.CompressExpand == CompressDirection::CompressTarget;
   const Side archiveSide = compressTarget ? Side::Target : Side::Source;
-  CompressionHooks& zip = context.Compression;
+  // Only used while compressing, when the archive side is present.
+  ArchiveSide* const zip = context.Archive;
 
   if (dropped) {
     context.StatusMsg("Synchronizing selected file(s)");
@@ -322,20 +323,20 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
   }
   if (compressing) {
     SetArchiveMarkers(context, compressTarget);
-    zip.ClearFileList();
+    zip->ClearFileList();
     if (!dropped) {
       if (compressTarget) {
-        zip.ListArchiveSide(Side::Target);
+        zip->ListArchiveSide(Side::Target);
       } else {
         // The members stand in for the source files the walk has already counted.
         const bool walking = context.State.OperationActive;
         context.State.OperationActive = false;
-        zip.ListArchiveSide(Side::Source);
+        zip->ListArchiveSide(Side::Source);
         context.State.OperationActive = walking;
       }
     }
-  } else if (context.Compression.ViewsOff) {
-    context.Compression.ViewsOff();
+  } else if (zip != nullptr) {
+    zip->ViewsOff();
   }
 
   BuildTargetDelta(context, originator);
@@ -352,7 +353,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
     std::string archiveRelative;
     if (compressing) {
       context.StatusMsg("Preparing list of files...");
-      zip.PrepareFolder(archiveSide);
+      zip->PrepareFolder(archiveSide);
       archiveName = context.ArchiveName;
       const std::string targetFolder = AddBackslash(context.TargetFolder);
       if (archiveName.rfind(targetFolder, 0) == 0) archiveRelative = archiveName.substr(targetFolder.size());
@@ -385,11 +386,11 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
         if (compressTarget) {
           transfer = CheckFileAccess(context, sourceFolder + name, 0);
           if (transfer == kTransferDone) {
-            transfer = zip.AddFile(sourceFolder + name,
+            transfer = zip->AddFile(sourceFolder + name,
                                    "compressing " + sourceFolder + name + " to zip file " + archiveName);
           }
         } else {
-          transfer = zip.ExtractFile(name, "extracting " + sourceFolder + name + " from zip file " + archiveName);
+          transfer = zip->ExtractFile(name, "extracting " + sourceFolder + name + " from zip file " + archiveName);
         }
       } else if (!preReport) {
         if (options.DeleteUnMatchPriorToSync) continue;
@@ -453,7 +454,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
     }
     // One operation per folder, also after an abort: what was collected counts as transferred.
     if (compressing && !preReport) {
-      if (zip.ProcessFolder(archiveSide) == kTransferStopPass) result = kTransferStopPass;
+      if (zip->ProcessFolder(archiveSide) == kTransferStopPass) result = kTransferStopPass;
       if (compressTarget) RefreshTargetFreeSpace(context);
     }
   }

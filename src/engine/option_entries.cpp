@@ -42,7 +42,7 @@ void Notice(SyncContext& context, const std::string& text) {
 }
 
 void MarkChanged(SyncContext& context) {
-  if (context.MarkBatchRowChanged) context.MarkBatchRowChanged();
+  if (context.Batch != nullptr) context.Batch->MarkSelectedRowChanged();
 }
 
 void EnableListUnmatchedToMatch(SyncContext& context) {
@@ -51,8 +51,8 @@ void EnableListUnmatchedToMatch(SyncContext& context) {
 }
 
 void AfterDeletionRules(SyncContext& context) {
-  if (context.RefreshFileListings) context.RefreshFileListings();
-  if (context.UpdateBatchRunState) context.UpdateBatchRunState();
+  context.RefreshFileListings();
+  if (context.Batch != nullptr) context.Batch->UpdateBatchRunState();
   context.Ui.NotifyChanged(Changed::Options);
 }
 

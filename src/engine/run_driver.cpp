@@ -183,47 +183,49 @@ void FlushWrittenFileSystems(SyncContext& context) {
 
 }  // namespace
 
-void SyncButtonClick(SyncContext& context, Originator originator) {
-  if (context.BusyCount > 0) return;
+RunOutcome SyncButtonClick(SyncContext& context, Originator originator) {
+  if (context.BusyCount > 0) return RunOutcome::NotStarted;
   RunState& state = context.State;
-  if (state.RunActive) return;
-  if (!(context.Options.RunBatchList && context.Batch.Ready())) {
+  if (state.RunActive) return RunOutcome::NotStarted;
+  if (!(context.Options.RunBatchList && context.Batch != nullptr)) {
     const std::string problem =
         FolderPairProblem(context, context.SourceFolder, context.TargetFolder, Deleting(context.Options), nullptr);
     if (!problem.empty()) {
-      context.Reports.ClearReport();
+      context.ClearReport();
       RefuseRun(context, problem);
-      return;
+      return RunOutcome::NotStarted;
     }
   }
   context.Counters.TotItemsDeleted = 0;
   state.RunActive = true;
+  RunOutcome outcome = RunOutcome::NotStarted;
   if (context.Options.DeleteUnMatchPriorToSync) {
-    RunSynchronization(context, originator);
+    outcome = RunSynchronization(context, originator);
     context.Options.DeleteUnMatchPriorToSync = false;
     const bool firstStopped = state.RunStopped;
-    if (!firstStopped) RunSynchronization(context, originator);
+    if (!firstStopped) outcome = RunSynchronization(context, originator);
     context.Options.DeleteUnMatchPriorToSync = true;
   } else {
-    RunSynchronization(context, originator);
+    outcome = RunSynchronization(context, originator);
   }
   state.RunActive = false;
+  return outcome;
 }
 
-void RunSynchronization(SyncContext& context, Originator originator) {
+RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
   RunState& state = context.State;
   RunCounters& counters = context.Counters;
   const bool preReport = originator == Originator::PreReportButton;
 
-  if (!(context.Options.RunBatchList && context.Batch.Ready())) {
+  if (!(context.Options.RunBatchList && context.Batch != nullptr)) {
     // Called without the command, the run still refuses a pair it cannot synchronise safely.
     std::string excluded;
     const std::string problem = FolderPairProblem(context, context.SourceFolder, context.TargetFolder,
                                                   Deleting(context.Options), &excluded);
     if (!problem.empty()) {
-      context.Reports.ClearReport();
+      context.ClearReport();
       RefuseRun(context, problem);
-      return;
+      return RunOutcome::NotStarted;
     }
     context.WalkExcludedSources.clear();
     if (!excluded.empty()) context.WalkExcludedSources.push_back(excluded);
@@ -254,16 +256,16 @@ void RunSynchronization(SyncContext& context, Originator originator) {
   counters.TotalFilesCheckedValue = 0;
   counters.TotalFileCount = 0;
   state.Progress.FolderGauge = 0;
-  context.Reports.ClearReport();
+  context.ClearReport();
   state.DirDelList.clear();
   if (context.Compressing()) {
     const bool compressTarget = context.Options.CompressExpand == CompressDirection::CompressTarget;
     SetArchiveMarkers(context, compressTarget);
-    context.Compression.ClearFileList();
-    context.Compression.ListArchiveSide(compressTarget ? Side::Target : Side::Source);
+    context.Archive->ClearFileList();
+    context.Archive->ListArchiveSide(compressTarget ? Side::Target : Side::Source);
   } else {
     SetArchiveMarkers(context, false);
-    if (context.Compression.ViewsOff) context.Compression.ViewsOff();
+    if (context.Archive != nullptr) context.Archive->ViewsOff();
   }
 
   if (preReport) {
@@ -284,8 +286,8 @@ void RunSynchronization(SyncContext& context, Originator originator) {
     QueueSourceFolders(context, originator);
     context.Options.DisplayMessages = display;
     try {
-      if (context.Options.RunBatchList && context.Batch.Ready()) {
-        (void)context.Batch.InitiateBatchItem(1);
+      if (context.Options.RunBatchList && context.Batch != nullptr) {
+        (void)context.Batch->InitiateBatchItem(1);
         state.OperationActive = false;
       }
       state.WalkStartSource = context.SourceFolder;
@@ -321,14 +323,18 @@ void RunSynchronization(SyncContext& context, Originator originator) {
   }
   state.StopRequest = 0;
   (void)PollStop(context);
-  if (context.RefreshFileListings) context.RefreshFileListings();
+  context.RefreshFileListings();
   context.SetCursor(false);
   if (!context.Unattended) {
     context.Ui.Beep();
     context.Ui.Beep();
   }
-  context.StatusMsg(context.Reports.HasMessages() ? "Done: There are messages!" : "Done!");
+  const bool messages = context.Reports.HasMessages();
+  context.StatusMsg(messages ? "Done: There are messages!" : "Done!");
+  context.FlushNotices();
   context.Ui.NotifyChanged(Changed::Everything);
+  if (state.RunStopped) return RunOutcome::Stopped;
+  return messages ? RunOutcome::DoneWithMessages : RunOutcome::Done;
 }
 
 int ApplyCreateSubFolder(SyncContext& context, Originator originator, std::string& target) {
@@ -359,8 +365,8 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
     state.SourceDirList.push_back(source);
     state.TargetDirList.push_back(target);
   };
-  if (context.Options.RunBatchList && context.Batch.Ready()) {
-    BatchRunHooks& batch = context.Batch;
+  if (context.Options.RunBatchList && context.Batch != nullptr) {
+    BatchSource& batch = *context.Batch;
     // Every row's folders are roots of the run, so that a folder swapped for a link in any row
     // only makes its calls fail.
     std::vector<std::string> roots = {state.RunStartSource, state.RunStartTarget};
@@ -388,7 +394,7 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
           roots.push_back(context.SourceFolder);
           roots.push_back(batch.RowTarget(row));
         }
-        if (context.RefreshFileListings) context.RefreshFileListings();
+        context.RefreshFileListings();
         context.StatusMsg("Working.....");
         if (context.Options.IncludeSubFolderOption) {
           std::string target = BatchTargetFolder(context, originator, batch.RowTarget(row));
@@ -524,6 +530,7 @@ int SyncDirectories(SyncContext& context, Originator originator) {
     (void)DeleteUnmatchedAfterRun(context, originator);
   } else if (context.Options.ListUnMatchedFiles) {
     context.Reports.ClearPage(reporting::kUnMatched);
+    context.NoteReportReset(reporting::kUnMatched);
   }
   return result;
 }
@@ -556,10 +563,10 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
       if (!DeleteUnmatchedAfterRun(context, originator)) break;
       RemoveCreatedFolders(context);
       bool nextRowHasTarget = false;
-      if (context.Batch.Ready()) {
-        const int following = context.Batch.SelectedRow() + 1;
-        nextRowHasTarget = following <= context.Batch.RowCount() && !context.Batch.RowTarget(following).empty();
-        if (nextRowHasTarget) (void)context.Batch.InitiateBatchItem(following);
+      if (context.Batch != nullptr) {
+        const int following = context.Batch->SelectedRow() + 1;
+        nextRowHasTarget = following <= context.Batch->RowCount() && !context.Batch->RowTarget(following).empty();
+        if (nextRowHasTarget) (void)context.Batch->InitiateBatchItem(following);
       }
       state.OperationActive = true;
       if (nextRowHasTarget && state.SourceDirList.size() - next >= 2) {
@@ -609,7 +616,7 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
   state.TargetDirList.clear();
   if (context.Options.RunBatchList) {
     state.OperationActive = false;
-    if (context.Batch.Ready()) (void)context.Batch.InitiateBatchItem(1);
+    if (context.Batch != nullptr) (void)context.Batch->InitiateBatchItem(1);
   }
   return result;
 }

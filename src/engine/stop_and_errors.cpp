@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <thread>
+#include <vector>
 
 #include "engine/context.h"
 
@@ -12,7 +13,7 @@ namespace {
 constexpr const char* kStopping = "Stopping..... Please Wait!";
 
 void AbortCompression(SyncContext& context) {
-  if (context.Hooks.AbortCompression) context.Hooks.AbortCompression();
+  if (context.Archive != nullptr) context.Archive->Abort();
 }
 
 int Stopped(SyncContext& context) {
@@ -25,7 +26,8 @@ int Stopped(SyncContext& context) {
 int PollStop(SyncContext& context) {
   RunState& state = context.State;
   int remembered = state.StopRequest;
-  context.Ui.ProcessEvents();
+  // The stop request is read at every call; events are handled at most once per interval.
+  (void)context.PumpEvents();
   switch (state.StopRequest) {
     case 25:
       context.Ui.SetBusyCursor(false);
@@ -54,14 +56,15 @@ int PollStop(SyncContext& context) {
                                       BoxKind::Information, Buttons::YesNo, kMrYes);
   int result = 0;
   if (answer == kMrYes) {
-    if (context.Hooks.RestartMonitor) context.Hooks.RestartMonitor();
-    if (context.Hooks.DialUpUserDisconnect) context.Hooks.DialUpUserDisconnect();
+    // A copy: a listener may register or leave while it is told.
+    const std::vector<StopListener*> listeners = context.StopListeners;
+    for (StopListener* listener : listeners) listener->StopConfirmed();
     context.StatusMsg("Ready");
     state.StopRequest += 1;
     context.BusyCount = 0;
     AbortCompression(context);
     context.StatusMsg(kStopping);
-    if (context.Hooks.ClearMonitorQueue) context.Hooks.ClearMonitorQueue();
+    for (StopListener* listener : listeners) listener->StopShown();
     result = Stopped(context);
   } else {
     state.StopRequest = 0;
@@ -94,7 +97,7 @@ int HandleRunError(SyncContext& context, const std::string& message, int errorCo
       answer = box(reported, Buttons::Ok, kMrOk);
       break;
     case kErrorDiskFull:
-      if (context.BatchRowsAfterSelected && context.BatchRowsAfterSelected()) {
+      if (context.Batch != nullptr && context.Batch->RowsAfterSelected()) {
         answer = box("Disk full error, drive: " + message + "\rDo you want to continue batch processing?",
                      Buttons::YesCancel, kMrYes);
       } else {

@@ -167,7 +167,7 @@ bool DeleteUnmatchedAfterRun(SyncContext& context, Originator originator) {
   page.Selected.assign(page.Size(), true);
   DeleteSelectedReportLines(context, reporting::kUnMatched, false);
   context.TargetFolder = platform::DriveRoot(context.TargetFolder);
-  if (context.RefreshFileListings) context.RefreshFileListings();
+  context.RefreshFileListings();
   return true;
 }
 
@@ -249,14 +249,14 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
   }
   // A red page lists archive members: they are deleted from their folder's archive, one
   // operation per archive.
-  const bool archivePage = page.ArchiveMarker && context.Compression.Ready();
+  const bool archivePage = page.ArchiveMarker && context.Archive != nullptr;
   std::string archive;
   std::vector<std::string> members;
   auto deleteMembers = [&] {
-    if (!members.empty()) (void)context.Compression.DeleteMembers(archive, members);
+    if (!members.empty()) (void)context.Archive->DeleteMembers(archive, members);
     members.clear();
   };
-  if (archivePage) context.Compression.ClearFileList();
+  if (archivePage) context.Archive->ClearFileList();
   const bool wasActive = context.State.OperationActive;
   context.State.OperationActive = true;
   context.Mounts = platform::ReadMounts();
@@ -286,7 +286,7 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
       continue;
     }
     if (archivePage) {
-      const std::string own = context.Compression.FolderArchive(FolderOnDisk(context, folder));
+      const std::string own = context.Archive->FolderArchive(FolderOnDisk(context, folder));
       if (own != archive) {
         deleteMembers();
         archive = own;
@@ -332,7 +332,7 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
   page.ItemCount = std::to_string(page.Size());
   (void)wasActive;
   context.State.OperationActive = false;
-  if (context.RefreshFileListings) context.RefreshFileListings();
+  context.RefreshFileListings();
   context.StatusMsg("Ready");
 }
 

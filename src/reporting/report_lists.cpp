@@ -75,26 +75,28 @@ std::string ReportLists::FormatEntryLine(const std::string& name, const std::str
   return lowerCase ? platform::LowerCase(line) : line;
 }
 
-void ReportLists::AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
+EntryChange ReportLists::AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
                                  const std::string& dateText, const std::string& reason, int category,
                                  const ReportGate& gate, LineKind kind) {
-  if (!IsCategory(category)) return;
-  if (!gate.Accepts(category)) return;
+  if (!IsCategory(category)) return {};
+  if (!gate.Accepts(category)) return {};
 
   ReportPage& page = Page(category);
   if (category == kMessages) {
     std::string text = EscapeControls(reason);
-    if (page.FindNoCase(text) >= 0) return;
+    if (page.FindNoCase(text) >= 0) return {};
     const bool counted = text.empty() || text.front() != '-';
+    const std::size_t row = page.Size();
     page.Append(std::move(text));
     if (counted) page.ItemCount = Added(page.ItemCount, 1);
-    return;
+    return {EntryChange::Kind::Inserted, row};
   }
   if (category == kUnMatched && kind == LineKind::Unknown) {
     if (reason == "UnMatched Folder") kind = LineKind::Folder;
     if (reason == "UnMatched Files") kind = LineKind::File;
   }
 
+  EntryChange change;
   std::string line = FormatEntryLine(name, folder, sizeText, dateText, reason, category,
                                      category == kUnMatched && gate.UseCompression);
   if (category == kUnMatched && !reason.empty() && reason.front() == 'D') {
@@ -102,6 +104,7 @@ void ReportLists::AddReportEntry(const std::string& name, const std::string& fol
     const std::int64_t found = page.FindExactFirst(line);
     if (found >= 0) {
       page.RemoveAt(static_cast<std::size_t>(found));
+      change = {EntryChange::Kind::Removed, static_cast<std::size_t>(found)};
       page.SizeTotal = Subtracted(page.SizeTotal, NumberOf(sizeText));
     }
   } else {
@@ -117,9 +120,11 @@ void ReportLists::AddReportEntry(const std::string& name, const std::string& fol
       position = clamped < 0 ? count : static_cast<std::size_t>(clamped);
     }
     page.Insert(position, std::move(line), kind);
+    change = {EntryChange::Kind::Inserted, position};
     page.SizeTotal = Added(page.SizeTotal, NumberOf(sizeText));
   }
   page.ItemCount = std::to_string(page.Size());
+  return change;
 }
 
 void ReportLists::ClearReport() {

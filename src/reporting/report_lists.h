@@ -94,13 +94,20 @@ class ReportPage {
   std::unique_ptr<Impl> impl_;
 };
 
+// What one entry did to its page: nothing, or the row it was inserted at or removed from.
+struct EntryChange {
+  enum class Kind : unsigned char { None, Inserted, Removed };
+  Kind What = Kind::None;
+  std::size_t Row = 0;
+};
+
 class ReportLists {
  public:
   ReportLists();
 
   // Names, folders and reasons are entered with their control characters escaped
   // (EscapeControls). An UnMatched line without a `kind` takes it from its reason.
-  void AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
+  EntryChange AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
                       const std::string& dateText, const std::string& reason, int category,
                       const ReportGate& gate, LineKind kind = LineKind::Unknown);
   // Empties all six lists and sets all twelve numbers to "0"; keeps the archive markers and the

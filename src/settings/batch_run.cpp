@@ -128,9 +128,7 @@ void SelectActiveRow(SyncContext& context, SettingsState& settings, int row, boo
   BatchGrid& grid = settings.Batch.Active;
   if (row <= 0 || (!clicked && row == grid.Selected)) return;
   if (grid.ValidRow(row)) grid.Selected = row;
-  if (InitiateBatchItem(context, settings, row) != kBatchRowUnusable && context.RefreshFileListings) {
-    context.RefreshFileListings();
-  }
+  if (InitiateBatchItem(context, settings, row) != kBatchRowUnusable) context.RefreshFileListings();
 }
 
 void RunBatchListChanged(SyncContext& context, SettingsState& settings, BatchRunCaller caller) {
@@ -140,7 +138,7 @@ void RunBatchListChanged(SyncContext& context, SettingsState& settings, BatchRun
   if (context.QuietLevel == 0 && caller != BatchRunCaller::DeletionOptions && options.RunBatchList &&
       batch.RunBatchListEnabled) {
     (void)InitiateBatchItem(context, settings, 1);
-    if (context.RefreshFileListings) context.RefreshFileListings();
+    context.RefreshFileListings();
     context.Controls.FileSelectionOptions = false;
     context.Controls.SyncOptReplicate = false;
     display.ReplicateFoldersEnabled = false;
@@ -194,18 +192,26 @@ bool BatchRowsAfterSelected(const SyncContext& context, const SettingsState& set
   return false;
 }
 
-void ConnectBatchHooks(SyncContext& context, SettingsState& settings) {
-  context.MarkBatchRowChanged = [&settings] { MarkBatchRowChanged(settings.Batch); };
-  context.UpdateBatchRunState = [&context, &settings] {
-    RunBatchListChanged(context, settings, BatchRunCaller::DeletionOptions);
-  };
-  context.BatchRowsAfterSelected = [&context, &settings] { return BatchRowsAfterSelected(context, settings); };
-  engine::BatchRunHooks& hooks = context.Batch;
-  hooks.RowCount = [&settings] { return settings.Batch.Active.DataRows(); };
-  hooks.IsBatchItem = [&settings](int row) { return settings.Batch.Active.IsBatchItem(row); };
-  hooks.InitiateBatchItem = [&context, &settings](int row) { return InitiateBatchItem(context, settings, row); };
-  hooks.RowTarget = [&settings](int row) { return settings.Batch.Active.Cell(row, kColTarget); };
-  hooks.SelectedRow = [&settings] { return settings.Batch.Active.Selected; };
+int SettingsBatchSource::RowCount() const { return settings_.Batch.Active.DataRows(); }
+
+bool SettingsBatchSource::IsBatchItem(int row) const { return settings_.Batch.Active.IsBatchItem(row); }
+
+std::string SettingsBatchSource::RowSource(int row) const { return settings_.Batch.Active.Cell(row, kColSource); }
+
+std::string SettingsBatchSource::RowTarget(int row) const { return settings_.Batch.Active.Cell(row, kColTarget); }
+
+int SettingsBatchSource::SelectedRow() const { return settings_.Batch.Active.Selected; }
+
+void SettingsBatchSource::SelectRow(int row) { settings_.Batch.Active.Selected = row; }
+
+int SettingsBatchSource::InitiateBatchItem(int row) { return settings::InitiateBatchItem(context_, settings_, row); }
+
+bool SettingsBatchSource::RowsAfterSelected() const { return BatchRowsAfterSelected(context_, settings_); }
+
+void SettingsBatchSource::MarkSelectedRowChanged() { MarkBatchRowChanged(settings_.Batch); }
+
+void SettingsBatchSource::UpdateBatchRunState() {
+  RunBatchListChanged(context_, settings_, BatchRunCaller::DeletionOptions);
 }
 
 }  // namespace halvoren::settings

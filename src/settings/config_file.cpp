@@ -500,7 +500,7 @@ bool LoadSettingsCommand(SyncContext& context, SettingsState& settings, platform
     ReadConfigFile(context, settings, fs, path, false, defaultConfigFile);
     ReadProConfig(context, settings, fs, path, defaultConfigFile);
   }
-  if (context.RefreshFileListings) context.RefreshFileListings();
+  context.RefreshFileListings();
   return true;
 }
 
@@ -511,7 +511,7 @@ void LoadDefaultSettingsCommand(SyncContext& context, SettingsState& settings, p
     ReadConfigFile(context, settings, fs, defaultConfigFile, false, defaultConfigFile);
     ReadProConfig(context, settings, fs, defaultConfigFile, defaultConfigFile);
   }
-  if (context.RefreshFileListings) context.RefreshFileListings();
+  context.RefreshFileListings();
 }
 
 bool LoadSwitchSettings(SyncContext& context, SettingsState& settings, platform::FileSystem& fs,

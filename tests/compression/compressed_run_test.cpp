@@ -22,7 +22,7 @@ class CompressedRunTest : public ::testing::Test, public testing::ZipFixture {
     Ctx().Options.IncludeSubFolderOption = true;
     Ctx().Options.UseCompression = true;
     Tree.AddFolder("dst");
-    ConnectCompression(Ctx(), *Zip);
+    Ctx().Archive = ArchiveSide.get();
   }
   void Run() { engine::SyncButtonClick(Ctx(), engine::Originator::SyncButton); }
   std::map<std::string, std::string> Contents(const std::string& archive) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compression/compressed_hooks.h"
 #include "compression/compressed_sync.h"
 #include "engine/context.h"
 #include "engine/scripted_host.h"
@@ -29,6 +30,8 @@ struct ZipFixture {
   std::string PassWordName;
   std::string CompressedExt = ".ZIP";
   std::unique_ptr<compression::ZipComponent> Zip;
+  // Put into the context by the tests of whole runs.
+  std::unique_ptr<compression::ZipArchiveSide> ArchiveSide;
 
   engine::SyncContext& Ctx() { return *Context; }
   static std::vector<std::string> Names(const engine::FileList& list);

@@ -20,7 +20,7 @@ using ::testing::IsEmpty;
 using testing::EngineFixture;
 using testing::LocalTime;
 
-class CompressedPassTest : public ::testing::Test, public EngineFixture {
+class CompressedPassTest : public ::testing::Test, public EngineFixture, public ArchiveSide {
  protected:
   struct ListCall {
     Side ListedSide;
@@ -42,40 +42,41 @@ class CompressedPassTest : public ::testing::Test, public EngineFixture {
     Ctx().TargetFolder = Tree.Path("dst");
     Ctx().Options.DisplayMessages = false;
     Ctx().Options.UseCompression = true;
-    CompressionHooks& hooks = Ctx().Compression;
-    hooks.ClearFileList = [] {};
-    hooks.ViewsOff = [] {};
-    hooks.ListArchiveSide = [this](Side side) {
-      Listed.push_back({side, Ctx().State.OperationActive});
-      Ctx().ArchiveName = Archive(side);
-      FileList& list = side == Side::Source ? Ctx().SourceList : Ctx().TargetList;
-      list.Clear();
-      const std::string folder = AddBackslash(side == Side::Source ? Ctx().SourceFolder : Ctx().TargetFolder);
-      for (const auto& [name, size] : Members) {
-        (void)SelectListedFile(Ctx(), name, folder, side, size, 0, DosTime(), size);
-      }
-    };
-    hooks.PrepareFolder = [this](Side side) { Ctx().ArchiveName = Archive(side); };
-    hooks.AddFile = [this](const std::string& path, const std::string& text) {
-      Added.push_back(path);
-      Texts.push_back(text);
-      return static_cast<int>(kTransferDone);
-    };
-    hooks.ExtractFile = [this](const std::string& member, const std::string& text) {
-      Extracted.push_back(member);
-      Texts.push_back(text);
-      return static_cast<int>(kTransferDone);
-    };
-    hooks.ProcessFolder = [this](Side) {
-      ++Processed;
-      return static_cast<int>(kTransferDone);
-    };
-    hooks.FolderArchive = [](const std::string& folder) { return folder + "A.ZIP"; };
-    hooks.DeleteMembers = [this](const std::string& archive, const std::vector<std::string>& names) {
-      Deleted.emplace_back(archive, names);
-      return static_cast<int>(kTransferDone);
-    };
+    Ctx().Archive = this;
   }
+  void ClearFileList() override {}
+  void ViewsOff() override {}
+  void ListArchiveSide(Side side) override {
+    Listed.push_back({side, Ctx().State.OperationActive});
+    Ctx().ArchiveName = Archive(side);
+    FileList& list = side == Side::Source ? Ctx().SourceList : Ctx().TargetList;
+    list.Clear();
+    const std::string folder = AddBackslash(side == Side::Source ? Ctx().SourceFolder : Ctx().TargetFolder);
+    for (const auto& [name, size] : Members) {
+      (void)SelectListedFile(Ctx(), name, folder, side, size, 0, DosTime(), size);
+    }
+  }
+  void PrepareFolder(Side side) override { Ctx().ArchiveName = Archive(side); }
+  int AddFile(const std::string& path, const std::string& text) override {
+    Added.push_back(path);
+    Texts.push_back(text);
+    return static_cast<int>(kTransferDone);
+  }
+  int ExtractFile(const std::string& member, const std::string& text) override {
+    Extracted.push_back(member);
+    Texts.push_back(text);
+    return static_cast<int>(kTransferDone);
+  }
+  int ProcessFolder(Side) override {
+    ++Processed;
+    return static_cast<int>(kTransferDone);
+  }
+  std::string FolderArchive(const std::string& folder) override { return folder + "A.ZIP"; }
+  int DeleteMembers(const std::string& archive, const std::vector<std::string>& names) override {
+    Deleted.emplace_back(archive, names);
+    return static_cast<int>(kTransferDone);
+  }
+  void Abort() override {}
   std::string Archive(Side side) {
     return AddBackslash(side == Side::Source ? Ctx().SourceFolder : Ctx().TargetFolder) + "A.ZIP";
   }
@@ -138,8 +139,8 @@ TEST_F(CompressedPassTest, FirstPassOfDeleteUnmatchedPriorToSyncTransfersNothing
   }
 }
 
-TEST_F(CompressedPassTest, WithoutHooksCompressionIsOff) {
-  Ctx().Compression = {};
+TEST_F(CompressedPassTest, WithoutAnArchiveSideCompressionIsOff) {
+  Ctx().Archive = nullptr;
   Tree.AddFile("src/a.txt", "alpha", kT);
   ASSERT_EQ(Pass(), 0);
   EXPECT_EQ(Tree.Read("dst/a.txt"), "alpha");

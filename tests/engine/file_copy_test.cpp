@@ -18,6 +18,7 @@
 #include "platform/program_folder.h"
 #include "platform/text.h"
 #include "reporting/report_lists.h"
+#include "support/recording_parts.h"
 
 namespace halvoren::engine {
 namespace {
@@ -300,7 +301,9 @@ TEST(FileCopySpace, CheckedAgainstTheWholeFileSize) {
     f.Tree.AddSizedFile("src/f.txt", kSize);
     f.Ctx().State.TargetFreeSpace = c.FreeSpace;
     f.Ctx().Options.IgnoreTargetSpace = c.Ignore;
-    f.Ctx().BatchRowsAfterSelected = [&] { return c.BatchRowsAfter; };
+    testing::RecordingBatch batch;
+    batch.RowsAfter = c.BatchRowsAfter;
+    f.Ctx().Batch = &batch;
     if (c.Answer != 0) f.Host.Answers.push_back(c.Answer);
     EXPECT_EQ(f.Copy("f.txt"), c.Expected);
     if (c.Answer == 0) {

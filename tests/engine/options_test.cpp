@@ -4,6 +4,7 @@
 #include "engine/option_entries.h"
 #include "engine_fixture.h"
 #include "platform/dos_time.h"
+#include "support/recording_parts.h"
 
 namespace halvoren::engine {
 namespace {
@@ -191,12 +192,13 @@ TEST_F(OptionCouplingTest, TextEntriesKeepDerivedValues) {
 }
 
 TEST_F(OptionCouplingTest, ChangesMarkTheBatchRow) {
-  int marks = 0;
-  Ctx().MarkBatchRowChanged = [&] { ++marks; };
+  testing::RecordingBatch batch;
+  Ctx().Batch = &batch;
   SetOption(Ctx(), Option::CreateSubFolder, false);
   SetOption(Ctx(), Option::IncludeString, "*.doc");
   SetOption(Ctx(), Option::DeletionDelay, 4);
-  EXPECT_EQ(marks, 3);
+  EXPECT_EQ(batch.Marks, 3);
+  Ctx().Batch = nullptr;
 }
 
 }  // namespace

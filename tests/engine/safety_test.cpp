@@ -72,6 +72,7 @@ class SafetyTest : public ::testing::Test {
   SafetyTest() : Rigged(Disk), Context(Rigged, Host, Home.Root()) {
     Tree.AddFolder("src");
     Tree.AddFolder("dst");
+    Context.Pump.Interval = {};
     Context.SourceFolder = Tree.Path("src");
     Context.TargetFolder = Tree.Path("dst");
     Context.Options.DisplayMessages = false;

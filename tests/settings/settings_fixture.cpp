@@ -12,8 +12,10 @@ SettingsFixture::SettingsFixture() {
   Tree.AddFolder("dst");
   Context->SourceFolder = Tree.Path("src");
   Context->TargetFolder = Tree.Path("dst");
-  Context->RefreshFileListings = [this] { ++Refreshes; };
-  settings::ConnectBatchHooks(*Context, Settings);
+  Context->Pump.Interval = {};
+  Context->Panels = this;
+  BatchSource = std::make_unique<settings::SettingsBatchSource>(*Context, Settings);
+  Context->Batch = BatchSource.get();
 }
 
 std::string SettingsFixture::DefaultConfig() const { return settings::DefaultConfigFilePath(Home.Root()); }
@@ -39,7 +41,9 @@ SecondRun::SecondRun(SettingsFixture& first) {
   Context = std::make_unique<engine::SyncContext>(first.Faults, Host, first.Home.Root());
   Context->SourceFolder = first.Context->SourceFolder;
   Context->TargetFolder = first.Context->TargetFolder;
-  settings::ConnectBatchHooks(*Context, Settings);
+  Context->Pump.Interval = {};
+  BatchSource = std::make_unique<settings::SettingsBatchSource>(*Context, Settings);
+  Context->Batch = BatchSource.get();
 }
 
 std::string PasswordScramblingTo(char byte) {

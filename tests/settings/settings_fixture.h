@@ -10,13 +10,16 @@
 #include "engine/scripted_host.h"
 #include "platform/fault_file_system.h"
 #include "platform/posix_file_system.h"
+#include "settings/batch_run.h"
 #include "settings/settings_state.h"
 #include "support/temp_tree.h"
 
 namespace halvoren::testing {
 
-struct SettingsFixture {
+// Counts the refreshes of the file panels.
+struct SettingsFixture : engine::PanelRefresher {
   SettingsFixture();
+  void RefreshFileListings() override { ++Refreshes; }
 
   TempTree Tree;  // folders to synchronise
   TempTree Home;  // the program folder
@@ -26,6 +29,7 @@ struct SettingsFixture {
   engine::ScriptedHost Host;
   std::unique_ptr<engine::SyncContext> Context;
   settings::SettingsState Settings;
+  std::unique_ptr<settings::SettingsBatchSource> BatchSource;
   int Refreshes = 0;
 
   engine::SyncContext& Ctx() { return *Context; }
@@ -44,6 +48,7 @@ struct SecondRun {
   engine::ScriptedHost Host;
   std::unique_ptr<engine::SyncContext> Context;
   settings::SettingsState Settings;
+  std::unique_ptr<settings::SettingsBatchSource> BatchSource;
   engine::SyncContext& Ctx() { return *Context; }
 };
 
