@@ -82,6 +82,21 @@ TEST_F(BatchWalkTest, EveryRowWithItsOwnOptionsAndTheUnreachableRowReported) {
   EXPECT_EQ(selected, 1) << "row 1 is selected again after the walk";
 }
 
+TEST_F(BatchWalkTest, WithoutABatchSourceOnlyThePanelsPairRuns) {
+  Tree.AddFile("one/a.txt", "1", kT);
+  Tree.AddFile("three/b.txt", "3", kT);
+  Tree.AddFolder("out1");
+  Tree.AddFolder("out3");
+  rows = {{Tree.Path("one"), Tree.Path("out1"), "*.*"}, {Tree.Path("three"), Tree.Path("out3"), "*.*"}};
+  Ctx().Batch = nullptr;
+  Ctx().SourceFolder = Tree.Path("one");
+  Ctx().TargetFolder = Tree.Path("out1");
+  EXPECT_EQ(SyncButtonClick(Ctx(), Originator::SyncButton), RunOutcome::Done);
+  EXPECT_EQ(Tree.List("out1"), (std::vector<std::string>{"a.txt"}));
+  EXPECT_TRUE(Tree.List("out3").empty());
+  EXPECT_TRUE(initiated.empty());
+}
+
 TEST_F(BatchWalkTest, CancelledDeletionEndsTheBatch) {
   Tree.AddFile("one/a.txt", "1", kT);
   Tree.AddFile("out1/stray.txt", "s", kT);

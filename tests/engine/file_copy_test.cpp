@@ -600,3 +600,30 @@ TEST(FileAccess, TheProgramsOwnFilesAreAnsweredSilently) {
 
 }  // namespace
 }  // namespace halvoren::engine
+
+namespace halvoren::engine {
+namespace {
+
+// Events are handled at most once per interval, the stop flag is read after every buffer.
+TEST(CopyPumpTest, StopSetBetweenPumpsEndsTheCopyAtTheNextBuffer) {
+  class FrozenClock final : public MonotonicClock {
+   public:
+    std::chrono::steady_clock::time_point Now() const override { return std::chrono::steady_clock::time_point{}; }
+  } clock;
+  CopyFixture f;
+  f.Ctx().Pump.Interval = kEventPumpInterval;
+  f.Ctx().Pump.Clock = &clock;
+  f.Tree.AddSizedFile("src/f.txt", 40 * kCopyBufferSize);
+  int reads = 0;
+  f.Faults.OnCall([&](platform::FaultOp op, int, const std::string&) {
+    if (op == platform::FaultOp::Read && ++reads == 10) StopButtonClick(f.Ctx());
+  });
+  f.Host.Answers.push_back(kMrYes);
+  EXPECT_EQ(f.Copy("f.txt"), kTransferStopPass);
+  EXPECT_EQ(reads, 10) << "the stop is seen after the buffer it was set in";
+  EXPECT_EQ(f.Host.ProcessEventsCalls, 1) << "no second pump within the interval";
+  EXPECT_FALSE(f.Tree.Exists("dst/f.txt"));
+}
+
+}  // namespace
+}  // namespace halvoren::engine

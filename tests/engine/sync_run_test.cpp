@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <fcntl.h>
 
 #include "engine/option_entries.h"
@@ -272,6 +273,74 @@ TEST_F(SyncRunTest, SecondCommandWhileRunningIsIgnored) {
   std::string log = Log();
   std::size_t first = log.find("Synchronization Started: ");
   EXPECT_EQ(log.find("Synchronization Started: ", first + 1), std::string::npos);
+}
+
+}  // namespace
+}  // namespace halvoren::engine
+
+namespace halvoren::engine {
+namespace {
+
+// A folder pair as SyncRunTest sets it up, one per case of a table.
+struct PairRun : EngineFixture {
+  PairRun() {
+    Ctx().SourceFolder = Tree.Path("Proj");
+    Ctx().TargetFolder = Tree.Path("Backup");
+    Tree.AddFolder("Proj");
+    Tree.AddFolder("Backup");
+    Ctx().Options.DisplayMessages = false;
+    Tree.AddFile("Proj/a.txt", "alpha", kT);
+  }
+  const std::int64_t kT = LocalTime(2023, 1, 2, 3, 4, 6);
+};
+
+// The outcome the Synchronize command returns, beside the status text it leaves.
+TEST(RunOutcomeTest, OfTheCommand) {
+  struct Case {
+    const char* Name;
+    std::function<void(PairRun&)> Arrange;
+    RunOutcome Expected;
+    const char* Status;  // nullptr: not looked at
+  };
+  const std::vector<Case> cases = {
+      {"done", [](PairRun&) {}, RunOutcome::Done, "Done!"},
+      {"messages", [](PairRun& t) { t.Faults.FailNth(platform::FaultOp::CreateFolder, 1, EACCES, true); },
+       RunOutcome::DoneWithMessages, "Done: There are messages!"},
+      {"stopped",
+       [](PairRun& t) {
+         for (int i = 0; i < 10; ++i) t.Tree.AddFile("Proj/f" + std::to_string(i), "x", t.kT);
+         t.Host.OnProcessEvents = [&t](int call) {
+           if (call == 5) StopButtonClick(t.Ctx());
+         };
+         t.Host.Answers.push_back(kMrYes);
+       },
+       RunOutcome::Stopped, nullptr},
+      {"refused pair",
+       [](PairRun& t) {
+         t.Tree.AddFolder("Proj/inside");
+         t.Ctx().TargetFolder = t.Tree.Path("Proj/inside");
+         SetOption(t.Ctx(), Option::DeleteUnmatched, true);
+       },
+       RunOutcome::NotStarted, nullptr},
+      {"controls busy", [](PairRun& t) { t.Ctx().BusyCount = 1; }, RunOutcome::NotStarted, nullptr},
+      {"stopped in the first of two runs",
+       [](PairRun& t) {
+         SetOption(t.Ctx(), Option::DeleteUnMatchPriorToSync, true);
+         SetOption(t.Ctx(), Option::DeletionDelay, 0);
+         t.Host.OnProcessEvents = [&t](int call) {
+           if (call == 3) StopButtonClick(t.Ctx());
+         };
+         t.Host.Answers.push_back(kMrYes);
+       },
+       RunOutcome::Stopped, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PairRun t;
+    c.Arrange(t);
+    EXPECT_EQ(SyncButtonClick(t.Ctx(), Originator::SyncButton), c.Expected);
+    if (c.Status != nullptr) EXPECT_EQ(t.Ctx().StatusText, c.Status);
+  }
 }
 
 }  // namespace

@@ -27,13 +27,13 @@ constexpr int kRowsApplied = 8;
 
 struct Program {
   explicit Program(const std::string& home) : Context(Disk, Host, home) {
-    Context.RefreshFileListings = [] {};
-    settings::ConnectBatchHooks(Context, Settings);
+    Context.Batch = &Batch;
   }
   halvoren::fuzz::ConfinedFileSystem Disk{FuzzHome::Get().Root()};
   halvoren::engine::ScriptedHost Host;
   halvoren::engine::SyncContext Context;
   settings::SettingsState Settings;
+  settings::SettingsBatchSource Batch{Context, Settings};
 };
 
 std::vector<settings::BatchRow> SavedRows(const settings::BatchGrid& grid) {

@@ -83,9 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   halvoren::engine::ScriptedHost host;
   halvoren::engine::SyncContext context(disk, host, root);
   settings::SettingsState state;
-  settings::ConnectBatchHooks(context, state);
+  settings::SettingsBatchSource batch(context, state);
+  halvoren::engine::Registration<halvoren::engine::BatchSource> batchRegistration(context.Batch, batch);
   StillClock clock;
   automation::AutomationContext start(context, clock, root);
+  halvoren::engine::StopRegistration stopRegistration(context, start);
   start.Arguments = line;
   const std::string defaultConfig = settings::DefaultConfigFilePath(root);
   start.LoadConfigFile = [&](const std::string& path) {
