@@ -69,6 +69,7 @@ TfrmCustomText::TfrmCustomText(const std::vector<std::string>& lines, QWidget* p
   panel->setObjectName(QStringLiteral("Panel1"));
   auto* ok = MakeButton(QStringLiteral("&Ok"), "OkButton", panel);
   ok->setDefault(true);
+  ok->setFocus();
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   auto* foot = MakeButtonRow({ok});
   foot->setContentsMargins(0, 0, 0, 0);

@@ -1,11 +1,13 @@
 #include "ui/dialogs/help_window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <array>
@@ -59,7 +61,13 @@ THelpWindow::THelpWindow(const std::string& helpFolder, QWidget* parent) : QWidg
   browser_ = new QTextBrowser(this);
   browser_->setObjectName(QStringLiteral("HelpBrowser"));
   browser_->setOpenExternalLinks(true);
-  if (!folder_.empty()) browser_->setSearchPaths({ToQt(folder_)});
+  if (!folder_.empty()) {
+    browser_->setSearchPaths({ToQt(folder_)});
+    // The viewer does not load a page's linked style sheet, so the document's own one is made
+    // the default of every page it shows.
+    QFile style(ToQt(folder_ + "style.css"));
+    if (style.open(QIODevice::ReadOnly)) browser_->document()->setDefaultStyleSheet(QString::fromUtf8(style.readAll()));
+  }
 
   auto* back = MakeButton(QStringLiteral("&Back"), "BackButton", this);
   auto* forward = MakeButton(QStringLiteral("&Forward"), "ForwardButton", this);
