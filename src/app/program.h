@@ -7,7 +7,7 @@
 #include "automation/auto_start.h"
 #include "automation/automation_context.h"
 #include "automation/scheduler.h"
-#include "compression/compressed_hooks.h"
+#include "compression/zip_archive_side.h"
 #include "compression/compressed_sync.h"
 #include "engine/context.h"
 #include "engine/host.h"

@@ -1,6 +1,6 @@
 // Whole runs with compression on, through the hooks the program connects: real archives, read
 // back with python3's zipfile.
-#include "compression/compressed_hooks.h"
+#include "compression/zip_archive_side.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "compression/compressed_commands.h"
-#include "compression/compressed_hooks.h"
+#include "compression/zip_archive_side.h"
 #include "engine/run_driver.h"
 #include "zip_fixture.h"
 

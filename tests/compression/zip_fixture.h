@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compression/compressed_hooks.h"
+#include "compression/zip_archive_side.h"
 #include "compression/compressed_sync.h"
 #include "engine/context.h"
 #include "engine/scripted_host.h"

@@ -1,4 +1,4 @@
-#include "compression/compressed_hooks.h"
+#include "compression/zip_archive_side.h"
 
 #include "engine/context.h"
 #include "engine/file_copy.h"
