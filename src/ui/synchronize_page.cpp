@@ -87,6 +87,7 @@ QWidget* BuildSynchronizePage(QWidget* parent) {
   master->setStyleSheet(QStringLiteral(
       "#MasterControlPanel { background: #101010; border-radius: 3px; }"
       "#MasterControlPanel QLabel, #MasterControlPanel QCheckBox { color: #f0f0f0; }"
+      "#MasterControlPanel QLabel:disabled, #MasterControlPanel QCheckBox:disabled { color: #7a7a7a; }"
       "#MasterControlPanel QLabel[frameShape=\"6\"] { background: #2a2a2a; color: #ffd040; }"));
   auto* totals = new QGridLayout(master);
   totals->setContentsMargins(8, 6, 8, 6);
