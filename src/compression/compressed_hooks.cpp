@@ -21,6 +21,8 @@ void ConnectCompression(engine::SyncContext& context, ZipComponent& zip) {
     zip.Panel(Side::Target).ViewCompressed = false;
   };
   hooks.PrepareFolder = [&context, &zip](Side side) {
+    // The first folder of a run comes after the log has opened.
+    zip.WriteHeldMessages();
     zip.EndFolder();
     zip.CompressionMessage = "Preparing";
     zip.CompressionMessageVisible = true;
