@@ -1,5 +1,6 @@
 #include "compression/compressed_sync.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/context.h"
@@ -133,19 +134,38 @@ bool MatchesAny(const std::vector<std::string>& patterns, const std::string& nam
 }
 
 // A message given once per report: an archive listed several times in a run tells it once.
-void ReportOnce(SyncContext& context, const std::string& message) {
+void ReportOnce(SyncContext& context, ZipComponent& zip, const std::string& message) {
   if (context.Reports.Page(reporting::kMessages).FindNoCase(message) >= 0) return;
-  engine::HandleRunError(context, message, engine::kErrorLogOnly);
+  zip.TellLogOnly(message);
 }
 
-void ReportDuplicates(SyncContext& context, const ZipOutcome& outcome, const std::string& archive) {
+void ReportDuplicates(SyncContext& context, ZipComponent& zip, const ZipOutcome& outcome, const std::string& archive) {
   for (const std::string& name : outcome.Duplicates) {
-    ReportOnce(context, engine::MessageLabel("Zip Error:") + "member passed over, a later one of its name is used: " +
-                            name + " in " + archive);
+    ReportOnce(context, zip,
+               engine::MessageLabel("Zip Error:") + "member passed over, a later one of its name is used: " + name +
+                   " in " + archive);
   }
 }
 
 }  // namespace
+
+void ZipComponent::TellLogOnly(const std::string& message) {
+  engine::HandleRunError(context_, message, engine::kErrorLogOnly);
+  if (context_.Log.LogOpen() == 0 && std::find(held_.begin(), held_.end(), message) == held_.end()) {
+    held_.push_back(message);
+  }
+}
+
+void ZipComponent::WriteHeldMessages() {
+  if (context_.Log.LogOpen() == 0) return;
+  // Only those of this run: a new run clears the report, and its own listing tells them again.
+  for (const std::string& message : held_) {
+    if (context_.Reports.Page(reporting::kMessages).FindNoCase(message) >= 0) {
+      context_.WriteLogLine(message, reporting::LogKind::FileErrorLine);
+    }
+  }
+  held_.clear();
+}
 
 ZipArchive ZipComponent::Archive(const std::string& path) const {
   if (context_.ProgramFolder.empty()) return ZipArchive(context_.Fs, path);
@@ -176,7 +196,7 @@ int ZipComponent::ExtractMember(const std::string& member) {
       extractor_.reset();
       return ZipResult(context_, opened, "expanding");
     }
-    ReportDuplicates(context_, opened, context_.ArchiveName);
+    ReportDuplicates(context_, *this, opened, context_.ArchiveName);
   }
   ZipOutcome outcome;
   int spaceAnswer = 0;
@@ -261,6 +281,8 @@ std::string FolderArchiveName(const engine::SyncContext& context, const ZipCompo
 }
 
 std::size_t FillListFromArchive(SyncContext& context, ZipComponent& zip, Side side) {
+  // The walk's listings come after the log has opened; those of the run's start do not.
+  zip.WriteHeldMessages();
   engine::FileList& list = SideList(context, side);
   list.Clear();
   if (!context.Options.IncludeString.ends_with(';')) {
@@ -286,8 +308,8 @@ std::size_t FillListFromArchive(SyncContext& context, ZipComponent& zip, Side si
   {
     ZipComponent::Running running(zip, archive);
     const ZipOutcome outcome = archive.List();
-    ReportDuplicates(context, outcome, context.ArchiveName);
-    (void)ZipResult(context, outcome, "reading archive contents");
+    ReportDuplicates(context, zip, outcome, context.ArchiveName);
+    (void)ZipResult(context, outcome, "reading archive contents", &zip);
   }
   if (context.State.OperationActive && side == Side::Source) context.Counters.TotalFileCount += count;
   context.Ui.NotifyChanged(ListChanged(side));
@@ -360,7 +382,7 @@ int RunZipOperation(SyncContext& context, ZipComponent& zip, ZipMode mode) {
       result = ZipResult(context, outcome, "compressing");
     } else {
       const ZipOutcome outcome = archive.Extract(zip.FilesToProcess, zip.ExtractDirectory, zip.Password());
-      ReportDuplicates(context, outcome, context.ArchiveName);
+      ReportDuplicates(context, zip, outcome, context.ArchiveName);
       result = ZipResult(context, outcome, "expanding");
     }
   }
@@ -378,14 +400,17 @@ int RunZipDelete(SyncContext& context, ZipComponent& zip) {
   return ZipResult(context, outcome, "Deleting");
 }
 
-int ZipResult(SyncContext& context, const ZipOutcome& outcome, const std::string& description) {
+int ZipResult(SyncContext& context, const ZipOutcome& outcome, const std::string& description, ZipComponent* zip) {
+  const auto tell = [&](const std::string& message) {
+    if (zip != nullptr) zip->TellLogOnly(message);
+    else engine::HandleRunError(context, message, engine::kErrorLogOnly);
+  };
   const std::string label = engine::MessageLabel("Zip Error:");
   for (const std::string& name : outcome.Refused) {
-    engine::HandleRunError(context, label + description + ", name refused: " + name, engine::kErrorLogOnly);
+    tell(label + description + ", name refused: " + name);
   }
   for (const ZipOutcome::Problem& problem : outcome.Failures) {
-    engine::HandleRunError(context, label + description + ", " + problem.Name + ": " + problem.Detail,
-                           engine::kErrorLogOnly);
+    tell(label + description + ", " + problem.Name + ": " + problem.Detail);
   }
   switch (outcome.Status) {
     case ZipStatus::Ok:
@@ -402,7 +427,7 @@ int ZipResult(SyncContext& context, const ZipOutcome& outcome, const std::string
   }
   // Failures of single members or files have been told one by one.
   if (outcome.Failures.empty()) {
-    engine::HandleRunError(context, label + description + ", " + outcome.Detail, engine::kErrorLogOnly);
+    tell(label + description + ", " + outcome.Detail);
   }
   return engine::kTransferFailed;
 }

@@ -23,6 +23,8 @@ void ZipArchiveSide::ViewsOff() {
 }
 
 void ZipArchiveSide::PrepareFolder(Side side) {
+  // The first folder of a run comes after the log has opened.
+  zip_.WriteHeldMessages();
   zip_.EndFolder();
   zip_.CompressionMessage = "Preparing";
   zip_.CompressionMessageVisible = true;
