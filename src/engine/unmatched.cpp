@@ -260,6 +260,31 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
   const bool wasActive = context.State.OperationActive;
   context.State.OperationActive = true;
   context.Mounts = platform::ReadMounts();
+  // Folders that hold another file system are kept, and so is every line below them (collected
+  // from inside the mount), whatever order the page holds them in: found before anything goes.
+  std::vector<std::string> kept;
+  if (category == reporting::kUnMatched) {
+    for (std::size_t i = 0; i < page.Size(); ++i) {
+      if (!page.Selected[i]) continue;
+      const LineItem item = ItemOfLine(page, i);
+      if (item.Kind != reporting::LineKind::Folder) continue;
+      const std::string path = item.Folder + item.Name;
+      auto stat = context.Fs.Stat(WithoutTrailingSlash(path), false);
+      if (!stat || stat.Value.Kind != platform::EntryKind::Directory) continue;
+      auto parent = context.Fs.Stat(WithoutTrailingSlash(item.Folder), false);
+      if (!parent || OnOtherFileSystem(context, path, stat.Value.Device, parent.Value.Device)) {
+        KeepOtherFileSystem(context, path);
+        kept.push_back(AddBackslash(path));
+      }
+    }
+  }
+  auto keptHere = [&kept](const std::string& path) {
+    const std::string asFolder = AddBackslash(path);
+    for (const std::string& folder : kept) {
+      if (asFolder.compare(0, folder.size(), folder) == 0) return true;
+    }
+    return false;
+  };
   for (std::size_t i = 0; i < page.Size(); ++i) {
     if (!page.Selected[i]) continue;
     const std::string line = page.Line(i);
@@ -267,17 +292,13 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
     const std::string& name = item.Name;
     const std::string& folder = item.Folder;
     const std::string path = folder + name;
+    if (keptHere(path)) {
+      page.Selected[i] = false;
+      continue;
+    }
     if (category == reporting::kUnMatched && item.Kind == reporting::LineKind::Folder) {
       context.StatusMsg("Deleting Folder");
       auto stat = context.Fs.Stat(WithoutTrailingSlash(path), false);
-      if (stat && stat.Value.Kind == platform::EntryKind::Directory) {
-        auto parent = context.Fs.Stat(WithoutTrailingSlash(folder), false);
-        if (!parent || OnOtherFileSystem(context, path, stat.Value.Device, parent.Value.Device)) {
-          KeepOtherFileSystem(context, path);
-          page.Selected[i] = false;
-          continue;
-        }
-      }
       // The whole tree goes; a failure inside clears the mark, which the next line needs again.
       const bool emptied = DeleteFolderContents(context, path);
       context.State.OperationActive = true;
