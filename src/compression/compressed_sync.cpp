@@ -226,7 +226,7 @@ int MemberSpaceCheck(SyncContext& context, const ArchiveMember& member, const st
   if (context.Options.IgnoreTargetSpace || platform::IsNetworkPath(folder)) return engine::kTransferDone;
   const std::int64_t freeSpace = context.Fs.FreeSpace(folder);
   if (freeSpace == -1 || freeSpace >= member.Size) return engine::kTransferDone;
-  const std::vector<platform::MountEntry> mounts = context.Mounts.empty() ? platform::ReadMounts() : context.Mounts;
+  const std::vector<platform::MountEntry> mounts = context.CurrentMounts();
   const std::string root = platform::UpperCase(platform::DriveRoot(folder, mounts));
   const int answer = engine::HandleRunError(
       context, "Target Drive \"" + root + "\" Does Not Have Enough Available Space!", engine::kErrorDiskFull);
@@ -258,7 +258,7 @@ std::string CommandArchivePath(const std::string& folder, const std::string& com
 }
 
 std::string FolderArchiveName(const engine::SyncContext& context, const ZipComponent& zip, Side side) {
-  const std::vector<platform::MountEntry> mounts = context.Mounts.empty() ? platform::ReadMounts() : context.Mounts;
+  const std::vector<platform::MountEntry> mounts = context.CurrentMounts();
   return FolderArchivePath(SideFolder(context, side), zip.CompressedExt(), mounts);
 }
 

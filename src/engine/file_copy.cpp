@@ -195,7 +195,7 @@ std::uint64_t TempNameCheck(std::string_view random) {
 constexpr std::size_t kTempHexLength = 16;
 
 std::string DriveRootOf(const SyncContext& context, const std::string& folder) {
-  return context.Mounts.empty() ? platform::DriveRoot(folder) : platform::DriveRoot(folder, context.Mounts);
+  return platform::DriveRoot(folder, context.CurrentMounts());
 }
 
 int Gauge(std::int64_t total, std::int64_t size) {

@@ -239,7 +239,7 @@ void RunSynchronization(SyncContext& context, Originator originator) {
 
   context.SetCursor(true);
   state.RunStopped = false;
-  context.Mounts = platform::ReadMounts();
+  context.Mounts = context.Fs.Mounts();
   state.RunStartSource = context.SourceFolder;
   state.RunStartTarget = context.TargetFolder;
   context.Fs.SetRunRoots({context.SourceFolder, context.TargetFolder});
@@ -622,7 +622,7 @@ bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::
     context.WriteLogLine("Could not create/goto folder: " + path, reporting::LogKind::AppErrorLine);
     return false;
   };
-  if (context.Mounts.empty()) context.Mounts = platform::ReadMounts();
+  if (context.Mounts.empty()) context.Mounts = context.Fs.Mounts();
   const auto& mounts = context.Mounts;
   if (!platform::IsNetworkPath(path)) {
     const std::string root = platform::DriveRoot(path, mounts);

@@ -32,7 +32,7 @@ bool DeleteOneFile(SyncContext& context, const std::string& path, platform::Entr
 bool OnOtherFileSystem(SyncContext& context, const std::string& path, std::uint64_t device,
                        std::uint64_t parentDevice) {
   if (device != parentDevice) return true;
-  if (context.Mounts.empty()) context.Mounts = platform::ReadMounts();
+  if (context.Mounts.empty()) context.Mounts = context.Fs.Mounts();
   return platform::IsDriveRoot(WithoutTrailingSlash(path), context.Mounts);
 }
 
@@ -166,7 +166,7 @@ bool DeleteUnmatchedAfterRun(SyncContext& context, Originator originator) {
   }
   page.Selected.assign(page.Size(), true);
   DeleteSelectedReportLines(context, reporting::kUnMatched, false);
-  context.TargetFolder = platform::DriveRoot(context.TargetFolder);
+  context.TargetFolder = platform::DriveRoot(context.TargetFolder, context.CurrentMounts());
   if (context.RefreshFileListings) context.RefreshFileListings();
   return true;
 }
@@ -259,7 +259,7 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
   if (archivePage) context.Compression.ClearFileList();
   const bool wasActive = context.State.OperationActive;
   context.State.OperationActive = true;
-  context.Mounts = platform::ReadMounts();
+  context.Mounts = context.Fs.Mounts();
   for (std::size_t i = 0; i < page.Size(); ++i) {
     if (!page.Selected[i]) continue;
     const std::string line = page.Line(i);

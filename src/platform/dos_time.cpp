@@ -113,12 +113,6 @@ std::optional<std::int64_t> UnixFromDosTime(std::uint32_t packed) {
   return static_cast<std::int64_t>(time);
 }
 
-std::uint32_t DosNow() {
-  return DosTimeFromUnix(static_cast<std::int64_t>(std::time(nullptr))).value_or(kDosTimeFloor);
-}
-
-std::uint32_t DosToday() { return DosDay(DosNow()); }
-
 std::uint32_t DosAddDays(std::uint32_t packed, int days) {
   DosDateTime value = UnpackDosDateTime(packed);
   const std::int64_t moved = DaysFromCivil(value.Year, value.Month, value.Day) + days;

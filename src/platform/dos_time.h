@@ -43,9 +43,6 @@ inline constexpr std::uint32_t kDosTimeLast = 0xFF9FBF7Du;
 // Whole days: the packed date with the time of day cleared.
 [[nodiscard]] inline std::uint32_t DosDay(std::uint32_t packed) { return packed & 0xFFFF0000u; }
 
-// The packed local date-time of now, and of today at midnight.
-[[nodiscard]] std::uint32_t DosNow();
-[[nodiscard]] std::uint32_t DosToday();
 // `packed` moved by whole days (negative goes back); the time of day is kept.
 [[nodiscard]] std::uint32_t DosAddDays(std::uint32_t packed, int days);
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/mounts.h"
+
 namespace halvoren::platform {
 
 // Attribute bits as the program uses them everywhere.
@@ -184,6 +186,10 @@ class FileSystem {
   // Flushes the whole file system holding `path` to its disk (syncfs), once for all the files
   // a run wrote there.
   [[nodiscard]] virtual IoStatus FlushFileSystem(const std::string& path) = 0;
+
+  // The mounts of real file systems (pseudo file systems left out), as they are now: they give
+  // the drive root of a path and tell whether removable media is plugged in.
+  [[nodiscard]] virtual std::vector<MountEntry> Mounts() = 0;
 };
 
 }  // namespace halvoren::platform

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/dos_time.h"
+#include "platform/file_system.h"
 
 namespace halvoren::platform {
 
@@ -111,7 +112,7 @@ std::string DateTimeText(std::uint32_t dosTime) { return DateTimeOf(TmOfDosTime(
 std::string TimeStampNow() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
-  if (localtime_r(&now, &tm) == nullptr) return DateTimeText(DosNow());
+  if (localtime_r(&now, &tm) == nullptr) return DateTimeText(kDosTimeFloor);
   return DateTimeOf(tm);
 }
 

@@ -111,7 +111,7 @@ std::string DateWarning(std::uint32_t from, std::uint32_t to) {
 }
 
 void ReadDateWindow(SyncContext& context, const ProfileFile& profile) {
-  const std::uint32_t today = platform::DosToday();
+  const std::uint32_t today = platform::DosToday(context.Time);
   const std::string fromText = profile.ReadString(kFile, "UseDateFrom", "2162688");
   const std::string toText = profile.ReadString(kFile, "UseDateTo", std::to_string(today));
   long long from = 0;

@@ -42,6 +42,7 @@ class ConfinedFileSystem : public platform::FileSystem {
   platform::IoValue<bool> IsLockedByOther(const std::string& path) override;
   std::int64_t FreeSpace(const std::string& path) override;
   platform::IoStatus FlushFileSystem(const std::string& path) override;
+  std::vector<platform::MountEntry> Mounts() override { return disk_.Mounts(); }
 
  private:
   // Ends the target when a change would reach outside the folder.
