@@ -17,8 +17,6 @@ namespace {
 using engine::Side;
 using engine::SyncContext;
 
-constexpr std::uint32_t kListedAttributes =
-    platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
 constexpr std::size_t kIncludeTextLimit = 100;
 
 std::string SideFolder(const SyncContext& context, Side side) {
@@ -280,7 +278,7 @@ std::size_t FillListFromArchive(SyncContext& context, ZipComponent& zip, Side si
     const std::optional<std::string> name = MemberFileName(member.Name);
     if (name && !(member.Attributes & platform::kAttrDirectory) && MatchesAny(patterns, *name) &&
         engine::SelectListedFile(context, *name, folder, side, member.CompressedSize,
-                                 member.Attributes & kListedAttributes, member.DosTime, member.Size)) {
+                                 member.Attributes & platform::kAttrFileBits, member.DosTime, member.Size)) {
       zip.ListedBytes += member.Size;
     }
     if (engine::PollStop(context) > 0) zip.Abort();

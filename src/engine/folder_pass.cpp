@@ -16,6 +16,7 @@
 #include "platform/locale_format.h"
 #include "platform/mounts.h"
 #include "platform/text.h"
+#include "reporting/text_layout.h"
 
 namespace halvoren::engine {
 
@@ -26,10 +27,6 @@ std::int64_t ParseNumber(const std::string& text) {
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || ptr != text.data() + text.size()) return 0;
   return value;
-}
-
-std::string PadRight(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
 // Two decimals with the locale's separators.
@@ -419,7 +416,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
         const std::string& caption = update ? context.State.UpdateCaption : context.State.AddCaption;
         char text[64];
         std::snprintf(text, sizeof text, "%8s ", caption.c_str());
-        std::string line = text + PadRight(name, 10);
+        std::string line = text + reporting::PadRight(name, 10);
         reporting::FileLineColumns columns{row[DeltaRow::kSize], row[DeltaRow::kDate], row[DeltaRow::kTime]};
         const std::uint32_t dosTime = static_cast<std::uint32_t>(ParseNumber(row[DeltaRow::kDosTime]));
         if (update) {

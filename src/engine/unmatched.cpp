@@ -76,11 +76,6 @@ void DropKeptLines(SyncContext& context) {
   page.ItemCount = std::to_string(page.Size());
 }
 
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // Returns false when a failure ended the deletion.
 bool CollectLevel(SyncContext& context, const std::string& folder, bool& stopped) {
   platform::SearchOptions search;
@@ -229,7 +224,7 @@ bool RemoveFolder(SyncContext& context, const std::string& folder) {
   const std::string path = WithoutTrailingSlash(folder);
   if (!context.Fs.RemoveFolder(path)) return false;
   ++context.Counters.TotItemsDeleted;
-  context.NoteWritten(ParentOf(path));
+  context.NoteWritten(ParentWithSlash(path));
   context.AddReportEntry(LastPathPart(path), path, "0", "---", "Folder Deleted", reporting::kDeletions);
   return true;
 }
@@ -257,7 +252,6 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
     members.clear();
   };
   if (archivePage) context.Compression.ClearFileList();
-  const bool wasActive = context.State.OperationActive;
   context.State.OperationActive = true;
   context.Mounts = context.Fs.Mounts();
   for (std::size_t i = 0; i < page.Size(); ++i) {
@@ -330,7 +324,6 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
   page.Selected.assign(page.Size(), false);
   page.SizeTotal = std::to_string(total);
   page.ItemCount = std::to_string(page.Size());
-  (void)wasActive;
   context.State.OperationActive = false;
   if (context.RefreshFileListings) context.RefreshFileListings();
   context.StatusMsg("Ready");

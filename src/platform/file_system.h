@@ -20,6 +20,10 @@ inline constexpr std::uint32_t kAttrSystem = 4;
 inline constexpr std::uint32_t kAttrVolume = 8;
 inline constexpr std::uint32_t kAttrDirectory = 16;
 inline constexpr std::uint32_t kAttrArchive = 32;
+// The bits a file carries itself (no volume, no directory): what a copy and an archive keep.
+inline constexpr std::uint32_t kAttrFileBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+// The bits kept as stored bits beside the file; read-only lives in the permission bits.
+inline constexpr std::uint32_t kAttrStoredBits = kAttrHidden | kAttrSystem | kAttrArchive;
 
 // 1 January 1980 00:00:00 as a packed DOS date-time: the floor of every file time.
 inline constexpr std::uint32_t kDosTimeFloor = 0x00210000;
@@ -60,7 +64,7 @@ struct DirEntry {
 struct SearchOptions {
   // Attribute bits the caller accepts besides plain files (read-only and archive are always
   // accepted): entries carrying hidden, system or directory bits not asked for are passed over.
-  std::uint32_t AcceptAttributes = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+  std::uint32_t AcceptAttributes = kAttrFileBits;
   // Read the stored system/archive/hidden bits (an extended attribute read per entry). Only
   // needed when those bits decide something.
   bool ReadStoredAttributes = true;
