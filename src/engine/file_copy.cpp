@@ -355,9 +355,8 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
   }
 }
 
-int CheckFileAccess(SyncContext& context, const std::string& path, int access) {
-  // A read-only open is the least a POSIX open grants, so `access` cannot ask for less.
-  (void)access;
+// A read-only open is the least a POSIX open grants, so the access asked for cannot be less.
+int CheckFileAccess(SyncContext& context, const std::string& path, int /*access*/) {
   FileSystem& fs = context.Fs;
   if (auto opened = fs.OpenRead(path)) {
     (void)fs.Close(opened.Value);

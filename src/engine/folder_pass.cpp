@@ -129,14 +129,14 @@ void ClearDelta(SyncContext& context) {
   grid.CurrentRow = 1;
 }
 
-int DecideTransfer(const SyncContext& context, const std::string&, const DeltaRow& row) {
+int DecideTransfer(const SyncContext& context, const DeltaRow& row) {
   const bool noMatch = row[DeltaRow::kStatus] == kStatusNoMatch;
   if (context.Options.AddFilesOption && noMatch) return 2;
   if (context.Options.UpdateFilesOption && !noMatch) return 1;
   return 0;
 }
 
-void BuildTargetDelta(SyncContext& context, Originator originator) {
+void BuildTargetDelta(SyncContext& context) {
   context.SetCursor(true);
   TargetDeltaGrid& grid = context.State.Delta;
   RunCounters& counters = context.Counters;
@@ -209,8 +209,6 @@ void BuildTargetDelta(SyncContext& context, Originator originator) {
       continue;
     }
     if (walking) ++counters.TotalFilesCheckedValue;
-    // A drop of selected files passes only those; the panel's selection arrives as the list.
-
     const std::string folded = platform::FoldCase(source.FileName);
     std::int64_t match = findTarget(source.FileName, folded);
     std::string status;
@@ -269,7 +267,6 @@ void BuildTargetDelta(SyncContext& context, Originator originator) {
       }
     }
   }
-  (void)originator;
   sources.erase(sources.begin(), sources.begin() + static_cast<std::ptrdiff_t>(next));
   std::size_t kept = 0;
   for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -335,7 +332,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
     context.Compression.ViewsOff();
   }
 
-  BuildTargetDelta(context, originator);
+  BuildTargetDelta(context);
   if (context.State.StopRequest > 0) return kTransferStopPass;
 
   int result = 0;
@@ -372,7 +369,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
       }
       progress.CurrentFileName = name;
       if (!compressing) progress.ActiveFileSize = FormatByteSize(size);
-      const int decision = DecideTransfer(context, row[DeltaRow::kSourceFolder] + name, row);
+      const int decision = DecideTransfer(context, row);
       if (decision == 0) continue;
 
       int transfer = kTransferDone;

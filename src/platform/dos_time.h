@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 
 namespace halvoren::platform {
@@ -25,6 +26,10 @@ struct DosDateTime {
 [[nodiscard]] std::optional<std::uint32_t> DosTimeFromUnix(std::int64_t seconds);
 // The epoch seconds of the unpacked local time; nullopt for an impossible date.
 [[nodiscard]] std::optional<std::int64_t> UnixFromDosTime(std::uint32_t packed);
+
+// The fields of a packed value as a broken-down local time (tm_isdst -1: the zone decides), as
+// packed, also when they form no real date; week day and day of the year are not filled in.
+[[nodiscard]] std::tm CalendarOfDosTime(std::uint32_t packed);
 
 // 31 December 2107 23:59:58, the last packed value; its top bit is set.
 inline constexpr std::uint32_t kDosTimeLast = 0xFF9FBF7Du;

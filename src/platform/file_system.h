@@ -110,7 +110,7 @@ class FileSystem {
   // following symbolic links, and the call is made relative to the folder's handle, so a folder
   // swapped for a link during the run makes the call fail instead of redirecting it. Paths outside
   // every root are used as they are. A file system without such resolution ignores the call.
-  virtual void SetRunRoots(const std::vector<std::string>& roots) { (void)roots; }
+  virtual void SetRunRoots(const std::vector<std::string>& /*roots*/) {}
 
   // Entries of `folder` whose names match the DOS-style `pattern` ('*', '?', case ignored,
   // "*.*" matching every name), in the order the directory returns them, "." and ".." left
