@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Halvoren32 and runs its unattended job on the bundled sample folder:
+# Builds Halvoren32 and opens its window on the bundled sample folder, or without a display runs
+# its unattended job there:
 #   build/bin/Halvoren32 samples/source $HALVOREN_SAMPLE_TARGET AUTORUN
 # The target defaults to /tmp/halvoren/sample-target, the program folder (logs) to build/home.
 # An argument holding a switch text counts as that switch ("/tmp/x-sample" as -S, which keeps
@@ -19,7 +20,12 @@ mkdir -p "$target" "$HALVOREN_HOME"
 mkdir -p "$repo/samples/source/archive"
 
 status=0
-build/bin/Halvoren32 samples/source "$target" AUTORUN || status=$?
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  # On a desktop the window opens on the sample folders; Synchronize runs the job.
+  build/bin/Halvoren32 samples/source "$target" || status=$?
+else
+  build/bin/Halvoren32 samples/source "$target" AUTORUN || status=$?
+fi
 
 log=$HALVOREN_HOME/Halvoren.Log
 echo

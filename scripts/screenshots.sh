@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Starts the window under Xvfb on the sample folders and writes a picture of every main page,
+# every option pane (expanded) and of the window during a run into build/screenshots/
+# (QT_SCALE_FACTOR=2 scripts/screenshots.sh: the same at double size, in build/screenshots-2x/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+for tool in Xvfb; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (apt-get install xvfb fonts-dejavu)" >&2; exit 1; }
+done
+scripts/build.sh build
+out=$repo/build/screenshots
+[ "${QT_SCALE_FACTOR:-1}" = 1 ] || out=$repo/build/screenshots-${QT_SCALE_FACTOR}x
+rm -rf "$out"
+mkdir -p "$out"
+home=$(mktemp -d)
+target=$(mktemp -d)
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$home" "$target"' EXIT
+mkdir -p "$repo/samples/source/archive"
+# Xvfb picks a free display itself and writes its number.
+numberfile=$home/display
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$numberfile" ] && break; sleep 0.1; done
+display=:$(head -n1 "$numberfile")
+DISPLAY=$display HALVOREN_HOME=$home HALVOREN_SCREENSHOTS=$out QT_QPA_PLATFORM=xcb \
+  build/bin/Halvoren32 samples/source "$target"
+ls "$out"

@@ -1,0 +1,557 @@
+#include "ui/main_sync_form.h"
+
+#include "ui/dialogs/help_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "engine/context.h"
+#include "engine/date_window.h"
+#include "engine/option_entries.h"
+#include "engine/run_driver.h"
+#include "engine/stop_and_errors.h"
+#include "settings/batch_run.h"
+#include "settings/config_file.h"
+#include "settings/settings_state.h"
+#include "ui/option_binding.h"
+#include "ui/pages.h"
+#include "ui/widgets.h"
+
+namespace halvoren::ui {
+
+namespace {
+
+const QString kPageCaptions[] = {QStringLiteral("Folder Selection"), QStringLiteral("Synchronize"),
+                                 QStringLiteral("Build Batch Lists")};
+const QString kPaneCaptions[] = {QStringLiteral("File Options"),    QStringLiteral("Compression"),
+                                 QStringLiteral("Reporting"),       QStringLiteral("Run Batch Lists"),
+                                 QStringLiteral("Dial-Up Service"), QStringLiteral("Pro Options")};
+const char* const kPageItems[] = {"FolderSelections1", "Synchronization1", "BuildBatchList1"};
+const char* const kPaneItems[] = {"FileOptions1",   "Compression1",   "ReportingOptions1",
+                                  "RunBatchLists1", "DialUpService1", "AdvancedOptions1"};
+
+QString Text(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+QString Number(std::int64_t value) { return QString::number(value); }
+
+}  // namespace
+
+TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsState& settings,
+                             platform::FileSystem& fs, std::string defaultConfigFile, QWidget* parent)
+    : QMainWindow(parent),
+      context_(context),
+      settings_(settings),
+      fs_(fs),
+      defaultConfigFile_(std::move(defaultConfigFile)) {
+  setObjectName(QStringLiteral("MainSyncForm"));
+  setWindowTitle(QStringLiteral("Halvoren Version 3.5"));
+  BuildBands();
+  BuildMenus();
+  binding_ = new TOptionBinding(*this);
+  binding_->Connect();
+  WireCommands();
+  elapsedTimer_.setInterval(1000);
+  connect(&elapsedTimer_, &QTimer::timeout, this, &TMainSyncForm::ElapsedTick);
+  if (context_.Options.UseFileDatesLabel.empty()) engine::UpdateDateWindow(context_.Options, platform::DosToday(context_.Time));
+  ComputeSizes();
+  Repaint(engine::Changed::Everything);
+  SetTabs1AndMenus(settings_.ShowTopMenu);
+  SetTabs2AndMenus(settings_.ShowBottomMenu);
+  MenuItem("ExpandOptions1")->setChecked(settings_.ExpandOptionsDisplay);
+  ApplyDisplayState();
+}
+
+TMainSyncForm::~TMainSyncForm() = default;
+
+void TMainSyncForm::BuildBands() {
+  auto* central = new QWidget(this);
+  auto* stack = new QVBoxLayout(central);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+
+  notebook1_ = new QStackedWidget(central);
+  notebook1_->setObjectName(QStringLiteral("Notebook1"));
+  notebook1_->addWidget(BuildFolderSelectionPage(notebook1_));
+  notebook1_->addWidget(BuildSynchronizePage(notebook1_));
+  notebook1_->addWidget(BuildBatchListsPage(notebook1_));
+  stack->addWidget(notebook1_);
+  tabSet1_ = new QTabBar(central);
+  tabSet1_->setObjectName(QStringLiteral("TabSet1"));
+  tabSet1_->setShape(QTabBar::RoundedSouth);
+  tabSet1_->setDrawBase(false);
+  for (const QString& caption : kPageCaptions) tabSet1_->addTab(caption);
+  stack->addWidget(tabSet1_);
+
+  separator_ = new QFrame(central);
+  separator_->setObjectName(QStringLiteral("SeparatorPanel"));
+  separator_->setFrameShape(QFrame::HLine);
+  separator_->setFrameShadow(QFrame::Sunken);
+  separator_->setFixedHeight(2);
+  stack->addWidget(separator_);
+  notebook2_ = new QStackedWidget(central);
+  notebook2_->setObjectName(QStringLiteral("Notebook2"));
+  // Pane order differs from the tab order on purpose: the tabs choose a pane by its caption.
+  const struct {
+    QWidget* Pane;
+    QString Caption;
+  } panes[] = {
+      {BuildFileOptionsPane(notebook2_), kPaneCaptions[0]}, {BuildCompressionPane(notebook2_), kPaneCaptions[1]},
+      {BuildReportingPane(notebook2_), kPaneCaptions[2]},   {BuildRunBatchPane(notebook2_), kPaneCaptions[3]},
+      {BuildDialUpPane(notebook2_), kPaneCaptions[4]},      {BuildProOptionsPane(notebook2_), kPaneCaptions[5]},
+      {BuildTargetDeltaPane(notebook2_), QStringLiteral("Target Delta")},
+  };
+  for (const auto& pane : panes) {
+    pane.Pane->setProperty("caption", pane.Caption);
+    notebook2_->addWidget(pane.Pane);
+  }
+  stack->addWidget(notebook2_);
+  tabSet2_ = new QTabBar(central);
+  tabSet2_->setObjectName(QStringLiteral("TabSet2"));
+  tabSet2_->setShape(QTabBar::RoundedSouth);
+  tabSet2_->setDrawBase(false);
+  for (const QString& caption : kPaneCaptions) tabSet2_->addTab(caption);
+  stack->addWidget(tabSet2_);
+
+  msgPanel_ = new QFrame(central);
+  msgPanel_->setObjectName(QStringLiteral("MsgPanel"));
+  msgPanel_->setFrameShape(QFrame::StyledPanel);
+  auto* bar = new QHBoxLayout(msgPanel_);
+  bar->setContentsMargins(4, 2, 4, 2);
+  statusPanel_ = NewLabel(msgPanel_, "StatusPanel", QStringLiteral("Waiting"));
+  statusPanel_->setFrameShape(QFrame::Panel);
+  statusPanel_->setFrameShadow(QFrame::Sunken);
+  statusPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  bar->addWidget(statusPanel_, 1);
+  stopButton_ = NewButton(msgPanel_, "StopButton", QStringLiteral("&Stop"));
+  stopButton_->setEnabled(false);
+  bar->addWidget(stopButton_);
+  showOptionsButton_ = NewButton(msgPanel_, "ShowOptionsButton", QStringLiteral("&Options"));
+  showOptionsButton_->setCheckable(true);
+  showOptionsButton_->setToolTip(QStringLiteral("Display/hide extended options"));
+  bar->addWidget(showOptionsButton_);
+  auto* close = NewButton(msgPanel_, "CloseButton", QStringLiteral("E&xit"));
+  close->setToolTip(QStringLiteral("Exit this application"));
+  bar->addWidget(close);
+  stack->addWidget(msgPanel_);
+  setCentralWidget(central);
+}
+
+void TMainSyncForm::WireCommands() {
+  connect(tabSet1_, &QTabBar::tabBarClicked, this, [this](int index) {
+    if (index >= 0) MainTabChanging(index);
+  });
+  connect(tabSet1_, &QTabBar::currentChanged, this, [this](int index) {
+    if (index < 0) return;
+    notebook1_->setCurrentIndex(index);
+    SetTabs1AndMenus(index);
+  });
+  connect(tabSet2_, &QTabBar::currentChanged, this, [this](int index) {
+    if (index < 0) return;
+    const QString caption = tabSet2_->tabText(index);
+    for (const HelpTopic& topic : HelpTopics()) {
+      if (caption == QString::fromUtf8(topic.Caption)) helpContext_ = topic.Context;
+    }
+    for (int i = 0; i < notebook2_->count(); ++i) {
+      if (notebook2_->widget(i)->property("caption").toString() == caption) notebook2_->setCurrentIndex(i);
+    }
+    SetTabs2AndMenus(index);
+  });
+  connect(stopButton_, &QPushButton::clicked, this, &TMainSyncForm::StopButtonClick);
+  connect(showOptionsButton_, &QPushButton::clicked, this, [this] {
+    // The button's own checked state follows the display, not the click.
+    ShowOptionsButtonClick(true);
+  });
+  connect(Control<QPushButton>("CloseButton"), &QPushButton::clicked, this, &TMainSyncForm::ExitCommand);
+  connect(Control<QPushButton>("SyncButton"), &QPushButton::clicked, this, &TMainSyncForm::SyncButtonClick);
+  connect(Control<QPushButton>("PreReportButton"), &QPushButton::clicked, this, &TMainSyncForm::PreReportButtonClick);
+  connect(Control<QPushButton>("Image1"), &QPushButton::clicked, this, [this] {
+    MainTabChanging(1);
+    SetTabs1AndMenus(1);
+  });
+}
+
+void TMainSyncForm::ComputeSizes() {
+  // The toolkit's own frame and menu bar stand in for the frame allowance; the bands take the
+  // room their widest and tallest page or pane asks for.
+  int pageHeight = 0;
+  int width = 0;
+  for (int i = 0; i < notebook1_->count(); ++i) {
+    pageHeight = std::max(pageHeight, notebook1_->widget(i)->sizeHint().height());
+    width = std::max(width, notebook1_->widget(i)->sizeHint().width());
+  }
+  int paneHeight = 0;
+  for (int i = 0; i < notebook2_->count(); ++i) {
+    paneHeight = std::max(paneHeight, notebook2_->widget(i)->sizeHint().height());
+    width = std::max(width, notebook2_->widget(i)->sizeHint().width());
+  }
+  notebook1_->setFixedHeight(pageHeight);
+  notebook2_->setFixedHeight(paneHeight);
+  const int master = Control<QWidget>("MasterControlPanel")->sizeHint().width() + 12;
+  windowWidth_ = std::max({width, master, tabSet2_->sizeHint().width(), msgPanel_->sizeHint().width()});
+  const int menu = menuBar()->sizeHint().height();
+  collapsedHeight_ = menu + pageHeight + tabSet1_->sizeHint().height() + msgPanel_->sizeHint().height();
+  expandedHeight_ = collapsedHeight_ + separator_->height() + paneHeight + tabSet2_->sizeHint().height();
+}
+
+int TMainSyncForm::FittedTop(int top, int height, int screenHeight) {
+  if (top + height > screenHeight) top = screenHeight - height - 25;
+  return std::max(top, 0);
+}
+
+void TMainSyncForm::ShowOptionsButtonClick(bool toggle) {
+  QAction* expand = MenuItem("ExpandOptions1");
+  if (toggle) expand->setChecked(!expand->isChecked());
+  settings_.ExpandOptionsDisplay = expand->isChecked();
+  ApplyDisplayState();
+}
+
+void TMainSyncForm::ApplyDisplayState() {
+  const bool expanded = MenuItem("ExpandOptions1")->isChecked();
+  for (const char* item : kPaneItems) MenuItem(item)->setEnabled(expanded);
+  separator_->setVisible(expanded);
+  notebook2_->setVisible(expanded);
+  tabSet2_->setVisible(expanded);
+  if (tabSet1_->currentIndex() < 0) tabSet1_->setCurrentIndex(0);
+  MenuItem("BuildBatchList1")->setEnabled(expanded);
+  showOptionsButton_->setChecked(expanded);
+  const int height = expanded ? expandedHeight_ : collapsedHeight_;
+  setFixedSize(windowWidth_, height);
+  if (expanded) {
+    if (QScreen* screen = this->screen(); screen != nullptr) {
+      const int screenHeight = screen->geometry().height();
+      const int top = FittedTop(geometry().top(), frameGeometry().height(), screenHeight);
+      if (top != geometry().top()) move(x(), top);
+    }
+  }
+}
+
+void TMainSyncForm::MainTabChanging(int page) {
+  MenuItem("SortFileLists1")->setEnabled(page == 0);
+  if (page >= 0 && page <= 2) helpContext_ = 4 + page;
+  if (page == 2) settings::SetRunBatchList(context_, settings_, false);
+}
+
+void TMainSyncForm::SetTabs1AndMenus(int page) {
+  for (const char* item : kPageItems) MenuItem(item)->setChecked(false);
+  if (page < 0 || page > 2 || page >= tabSet1_->count()) page = 0;
+  MenuItem(kPageItems[page])->setChecked(true);
+  tabSet1_->setCurrentIndex(page);
+  notebook1_->setCurrentIndex(page);
+  settings_.ShowTopMenu = page;
+}
+
+void TMainSyncForm::SetTabs2AndMenus(int pane) {
+  for (const char* item : kPaneItems) MenuItem(item)->setChecked(false);
+  if (pane < 0 || pane > 5) {
+    tabSet2_->setCurrentIndex(0);
+    return;
+  }
+  MenuItem(kPaneItems[pane])->setChecked(true);
+  tabSet2_->setCurrentIndex(pane);
+  settings_.ShowBottomMenu = pane;
+}
+
+void TMainSyncForm::StatusMsg(const std::string& text) { context_.StatusMsg(text); }
+
+void TMainSyncForm::ShowStatusText(const std::string& text) {
+  statusPanel_->setText(Text(text));
+  // Shown at once, not at the next idle moment: a run may not return to the loop for a while.
+  statusPanel_->repaint();
+}
+
+void TMainSyncForm::SetCursor(bool busy) { context_.SetCursor(busy); }
+
+void TMainSyncForm::StartTimingEvent() {
+  elapsedStart_ = QDateTime::currentSecsSinceEpoch();
+  StatusMsg("Working.....");
+  Control<QLabel>("ElapsedTime")->setText(QStringLiteral("0:00:00"));
+  elapsedTimer_.start();
+}
+
+void TMainSyncForm::StopTimingEvent() { elapsedTimer_.stop(); }
+
+void TMainSyncForm::ElapsedTick() {
+  const qint64 seconds = std::max<qint64>(0, QDateTime::currentSecsSinceEpoch() - elapsedStart_);
+  Control<QLabel>("ElapsedTime")
+      ->setText(QStringLiteral("%1:%2:%3")
+                    .arg(seconds / 3600)
+                    .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+                    .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+}
+
+void TMainSyncForm::LockForRun(bool locked) {
+  if (locked) {
+    EnableMainControls(false);
+    StartTimingEvent();
+  } else {
+    EnableMainControls(true);
+    StopTimingEvent();
+  }
+}
+
+void TMainSyncForm::EnableMainControls(bool enabled) {
+  locked_ = !enabled;
+  const engine::SyncOptions& options = context_.Options;
+  const bool anyTransfer = options.AddFilesOption || options.UpdateFilesOption;
+  // The add and update switches keep the command off while both are off, lock or no lock.
+  Control<QWidget>("SyncButton")->setEnabled(enabled && anyTransfer);
+  const settings::BatchGrid& active = settings_.Batch.Active;
+  Control<QWidget>("RunBatchList")->setEnabled(enabled && active.IsBatchItem(1));
+  Control<QWidget>("MaxLogFileSize")->setEnabled(enabled);
+  EnableProOptions(enabled);
+  for (const char* name : {"SyncOptIncludeSub", "OpenBatchForSync", "ClearCurrentBatch", "BatchSyncGrid",
+                           "BatchFileLoadList", "EditBatch"}) {
+    Control<QWidget>(name)->setEnabled(enabled);
+  }
+  for (const char* item : {"SwapSourceandTarget1", "SortFileLists1", "LoadDefaultSettings1", "SaveDefaultSettings1"}) {
+    MenuItem(item)->setEnabled(enabled);
+  }
+  if (!options.RunBatchList) {
+    for (const char* name : {"DeleteUnmatched", "ReplicateFolders", "SyncOptReplicate"}) {
+      Control<QWidget>(name)->setEnabled(enabled);
+    }
+    if (!options.ReplicateFolders) {
+      EnableFileOptions(enabled);
+    } else {
+      for (const char* name : {"IncludeSubFolderOption", "SyncOptIncludeSub", "CreateSubFolder"}) {
+        Control<QWidget>(name)->setEnabled(enabled);
+      }
+    }
+  }
+  for (const char* name : {"UpdateButton", "ClearDeltaButton", "TargetDeltaGrid"}) Control<QWidget>(name)->setEnabled(enabled);
+  Control<QWidget>("PreReportButton")->setEnabled(enabled && anyTransfer);
+  for (const char* name : {"PreReportFileName", "LogFileName", "UseLogFileCheck", "ReportLogOverwrite",
+                           "ReportPreLogOverwrite", "ReportIncludeOptions", "ViewLog", "ViewPreLog"}) {
+    Control<QWidget>(name)->setEnabled(enabled);
+  }
+  if (enabled) {
+    // The log's own controls follow "Use Log File".
+    const bool logOn = context_.LogOptions.UseLogFileCheck;
+    for (const char* name : {"LogFileName", "ViewLog", "ReportLogOverwrite", "ReportIncludeOptions"}) {
+      Control<QWidget>(name)->setEnabled(logOn);
+    }
+  }
+  QWidget* list = Control<QWidget>("ListUnMatchedFiles");
+  QWidget* form = Control<QWidget>("UseReportForm");
+  QAction* formItem = MenuItem("DisplayReportingForm1");
+  QWidget* formButton = Control<QWidget>("DisplayReportFormButton");
+  if (enabled) {
+    if (options.DeleteUnmatched) {
+      list->setEnabled(false);
+      formItem->setEnabled(false);
+      formButton->setEnabled(true);
+      form->setEnabled(false);
+    } else {
+      form->setEnabled(true);
+      list->setEnabled(options.UseReportForm);
+      formItem->setEnabled(options.UseReportForm);
+      formButton->setEnabled(options.UseReportForm);
+    }
+  } else {
+    list->setEnabled(false);
+    form->setEnabled(false);
+  }
+  Control<QWidget>("UseRAS")->setEnabled(enabled);
+  EnableDialUpControls(enabled && settings_.UseRAS);
+  // The twins' own enabling: the counters of a switched-off transfer are greyed.
+  Control<QWidget>("TotFilesAdded")->setEnabled(options.AddFilesOption);
+  Control<QWidget>("TotFilesUpdated")->setEnabled(options.UpdateFilesOption);
+}
+
+void TMainSyncForm::EnableFileOptions(bool enabled) {
+  const engine::SyncOptions& options = context_.Options;
+  for (const char* name : {"Label12", "Label13", "UseDatesFromTo", "UseDatesNoDays", "UseDatesAll", "CheckArchive",
+                           "CheckReadOnly", "CheckSystem", "CheckHidden", "IncludeString", "ExcludeString",
+                           "CreateSubFolder", "SyncOptUpdate", "SyncOptAdd", "UpdateFilesOption", "AddFilesOption",
+                           "SyncOptIncludeSub", "IncludeSubFolderOption", "MaxFileSize", "MinFileSize",
+                           "SyncOptUseCompression", "UseCompression"}) {
+    Control<QWidget>(name)->setEnabled(enabled);
+  }
+  for (const char* name : {"UseDateFrom", "UseDateTo", "TodayFrom"}) {
+    Control<QWidget>(name)->setEnabled(enabled && options.UseDatesFromTo);
+  }
+  Control<QWidget>("PastDaysCount")->setEnabled(enabled && options.UseDatesNoDays);
+  const bool compression = enabled && options.UseCompression;
+  for (const char* name : {"CompressExpand", "CompressionSpeed", "PasswordEncrypt", "CompressedFileExt",
+                           "CompressedFileExtLabel", "ChgPassWordButton"}) {
+    Control<QWidget>(name)->setEnabled(compression);
+  }
+}
+
+void TMainSyncForm::EnableProOptions(bool enabled) {
+  for (const char* name : {"RunSyncSched", "RunSyncEveryMin", "MinLabel", "ListBox1", "QueLabel", "CheckSum",
+                           "SetAdminPW", "DeleteUnMatchPriorToSync", "MonitorSourceDriveCheck", "FolderWatch",
+                           "IgnoreTargetSpace", "AlwaysOverWrite", "UseRAS", "RASEntry", "Memo1"}) {
+    Control<QWidget>(name)->setEnabled(enabled);
+  }
+}
+
+void TMainSyncForm::EnableDialUpControls(bool on) {
+  for (const char* name : {"DirectConnectButton", "AccountNoCombo", "RedialInterval", "RedialAttempts",
+                           "RedialIntervalLabel", "RedialAttemptsLabel"}) {
+    Control<QWidget>(name)->setEnabled(on);
+  }
+  const bool manual = Control<QLabel>("RASEntry")->text() == QStringLiteral("Use manual settings");
+  Control<QWidget>("ConfigPhonBkButton")->setEnabled(on && !manual);
+  for (const char* name : {"UserName", "PassWord", "PhoneNumber", "CBNumber", "Domain", "DeviceName", "UserNameLabel",
+                           "PassWordLabel", "PhoneNumberLabel", "CBNumberLabel", "DomainLabel", "DeviceNameLabel"}) {
+    Control<QWidget>(name)->setEnabled(on && manual);
+  }
+}
+
+void TMainSyncForm::Repaint(engine::Changed what) {
+  if (what == engine::Changed::Options || what == engine::Changed::Everything) {
+    binding_->Repaint();
+    if (!locked_) {
+      // Replication locks the file selection (the option's own reaction); the run lock's
+      // release then opens only what it names.
+      EnableFileOptions(context_.Controls.FileSelectionOptions);
+      EnableMainControls(true);
+      const settings::RunDisplay& display = settings_.Batch.Display;
+      if (context_.Options.RunBatchList) {
+        // The batch list's own enabling of the options a row sets.
+        Control<QWidget>("IncludeSubFolderOption")->setEnabled(display.IncludeSubFolderOptionEnabled);
+        Control<QWidget>("SyncOptIncludeSub")->setEnabled(display.SyncOptIncludeSubEnabled);
+        Control<QWidget>("CreateSubFolder")->setEnabled(display.CreateSubFolderEnabled);
+        Control<QWidget>("SyncOptUseCompression")->setEnabled(display.SyncOptUseCompressionEnabled);
+        Control<QWidget>("UseCompression")->setEnabled(display.UseCompressionEnabled);
+        Control<QWidget>("DeleteUnmatched")->setEnabled(display.DeleteUnmatchedEnabled);
+        Control<QWidget>("ReplicateFolders")->setEnabled(display.ReplicateFoldersEnabled);
+      }
+      Control<QWidget>("SyncOptReplicate")->setEnabled(Control<QWidget>("SyncOptReplicate")->isEnabled() &&
+                                                       context_.Controls.SyncOptReplicate);
+    }
+  }
+  RepaintProgress();
+}
+
+void TMainSyncForm::RepaintProgress() {
+  const engine::RunCounters& counters = context_.Counters;
+  const engine::RunState& state = context_.State;
+  Control<QLabel>("PreFolderCount")->setText(Number(counters.PreFolderCount));
+  Control<QLabel>("CurrentFileNo")->setText(Number(counters.CurrentFileNo));
+  Control<QLabel>("DirFileCount")->setText(Number(counters.DirFileCount));
+  Control<QLabel>("TotalFilesCheckedValue")->setText(Number(counters.TotalFilesCheckedValue));
+  Control<QLabel>("TotalFileCount")->setText(Number(counters.TotalFileCount));
+  Control<QLabel>("TotFilesAdded")->setText(Number(counters.TotFilesAdded));
+  Control<QLabel>("TotFilesUpdated")->setText(Number(counters.TotFilesUpdated));
+  Control<QLabel>("CurrentFileName")->setText(Text(state.Progress.CurrentFileName));
+  Control<QLabel>("ActiveFileSize")->setText(Text(state.Progress.ActiveFileSize));
+  const std::string& space = settings_.Batch.Display.RemainingTargetSpace;
+  Control<QLabel>("RemainingTargetSpace")
+      ->setText(!space.empty() ? Text(space) : Text(state.Progress.TargetFreeSpaceText.empty()
+                                                        ? std::string("0")
+                                                        : state.Progress.TargetFreeSpaceText));
+  Control<QProgressBar>("FileGauge")->setValue(std::clamp(state.Progress.FileGauge, 0, 100));
+  Control<QProgressBar>("DirGauge")->setValue(std::clamp(state.Progress.DirGauge, 0, 100));
+  const std::int64_t max = state.Progress.FolderGaugeMax;
+  const int folder = max > 0 ? static_cast<int>(std::clamp<std::int64_t>(state.Progress.FolderGauge * 100 / max, 0, 100)) : 0;
+  Control<QProgressBar>("FolderGauge")->setValue(folder);
+  const QString source = Text(context_.SourceFolder);
+  const QString target = Text(context_.TargetFolder);
+  Control<QLabel>("SyncSource")->setText(source);
+  Control<QLabel>("SyncTarget")->setText(target);
+  Control<QLabel>("SourceFolderLabel")->setText(source);
+  Control<QLabel>("TargetFolderLabel")->setText(target);
+  stopButton_->setEnabled(context_.BusyCount > 0 || context_.State.RunActive);
+}
+
+void TMainSyncForm::SyncButtonClick() {
+  if (context_.BusyCount > 0 || context_.State.RunActive) return;
+  engine::SyncButtonClick(context_, engine::Originator::SyncButton);
+  Repaint(engine::Changed::Everything);
+  if (closeAfterRun_) close();
+}
+
+void TMainSyncForm::PreReportButtonClick() {
+  if (context_.BusyCount > 0 || context_.State.RunActive) return;
+  const bool logWas = context_.LogOptions.UseLogFileCheck;
+  context_.State.DirDelList.clear();
+  context_.LogOptions.UseLogFileCheck = true;
+  engine::SyncButtonClick(context_, engine::Originator::PreReportButton);
+  context_.LogOptions.UseLogFileCheck = logWas;
+  Repaint(engine::Changed::Everything);
+  if (closeAfterRun_) close();
+}
+
+void TMainSyncForm::StopButtonClick() { engine::StopButtonClick(context_); }
+
+void TMainSyncForm::RefreshFileListings() {
+  if (context_.RefreshFileListings) context_.RefreshFileListings();
+}
+
+void TMainSyncForm::SwapSourceAndTarget() {
+  context_.SourceList.Clear();
+  context_.TargetList.Clear();
+  if (tabSet1_->currentIndex() == 2) {
+    settings::BatchGrid& grid = settings_.Batch.Build;
+    const int row = grid.Selected;
+    if (grid.ValidRow(row)) {
+      const std::string source = grid.Cell(row, settings::kColSource);
+      grid.SetCell(row, settings::kColSource, grid.Cell(row, settings::kColTarget));
+      grid.SetCell(row, settings::kColTarget, source);
+    }
+  } else {
+    std::swap(context_.SourceFolder, context_.TargetFolder);
+    RefreshFileListings();
+  }
+  settings::SetRunBatchList(context_, settings_, false);
+  Repaint(engine::Changed::Everything);
+}
+
+void TMainSyncForm::ExitCommand() {
+  if (stopButton_->isEnabled()) {
+    context_.State.StopRequest = 1;
+    if (engine::PollStop(context_) <= 0) {
+      context_.State.StopRequest = 0;
+      Repaint(engine::Changed::Counters);
+      return;
+    }
+    // The run sees the confirmed stop at its next poll and ends with its end steps; the window
+    // closes when it has, so that no copy is cut off half-way.
+    if (context_.State.RunActive) {
+      closeAfterRun_ = true;
+      return;
+    }
+  }
+  close();
+}
+
+void TMainSyncForm::closeEvent(QCloseEvent* event) {
+  if (context_.State.RunActive) {
+    // Closing by the title bar during a run takes the road of Exit.
+    event->ignore();
+    if (!closeAfterRun_) ExitCommand();
+    return;
+  }
+  if (!closing_) {
+    closing_ = true;
+    (void)settings::SaveSettingsOnClose(context_, settings_, fs_, defaultConfigFile_);
+  }
+  // The last window closed ends the event loop, and with it the program.
+  event->accept();
+}
+
+void TMainSyncForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  ApplyDisplayState();
+}
+
+}  // namespace halvoren::ui

@@ -1,0 +1,130 @@
+// The main window: the main pages and their tabs, the option panes and their tabs, the message
+// bar, the menus, and the window-wide operations the rest of the program calls. It shows the
+// engine's plain data and edits it through the option entries; it keeps no copy of an option.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <string>
+
+#include "engine/host.h"
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QFrame;
+
+namespace halvoren::engine {
+class SyncContext;
+}
+namespace halvoren::platform {
+class FileSystem;
+}
+namespace halvoren::settings {
+struct SettingsState;
+}
+
+namespace halvoren::ui {
+
+class TOptionBinding;
+
+class TMainSyncForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  TMainSyncForm(engine::SyncContext& context, settings::SettingsState& settings, platform::FileSystem& fs,
+                std::string defaultConfigFile, QWidget* parent = nullptr);
+  ~TMainSyncForm() override;
+
+  engine::SyncContext& Context() { return context_; }
+  settings::SettingsState& Settings() { return settings_; }
+
+  // The window-wide operations.
+  void StatusMsg(const std::string& text);
+  void SetCursor(bool busy);
+  void StartTimingEvent();
+  void StopTimingEvent();
+  void EnableMainControls(bool enabled);
+  void EnableFileOptions(bool enabled);
+  void EnableProOptions(bool enabled);
+  void EnableDialUpControls(bool on);
+  void SetTabs1AndMenus(int page);
+  void SetTabs2AndMenus(int pane);
+  // The expanded or collapsed display; `toggle` for the Options button and "&Expand Options".
+  void ShowOptionsButtonClick(bool toggle);
+  void SwapSourceAndTarget();
+  // The Exit command: during an operation it asks the stop question first.
+  void ExitCommand();
+  // The Synchronize command with the window's originator.
+  void SyncButtonClick();
+  void PreReportButtonClick();
+  // The Stop command.
+  void StopButtonClick();
+  // Relists the panels (RefreshFileListings).
+  void RefreshFileListings();
+
+  // Repaints the controls from the data, with their signals blocked.
+  void Repaint(engine::Changed what);
+  // The host's part.
+  void ShowStatusText(const std::string& text);
+  void LockForRun(bool locked);
+  [[nodiscard]] bool Locked() const { return locked_; }
+  // The help context of the page or pane chosen last (0 at start): F1 opens its help page.
+  [[nodiscard]] int HelpContext() const { return helpContext_; }
+
+  [[nodiscard]] int CollapsedHeight() const { return collapsedHeight_; }
+  [[nodiscard]] int ExpandedHeight() const { return expandedHeight_; }
+  [[nodiscard]] int WindowWidth() const { return windowWidth_; }
+  // Where an expanded window of `height` with its top at `top` goes on a screen of
+  // `screenHeight`: moved up when its bottom would leave the screen, never above the top.
+  [[nodiscard]] static int FittedTop(int top, int height, int screenHeight);
+
+  [[nodiscard]] QAction* MenuItem(const char* name) const;
+  template <typename T>
+  [[nodiscard]] T* Control(const char* name) const {
+    return findChild<T*>(QString::fromLatin1(name));
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildBands();
+  void BuildMenus();
+  void WireCommands();
+  void ComputeSizes();
+  void ApplyDisplayState();
+  void ElapsedTick();
+  void RepaintProgress();
+  void MainTabChanging(int page);
+
+  engine::SyncContext& context_;
+  settings::SettingsState& settings_;
+  platform::FileSystem& fs_;
+  std::string defaultConfigFile_;
+  TOptionBinding* binding_ = nullptr;
+
+  QStackedWidget* notebook1_ = nullptr;
+  QTabBar* tabSet1_ = nullptr;
+  QFrame* separator_ = nullptr;
+  QStackedWidget* notebook2_ = nullptr;
+  QTabBar* tabSet2_ = nullptr;
+  QFrame* msgPanel_ = nullptr;
+  QLabel* statusPanel_ = nullptr;
+  QPushButton* stopButton_ = nullptr;
+  QPushButton* showOptionsButton_ = nullptr;
+
+  int collapsedHeight_ = 0;
+  int expandedHeight_ = 0;
+  int windowWidth_ = 0;
+  bool locked_ = false;
+  int helpContext_ = 0;
+  bool closeAfterRun_ = false;
+  bool closing_ = false;
+  QTimer elapsedTimer_;
+  qint64 elapsedStart_ = 0;
+};
+
+}  // namespace halvoren::ui

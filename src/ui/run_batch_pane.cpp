@@ -1,0 +1,45 @@
+// The "Run Batch Lists" pane: the batch file chooser and the place of the active batch list.
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "ui/pages.h"
+#include "ui/widgets.h"
+
+namespace halvoren::ui {
+
+QWidget* BuildRunBatchPane(QWidget* parent) {
+  auto* pane = new QWidget(parent);
+  pane->setObjectName(QStringLiteral("RunBatchPane"));
+  auto* grid = new QGridLayout(pane);
+  grid->setContentsMargins(6, 6, 6, 6);
+  grid->setSpacing(4);
+  grid->addWidget(NewLabel(pane, nullptr, QStringLiteral("Batch File:")), 0, 0);
+  auto* files = new QComboBox(pane);
+  files->setObjectName(QStringLiteral("BatchFileLoadList"));
+  files->setEditable(true);
+  grid->addWidget(files, 0, 1);
+  grid->addWidget(NewButton(pane, "OpenBatchForSync", QStringLiteral("&Open")), 0, 2);
+  grid->addWidget(NewButton(pane, "EditBatch", QStringLiteral("&Edit")), 0, 3);
+  grid->addWidget(NewButton(pane, "ClearCurrentBatch", QStringLiteral("&Clear")), 0, 4);
+  // The grid shows the active list's source, direction and target columns.
+  auto* table = new QTableWidget(0, 4, pane);
+  table->setObjectName(QStringLiteral("BatchSyncGrid"));
+  table->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Source"), QString(), QStringLiteral("Target")});
+  table->verticalHeader()->hide();
+  table->verticalHeader()->setDefaultSectionSize(17);
+  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+  table->setColumnWidth(0, 28);
+  table->setColumnWidth(2, 2);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->addWidget(table, 1, 0, 1, 5);
+  grid->setColumnStretch(1, 1);
+  return pane;
+}
+
+}  // namespace halvoren::ui

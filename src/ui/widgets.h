@@ -1,0 +1,47 @@
+// Small builders shared by the pages and panes: every control gets its control name as its
+// objectName, so that the window, the option table and the tests find it by that name.
+#pragma once
+
+#include <QComboBox>
+#include <QString>
+
+class QWidget;
+class QCheckBox;
+class QRadioButton;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QProgressBar;
+class QGroupBox;
+
+namespace halvoren::ui {
+
+// An editable drop-down box that says when its list is opened (the exclusion box relists the
+// panels after a change only when its list was opened).
+class THistoryBox : public QComboBox {
+  Q_OBJECT
+ public:
+  using QComboBox::QComboBox;
+  void showPopup() override {
+    emit popupShown();
+    QComboBox::showPopup();
+  }
+ signals:
+  void popupShown();
+};
+
+[[nodiscard]] QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& caption);
+[[nodiscard]] QRadioButton* NewRadio(QWidget* parent, const char* name, const QString& caption);
+// A label; `name` may be null for a plain caption.
+[[nodiscard]] QLabel* NewLabel(QWidget* parent, const char* name, const QString& text);
+[[nodiscard]] QLineEdit* NewEdit(QWidget* parent, const char* name, const QString& text = {});
+[[nodiscard]] QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption);
+[[nodiscard]] QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& caption);
+// An editable drop-down box with a history, ten entries shown at a time.
+[[nodiscard]] QComboBox* NewHistoryBox(QWidget* parent, const char* name);
+// A percentage gauge from 0 to 100, red on a dark background.
+[[nodiscard]] QProgressBar* NewGauge(QWidget* parent, const char* name);
+// A value label of the run display: sunken, right-aligned figures.
+[[nodiscard]] QLabel* NewValue(QWidget* parent, const char* name, const QString& text);
+
+}  // namespace halvoren::ui
