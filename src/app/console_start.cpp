@@ -301,7 +301,8 @@ int ConsoleStart(const CommandLine& given, bool displayAvailable) {
   }
 
   UnattendedHost host;
-  engine::SyncContext context(fs, host, programFolder);
+  platform::SystemClock clock;
+  engine::SyncContext context(fs, host, programFolder, clock);
   context.Unattended = true;
   settings::SettingsState settings;
   settings::ConnectBatchHooks(context, settings);
@@ -312,7 +313,6 @@ int ConsoleStart(const CommandLine& given, bool displayAvailable) {
   compression::ZipComponent zip(context, settings.PassWordName, settings.CompressedExt);
   compression::ConnectCompression(context, zip);
 
-  automation::SteadyClock clock;
   automation::AutomationContext automation(context, clock, programFolder);
   automation.Arguments = line;
   automation.MinuteMs = MinuteMsFromEnvironment();

@@ -58,7 +58,7 @@ void ConnectCompression(engine::SyncContext& context, ZipComponent& zip) {
     return RunZipOperation(context, zip, ZipMode::Add);
   };
   hooks.FolderArchive = [&context, &zip](const std::string& folder) {
-    const std::vector<platform::MountEntry> mounts = context.Mounts.empty() ? platform::ReadMounts() : context.Mounts;
+    const std::vector<platform::MountEntry> mounts = context.CurrentMounts();
     return FolderArchivePath(folder, zip.CompressedExt(), mounts);
   };
   hooks.DeleteMembers = [&context, &zip](const std::string& archive, const std::vector<std::string>& names) {

@@ -6,10 +6,10 @@
 
 namespace halvoren::engine {
 
-SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder)
-    : Fs(fs), Ui(host), ProgramFolder(std::move(programFolder)), Log(fs, ProgramFolder, LogOptions) {
+SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder, platform::Clock& clock)
+    : Fs(fs), Ui(host), Time(clock), ProgramFolder(std::move(programFolder)), Log(fs, ProgramFolder, LogOptions) {
   RebuildExcludeList(Options);
-  UpdateDateWindow(Options);
+  UpdateDateWindow(Options, platform::DosToday(Time));
 }
 
 void SyncContext::StatusMsg(const std::string& text) {

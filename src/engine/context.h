@@ -14,6 +14,7 @@
 #include "engine/host.h"
 #include "engine/run_state.h"
 #include "engine/sync_options.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/mounts.h"
 #include "reporting/log_writer.h"
@@ -83,13 +84,15 @@ struct CompressionHooks {
 
 class SyncContext {
  public:
-  // `programFolder` ends with '/': the logs live there.
-  SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder);
+  // `programFolder` ends with '/': the logs live there. `clock` gives today's date.
+  SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder,
+              platform::Clock& clock = platform::TheSystemClock());
   SyncContext(const SyncContext&) = delete;
   SyncContext& operator=(const SyncContext&) = delete;
 
   platform::FileSystem& Fs;
   Host& Ui;
+  platform::Clock& Time;
   std::string ProgramFolder;
 
   SyncOptions Options;
@@ -105,6 +108,8 @@ class SyncContext {
   FileList TargetList;
   // The mount table as read at the start of a run (drive roots of new target folders).
   std::vector<platform::MountEntry> Mounts;
+  // The mount table of the run when one was read, else the file system's current one.
+  [[nodiscard]] std::vector<platform::MountEntry> CurrentMounts() const { return Mounts.empty() ? Fs.Mounts() : Mounts; }
   // Target folders (ending in '/') and files (folded full paths) this run leaves alone: their
   // source could not be read, or the target could not be listed. Nothing at or below them is
   // unmatched, so nothing there is deleted or replicated away.

@@ -11,6 +11,7 @@
 
 #include "engine/context.h"
 #include "engine/file_data.h"
+#include "engine/scoped_value.h"
 #include "engine/stop_and_errors.h"
 #include "platform/dos_time.h"
 #include "platform/mounts.h"
@@ -29,9 +30,6 @@ constexpr const char* kCouldNotRead = "Could Not Read File:";
 constexpr const char* kCouldNotWrite = "Could Not Write File:";
 constexpr const char* kCouldNotCopy = "Could Not Copy File:";
 constexpr std::string_view kTempPrefix = ".hvpart-";
-constexpr std::uint32_t kCopiedAttributes =
-    platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
-constexpr std::uint32_t kStoredBits = platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
 
 // The size, date and time columns of the work-list row being transferred.
 reporting::FileLineColumns CurrentRowColumns(const SyncContext& context) {
@@ -195,28 +193,13 @@ std::uint64_t TempNameCheck(std::string_view random) {
 constexpr std::size_t kTempHexLength = 16;
 
 std::string DriveRootOf(const SyncContext& context, const std::string& folder) {
-  return context.Mounts.empty() ? platform::DriveRoot(folder) : platform::DriveRoot(folder, context.Mounts);
+  return platform::DriveRoot(folder, context.CurrentMounts());
 }
 
 int Gauge(std::int64_t total, std::int64_t size) {
   if (total == 0 || size == 0) return 100;
   return static_cast<int>(std::lround(static_cast<double>(total) / static_cast<double>(size) * 100.0));
 }
-
-// Restores DisplayMessages when the one silent question is over.
-class DisplayMessagesScope {
- public:
-  DisplayMessagesScope(SyncOptions& options, bool display) : options_(options), saved_(options.DisplayMessages) {
-    options_.DisplayMessages = display && saved_;
-  }
-  ~DisplayMessagesScope() { options_.DisplayMessages = saved_; }
-  DisplayMessagesScope(const DisplayMessagesScope&) = delete;
-  DisplayMessagesScope& operator=(const DisplayMessagesScope&) = delete;
-
- private:
-  SyncOptions& options_;
-  bool saved_;
-};
 
 }  // namespace
 
@@ -346,9 +329,9 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
     }
 
     const platform::DirEntry& status = after.Value;
-    std::uint32_t given = attributes & kCopiedAttributes;
+    std::uint32_t given = attributes & platform::kAttrFileBits;
     if (status.StoredAttributesFound) {
-      given = (given & platform::kAttrReadOnly) | (status.Attributes & kStoredBits) |
+      given = (given & platform::kAttrReadOnly) | (status.Attributes & platform::kAttrStoredBits) |
               (!ownName.empty() && ownName.front() == '.' ? platform::kAttrHidden : 0);
     }
     // Owner first: a change of owner clears the set-id bits a mode change would have set. The
@@ -372,9 +355,8 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
   }
 }
 
-int CheckFileAccess(SyncContext& context, const std::string& path, int access) {
-  // A read-only open is the least a POSIX open grants, so `access` cannot ask for less.
-  (void)access;
+// A read-only open is the least a POSIX open grants, so the access asked for cannot be less.
+int CheckFileAccess(SyncContext& context, const std::string& path, int /*access*/) {
   FileSystem& fs = context.Fs;
   if (auto opened = fs.OpenRead(path)) {
     (void)fs.Close(opened.Value);
@@ -388,7 +370,8 @@ int CheckFileAccess(SyncContext& context, const std::string& path, int access) {
                        platform::EqualsNoCase(fileName, platform::ExecutableName());
   int answer = kMrNone;
   {
-    DisplayMessagesScope scope(context.Options, !ownFile);
+    // The program's own files are asked about silently.
+    ScopedValue<bool> display(context.Options.DisplayMessages, !ownFile && context.Options.DisplayMessages);
     answer = HandleRunError(context, MessageLabel("File Access Error:") + path, kErrorAbortIgnore);
   }
   if (answer != kMrAbort && answer != kMrIgnore) return kTransferDone;

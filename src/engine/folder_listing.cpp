@@ -131,7 +131,7 @@ bool ListFolderFiles(SyncContext& context, Side side) {
   }
 
   platform::SearchOptions search;
-  search.AcceptAttributes = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+  search.AcceptAttributes = platform::kAttrFileBits;
   // Panels show every attribute; a run reads the stored bits only when they decide selection.
   search.ReadStoredAttributes = !walking || SelectionNeedsStoredBits(options);
   // A replica holds no links, FIFOs or devices the source lacks: the target listing of a

@@ -16,6 +16,7 @@
 #include "platform/locale_format.h"
 #include "platform/mounts.h"
 #include "platform/text.h"
+#include "reporting/text_layout.h"
 
 namespace halvoren::engine {
 
@@ -26,10 +27,6 @@ std::int64_t ParseNumber(const std::string& text) {
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || ptr != text.data() + text.size()) return 0;
   return value;
-}
-
-std::string PadRight(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
 // Two decimals with the locale's separators.
@@ -132,14 +129,14 @@ void ClearDelta(SyncContext& context) {
   grid.CurrentRow = 1;
 }
 
-int DecideTransfer(const SyncContext& context, const std::string&, const DeltaRow& row) {
+int DecideTransfer(const SyncContext& context, const DeltaRow& row) {
   const bool noMatch = row[DeltaRow::kStatus] == kStatusNoMatch;
   if (context.Options.AddFilesOption && noMatch) return 2;
   if (context.Options.UpdateFilesOption && !noMatch) return 1;
   return 0;
 }
 
-void BuildTargetDelta(SyncContext& context, Originator originator) {
+void BuildTargetDelta(SyncContext& context) {
   context.SetCursor(true);
   TargetDeltaGrid& grid = context.State.Delta;
   RunCounters& counters = context.Counters;
@@ -212,8 +209,6 @@ void BuildTargetDelta(SyncContext& context, Originator originator) {
       continue;
     }
     if (walking) ++counters.TotalFilesCheckedValue;
-    // A drop of selected files passes only those; the panel's selection arrives as the list.
-
     const std::string folded = platform::FoldCase(source.FileName);
     std::int64_t match = findTarget(source.FileName, folded);
     std::string status;
@@ -272,7 +267,6 @@ void BuildTargetDelta(SyncContext& context, Originator originator) {
       }
     }
   }
-  (void)originator;
   sources.erase(sources.begin(), sources.begin() + static_cast<std::ptrdiff_t>(next));
   std::size_t kept = 0;
   for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -338,7 +332,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
     context.Compression.ViewsOff();
   }
 
-  BuildTargetDelta(context, originator);
+  BuildTargetDelta(context);
   if (context.State.StopRequest > 0) return kTransferStopPass;
 
   int result = 0;
@@ -375,7 +369,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
       }
       progress.CurrentFileName = name;
       if (!compressing) progress.ActiveFileSize = FormatByteSize(size);
-      const int decision = DecideTransfer(context, row[DeltaRow::kSourceFolder] + name, row);
+      const int decision = DecideTransfer(context, row);
       if (decision == 0) continue;
 
       int transfer = kTransferDone;
@@ -419,7 +413,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
         const std::string& caption = update ? context.State.UpdateCaption : context.State.AddCaption;
         char text[64];
         std::snprintf(text, sizeof text, "%8s ", caption.c_str());
-        std::string line = text + PadRight(name, 10);
+        std::string line = text + reporting::PadRight(name, 10);
         reporting::FileLineColumns columns{row[DeltaRow::kSize], row[DeltaRow::kDate], row[DeltaRow::kTime]};
         const std::uint32_t dosTime = static_cast<std::uint32_t>(ParseNumber(row[DeltaRow::kDosTime]));
         if (update) {

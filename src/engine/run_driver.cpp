@@ -16,6 +16,7 @@
 #include "platform/mounts.h"
 #include "platform/real_path.h"
 #include "platform/text.h"
+#include "reporting/text_layout.h"
 
 namespace halvoren::engine {
 
@@ -25,17 +26,6 @@ bool FolderExists(SyncContext& context, const std::string& path) {
   if (path.empty()) return false;
   auto stat = context.Fs.Stat(path, false);
   return stat && stat.Value.Kind == platform::EntryKind::Directory;
-}
-
-std::string ParentWithSlash(const std::string& path) {
-  std::string text = WithoutTrailingSlash(path);
-  std::size_t slash = text.rfind('/');
-  if (slash == std::string::npos) return "";
-  return text.substr(0, slash + 1);
-}
-
-std::string PadLeft(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
 // True when `inner` lies strictly below `outer` (both canonical, without trailing '/').
@@ -117,9 +107,9 @@ void WriteSummary(SyncContext& context, Originator originator) {
                        LogKind::PlainLine);
   if (o.MaxFileSize != "0") context.WriteLogLine("Exclude Files >  " + o.MaxFileSize, LogKind::PlainLine);
   if (o.MinFileSize != "0") context.WriteLogLine("Exclude Files <  " + o.MinFileSize, LogKind::PlainLine);
-  context.WriteLogLine(PadLeft(std::to_string(c.TotFilesUpdated), 6) + " Files updated.", LogKind::PlainLine);
-  context.WriteLogLine(PadLeft(std::to_string(c.TotFilesAdded), 6) + " Files added.", LogKind::PlainLine);
-  context.WriteLogLine(PadLeft(std::to_string(c.TotalFilesCheckedValue), 6) + " Files checked.", LogKind::PlainLine);
+  context.WriteLogLine(reporting::PadLeft(std::to_string(c.TotFilesUpdated), 6) + " Files updated.", LogKind::PlainLine);
+  context.WriteLogLine(reporting::PadLeft(std::to_string(c.TotFilesAdded), 6) + " Files added.", LogKind::PlainLine);
+  context.WriteLogLine(reporting::PadLeft(std::to_string(c.TotalFilesCheckedValue), 6) + " Files checked.", LogKind::PlainLine);
   context.WriteLogLine("", originator == Originator::PreReportButton ? LogKind::ClosePreSyncReport
                                                                      : LogKind::CloseSyncLog);
 }
@@ -239,20 +229,16 @@ void RunSynchronization(SyncContext& context, Originator originator) {
 
   context.SetCursor(true);
   state.RunStopped = false;
-  context.Mounts = platform::ReadMounts();
+  context.Mounts = context.Fs.Mounts();
   state.RunStartSource = context.SourceFolder;
   state.RunStartTarget = context.TargetFolder;
   context.Fs.SetRunRoots({context.SourceFolder, context.TargetFolder});
   context.Ui.LockControls(true);
-  state.RunStartedAt = static_cast<std::int64_t>(std::time(nullptr));
+  state.RunStartedAt = context.Time.WallSeconds();
   ClearDelta(context);
   state.SavedTarget = context.TargetFolder != context.SourceFolder ? context.TargetFolder : std::string();
 
-  counters.TotFilesAdded = 0;
-  counters.TotFilesUpdated = 0;
-  counters.TotFileSize = 0;
-  counters.TotalFilesCheckedValue = 0;
-  counters.TotalFileCount = 0;
+  counters.ResetForRun();
   state.Progress.FolderGauge = 0;
   context.Reports.ClearReport();
   state.DirDelList.clear();
@@ -622,7 +608,7 @@ bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::
     context.WriteLogLine("Could not create/goto folder: " + path, reporting::LogKind::AppErrorLine);
     return false;
   };
-  if (context.Mounts.empty()) context.Mounts = platform::ReadMounts();
+  if (context.Mounts.empty()) context.Mounts = context.Fs.Mounts();
   const auto& mounts = context.Mounts;
   if (!platform::IsNetworkPath(path)) {
     const std::string root = platform::DriveRoot(path, mounts);

@@ -110,7 +110,15 @@ struct RunCounters {
   std::int64_t DirFileCount = 0;
   std::int64_t CurrentFileNo = 0;
 
-  void ResetForRun() { *this = RunCounters{}; }
+  // The counts a run starts from zero; the deletions, the folder sizes and the work-list counts
+  // have their own moments.
+  void ResetForRun() {
+    TotFilesAdded = 0;
+    TotFilesUpdated = 0;
+    TotFileSize = 0;
+    TotalFilesCheckedValue = 0;
+    TotalFileCount = 0;
+  }
 };
 
 }  // namespace halvoren::engine

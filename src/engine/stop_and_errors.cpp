@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/context.h"
+#include "reporting/text_layout.h"
 
 namespace halvoren::engine {
 
@@ -119,17 +120,6 @@ int HandleRunError(SyncContext& context, const std::string& message, int errorCo
 
 void StopButtonClick(SyncContext& context) { context.State.StopRequest = 1; }
 
-std::string AddBackslash(const std::string& path) {
-  // An empty folder stays empty: it must never turn into the root of the file system.
-  if (path.empty() || path.size() > PATH_MAX - 1) return path;
-  if (!path.empty() && path.back() == '/') return path;
-  return path + "/";
-}
-
-std::string MessageLabel(const std::string& label) {
-  std::string text = label;
-  if (text.size() < 26) text.append(26 - text.size(), ' ');
-  return text;
-}
+std::string MessageLabel(const std::string& label) { return reporting::PadRight(label, 26); }
 
 }  // namespace halvoren::engine

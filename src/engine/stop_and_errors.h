@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/file_data.h"
+
 namespace halvoren::engine {
 
 class SyncContext;
@@ -25,10 +27,6 @@ int HandleRunError(SyncContext& context, const std::string& message, int errorCo
 
 // The Stop command.
 void StopButtonClick(SyncContext& context);
-
-// The path with a trailing separator, unless it is empty, already ends with one or is longer
-// than PATH_MAX - 1 bytes.
-[[nodiscard]] std::string AddBackslash(const std::string& path);
 
 // A label padded on the right to 26 characters, as run messages begin.
 [[nodiscard]] std::string MessageLabel(const std::string& label);

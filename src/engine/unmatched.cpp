@@ -32,7 +32,7 @@ bool DeleteOneFile(SyncContext& context, const std::string& path, platform::Entr
 bool OnOtherFileSystem(SyncContext& context, const std::string& path, std::uint64_t device,
                        std::uint64_t parentDevice) {
   if (device != parentDevice) return true;
-  if (context.Mounts.empty()) context.Mounts = platform::ReadMounts();
+  if (context.Mounts.empty()) context.Mounts = context.Fs.Mounts();
   return platform::IsDriveRoot(WithoutTrailingSlash(path), context.Mounts);
 }
 
@@ -74,11 +74,6 @@ void DropKeptLines(SyncContext& context) {
   }
   page.SizeTotal = std::to_string(total);
   page.ItemCount = std::to_string(page.Size());
-}
-
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // Returns false when a failure ended the deletion.
@@ -166,7 +161,7 @@ bool DeleteUnmatchedAfterRun(SyncContext& context, Originator originator) {
   }
   page.Selected.assign(page.Size(), true);
   DeleteSelectedReportLines(context, reporting::kUnMatched, false);
-  context.TargetFolder = platform::DriveRoot(context.TargetFolder);
+  context.TargetFolder = platform::DriveRoot(context.TargetFolder, context.CurrentMounts());
   if (context.RefreshFileListings) context.RefreshFileListings();
   return true;
 }
@@ -229,7 +224,7 @@ bool RemoveFolder(SyncContext& context, const std::string& folder) {
   const std::string path = WithoutTrailingSlash(folder);
   if (!context.Fs.RemoveFolder(path)) return false;
   ++context.Counters.TotItemsDeleted;
-  context.NoteWritten(ParentOf(path));
+  context.NoteWritten(ParentWithSlash(path));
   context.AddReportEntry(LastPathPart(path), path, "0", "---", "Folder Deleted", reporting::kDeletions);
   return true;
 }
@@ -257,9 +252,8 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
     members.clear();
   };
   if (archivePage) context.Compression.ClearFileList();
-  const bool wasActive = context.State.OperationActive;
   context.State.OperationActive = true;
-  context.Mounts = platform::ReadMounts();
+  context.Mounts = context.Fs.Mounts();
   // Folders that hold another file system are kept, and so is every line below them (collected
   // from inside the mount), whatever order the page holds them in: found before anything goes.
   std::vector<std::string> kept;
@@ -351,7 +345,6 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
   page.Selected.assign(page.Size(), false);
   page.SizeTotal = std::to_string(total);
   page.ItemCount = std::to_string(page.Size());
-  (void)wasActive;
   context.State.OperationActive = false;
   if (context.RefreshFileListings) context.RefreshFileListings();
   context.StatusMsg("Ready");

@@ -66,8 +66,6 @@ ReportLists::ReportLists() = default;
 std::string ReportLists::FormatEntryLine(const std::string& name, const std::string& folder,
                                          const std::string& sizeText, const std::string& dateText,
                                          const std::string& reason, int category, bool lowerCase) {
-  using detail::PadLeft;
-  using detail::PadRight;
   if (category == kMessages) return EscapeControls(reason);
   std::string line = PadRight(EscapeControls(name), 28) + '\t';
   if (category == kExcluded) line += PadRight(EscapeControls(reason), 18) + '\t';

@@ -205,7 +205,7 @@ TEST(DecideTransferTest, Table) {
     context.Options.UpdateFilesOption = c.Update;
     DeltaRow row;
     row[DeltaRow::kStatus] = c.Status;
-    EXPECT_EQ(DecideTransfer(context, "/x", row), c.Expected) << c.Status;
+    EXPECT_EQ(DecideTransfer(context, row), c.Expected) << c.Status;
   }
 }
 
