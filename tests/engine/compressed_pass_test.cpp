@@ -172,7 +172,7 @@ TEST_F(CompressedPassTest, RedPageDeletesMembersPerArchiveAndLeavesDiskFiles) {
   for (const char* relative : {"dst/one/x.txt", "dst/one/y.txt", "dst/two/z.txt"}) {
     const std::string path = Tree.Path(relative);
     const std::string folder = path.substr(0, path.rfind('/') + 1);
-    Ctx().AddReportEntry(path.substr(folder.size()), folder, "7", "01/02/23 03:04:06", "UnMatched Files",
+    Ctx().AddReportEntry(reporting::FileEntry(path.substr(folder.size()), folder, 7, DosTime(), "UnMatched Files"),
                          reporting::kUnMatched);
   }
   Ctx().State.OperationActive = false;
