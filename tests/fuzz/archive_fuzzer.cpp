@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const compression::ZipOutcome listed = archive.List();
   Expect(counted.Succeeded() == listed.Succeeded(), "counting and listing disagree on the archive");
   if (!listed.Succeeded()) return 0;
-  Expect(static_cast<std::int64_t>(names.size()) == count, "the listing and the count differ");
+  // Of members sharing a name only one is listed; the others are named as passed over.
+  Expect(static_cast<std::int64_t>(names.size() + listed.Duplicates.size()) == count,
+         "the listing and the count differ");
   for (const std::string& name : names) (void)compression::MemberFileName(name);
 
   const compression::ZipOutcome plain = archive.Extract({}, out, "");

@@ -97,7 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int position = 1; position <= line.Count(); ++position) {
     const std::string argument = line.Argument(position);
     const std::string file = automation::ConfigSwitchFile(argument, root);
-    Expect(file.size() <= automation::kSwitchTextLimit, "a configuration switch file longer than its limit");
+    // The name after the colon is used whole: a cut name would load some other file.
+    if (!file.empty()) {
+      const std::string name = argument.substr(argument.find(':') + 1);
+      Expect(file.size() >= name.size() && file.compare(file.size() - name.size(), name.size(), name) == 0,
+             "a configuration switch file that is not the name given");
+    }
     Expect(automation::SwitchDigits(argument, automation::kSwitchTextLimit).size() <= automation::kSwitchTextLimit,
            "switch digits longer than their limit");
     const bool parsed = automation::WholeNumberValue(argument).has_value();
