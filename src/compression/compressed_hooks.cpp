@@ -57,6 +57,7 @@ void ConnectCompression(engine::SyncContext& context, ZipComponent& zip) {
     }
     return RunZipOperation(context, zip, ZipMode::Add);
   };
+  hooks.StoredFiles = [&zip] { return zip.LastStored; };
   hooks.FolderArchive = [&context, &zip](const std::string& folder) {
     const std::vector<platform::MountEntry> mounts = context.CurrentMounts();
     return FolderArchivePath(folder, zip.CompressedExt(), mounts);

@@ -48,7 +48,7 @@ CompressionLevel LevelOf(engine::CompressionSpeedChoice speed) {
 void PollDuringOperation(SyncContext& context, ZipComponent& zip) {
   if (engine::PollStop(context) <= 0) return;
   zip.Abort();
-  context.State.StopRequest = 25;
+  context.State.StopRequest = engine::kStopForcedByArchive;
 }
 
 // The events of add, extract and delete as the window shows them.
@@ -104,7 +104,7 @@ ArchiveEvents OperationEvents(SyncContext& context, ZipComponent& zip) {
   events.OnPwdQuery = [&context](const std::string& name) {
     const int answer = engine::HandleRunError(context, WrongPasswordMessage(name), engine::kErrorAbortIgnore);
     if (answer != engine::kMrAbort) return true;
-    context.State.StopRequest = 25;
+    context.State.StopRequest = engine::kStopForcedByArchive;
     return false;
   };
   return events;

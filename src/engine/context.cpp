@@ -30,10 +30,12 @@ reporting::ReportGate SyncContext::Gate() const {
   return gate;
 }
 
-void SyncContext::AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
-                                 const std::string& dateText, const std::string& reason, int category,
-                                 reporting::LineKind kind) {
-  Reports.AddReportEntry(name, folder, sizeText, dateText, reason, category, Gate(), kind);
+void SyncContext::AddReportEntry(reporting::ReportEntry entry, int category) {
+  Reports.AddReportEntry(std::move(entry), category, Gate());
+}
+
+void SyncContext::AddMessage(const std::string& text) {
+  Reports.AddReportEntry(reporting::MessageEntry(text), reporting::kMessages, Gate());
 }
 
 void SyncContext::KeepTargetTree(const std::string& folder) {
@@ -65,12 +67,12 @@ void SyncContext::NoteWritten(const std::string& folder) {
 
 void SyncContext::WriteLogLine(const std::string& text, reporting::LogKind kind,
                                const reporting::FileLineColumns& columns) {
-  Log.WriteLogLine(text, kind, State.RunStopped || State.StopRequest > 0, columns);
+  Log.WriteLogLine(text, kind, State.RunStopped || State.StopRequest > kNoStop, columns);
 }
 
 void SyncContext::SetCursor(bool busy) {
   // A confirmed stop is left for the loops to see: swallowed here, the walk would go on.
-  if (State.StopRequest < 2) {
+  if (State.StopRequest < kStopConfirmed) {
     (void)PollStop(*this);
   } else {
     Ui.ProcessEvents();

@@ -71,6 +71,9 @@ struct CompressionHooks {
   // Adds the collected files to the archive in use, or extracts them into the extraction
   // folder (Side::Source: the archive is the source's). Nothing collected does nothing.
   std::function<int(Side archiveSide)> ProcessFolder;
+  // After an add of ProcessFolder: the full paths of the files the archive was seen to hold.
+  // Without it a folder's files count only when ProcessFolder came through as a whole.
+  std::function<std::vector<std::string>()> StoredFiles;
   // The archive a folder (ending in '/') is kept in.
   std::function<std::string(const std::string& folder)> FolderArchive;
   // Deletes the named members from `archive`. Returns a TransferResult.
@@ -155,9 +158,9 @@ class SyncContext {
   // Whether an entry of `category` would be collected now: callers on a per-file path ask first,
   // so that no entry text is built for nothing.
   [[nodiscard]] bool ReportCollects(int category) const { return Gate().Accepts(category); }
-  void AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
-                      const std::string& dateText, const std::string& reason, int category,
-                      reporting::LineKind kind = reporting::LineKind::Unknown);
+  void AddReportEntry(reporting::ReportEntry entry, int category);
+  // A line of the Messages page (collected at any time).
+  void AddMessage(const std::string& text);
   // Leaves the target folder and everything below it alone for the rest of the run.
   void KeepTargetTree(const std::string& folder);
   // True when the path (a file or a folder) lies at or below a kept folder, or is a kept file.

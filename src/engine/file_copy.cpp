@@ -36,7 +36,8 @@ reporting::FileLineColumns CurrentRowColumns(const SyncContext& context) {
   const TargetDeltaGrid& grid = context.State.Delta;
   if (grid.CurrentRow >= grid.Rows.size()) return {};
   const DeltaRow& row = grid.Rows[grid.CurrentRow];
-  return {row[DeltaRow::kSize], row[DeltaRow::kDate], row[DeltaRow::kTime]};
+  return {DeltaCellText(row, DeltaColumn::Size), DeltaCellText(row, DeltaColumn::Date),
+          DeltaCellText(row, DeltaColumn::Time)};
 }
 
 void ReportFailure(SyncContext& context, const char* label, const std::string& path, const std::string& why = {}) {
@@ -45,7 +46,7 @@ void ReportFailure(SyncContext& context, const char* label, const std::string& p
   std::string line = head + path;
   if (path.size() < 10) line.append(10 - path.size(), ' ');
   context.WriteLogLine(line + why, reporting::LogKind::UpdatedFileLine, CurrentRowColumns(context));
-  context.AddReportEntry("", "", "", "", MessageLabel(label) + path + why, reporting::kMessages);
+  context.AddMessage(MessageLabel(label) + path + why);
 }
 
 // Errors with which a file system (or an older kernel) refuses O_TMPFILE itself.
@@ -203,10 +204,29 @@ int Gauge(std::int64_t total, std::int64_t size) {
 
 }  // namespace
 
-int CopyOneFile(SyncContext& context, const std::string& name, const std::string& sourceFolder,
-                const std::string& targetFolder, std::uint32_t attributes, std::uint32_t dosTime, std::int64_t size,
-                const std::string& targetName, CopyHint hint) {
-  if (context.State.StopRequest > 0) return kTransferDone;
+CopyRequest CopyRequestOf(const DeltaRow& row) {
+  CopyRequest request;
+  request.Name = row.Name;
+  request.SourceFolder = row.SourceFolder;
+  request.TargetFolder = row.TargetFolder;
+  request.Attributes = row.Attributes;
+  request.DosTime = row.DosTime;
+  request.Size = row.Size;
+  request.TargetName = row.TargetName;
+  request.Hint = row.IsAdd() ? CopyHint::TargetListedMissing : CopyHint::None;
+  return request;
+}
+
+TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request) {
+  const std::string& name = request.Name;
+  const std::string& sourceFolder = request.SourceFolder;
+  const std::string& targetFolder = request.TargetFolder;
+  const std::string& targetName = request.TargetName;
+  const std::uint32_t attributes = request.Attributes;
+  const std::uint32_t dosTime = request.DosTime;
+  const std::int64_t size = request.Size;
+  const CopyHint hint = request.Hint;
+  if (context.State.StopRequest > kNoStop) return kTransferDone;
 
   FileSystem& fs = context.Fs;
   const std::string& ownName = targetName.empty() ? name : targetName;
@@ -232,7 +252,7 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
 
   // A rename could replace a read-only target, but without CheckReadOnly it must stay protected.
   // 0 when the target may be replaced, else the failure has been reported.
-  auto checkTarget = [&](bool& exists) -> int {
+  auto checkTarget = [&](bool& exists) -> TransferResult {
     exists = false;
     auto target = fs.Stat(targetPath, false);
     if (target) {
@@ -252,7 +272,7 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
   // The comparison found no target: the check waits until a file of that name turns up.
   bool targetExists = false;
   if (hint != CopyHint::TargetListedMissing) {
-    if (int refused = checkTarget(targetExists); refused != kTransferDone) return refused;
+    if (TransferResult refused = checkTarget(targetExists); refused != kTransferDone) return refused;
   }
 
   // What the listing saw of the source, and its status as it was opened. A source that is not
@@ -343,7 +363,7 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
     (void)fs.SetFileDosTime(temp.Handle(), stampTime);
     int published = temp.Publish(targetExists);
     if (published == EEXIST && !targetExists) {
-      if (int refused = checkTarget(targetExists); refused != kTransferDone) return refused;
+      if (TransferResult refused = checkTarget(targetExists); refused != kTransferDone) return refused;
       published = temp.Publish(targetExists);
     }
     if (published != 0) {

@@ -85,8 +85,9 @@ bool TargetFoldsOnto(SyncContext& context, const std::string& folder) {
 
 void TakeOutOfUnmatched(SyncContext& context, const std::string& target) {
   std::string folder = WithoutTrailingSlash(target);
-  context.AddReportEntry(LastPathPart(folder), ParentWithSlash(folder), "0", kUnmatchedFolderDateText,
-                         "Delete UnMatched Folder", reporting::kUnMatched);
+  context.AddReportEntry(reporting::MarkedEntry(LastPathPart(folder), ParentWithSlash(folder),
+                                                reporting::DateForm::FolderMark, "Delete UnMatched Folder"),
+                         reporting::kUnMatched);
 }
 
 void UpdateTitle(SyncContext& context, std::int64_t value) {
@@ -154,7 +155,7 @@ bool Deleting(const SyncOptions& options) { return options.DeleteUnmatched || op
 
 void RefuseRun(SyncContext& context, const std::string& reason) {
   const std::string text = MessageLabel("Run not started:") + reason;
-  HandleRunError(context, text, 100);
+  HandleRunError(context, text, kErrorDefaultBox);
   // Not "Done!": the run did nothing.
   context.StatusMsg(text);
 }
@@ -164,7 +165,7 @@ void FlushWrittenFileSystems(SyncContext& context) {
   for (const auto& [device, folder] : context.WrittenFileSystems) {
     if (auto flushed = context.Fs.FlushFileSystem(folder); !flushed) {
       HandleRunError(context,
-                     MessageLabel("Could not flush to disk:") + folder + " (" + std::strerror(flushed.Error) + ")", 0);
+                     MessageLabel("Could not flush to disk:") + folder + " (" + std::strerror(flushed.Error) + ")", kErrorDefaultBox);
     }
   }
   context.WrittenFileSystems.clear();
@@ -278,7 +279,7 @@ void RunSynchronization(SyncContext& context, Originator originator) {
       state.WalkStartTarget = context.TargetFolder;
       (void)SyncDirectories(context, originator);
     } catch (const std::exception& error) {
-      HandleRunError(context, error.what(), 100);
+      HandleRunError(context, error.what(), kErrorDefaultBox);
     }
   }
 
@@ -305,7 +306,7 @@ void RunSynchronization(SyncContext& context, Originator originator) {
     state.Title = "Done: Halvoren";
     context.Ui.NotifyChanged(Changed::Title);
   }
-  state.StopRequest = 0;
+  state.StopRequest = kNoStop;
   (void)PollStop(context);
   if (context.RefreshFileListings) context.RefreshFileListings();
   context.SetCursor(false);
@@ -327,7 +328,7 @@ int ApplyCreateSubFolder(SyncContext& context, Originator originator, std::strin
       AddBackslash(context.TargetFolder) + TargetFolderName(context, context.TargetFolder, sourceName);
   if (!EnsureTargetFolder(context, originator, newTarget)) return -1;
   if (!FolderExists(context, newTarget)) {
-    HandleRunError(context, "Cannot Create/Change Folder: " + newTarget, 100);
+    HandleRunError(context, "Cannot Create/Change Folder: " + newTarget, kErrorDefaultBox);
     return -1;
   }
   context.TargetFolder = newTarget;
@@ -365,8 +366,7 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
           const std::string problem = FolderPairProblem(context, context.SourceFolder, batch.RowTarget(row),
                                                         Deleting(context.Options), &excluded);
           if (!problem.empty()) {
-            HandleRunError(context, MessageLabel("Batch row not run:") + "row " + std::to_string(row) + ": " + problem,
-                           100);
+            HandleRunError(context, MessageLabel("Batch row not run:") + "row " + std::to_string(row) + ": " + problem, kErrorDefaultBox);
             queuePair(kNextMarker, kNextMarker);
             continue;
           }
@@ -392,7 +392,7 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
         if (PollStop(context) > 0) break;
       }
     } catch (const std::exception& error) {
-      HandleRunError(context, error.what(), 100);
+      HandleRunError(context, error.what(), kErrorDefaultBox);
     }
     context.Fs.SetRunRoots(roots);
   } else if (context.Options.IncludeSubFolderOption) {
@@ -418,7 +418,7 @@ std::string BatchTargetFolder(SyncContext& context, Originator originator, const
   const std::string target = AddBackslash(batchTarget) + TargetFolderName(context, batchTarget, sourceName);
   if (!EnsureTargetFolder(context, originator, target)) return "";
   if (!FolderExists(context, target)) {
-    HandleRunError(context, "Cannot Create/Change Folder: " + target, 100);
+    HandleRunError(context, "Cannot Create/Change Folder: " + target, kErrorDefaultBox);
     return "";
   }
   context.TargetFolder = target;
@@ -437,8 +437,7 @@ std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, co
   if (!found) {
     // Its sub-folders stay unknown: their target partners must not look unmatched.
     HandleRunError(context,
-                   MessageLabel("Cannot read folder:") + AddBackslash(source) + " (" + std::strerror(found.Error) + ")",
-                   0);
+                   MessageLabel("Cannot read folder:") + AddBackslash(source) + " (" + std::strerror(found.Error) + ")", kErrorDefaultBox);
     context.KeepTargetTree(target);
     return 0;
   }
@@ -501,7 +500,7 @@ int SyncDirectories(SyncContext& context, Originator originator) {
     // A stop confirmed anywhere during the walk makes it an interrupted walk: nothing is deleted.
     if (context.State.RunStopped) result = 4;
   } catch (const std::exception& error) {
-    HandleRunError(context, error.what(), 100);
+    HandleRunError(context, error.what(), kErrorDefaultBox);
     result = 4;
   }
   context.State.OperationActive = false;
@@ -562,7 +561,7 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
     skippedBelow.clear();
     if (!FolderExists(context, source)) {
       // Gone or out of reach since it was queued: not a folder without files.
-      HandleRunError(context, MessageLabel("Cannot read folder:") + AddBackslash(source), 0);
+      HandleRunError(context, MessageLabel("Cannot read folder:") + AddBackslash(source), kErrorDefaultBox);
       context.KeepTargetTree(target);
       TakeOutOfUnmatched(context, target);
       skippedBelow = AddBackslash(source);
@@ -571,8 +570,7 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
     if (context.CaseCollisionTargets.count(target) != 0 && TargetFoldsOnto(context, target)) {
       HandleRunError(context,
                      MessageLabel("Name differs only in case:") + source +
-                         " (the target cannot hold both names)",
-                     0);
+                         " (the target cannot hold both names)", kErrorDefaultBox);
       context.KeepTargetTree(target);
       skippedBelow = AddBackslash(source);
       continue;
@@ -625,7 +623,7 @@ bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::
   if (!created && created.Error != EEXIST) {
     context.WriteLogLine("Could not create folder: " + path, reporting::LogKind::AppErrorLine);
     // Without a message the run would end with "Done!" although this folder got nothing.
-    context.AddReportEntry("", "", "", "", MessageLabel("Could not create folder:") + path, reporting::kMessages);
+    context.AddMessage(MessageLabel("Could not create folder:") + path);
     return false;
   }
   if (FolderExists(context, path)) {
@@ -641,11 +639,11 @@ bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::
   // Only a drive that is gone is a disconnected drive; a name held by a file or a link is not.
   const std::string root = platform::DriveRoot(path, mounts);
   if (!platform::IsNetworkPath(path) && platform::DriveRootAvailable(root, mounts)) {
-    context.AddReportEntry("", "", "", "", MessageLabel("Not a folder:") + path, reporting::kMessages);
+    context.AddMessage(MessageLabel("Not a folder:") + path);
   } else {
-    context.AddReportEntry("", "", "", "", MessageLabel("Possible disconnected drive: ") + root, reporting::kMessages);
+    context.AddMessage(MessageLabel("Possible disconnected drive: ") + root);
   }
-  context.AddReportEntry("", "", "", "", MessageLabel("Could not create/goto folder: ") + path, reporting::kMessages);
+  context.AddMessage(MessageLabel("Could not create/goto folder: ") + path);
   return fail();
 }
 

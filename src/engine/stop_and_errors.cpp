@@ -28,23 +28,23 @@ int PollStop(SyncContext& context) {
   int remembered = state.StopRequest;
   context.Ui.ProcessEvents();
   switch (state.StopRequest) {
-    case 25:
+    case kStopForcedByArchive:
       context.Ui.SetBusyCursor(false);
-      state.StopRequest = 0;
+      state.StopRequest = kNoStop;
       context.BusyCount = 0;
       AbortCompression(context);
       context.StatusMsg(kStopping);
       return Stopped(context);
-    case 2:
+    case kStopConfirmed:
       context.Ui.SetBusyCursor(false);
-      state.StopRequest = 0;
+      state.StopRequest = kNoStop;
       context.BusyCount = 0;
       context.StatusMsg(kStopping);
       return Stopped(context);
     default:
       break;
   }
-  if (state.StopRequest <= 0) {
+  if (state.StopRequest <= kNoStop) {
     if (remembered > 0 && state.RunActive) state.RunStopped = true;
     return remembered;
   }
@@ -58,14 +58,14 @@ int PollStop(SyncContext& context) {
     if (context.Hooks.RestartMonitor) context.Hooks.RestartMonitor();
     if (context.Hooks.DialUpUserDisconnect) context.Hooks.DialUpUserDisconnect();
     context.StatusMsg("Ready");
-    state.StopRequest += 1;
+    state.StopRequest = kStopConfirmed;
     context.BusyCount = 0;
     AbortCompression(context);
     context.StatusMsg(kStopping);
     if (context.Hooks.ClearMonitorQueue) context.Hooks.ClearMonitorQueue();
     result = Stopped(context);
   } else {
-    state.StopRequest = 0;
+    state.StopRequest = kNoStop;
     context.BusyCount = 0;
   }
   context.Ui.SetBusyCursor(true);
@@ -114,11 +114,11 @@ int HandleRunError(SyncContext& context, const std::string& message, int errorCo
       answer = box(message, Buttons::Ok, kMrOk);
       break;
   }
-  context.AddReportEntry("", "", "", "", reported, reporting::kMessages);
+  context.AddMessage(reported);
   return answer;
 }
 
-void StopButtonClick(SyncContext& context) { context.State.StopRequest = 1; }
+void StopButtonClick(SyncContext& context) { context.State.StopRequest = kStopAsked; }
 
 std::string MessageLabel(const std::string& label) { return reporting::PadRight(label, 26); }
 

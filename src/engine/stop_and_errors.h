@@ -10,7 +10,9 @@ namespace halvoren::engine {
 
 class SyncContext;
 
-// Error codes that select the dialog of HandleRunError.
+// Error codes that select the dialog of HandleRunError. Any code without a dialog of its own
+// gets the plain box with OK: kErrorDefaultBox says so where it is meant.
+inline constexpr int kErrorDefaultBox = 0;
 inline constexpr int kErrorAbortIgnore = 2;
 inline constexpr int kErrorContinue = 5;
 inline constexpr int kErrorNetworkPath = 53;

@@ -80,7 +80,7 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
       if (OpenFolder(context, settings, source, false)) {
         grid.SetCell(row, kColSource, context.SourceFolder);
       } else {
-        engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + source, 0);
+        engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + source, engine::kErrorDefaultBox);
         result = kBatchRowFolderMissing;
       }
       if (engine::PollStop(context) > 0) return result;
@@ -94,7 +94,7 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
           if (platform::DriveRootAvailable(platform::DriveRoot(target, mounts), mounts)) {
             context.TargetFolder = target;
           } else {
-            engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + target, 0);
+            engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + target, engine::kErrorDefaultBox);
             result = kBatchRowFolderMissing;
           }
         }
@@ -105,7 +105,7 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
         context.State.SavedTarget = context.TargetFolder;
       }
     } catch (const std::exception& error) {
-      engine::HandleRunError(context, error.what(), 0);
+      engine::HandleRunError(context, error.what(), engine::kErrorDefaultBox);
     }
     ApplyBatchRow(context, settings, grid, row);
   }

@@ -110,6 +110,55 @@ TEST_F(CompressedPassTest, CompressTargetCollectsChangedFilesAndNeverCountsTheAr
   EXPECT_FALSE(Tree.Exists("dst/new.txt")) << "nothing is copied beside the archive";
 }
 
+// The folder's one add decides what counts: only the files the archive layer says it holds are
+// added or updated, in the counters, the report and the log.
+TEST_F(CompressedPassTest, CompressTargetCountsOnlyWhatTheArchiveHolds) {
+  struct Case {
+    const char* Name;
+    int Processed;
+    bool WithStoredList;
+    std::vector<std::string> Stored;  // relative to the tree
+    std::int64_t Added;
+    std::int64_t Updated;
+  };
+  const Case cases[] = {
+      {"the add fails as a whole", kTransferFailed, false, {}, 0, 0},
+      {"the add is stopped", kTransferStopPass, false, {}, 0, 0},
+      {"the add comes through", kTransferDone, false, {}, 1, 1},
+      {"the archive holds one of two", kTransferFailed, true, {"src/newer.txt"}, 0, 1},
+      {"the archive holds none", kTransferDone, true, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Tree.AddFile("src/new.txt", "new", kT);
+    Tree.AddFile("src/newer.txt", "newer!", kT + 60);
+    Members = {{"newer.txt", 6}};
+    Ctx().Counters.ResetForRun();
+    Ctx().Reports.ClearReport();
+    Ctx().State.OperationActive = true;
+    Ctx().WriteLogLine("", reporting::LogKind::OpenSyncLog);
+    const std::size_t logBefore = Home.Read("Halvoren.Log").size();
+    Ctx().Compression.ProcessFolder = [&](Side) { return c.Processed; };
+    Ctx().Compression.StoredFiles = nullptr;
+    if (c.WithStoredList) {
+      Ctx().Compression.StoredFiles = [&] {
+        std::vector<std::string> paths;
+        for (const std::string& relative : c.Stored) paths.push_back(Tree.Path(relative));
+        return paths;
+      };
+    }
+    (void)Pass();
+    Ctx().State.OperationActive = false;
+    EXPECT_EQ(Ctx().Counters.TotFilesAdded, c.Added);
+    EXPECT_EQ(Ctx().Counters.TotFilesUpdated, c.Updated);
+    EXPECT_EQ(Ctx().Reports.Page(reporting::kAdded).Size(), static_cast<std::size_t>(c.Added));
+    EXPECT_EQ(Ctx().Reports.Page(reporting::kUpdated).Size(), static_cast<std::size_t>(c.Updated));
+    const std::string log = Home.Read("Halvoren.Log").substr(logBefore);
+    EXPECT_EQ(log.find("new.txt") != std::string::npos && log.find("Added:") != std::string::npos, c.Added > 0);
+    EXPECT_EQ(log.find("Updated:") != std::string::npos, c.Updated > 0);
+  }
+}
+
 TEST_F(CompressedPassTest, ExpandSourceListsTheSourceArchiveOutsideTheWalkCount) {
   Members = {{"a.txt", 3}, {"b.txt", 5}};
   Tree.AddFile("src/loose.txt", "on disk, not in the archive", kT);
@@ -172,7 +221,7 @@ TEST_F(CompressedPassTest, RedPageDeletesMembersPerArchiveAndLeavesDiskFiles) {
   for (const char* relative : {"dst/one/x.txt", "dst/one/y.txt", "dst/two/z.txt"}) {
     const std::string path = Tree.Path(relative);
     const std::string folder = path.substr(0, path.rfind('/') + 1);
-    Ctx().AddReportEntry(path.substr(folder.size()), folder, "7", "01/02/23 03:04:06", "UnMatched Files",
+    Ctx().AddReportEntry(reporting::FileEntry(path.substr(folder.size()), folder, 7, DosTime(), "UnMatched Files"),
                          reporting::kUnMatched);
   }
   Ctx().State.OperationActive = false;

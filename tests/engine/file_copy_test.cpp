@@ -46,8 +46,13 @@ struct CopyFixture : testing::EngineFixture {
     Ctx().State.OperationActive = true;
   }
   int Copy(const std::string& name, std::uint32_t attributes = kAttrArchive, const std::string& targetName = {}) {
-    return CopyOneFile(Ctx(), name, Tree.Path("src"), Tree.Path("dst"), attributes, kDosTime,
-                       Tree.Size("src/" + name), targetName);
+    return CopyOneFile(Ctx(), {.Name = name,
+                               .SourceFolder = Tree.Path("src"),
+                               .TargetFolder = Tree.Path("dst"),
+                               .Attributes = attributes,
+                               .DosTime = kDosTime,
+                               .Size = Tree.Size("src/" + name),
+                               .TargetName = targetName});
   }
   void OldTarget(const std::string& name = "f.txt") { Tree.AddFile("dst/" + name, "the old target", kOldTime); }
   void OpenLog() { Ctx().WriteLogLine("", reporting::LogKind::OpenSyncLog); }
@@ -194,7 +199,12 @@ TEST(FileCopyFailures, OldTargetStaysWholeAndNoTempIsLeft) {
 TEST_F(FileCopyTest, UnopenableSourceIsReported) {
   OpenLog();
   const std::string path = Tree.Path("src/gone.txt");
-  EXPECT_EQ(CopyOneFile(Ctx(), "gone.txt", Tree.Path("src"), Tree.Path("dst"), kAttrArchive, kDosTime, 10),
+  EXPECT_EQ(CopyOneFile(Ctx(), {.Name = "gone.txt",
+                               .SourceFolder = Tree.Path("src"),
+                               .TargetFolder = Tree.Path("dst"),
+                               .Attributes = kAttrArchive,
+                               .DosTime = kDosTime,
+                               .Size = 10}),
             kTransferFailed);
   EXPECT_THAT(Log(), HasSubstr("Could Not Read File: " + path));
   EXPECT_EQ(LastMessage(), MessageLabel("Could Not Read File:") + path);
@@ -420,7 +430,12 @@ TEST_F(FileCopyTest, TargetsGetTheSourcesPermissionBits) {
       f.Tree.AddFile("dst/k", "old");
       ASSERT_EQ(chmod(f.Tree.Path("dst/k").c_str(), 0604), 0);
     }
-    EXPECT_EQ(CopyOneFile(f.Ctx(), "k", f.Tree.Path("src"), f.Tree.Path("dst"), c.Attributes, kDosTime, 6),
+    EXPECT_EQ(CopyOneFile(f.Ctx(), {.Name = "k",
+                                  .SourceFolder = f.Tree.Path("src"),
+                                  .TargetFolder = f.Tree.Path("dst"),
+                                  .Attributes = c.Attributes,
+                                  .DosTime = kDosTime,
+                                  .Size = 6}),
               kTransferDone);
     EXPECT_EQ(ModeOf(f.Tree.Path("dst/k")), c.Expected);
   }
@@ -482,8 +497,12 @@ TEST_F(FileCopyTest, SourceChangedWhileCopiedIsCopiedAgainOrReported) {
       std::fputs("one more line\n", file);
       std::fclose(file);
     };
-    EXPECT_EQ(CopyOneFile(f.Ctx(), "f.txt", f.Tree.Path("src"), f.Tree.Path("dst"), kAttrArchive, kDosTime,
-                          listedSize),
+    EXPECT_EQ(CopyOneFile(f.Ctx(), {.Name = "f.txt",
+                                  .SourceFolder = f.Tree.Path("src"),
+                                  .TargetFolder = f.Tree.Path("dst"),
+                                  .Attributes = kAttrArchive,
+                                  .DosTime = kDosTime,
+                                  .Size = listedSize}),
               c.Expected);
     if (c.NewTarget) {
       EXPECT_EQ(f.Tree.Read("dst/f.txt"), f.Tree.Read("src/f.txt"));
