@@ -13,6 +13,7 @@
 #include "engine/host.h"
 #include "engine/originator.h"
 #include "engine/run_driver.h"
+#include "platform/clock.h"
 #include "platform/posix_file_system.h"
 #include "settings/batch_run.h"
 #include "settings/settings_state.h"
@@ -46,11 +47,11 @@ class Program {
  public:
   // Declared in the order they depend on each other; destroyed the other way round.
   platform::PosixFileSystem Fs;
+  platform::SystemClock Clock;
   engine::SyncContext Context;
   settings::SettingsState Settings;
   // The archive layer reads the password and the extension from the settings at every operation.
   compression::ZipComponent Zip;
-  automation::SteadyClock Clock;
   automation::AutomationContext Automation;
 
  private:

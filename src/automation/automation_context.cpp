@@ -53,7 +53,7 @@ void HalfSecondTick(AutomationContext& automation) {
     if (automation.Notice) {
       automation.Notice(notice);
     } else {
-      (void)engine::HandleRunError(automation.Sync, notice, 0);
+      (void)engine::HandleRunError(automation.Sync, notice, engine::kErrorDefaultBox);
     }
   }
   UpdateTrayTip(automation);

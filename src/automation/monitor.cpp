@@ -179,7 +179,7 @@ void MonitorSourceDriveCheckClick(AutomationContext& automation) {
   for (int row : automation.Batch.RowsWithSource()) {
     const std::string source = automation.Batch.Source(row);
     RunSourcemonitor(automation, source, subTree, row);
-    (void)engine::HandleRunError(sync, kMonitoringMessage + source, 0);
+    (void)engine::HandleRunError(sync, kMonitoringMessage + source, engine::kErrorDefaultBox);
   }
   engine::SetOption(sync, engine::Option::RunBatchList, false);
 }

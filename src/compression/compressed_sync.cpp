@@ -18,8 +18,6 @@ namespace {
 using engine::Side;
 using engine::SyncContext;
 
-constexpr std::uint32_t kListedAttributes =
-    platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
 constexpr std::size_t kIncludeTextLimit = 100;
 
 std::string SideFolder(const SyncContext& context, Side side) {
@@ -50,7 +48,7 @@ CompressionLevel LevelOf(engine::CompressionSpeedChoice speed) {
 void PollDuringOperation(SyncContext& context, ZipComponent& zip) {
   if (engine::PollStop(context) <= 0) return;
   zip.Abort();
-  context.State.StopRequest = 25;
+  context.State.StopRequest = engine::kStopForcedByArchive;
 }
 
 // The events of add, extract and delete as the window shows them.
@@ -106,7 +104,7 @@ ArchiveEvents OperationEvents(SyncContext& context, ZipComponent& zip) {
   events.OnPwdQuery = [&context](const std::string& name) {
     const int answer = engine::HandleRunError(context, WrongPasswordMessage(name), engine::kErrorAbortIgnore);
     if (answer != engine::kMrAbort) return true;
-    context.State.StopRequest = 25;
+    context.State.StopRequest = engine::kStopForcedByArchive;
     return false;
   };
   return events;
@@ -244,7 +242,7 @@ int MemberSpaceCheck(SyncContext& context, const ArchiveMember& member, const st
   if (context.Options.IgnoreTargetSpace || platform::IsNetworkPath(folder)) return engine::kTransferDone;
   const std::int64_t freeSpace = context.Fs.FreeSpace(folder);
   if (freeSpace == -1 || freeSpace >= member.Size) return engine::kTransferDone;
-  const std::vector<platform::MountEntry> mounts = context.Mounts.empty() ? platform::ReadMounts() : context.Mounts;
+  const std::vector<platform::MountEntry> mounts = context.CurrentMounts();
   const std::string root = platform::UpperCase(platform::DriveRoot(folder, mounts));
   const int answer = engine::HandleRunError(
       context, "Target Drive \"" + root + "\" Does Not Have Enough Available Space!", engine::kErrorDiskFull);
@@ -276,7 +274,7 @@ std::string CommandArchivePath(const std::string& folder, const std::string& com
 }
 
 std::string FolderArchiveName(const engine::SyncContext& context, const ZipComponent& zip, Side side) {
-  const std::vector<platform::MountEntry> mounts = context.Mounts.empty() ? platform::ReadMounts() : context.Mounts;
+  const std::vector<platform::MountEntry> mounts = context.CurrentMounts();
   return FolderArchivePath(SideFolder(context, side), zip.CompressedExt(), mounts);
 }
 
@@ -300,7 +298,7 @@ std::size_t FillListFromArchive(SyncContext& context, ZipComponent& zip, Side si
     const std::optional<std::string> name = MemberFileName(member.Name);
     if (name && !(member.Attributes & platform::kAttrDirectory) && MatchesAny(patterns, *name) &&
         engine::SelectListedFile(context, *name, folder, side, member.CompressedSize,
-                                 member.Attributes & kListedAttributes, member.DosTime, member.Size)) {
+                                 member.Attributes & platform::kAttrFileBits, member.DosTime, member.Size)) {
       zip.ListedBytes += member.Size;
     }
     if (engine::PollStop(context) > 0) zip.Abort();

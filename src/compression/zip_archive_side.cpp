@@ -61,7 +61,7 @@ int ZipArchiveSide::ProcessFolder(Side archiveSide) {
 }
 
 std::string ZipArchiveSide::FolderArchive(const std::string& folder) {
-  const std::vector<platform::MountEntry> mounts = context_.Mounts.empty() ? platform::ReadMounts() : context_.Mounts;
+  const std::vector<platform::MountEntry> mounts = context_.CurrentMounts();
   return FolderArchivePath(folder, zip_.CompressedExt(), mounts);
 }
 

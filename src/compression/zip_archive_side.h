@@ -23,6 +23,7 @@ class ZipArchiveSide final : public engine::ArchiveSide {
   // Members are extracted one by one as they are chosen, so that each counts only once written.
   int ExtractFile(const std::string& member, const std::string& text) override;
   int ProcessFolder(engine::Side archiveSide) override;
+  std::optional<std::vector<std::string>> StoredFiles() override { return zip_.LastStored; }
   std::string FolderArchive(const std::string& folder) override;
   int DeleteMembers(const std::string& archive, const std::vector<std::string>& names) override;
   void Abort() override { zip_.Abort(); }

@@ -3,6 +3,7 @@
 // behaves as if UseCompression were off.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ class ArchiveSide {
   // Adds the collected files to the archive in use, or extracts them into the extraction
   // folder (Side::Source: the archive is the source's). Nothing collected does nothing.
   [[nodiscard]] virtual int ProcessFolder(Side archiveSide) = 0;
+  // After an add of ProcessFolder: the full paths of the files the archive was seen to hold;
+  // nothing when the side cannot tell, and a folder's files then count only when ProcessFolder
+  // came through as a whole.
+  [[nodiscard]] virtual std::optional<std::vector<std::string>> StoredFiles() = 0;
   // The archive a folder (ending in '/') is kept in.
   [[nodiscard]] virtual std::string FolderArchive(const std::string& folder) = 0;
   // Deletes the named members from `archive`. Returns a TransferResult.

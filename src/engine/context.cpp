@@ -6,10 +6,10 @@
 
 namespace halvoren::engine {
 
-SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder)
-    : Fs(fs), Ui(host), ProgramFolder(std::move(programFolder)), Log(fs, ProgramFolder, LogOptions) {
+SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder, platform::Clock& clock)
+    : Fs(fs), Ui(host), Time(clock), ProgramFolder(std::move(programFolder)), Log(fs, ProgramFolder, LogOptions) {
   RebuildExcludeList(Options);
-  UpdateDateWindow(Options);
+  UpdateDateWindow(Options, platform::DosToday(Time));
 }
 
 void SyncContext::StatusMsg(const std::string& text) {
@@ -30,10 +30,13 @@ reporting::ReportGate SyncContext::Gate() const {
   return gate;
 }
 
-void SyncContext::AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
-                                 const std::string& dateText, const std::string& reason, int category,
-                                 reporting::LineKind kind) {
-  NoteEntryChange(category, Reports.AddReportEntry(name, folder, sizeText, dateText, reason, category, Gate(), kind));
+void SyncContext::AddReportEntry(reporting::ReportEntry entry, int category) {
+  NoteEntryChange(category, Reports.AddReportEntry(std::move(entry), category, Gate()));
+}
+
+void SyncContext::AddMessage(const std::string& text) {
+  NoteEntryChange(reporting::kMessages,
+                  Reports.AddReportEntry(reporting::MessageEntry(text), reporting::kMessages, Gate()));
 }
 
 void SyncContext::ClearReport() {
@@ -147,12 +150,12 @@ void SyncContext::NoteWritten(const std::string& folder) {
 
 void SyncContext::WriteLogLine(const std::string& text, reporting::LogKind kind,
                                const reporting::FileLineColumns& columns) {
-  Log.WriteLogLine(text, kind, State.RunStopped || State.StopRequest > 0, columns);
+  Log.WriteLogLine(text, kind, State.RunStopped || State.StopRequest > kNoStop, columns);
 }
 
 void SyncContext::SetCursor(bool busy) {
   // A confirmed stop is left for the loops to see: swallowed here, the walk would go on.
-  if (State.StopRequest < 2) {
+  if (State.StopRequest < kStopConfirmed) {
     (void)PollStop(*this);
   } else {
     PumpEventsNow();

@@ -20,6 +20,7 @@
 #include "engine/run_state.h"
 #include "engine/stop_listener.h"
 #include "engine/sync_options.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/mounts.h"
 #include "reporting/log_writer.h"
@@ -46,13 +47,15 @@ class Registration {
 
 class SyncContext {
  public:
-  // `programFolder` ends with '/': the logs live there.
-  SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder);
+  // `programFolder` ends with '/': the logs live there. `clock` gives today's date.
+  SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder,
+              platform::Clock& clock = platform::TheSystemClock());
   SyncContext(const SyncContext&) = delete;
   SyncContext& operator=(const SyncContext&) = delete;
 
   platform::FileSystem& Fs;
   Host& Ui;
+  platform::Clock& Time;
   std::string ProgramFolder;
 
   SyncOptions Options;
@@ -68,6 +71,8 @@ class SyncContext {
   FileList TargetList;
   // The mount table as read at the start of a run (drive roots of new target folders).
   std::vector<platform::MountEntry> Mounts;
+  // The mount table of the run when one was read, else the file system's current one.
+  [[nodiscard]] std::vector<platform::MountEntry> CurrentMounts() const { return Mounts.empty() ? Fs.Mounts() : Mounts; }
   // Target folders (ending in '/') and files (folded full paths) this run leaves alone: their
   // source could not be read, or the target could not be listed. Nothing at or below them is
   // unmatched, so nothing there is deleted or replicated away.
@@ -113,9 +118,9 @@ class SyncContext {
   // so that no entry text is built for nothing.
   [[nodiscard]] bool ReportCollects(int category) const { return Gate().Accepts(category); }
   // Adds the entry to its page; the host hears of the rows at the next event pump.
-  void AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
-                      const std::string& dateText, const std::string& reason, int category,
-                      reporting::LineKind kind = reporting::LineKind::Unknown);
+  void AddReportEntry(reporting::ReportEntry entry, int category);
+  // A line of the Messages page (collected at any time).
+  void AddMessage(const std::string& text);
   // Empties the report pages (ReportLists::ClearReport); the host hears of it at the next pump.
   void ClearReport();
   // A page changed by other means than AddReportEntry: it is shown again as a whole.

@@ -24,11 +24,6 @@ bool OpenFolder(SyncContext& context, SettingsState& settings, const std::string
   return true;
 }
 
-// The mount table of the run when one was read, else the current one.
-std::vector<platform::MountEntry> Mounts(const SyncContext& context) {
-  return context.Mounts.empty() ? platform::ReadMounts() : context.Mounts;
-}
-
 std::string SourceSpaceText(SyncContext& context, const std::vector<platform::MountEntry>& mounts) {
   if (platform::IsNetworkPath(context.SourceFolder)) return "Unknown";
   const std::int64_t free = engine::DriveFreeSpace(context, platform::DriveRoot(context.SourceFolder, mounts));
@@ -62,7 +57,7 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
   BatchState& batch = settings.Batch;
   BatchGrid& grid = batch.Active;
   RunDisplay& display = batch.Display;
-  const std::vector<platform::MountEntry> mounts = Mounts(context);
+  const std::vector<platform::MountEntry> mounts = context.CurrentMounts();
   context.SetCursor(true);
   int result = kBatchRowReady;
   if (!grid.IsBatchItem(row)) {
@@ -85,7 +80,7 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
       if (OpenFolder(context, settings, source, false)) {
         grid.SetCell(row, kColSource, context.SourceFolder);
       } else {
-        engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + source, 0);
+        engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + source, engine::kErrorDefaultBox);
         result = kBatchRowFolderMissing;
       }
       if (engine::PollStop(context) > 0) return result;
@@ -99,7 +94,7 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
           if (platform::DriveRootAvailable(platform::DriveRoot(target, mounts), mounts)) {
             context.TargetFolder = target;
           } else {
-            engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + target, 0);
+            engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + target, engine::kErrorDefaultBox);
             result = kBatchRowFolderMissing;
           }
         }
@@ -110,7 +105,7 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
         context.State.SavedTarget = context.TargetFolder;
       }
     } catch (const std::exception& error) {
-      engine::HandleRunError(context, error.what(), 0);
+      engine::HandleRunError(context, error.what(), engine::kErrorDefaultBox);
     }
     ApplyBatchRow(context, settings, grid, row);
   }

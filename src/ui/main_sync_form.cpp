@@ -69,7 +69,7 @@ TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsSta
   WireCommands();
   elapsedTimer_.setInterval(1000);
   connect(&elapsedTimer_, &QTimer::timeout, this, &TMainSyncForm::ElapsedTick);
-  if (context_.Options.UseFileDatesLabel.empty()) engine::UpdateDateWindow(context_.Options);
+  if (context_.Options.UseFileDatesLabel.empty()) engine::UpdateDateWindow(context_.Options, platform::DosToday(context_.Time));
   ComputeSizes();
   Repaint(engine::Changed::Everything);
   SetTabs1AndMenus(settings_.ShowTopMenu);

@@ -24,7 +24,7 @@
 
 #include "engine/context.h"
 #include "engine/option_entries.h"
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 #include "platform/posix_file_system.h"
 #include "settings/batch_file.h"
 #include "settings/batch_grid.h"

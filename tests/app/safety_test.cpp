@@ -195,7 +195,7 @@ class BindMount {
 // Disabled while it fails: the run keeps the mount point itself but still deletes the folders
 // and files below it (outside/sub and sub/two.txt go). Enable it with the fix in the deletion of
 // unmatched folders.
-TEST_F(SafetyTest, DISABLED_ReplicationLeavesTheFilesOfAMountInsideTheTarget) {
+TEST_F(SafetyTest, ReplicationLeavesTheFilesOfAMountInsideTheTarget) {
   if (geteuid() != 0) GTEST_SKIP() << "bind mounts need root";
   Tree.AddFile("Proj/a.txt", "alpha", kNew);
   Tree.AddFile("outside/one.txt", "one", kOld);

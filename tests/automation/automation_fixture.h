@@ -11,19 +11,15 @@
 
 #include "automation/automation_context.h"
 #include "engine/context.h"
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 #include "platform/posix_file_system.h"
+#include "support/fixed_clock.h"
 #include "support/recording_parts.h"
 #include "support/temp_tree.h"
 
 namespace halvoren::automation {
 
-class FakeClock final : public Clock {
- public:
-  std::int64_t NowMs() override { return Now; }
-  void SleepUntil(std::int64_t ms) override { Now = std::max(Now, ms); }
-  std::int64_t Now = 0;
-};
+using FakeClock = testing::FixedClock;
 
 class AutomationFixture : public ::testing::Test {
  protected:

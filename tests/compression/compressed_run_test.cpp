@@ -58,6 +58,16 @@ TEST_F(CompressedRunTest, CompressTargetKeepsOneArchivePerFolderAndAddsOnlyChang
   EXPECT_EQ(Ctx().Counters.TotFilesAdded + Ctx().Counters.TotFilesUpdated, 0) << "the archive is up to date";
 }
 
+TEST_F(CompressedRunTest, AFolderWhoseArchiveCannotBeWrittenAddsNothingAndSaysSo) {
+  Tree.AddFile("src/a.txt", "alpha", kT);
+  Tree.AddFile("dst/dst.ZIP", "not an archive", kT);
+  Run();
+  EXPECT_EQ(Tree.Read("dst/dst.ZIP"), "not an archive");
+  EXPECT_EQ(Ctx().Counters.TotFilesAdded, 0);
+  EXPECT_EQ(Ctx().Reports.Page(reporting::kAdded).Size(), 0u);
+  EXPECT_THAT(Messages(), ::testing::Contains(::testing::HasSubstr("compressing")));
+}
+
 TEST_F(CompressedRunTest, ExpandSourceRestoresEachFolderFromItsArchive) {
   Tree.AddFile("plain/a.txt", "alpha", kT);
   Tree.AddFile("plain/sub/b.txt", "beta", kT);

@@ -11,7 +11,7 @@
 #include "compression/zip_archive_side.h"
 #include "compression/compressed_sync.h"
 #include "engine/context.h"
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 #include "platform/fault_file_system.h"
 #include "platform/posix_file_system.h"
 #include "support/temp_tree.h"

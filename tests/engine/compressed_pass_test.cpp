@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/file_copy.h"
 #include "engine/folder_listing.h"
 #include "engine/folder_pass.h"
@@ -69,8 +71,12 @@ class CompressedPassTest : public ::testing::Test, public EngineFixture, public 
   }
   int ProcessFolder(Side) override {
     ++Processed;
-    return static_cast<int>(kTransferDone);
+    return ProcessedResult;
   }
+  std::optional<std::vector<std::string>> StoredFiles() override { return Stored; }
+  // What ProcessFolder answers and the stored paths StoredFiles gives (nothing: it cannot tell).
+  int ProcessedResult = kTransferDone;
+  std::optional<std::vector<std::string>> Stored;
   std::string FolderArchive(const std::string& folder) override { return folder + "A.ZIP"; }
   int DeleteMembers(const std::string& archive, const std::vector<std::string>& names) override {
     Deleted.emplace_back(archive, names);
@@ -109,6 +115,52 @@ TEST_F(CompressedPassTest, CompressTargetCollectsChangedFilesAndNeverCountsTheAr
   EXPECT_EQ(Ctx().Counters.TotFilesAdded, 1);
   EXPECT_EQ(Ctx().Counters.TotFilesUpdated, 1);
   EXPECT_FALSE(Tree.Exists("dst/new.txt")) << "nothing is copied beside the archive";
+}
+
+// The folder's one add decides what counts: only the files the archive layer says it holds are
+// added or updated, in the counters, the report and the log.
+TEST_F(CompressedPassTest, CompressTargetCountsOnlyWhatTheArchiveHolds) {
+  struct Case {
+    const char* Name;
+    int Processed;
+    bool WithStoredList;
+    std::vector<std::string> Stored;  // relative to the tree
+    std::int64_t Added;
+    std::int64_t Updated;
+  };
+  const Case cases[] = {
+      {"the add fails as a whole", kTransferFailed, false, {}, 0, 0},
+      {"the add is stopped", kTransferStopPass, false, {}, 0, 0},
+      {"the add comes through", kTransferDone, false, {}, 1, 1},
+      {"the archive holds one of two", kTransferFailed, true, {"src/newer.txt"}, 0, 1},
+      {"the archive holds none", kTransferDone, true, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Tree.AddFile("src/new.txt", "new", kT);
+    Tree.AddFile("src/newer.txt", "newer!", kT + 60);
+    Members = {{"newer.txt", 6}};
+    Ctx().Counters.ResetForRun();
+    Ctx().Reports.ClearReport();
+    Ctx().State.OperationActive = true;
+    Ctx().WriteLogLine("", reporting::LogKind::OpenSyncLog);
+    const std::size_t logBefore = Home.Read("Halvoren.Log").size();
+    ProcessedResult = c.Processed;
+    Stored.reset();
+    if (c.WithStoredList) {
+      Stored.emplace();
+      for (const std::string& relative : c.Stored) Stored->push_back(Tree.Path(relative));
+    }
+    (void)Pass();
+    Ctx().State.OperationActive = false;
+    EXPECT_EQ(Ctx().Counters.TotFilesAdded, c.Added);
+    EXPECT_EQ(Ctx().Counters.TotFilesUpdated, c.Updated);
+    EXPECT_EQ(Ctx().Reports.Page(reporting::kAdded).Size(), static_cast<std::size_t>(c.Added));
+    EXPECT_EQ(Ctx().Reports.Page(reporting::kUpdated).Size(), static_cast<std::size_t>(c.Updated));
+    const std::string log = Home.Read("Halvoren.Log").substr(logBefore);
+    EXPECT_EQ(log.find("new.txt") != std::string::npos && log.find("Added:") != std::string::npos, c.Added > 0);
+    EXPECT_EQ(log.find("Updated:") != std::string::npos, c.Updated > 0);
+  }
 }
 
 TEST_F(CompressedPassTest, ExpandSourceListsTheSourceArchiveOutsideTheWalkCount) {
@@ -173,7 +225,7 @@ TEST_F(CompressedPassTest, RedPageDeletesMembersPerArchiveAndLeavesDiskFiles) {
   for (const char* relative : {"dst/one/x.txt", "dst/one/y.txt", "dst/two/z.txt"}) {
     const std::string path = Tree.Path(relative);
     const std::string folder = path.substr(0, path.rfind('/') + 1);
-    Ctx().AddReportEntry(path.substr(folder.size()), folder, "7", "01/02/23 03:04:06", "UnMatched Files",
+    Ctx().AddReportEntry(reporting::FileEntry(path.substr(folder.size()), folder, 7, DosTime(), "UnMatched Files"),
                          reporting::kUnMatched);
   }
   Ctx().State.OperationActive = false;

@@ -6,9 +6,10 @@
 
 #include "engine/context.h"
 #include "engine/event_pump.h"
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 #include "engine/stop_and_errors.h"
 #include "platform/posix_file_system.h"
+#include "reporting/report_entry.h"
 #include "reporting/report_lists.h"
 #include "support/temp_tree.h"
 
@@ -146,15 +147,17 @@ TEST(ReportNoticeTest, NamesThePageAndTheRows) {
     f.Context.State.OperationActive = true;
     f.Context.Options.ListUnMatchedFiles = true;
     auto add = [&](int page, const std::string& text) {
+      constexpr std::uint32_t kDosTime = 0x56220000;
       if (page == kMessages) {
-        f.Context.AddReportEntry("", "", "", "", text, page);
+        f.Context.AddMessage(text);
       } else if (page == kUnMatched) {
         // "-name" takes the named item off the page again.
         const bool gone = text.front() == '-';
-        f.Context.AddReportEntry(gone ? text.substr(1) : text, "/t/", "1", "01/02/2023", gone ? "Deleted" : "UnMatched Files",
-                                 page);
+        f.Context.AddReportEntry(
+            reporting::FileEntry(gone ? text.substr(1) : text, "/t/", 1, kDosTime, gone ? "Deleted" : "UnMatched Files"),
+            page);
       } else {
-        f.Context.AddReportEntry(text, "/s/", "1", "01/02/2023", "", page);
+        f.Context.AddReportEntry(reporting::FileEntry(text, "/s/", 1, kDosTime, ""), page);
       }
     };
     for (const auto& [page, text] : c.Before) add(page, text);
@@ -170,7 +173,7 @@ TEST(ReportNoticeTest, NamesThePageAndTheRows) {
 TEST(ReportNoticeTest, PagesChangedByOtherMeansAreShownAgainWhole) {
   PumpFixture f;
   f.Context.State.OperationActive = true;
-  f.Context.AddReportEntry("", "", "", "", "m1", reporting::kMessages);
+  f.Context.AddMessage("m1");
   f.Context.Reports.Page(reporting::kMessages).Append("written past the context");
   f.Context.FlushNotices();
   EXPECT_EQ(f.Host.Notices, (std::vector<ChangeNotice>{{Changed::Report, reporting::kMessages, RowChange::Reset}}));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 #include "fuzz_home.h"
 #include "confined_file_system.h"
 #include "settings/batch_file.h"

@@ -7,7 +7,7 @@
 namespace halvoren::testing {
 
 SettingsFixture::SettingsFixture() {
-  Context = std::make_unique<engine::SyncContext>(Faults, Host, Home.Root());
+  Context = std::make_unique<engine::SyncContext>(Faults, Host, Home.Root(), Time);
   Tree.AddFolder("src");
   Tree.AddFolder("dst");
   Context->SourceFolder = Tree.Path("src");
@@ -38,7 +38,7 @@ void SettingsFixture::FillActiveRow(int row, const std::string& source, const st
 }
 
 SecondRun::SecondRun(SettingsFixture& first) {
-  Context = std::make_unique<engine::SyncContext>(first.Faults, Host, first.Home.Root());
+  Context = std::make_unique<engine::SyncContext>(first.Faults, Host, first.Home.Root(), first.Time);
   Context->SourceFolder = first.Context->SourceFolder;
   Context->TargetFolder = first.Context->TargetFolder;
   Context->Pump.Interval = {};

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 #include "platform/fault_file_system.h"
 #include "platform/posix_file_system.h"
 #include "settings/batch_run.h"
 #include "settings/settings_state.h"
+#include "support/fixed_clock.h"
 #include "support/temp_tree.h"
 
 namespace halvoren::testing {
@@ -27,6 +28,8 @@ struct SettingsFixture : engine::PanelRefresher {
   platform::PosixFileSystem Disk;
   platform::FaultFileSystem Faults{Disk};
   engine::ScriptedHost Host;
+  // Starts at the real now and stands still; a test sets Wall for a date of its own.
+  FixedClock Time{CurrentSeconds()};
   std::unique_ptr<engine::SyncContext> Context;
   settings::SettingsState Settings;
   std::unique_ptr<settings::SettingsBatchSource> BatchSource;

@@ -2,6 +2,7 @@
 // what the engine asked of them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +86,7 @@ class CountingArchive : public engine::ArchiveSide {
   int AddFile(const std::string&, const std::string&) override { return engine::kTransferDone; }
   int ExtractFile(const std::string&, const std::string&) override { return engine::kTransferDone; }
   int ProcessFolder(engine::Side) override { return engine::kTransferDone; }
+  std::optional<std::vector<std::string>> StoredFiles() override { return std::nullopt; }
   std::string FolderArchive(const std::string& folder) override { return folder + "A.ZIP"; }
   int DeleteMembers(const std::string&, const std::vector<std::string>&) override { return engine::kTransferDone; }
   void Abort() override { ++Aborts; }

@@ -151,7 +151,7 @@ void MainSyncFormTest::TodayWritesTheUpperBound() {
   auto* from = w.Get<QLineEdit>("UseDateFrom");
   const QString before = from->text();
   w.Get<QPushButton>("TodayFrom")->click();
-  const QString today = QString::fromStdString(engine::TypedDateText(platform::DosToday()));
+  const QString today = QString::fromStdString(engine::TypedDateText(platform::DosToday(w.context.Time)));
   QCOMPARE(w.Get<QLineEdit>("UseDateTo")->text(), today);
   QCOMPARE(from->text(), before);
   QCOMPARE(w.context.Options.DateToLabel, engine::ParseTypedDate(today.toStdString()));
@@ -166,7 +166,7 @@ void MainSyncFormTest::AllGivesTheWholeRange() {
   w.Get<QRadioButton>("UseDatesAll")->click();
   const QString expected = QStringLiteral("File Dates: ") +
                            QString::fromStdString(platform::ShortDateText(0x00210000)) + QStringLiteral(" To: ") +
-                           QString::fromStdString(platform::ShortDateText(platform::DosToday()));
+                           QString::fromStdString(platform::ShortDateText(platform::DosToday(w.context.Time)));
   QCOMPARE(w.Get<QLabel>("UseFileDatesLabel")->text(), expected);
   QVERIFY(!w.Get<QLineEdit>("UseDateFrom")->isEnabled());
   QVERIFY(w.relists > 0);
