@@ -166,7 +166,8 @@ class FileSystem {
   [[nodiscard]] virtual IoValue<std::uint32_t> GetAttributes(const std::string& path) = 0;
   // Sets the permission bits (mode & 07777) of an open file.
   [[nodiscard]] virtual IoStatus SetPermissions(FileHandle handle, std::uint32_t mode) = 0;
-  // Gives an open file an owner and group (only a privileged process can give it away).
+  // Gives a file this process has just created an owner and group (only a privileged process
+  // can give it away); nothing to do when they are this process's own.
   [[nodiscard]] virtual IoStatus SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) = 0;
 
   // The mark of a file this program is still writing (the extended attribute

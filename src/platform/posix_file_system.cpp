@@ -790,6 +790,10 @@ IoStatus PosixFileSystem::SetPermissions(FileHandle handle, std::uint32_t mode) 
 }
 
 IoStatus PosixFileSystem::SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) {
+  // A new file already belongs to this process: one call fewer for nearly every copy.
+  static const uid_t ownUser = geteuid();
+  static const gid_t ownGroup = getegid();
+  if (static_cast<uid_t>(owner) == ownUser && static_cast<gid_t>(group) == ownGroup) return {};
   if (fchown(handle, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0) return {};
   return Failure();
 }
