@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "ui/dialog_calls.h"
+#include "engine/console_host.h"
 #include "engine/context.h"
 #include "ui/main_sync_form.h"
 
@@ -51,6 +52,12 @@ QMessageBox::Icon IconOf(engine::BoxKind kind) {
 TQtHost::TQtHost() { sincePump_.start(); }
 
 void TQtHost::ProcessEvents() {
+  // Ctrl-C or SIGTERM is a confirmed stop of the operation going on, asked nothing.
+  if (form_ != nullptr && !signalDelivered_ && engine::ConsoleHost::StopSignalled() &&
+      (form_->Context().State.RunActive || form_->Context().BusyCount > 0)) {
+    signalDelivered_ = true;
+    form_->Context().State.StopRequest = 2;
+  }
   if (sincePump_.isValid() && sincePump_.elapsed() < kPumpIntervalMs) return;
   QApplication::processEvents(QEventLoop::AllEvents);
   sincePump_.restart();

@@ -45,6 +45,7 @@ class TQtHost final : public engine::Host {
   TMainSyncForm* form_ = nullptr;
   QElapsedTimer sincePump_;
   bool cursorOverridden_ = false;
+  bool signalDelivered_ = false;
 };
 
 }  // namespace halvoren::ui
