@@ -49,7 +49,16 @@ QMessageBox::Icon IconOf(engine::BoxKind kind) {
 
 }  // namespace
 
-TQtHost::TQtHost() { sincePump_.start(); }
+TQtHost::TQtHost() {
+  sincePump_.start();
+  sinceProgress_.start();
+}
+
+void TQtHost::FlushProgress() {
+  progressPending_ = false;
+  sinceProgress_.restart();
+  if (form_ != nullptr) form_->Repaint(engine::Changed::Counters);
+}
 
 void TQtHost::ProcessEvents() {
   // Ctrl-C or SIGTERM is a confirmed stop of the operation going on, asked nothing.
@@ -59,6 +68,7 @@ void TQtHost::ProcessEvents() {
     form_->Context().State.StopRequest = 2;
   }
   if (sincePump_.isValid() && sincePump_.elapsed() < kPumpIntervalMs) return;
+  if (progressPending_) FlushProgress();
   QApplication::processEvents(QEventLoop::AllEvents);
   sincePump_.restart();
 }
@@ -100,7 +110,8 @@ void TQtHost::SetBusyCursor(bool busy) {
     QApplication::restoreOverrideCursor();
     cursorOverridden_ = false;
   }
-  if (form_ != nullptr) form_->Repaint(engine::Changed::Counters);
+  // The Stop button follows the busy count with the rest of the progress display.
+  NotifyChanged(engine::Changed::Counters);
 }
 
 void TQtHost::LockControls(bool locked) {
@@ -109,6 +120,17 @@ void TQtHost::LockControls(bool locked) {
 
 void TQtHost::NotifyChanged(engine::Changed what) {
   if (form_ == nullptr) return;
+  const engine::SyncContext& context = form_->Context();
+  const bool progressOnly = what == engine::Changed::Counters || what == engine::Changed::Gauges ||
+                            what == engine::Changed::Report || what == engine::Changed::SourceList ||
+                            what == engine::Changed::TargetList;
+  if (progressOnly && (context.State.RunActive || context.BusyCount > 0) &&
+      sinceProgress_.elapsed() < kProgressIntervalMs) {
+    progressPending_ = true;
+    return;
+  }
+  progressPending_ = false;
+  sinceProgress_.restart();
   form_->Repaint(what);
   if (DuringRun && what == engine::Changed::Counters && form_->Context().State.RunActive) DuringRun();
 }

@@ -223,6 +223,13 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
   const QString shots = QString::fromLocal8Bit(qgetenv("HALVOREN_SCREENSHOTS"));
   QObject::connect(about, &TAboutBox::AutoStartDue, form_.get(), [&] {
     if (!shots.isEmpty()) {
+      // The pictures are taken of an interactive start, its folders pointed at.
+      if (plan.Unattended) {
+        ending = app::kExitNotStarted;
+        QApplication::exit(*ending);
+        return;
+      }
+      (void)autoStart();
       TakeScreenshots(*form_, host_, shots);
       // Nothing of the pictures' run is kept as the user's settings.
       parts_->Settings.SaveSettingsOnExit = false;
@@ -248,6 +255,13 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
     QApplication::exit(*ending);
   });
   signalWatch.start();
+
+  // The program's own timers (the queue of monitored and scheduled runs, the schedule) run from
+  // the window's loop.
+  QTimer automationTimers;
+  automationTimers.setInterval(100);
+  QObject::connect(&automationTimers, &QTimer::timeout, form_.get(), [this] { parts_->Automation.Timers.RunDue(); });
+  automationTimers.start();
 
   int status = QApplication::exec();
   host_.SetForm(nullptr);
