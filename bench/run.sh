@@ -10,6 +10,9 @@
 # BENCH_REPEAT (5), BENCH_REPEAT_BIG (3, for set D), BENCH_BIG_MIB (size of each file of D),
 # HALVOREN32 (the program; default: built into build/ first).
 # Timings are warm-cache: the page cache is not dropped between runs (that needs root).
+# Halvoren32 flushes the target file systems (syncfs) before it reports "Done!", rsync and cp do
+# not: "first" times each tool alone, "first+sync" adds a final sync to every tool, and the line
+# under the table sets Halvoren's "first" against "rsync -a; sync", both with the data on disk.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
@@ -201,4 +204,11 @@ awk '
       printf "%-4s %-14s %10s %10s %10s %9s %9s\n", part[1], part[2], h, r, c, hr, hc
     }
   }' "$results"
-echo "times are medians of the runs; first+sync includes a final sync; warm cache."
+awk '
+  $2 == "first" && $3 == "halvoren" { h[$1] = $4 }
+  $2 == "first+sync" && $3 == "rsync" { r[$1] = $4 }
+  END {
+    for (set in h) if (set in r && r[set] > 0)
+      printf "set %s first sync, flushed on both sides: halvoren %.3fs, rsync -a; sync %.3fs, H/rsync %.2f\n", set, h[set], r[set], h[set] / r[set]
+  }' "$results" | sort
+echo "times are medians of the runs; first+sync includes a final sync; Halvoren flushes its targets itself; warm cache."

@@ -1,5 +1,7 @@
 #include "app/console_start.h"
 
+#include "app/program.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -18,10 +20,8 @@
 #include "automation/schedule.h"
 #include "automation/switches.h"
 #include "platform/locale_format.h"
-#include "compression/compressed_hooks.h"
 #include "engine/console_host.h"
 #include "engine/context.h"
-#include "engine/option_entries.h"
 #include "engine/originator.h"
 #include "engine/run_driver.h"
 #include "engine/stop_and_errors.h"
@@ -30,7 +30,6 @@
 #include "platform/text.h"
 #include "reporting/report_lists.h"
 #include "settings/batch_file.h"
-#include "settings/batch_run.h"
 #include "settings/config_file.h"
 #include "settings/settings_state.h"
 
@@ -314,7 +313,8 @@ class ConsoleFrontend final : public StartFrontend {
 // running: with a window for the user (an interactive start, a stopped countdown or run), on
 // the console only for "-S" and "-R".
 std::optional<int> EndingStatus(const automation::StartResult& result, bool stopped, bool windowed,
-                                const std::string& statusText, const std::string& logFailure) {
+                                engine::RunOutcome outcome, const std::string& statusText,
+                                const std::string& logFailure) {
   switch (result.Ending) {
     case automation::StartEnding::Refused:
       return NotStarted(result.Failure);
@@ -342,8 +342,16 @@ std::optional<int> EndingStatus(const automation::StartResult& result, bool stop
   }
   if (stopped) return kExitStopped;
   if (!result.Ran) return NotStarted("the run did not start (status: " + statusText + ")");
-  if (statusText == "Done: There are messages!" || !logFailure.empty()) return kExitMessages;
-  if (statusText == "Done!") return kExitDone;
+  switch (outcome) {
+    case engine::RunOutcome::DoneWithMessages:
+      return kExitMessages;
+    case engine::RunOutcome::Done:
+      return logFailure.empty() ? kExitDone : kExitMessages;
+    case engine::RunOutcome::Stopped:
+      return kExitStopped;
+    case engine::RunOutcome::NotStarted:
+      break;
+  }
   Fail("the run did not start (status: " + statusText + ")");
   return kExitNotStarted;
 }
@@ -400,37 +408,26 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
     }
   }
 
-  engine::SyncContext context(fs, frontend.Host(), programFolder);
+  Program program(frontend.Host(), programFolder);
+  engine::SyncContext& context = program.Context;
+  settings::SettingsState& settings = program.Settings;
+  automation::AutomationContext& automation = program.Automation;
   context.Unattended = plan.Unattended;
-  settings::SettingsState settings;
-  settings::ConnectBatchHooks(context, settings);
-  const std::string defaultConfig = settings::DefaultConfigFilePath(programFolder);
   // The default configuration is read at start; an unattended run never saves it.
-  settings::LoadStartupSettings(context, settings, fs, defaultConfig);
-  // The archive layer reads the password and the extension from the settings at every operation.
-  compression::ZipComponent zip(context, settings.PassWordName, settings.CompressedExt);
-  compression::ConnectCompression(context, zip);
-
-  automation::SteadyClock clock;
-  automation::AutomationContext automation(context, clock, programFolder);
+  program.LoadStartupSettings();
   automation.Arguments = line;
   automation.MinuteMs = MinuteMsFromEnvironment();
-  automation.LoadConfigFile = [&](const std::string& path) {
-    (void)settings::LoadSwitchSettings(context, settings, fs, path, defaultConfig);
-  };
-  automation.Batch.RowCount = [&] { return settings.Batch.Active.DataRows(); };
-  automation.Batch.Source = [&](int row) { return settings.Batch.Active.Cell(row, settings::kColSource); };
-  automation.Batch.SelectRow = [&](int row) { settings.Batch.Active.Selected = row; };
   if (!frontend.Windowed()) automation.Notice = [](const std::string& text) { Fail(text); };
 
   // Every unattended run, the first and the scheduled or monitored ones: its summary, its
   // report files, and whether its log could be written. Runs started at the window are the
   // user's and stay in the window.
   std::string logFailure;
+  engine::RunOutcome lastOutcome = engine::RunOutcome::NotStarted;
   const engine::Originator originator =
       plan.PreSync ? engine::Originator::PreReportButton : engine::Originator::SyncButton;
   automation.RunSync = [&] {
-    engine::SyncButtonClick(context, originator);
+    lastOutcome = program.Synchronize(originator);
     if (!plan.Unattended) return;
     frontend.BeforeSummary();
     const bool stopped = engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
@@ -444,12 +441,7 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
     }
   };
 
-  automation::StartServices services;
-  services.ReadProConfig = [&] { settings::ReadProConfig(context, settings, fs, defaultConfig, defaultConfig); };
-  services.LoadBatchFile = [&](const std::string& path) {
-    settings::RunBatchFile(context, settings, settings::BatchSender::PaneOpen, path);
-    (void)settings::InitiateBatchItem(context, settings, 1);
-  };
+  automation::StartServices services = program.SharedServices();
   services.OpenFolder = [&](const std::string& folder, bool targetPanel) {
     if (folder.empty()) return;
     (targetPanel ? context.TargetFolder : context.SourceFolder) = AbsoluteFolder(folder);
@@ -480,14 +472,14 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
     return {};
   };
 
-  const StartParts parts{plan, context, settings, automation, zip, fs, defaultConfig};
+  const StartParts parts{plan, context, settings, automation, program.Zip, program.Fs, program.DefaultConfig()};
   frontend.Attach(parts, services);
 
   return frontend.Run([&]() -> std::optional<int> {
     const automation::StartResult result = automation::AutoStart(automation, plan, services);
     frontend.BeforeSummary();
     const bool stopped = automation.StopPresses > 0 || engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
-    return EndingStatus(result, stopped, frontend.Windowed(), context.StatusText, logFailure);
+    return EndingStatus(result, stopped, frontend.Windowed(), lastOutcome, context.StatusText, logFailure);
   });
 }
 

@@ -33,7 +33,7 @@ void OpenPanels(const StartPlan& plan, const StartServices& services) {
 void RefreshPanels(AutomationContext& automation, const StartServices& services) {
   if (services.RefreshPanels) {
     services.RefreshPanels();
-  } else if (automation.Sync.RefreshFileListings) {
+  } else {
     automation.Sync.RefreshFileListings();
   }
 }

@@ -10,34 +10,37 @@
 
 namespace halvoren::automation {
 
-bool BatchSources::Loaded() const {
-  return RowCount && Source && RowCount() >= 1 && !Source(1).empty();
+bool BatchRows::Loaded() const {
+  return sync_.Batch != nullptr && sync_.Batch->RowCount() >= 1 && !sync_.Batch->RowSource(1).empty();
 }
 
-std::vector<int> BatchSources::RowsWithSource() const {
+std::vector<int> BatchRows::RowsWithSource() const {
   std::vector<int> rows;
-  if (!RowCount || !Source) return rows;
-  const int last = RowCount();
+  if (sync_.Batch == nullptr) return rows;
+  const int last = sync_.Batch->RowCount();
   for (int row = 1; row <= last; ++row) {
-    if (!Source(row).empty()) rows.push_back(row);
+    if (!sync_.Batch->RowSource(row).empty()) rows.push_back(row);
   }
   return rows;
 }
 
-AutomationContext::AutomationContext(engine::SyncContext& sync, Clock& clock, std::string programFolder)
-    : Sync(sync), ProgramFolder(std::move(programFolder)), Timers(clock), Watch(Queue) {
-  Timers.SetAction(TimerId::Tick, [this] { HalfSecondTick(*this); });
-  Timers.SetAction(TimerId::Schedule, [this] { SchedRunTimerTimer(*this); });
-  RunSync = [this] { engine::SyncButtonClick(Sync, engine::Originator::SyncButton); };
-  Sleep = [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); };
-  Sync.Hooks.RestartMonitor = [this] { RestartMonitor(*this); };
-  Sync.Hooks.ClearMonitorQueue = [this] { Queue.Clear(); };
+std::string BatchRows::Source(int row) const { return sync_.Batch != nullptr ? sync_.Batch->RowSource(row) : std::string(); }
+
+void BatchRows::SelectRow(int row) const {
+  if (sync_.Batch != nullptr) sync_.Batch->SelectRow(row);
 }
 
-AutomationContext::~AutomationContext() {
-  Sync.Hooks.RestartMonitor = nullptr;
-  Sync.Hooks.ClearMonitorQueue = nullptr;
+AutomationContext::AutomationContext(engine::SyncContext& sync, Clock& clock, std::string programFolder)
+    : Sync(sync), ProgramFolder(std::move(programFolder)), Timers(clock), Watch(Queue), Batch(sync) {
+  Timers.SetAction(TimerId::Tick, [this] { HalfSecondTick(*this); });
+  Timers.SetAction(TimerId::Schedule, [this] { SchedRunTimerTimer(*this); });
+  RunSync = [this] { (void)engine::SyncButtonClick(Sync, engine::Originator::SyncButton); };
+  Sleep = [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); };
 }
+
+void AutomationContext::StopConfirmed() { RestartMonitor(*this); }
+
+void AutomationContext::StopShown() { Queue.Clear(); }
 
 void PressStop(AutomationContext& automation) {
   engine::StopButtonClick(automation.Sync);
@@ -50,7 +53,7 @@ void HalfSecondTick(AutomationContext& automation) {
     if (automation.Notice) {
       automation.Notice(notice);
     } else {
-      (void)engine::HandleRunError(automation.Sync, notice, 0);
+      (void)engine::HandleRunError(automation.Sync, notice, engine::kErrorDefaultBox);
     }
   }
   UpdateTrayTip(automation);

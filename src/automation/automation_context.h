@@ -13,6 +13,7 @@
 #include "automation/command_line.h"
 #include "automation/monitor.h"
 #include "automation/scheduler.h"
+#include "engine/stop_listener.h"
 
 namespace halvoren::engine {
 class SyncContext;
@@ -38,27 +39,30 @@ struct TrayState {
   std::string Tip = kTrayTipAtRest;
 };
 
-// The active batch list as the automatic runs see it; with RowCount or Source unset there is
-// no list.
-struct BatchSources {
-  // The last row number (rows count from 1).
-  std::function<int()> RowCount;
-  std::function<std::string(int row)> Source;
-  // Makes the row the grid's current row (selection only; its settings are not loaded).
-  std::function<void(int row)> SelectRow;
+// The active batch list as the automatic runs see it: the sync context's batch source; without
+// one there is no list.
+class BatchRows {
+ public:
+  explicit BatchRows(engine::SyncContext& sync) : sync_(sync) {}
 
   // A batch list is loaded when row 1 has a source.
   [[nodiscard]] bool Loaded() const;
   // The rows whose source is not empty, in order.
   [[nodiscard]] std::vector<int> RowsWithSource() const;
+  [[nodiscard]] std::string Source(int row) const;
+  // Makes the row the grid's current row (selection only; its settings are not loaded).
+  void SelectRow(int row) const;
+
+ private:
+  engine::SyncContext& sync_;
 };
 
-class AutomationContext {
+// A confirmed stop restarts the monitor and drops the queued runs: registered with the sync
+// context as one of its stop listeners (engine::StopRegistration) by whoever owns both.
+class AutomationContext final : public engine::StopListener {
  public:
-  // Sets the timers' actions (the tick's tray tip and queue runner, the schedule timer) and the
-  // monitor hooks of `sync`'s confirmed stop; the destructor takes the hooks back.
+  // Sets the timers' actions (the tick's tray tip and queue runner, the schedule timer).
   AutomationContext(engine::SyncContext& sync, Clock& clock, std::string programFolder);
-  ~AutomationContext();
   AutomationContext(const AutomationContext&) = delete;
   AutomationContext& operator=(const AutomationContext&) = delete;
 
@@ -83,7 +87,7 @@ class AutomationContext {
   // Presses of Stop since the unattended run last looked.
   int StopPresses = 0;
 
-  BatchSources Batch;
+  BatchRows Batch;
   // Loads a "-C" configuration file quietly when it carries a compile date; nothing otherwise.
   std::function<void(const std::string& path)> LoadConfigFile;
   // The Synchronize command; engine::SyncButtonClick unless replaced.
@@ -93,6 +97,9 @@ class AutomationContext {
   std::function<void(const std::string& text)> Notice;
   // The one-second pause of a monitor restart; tests shorten it.
   std::function<void(int milliseconds)> Sleep;
+
+  void StopConfirmed() override;
+  void StopShown() override;
 };
 
 // The Stop button: the stop request and one more press counted.

@@ -179,7 +179,7 @@ void MonitorSourceDriveCheckClick(AutomationContext& automation) {
   for (int row : automation.Batch.RowsWithSource()) {
     const std::string source = automation.Batch.Source(row);
     RunSourcemonitor(automation, source, subTree, row);
-    (void)engine::HandleRunError(sync, kMonitoringMessage + source, 0);
+    (void)engine::HandleRunError(sync, kMonitoringMessage + source, engine::kErrorDefaultBox);
   }
   engine::SetOption(sync, engine::Option::RunBatchList, false);
 }
@@ -209,9 +209,9 @@ bool RunQueuedRow(AutomationContext& automation, int row) {
   if (!automation.Batch.Loaded()) {
     automation.RunSync();
   } else {
-    if (automation.Batch.SelectRow) automation.Batch.SelectRow(row);
-    if (sync.RefreshFileListings) sync.RefreshFileListings();
-    if (sync.Batch.InitiateBatchItem) (void)sync.Batch.InitiateBatchItem(row);
+    automation.Batch.SelectRow(row);
+    sync.RefreshFileListings();
+    if (sync.Batch != nullptr) (void)sync.Batch->InitiateBatchItem(row);
     if (!automation.Batch.Source(row).empty()) automation.RunSync();
   }
   // Queued again by the schedule, or changed while it ran: once more, at once.
@@ -241,9 +241,9 @@ void RunRealTimeSync(AutomationContext& automation) {
     }
   } else {
     // The monitor alone with the source folder as its own target: nothing to synchronise.
-    if (automation.Batch.Loaded() && automation.Batch.SelectRow) automation.Batch.SelectRow(1);
+    if (automation.Batch.Loaded()) automation.Batch.SelectRow(1);
     (void)automation.Queue.PopFront();
-    if (sync.RefreshFileListings) sync.RefreshFileListings();
+    sync.RefreshFileListings();
   }
 
   automation.RealTimeBusy = false;

@@ -1,20 +1,8 @@
 #include "automation/scheduler.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace halvoren::automation {
-
-std::int64_t SteadyClock::NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-void SteadyClock::SleepUntil(std::int64_t ms) {
-  const std::int64_t left = ms - NowMs();
-  if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(left));
-}
 
 Scheduler::Scheduler(Clock& clock) : clock_(clock) {
   SetInterval(TimerId::Tick, kTickMs);

@@ -9,22 +9,11 @@
 #include <functional>
 #include <optional>
 
+#include "platform/clock.h"
+
 namespace halvoren::automation {
 
-// A monotonic clock in milliseconds.
-class Clock {
- public:
-  virtual ~Clock() = default;
-  [[nodiscard]] virtual std::int64_t NowMs() = 0;
-  // Returns at `ms` or later (a fake clock just moves to it).
-  virtual void SleepUntil(std::int64_t ms) = 0;
-};
-
-class SteadyClock final : public Clock {
- public:
-  [[nodiscard]] std::int64_t NowMs() override;
-  void SleepUntil(std::int64_t ms) override;
-};
+using platform::Clock;
 
 enum class TimerId : int { Tick = 0, Clock = 1, Schedule = 2 };
 

@@ -27,8 +27,6 @@ namespace {
 using platform::FileHandle;
 using platform::kNoHandle;
 
-constexpr std::uint32_t kMemberAttributes =
-    platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
 constexpr std::size_t kExtractBlock = 64 * 1024;
 
 bool SamePath(const std::string& a, const std::string& b) {
@@ -101,7 +99,7 @@ class OpenZip {
 
 std::uint32_t MemberAttributes(zip_uint8_t opsys, zip_uint32_t external, const std::string& name) {
   const std::uint32_t low = external & 0xFFu;
-  std::uint32_t bits = low & (kMemberAttributes | platform::kAttrDirectory);
+  std::uint32_t bits = low & (platform::kAttrFileBits | platform::kAttrDirectory);
   if (opsys == ZIP_OPSYS_UNIX) {
     const std::uint32_t mode = external >> 16;
     if (mode != 0 && (mode & 0222u) == 0) bits |= platform::kAttrReadOnly;
@@ -655,7 +653,7 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
     sources.push_back(std::move(source));
 
     const bool stored = IsStoredOnly(item.Name);
-    const std::uint32_t bits = item.Entry.Attributes & kMemberAttributes;
+    const std::uint32_t bits = item.Entry.Attributes & platform::kAttrFileBits;
     const std::uint32_t mode = S_IFREG | ((bits & platform::kAttrReadOnly) ? 0444u : 0644u);
     const bool encrypt = !options.Password.empty();
     if (zip_set_file_compression(archive, index, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
@@ -872,7 +870,7 @@ MemberResult MemberExtractor::ExtractOne(const std::string& name, ZipOutcome& ou
     return failure("setting the time of " + target + ": " + std::strerror(timed.Error), timed.Error);
   }
   // A failed attribute change is ignored, as for any copy.
-  (void)fs.SetNewFileAttributes(handle, member.Attributes & kMemberAttributes);
+  (void)fs.SetNewFileAttributes(handle, member.Attributes & platform::kAttrFileBits);
   auto closed = fs.Close(handle);
   handle = kNoHandle;
   if (!closed) {

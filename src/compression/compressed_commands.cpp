@@ -53,7 +53,7 @@ std::string Question(const SyncContext& context, const std::string& head, const 
 
 void Finish(SyncContext& context) {
   context.SetCursor(false);
-  context.State.StopRequest = 0;
+  context.State.StopRequest = engine::kNoStop;
   context.Ui.LockControls(false);
   context.StatusMsg("Ready");
 }
@@ -67,7 +67,7 @@ void CompressOrConsolidate(SyncContext& context, ZipComponent& zip, Side side, c
   counters.TotalFilesCheckedValue = 0;
   counters.TotalFileCount = 0;
   context.State.Progress.DirGauge = 0;
-  context.Reports.ClearReport();
+  context.ClearReport();
   context.State.DirDelList.clear();
   context.Ui.NotifyChanged(engine::Changed::Counters);
 
@@ -85,7 +85,7 @@ void CompressOrConsolidate(SyncContext& context, ZipComponent& zip, Side side, c
     panel.ViewCompressed = false;
     Show(context, zip, side, folder, hooks);
     // A stop met while listing leaves the folder alone; the walk ends at its next poll.
-    if (context.State.StopRequest > 0) return;
+    if (context.State.StopRequest > engine::kNoStop) return;
     const engine::FileList& list = side == Side::Source ? context.SourceList : context.TargetList;
     counters.DirFileCount = static_cast<std::int64_t>(list.Items.size());
 
@@ -150,7 +150,7 @@ void ExpandCompressedFolder(SyncContext& context, ZipComponent& zip, Side side, 
   (void)WalkFolders(context, start, context.Options.IncludeSubFolderOption, [&](const std::string& folder) {
     panel.ViewCompressed = false;
     Show(context, zip, side, folder, hooks);
-    if (context.State.StopRequest > 0) return;
+    if (context.State.StopRequest > engine::kNoStop) return;
     zip.FilesToProcess.clear();
     zip.ExtractDirectory = folder;
     context.ArchiveName = CommandArchivePath(folder, zip.CompressedExt());
@@ -169,12 +169,12 @@ bool ChangePassword(SyncContext& context, ZipComponent& zip,
     if (!answer) return false;
     if (answer->Old == zip.Password()) {
       zip.SetPassword(answer->New);
-      if (context.MarkBatchRowChanged) context.MarkBatchRowChanged();
+      if (context.Batch != nullptr) context.Batch->MarkSelectedRowChanged();
       for (const std::string& path : archives) {
         ZipArchive archive(context.Fs, path);
         const ZipOutcome outcome = archive.ChangePassword(answer->Old, answer->New);
         if (outcome.Status == ZipStatus::WrongPassword) {
-          engine::HandleRunError(context, WrongPasswordMessage(path), 0);
+          engine::HandleRunError(context, WrongPasswordMessage(path), engine::kErrorDefaultBox);
         } else {
           (void)ZipResult(context, outcome, "changing the password");
         }

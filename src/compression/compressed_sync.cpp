@@ -1,5 +1,6 @@
 #include "compression/compressed_sync.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/context.h"
@@ -17,8 +18,6 @@ namespace {
 using engine::Side;
 using engine::SyncContext;
 
-constexpr std::uint32_t kListedAttributes =
-    platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
 constexpr std::size_t kIncludeTextLimit = 100;
 
 std::string SideFolder(const SyncContext& context, Side side) {
@@ -49,7 +48,7 @@ CompressionLevel LevelOf(engine::CompressionSpeedChoice speed) {
 void PollDuringOperation(SyncContext& context, ZipComponent& zip) {
   if (engine::PollStop(context) <= 0) return;
   zip.Abort();
-  context.State.StopRequest = 25;
+  context.State.StopRequest = engine::kStopForcedByArchive;
 }
 
 // The events of add, extract and delete as the window shows them.
@@ -105,7 +104,7 @@ ArchiveEvents OperationEvents(SyncContext& context, ZipComponent& zip) {
   events.OnPwdQuery = [&context](const std::string& name) {
     const int answer = engine::HandleRunError(context, WrongPasswordMessage(name), engine::kErrorAbortIgnore);
     if (answer != engine::kMrAbort) return true;
-    context.State.StopRequest = 25;
+    context.State.StopRequest = engine::kStopForcedByArchive;
     return false;
   };
   return events;
@@ -133,19 +132,38 @@ bool MatchesAny(const std::vector<std::string>& patterns, const std::string& nam
 }
 
 // A message given once per report: an archive listed several times in a run tells it once.
-void ReportOnce(SyncContext& context, const std::string& message) {
+void ReportOnce(SyncContext& context, ZipComponent& zip, const std::string& message) {
   if (context.Reports.Page(reporting::kMessages).FindNoCase(message) >= 0) return;
-  engine::HandleRunError(context, message, engine::kErrorLogOnly);
+  zip.TellLogOnly(message);
 }
 
-void ReportDuplicates(SyncContext& context, const ZipOutcome& outcome, const std::string& archive) {
+void ReportDuplicates(SyncContext& context, ZipComponent& zip, const ZipOutcome& outcome, const std::string& archive) {
   for (const std::string& name : outcome.Duplicates) {
-    ReportOnce(context, engine::MessageLabel("Zip Error:") + "member passed over, a later one of its name is used: " +
-                            name + " in " + archive);
+    ReportOnce(context, zip,
+               engine::MessageLabel("Zip Error:") + "member passed over, a later one of its name is used: " + name +
+                   " in " + archive);
   }
 }
 
 }  // namespace
+
+void ZipComponent::TellLogOnly(const std::string& message) {
+  engine::HandleRunError(context_, message, engine::kErrorLogOnly);
+  if (context_.Log.LogOpen() == 0 && std::find(held_.begin(), held_.end(), message) == held_.end()) {
+    held_.push_back(message);
+  }
+}
+
+void ZipComponent::WriteHeldMessages() {
+  if (context_.Log.LogOpen() == 0) return;
+  // Only those of this run: a new run clears the report, and its own listing tells them again.
+  for (const std::string& message : held_) {
+    if (context_.Reports.Page(reporting::kMessages).FindNoCase(message) >= 0) {
+      context_.WriteLogLine(message, reporting::LogKind::FileErrorLine);
+    }
+  }
+  held_.clear();
+}
 
 ZipArchive ZipComponent::Archive(const std::string& path) const {
   if (context_.ProgramFolder.empty()) return ZipArchive(context_.Fs, path);
@@ -176,7 +194,7 @@ int ZipComponent::ExtractMember(const std::string& member) {
       extractor_.reset();
       return ZipResult(context_, opened, "expanding");
     }
-    ReportDuplicates(context_, opened, context_.ArchiveName);
+    ReportDuplicates(context_, *this, opened, context_.ArchiveName);
   }
   ZipOutcome outcome;
   int spaceAnswer = 0;
@@ -216,17 +234,15 @@ void ZipComponent::EndFolder() {
 }
 
 ZipComponent::ZipComponent(engine::SyncContext& context, std::string& passWordName, const std::string& compressedExt)
-    : context_(context), password_(passWordName), compressedExt_(compressedExt) {
-  context_.Hooks.AbortCompression = [this] { Abort(); };
-}
+    : context_(context), password_(passWordName), compressedExt_(compressedExt) {}
 
-ZipComponent::~ZipComponent() { context_.Hooks.AbortCompression = nullptr; }
+ZipComponent::~ZipComponent() = default;
 
 int MemberSpaceCheck(SyncContext& context, const ArchiveMember& member, const std::string& folder) {
   if (context.Options.IgnoreTargetSpace || platform::IsNetworkPath(folder)) return engine::kTransferDone;
   const std::int64_t freeSpace = context.Fs.FreeSpace(folder);
   if (freeSpace == -1 || freeSpace >= member.Size) return engine::kTransferDone;
-  const std::vector<platform::MountEntry> mounts = context.Mounts.empty() ? platform::ReadMounts() : context.Mounts;
+  const std::vector<platform::MountEntry> mounts = context.CurrentMounts();
   const std::string root = platform::UpperCase(platform::DriveRoot(folder, mounts));
   const int answer = engine::HandleRunError(
       context, "Target Drive \"" + root + "\" Does Not Have Enough Available Space!", engine::kErrorDiskFull);
@@ -258,11 +274,13 @@ std::string CommandArchivePath(const std::string& folder, const std::string& com
 }
 
 std::string FolderArchiveName(const engine::SyncContext& context, const ZipComponent& zip, Side side) {
-  const std::vector<platform::MountEntry> mounts = context.Mounts.empty() ? platform::ReadMounts() : context.Mounts;
+  const std::vector<platform::MountEntry> mounts = context.CurrentMounts();
   return FolderArchivePath(SideFolder(context, side), zip.CompressedExt(), mounts);
 }
 
 std::size_t FillListFromArchive(SyncContext& context, ZipComponent& zip, Side side) {
+  // The walk's listings come after the log has opened; those of the run's start do not.
+  zip.WriteHeldMessages();
   engine::FileList& list = SideList(context, side);
   list.Clear();
   if (!context.Options.IncludeString.ends_with(';')) {
@@ -280,7 +298,7 @@ std::size_t FillListFromArchive(SyncContext& context, ZipComponent& zip, Side si
     const std::optional<std::string> name = MemberFileName(member.Name);
     if (name && !(member.Attributes & platform::kAttrDirectory) && MatchesAny(patterns, *name) &&
         engine::SelectListedFile(context, *name, folder, side, member.CompressedSize,
-                                 member.Attributes & kListedAttributes, member.DosTime, member.Size)) {
+                                 member.Attributes & platform::kAttrFileBits, member.DosTime, member.Size)) {
       zip.ListedBytes += member.Size;
     }
     if (engine::PollStop(context) > 0) zip.Abort();
@@ -288,8 +306,8 @@ std::size_t FillListFromArchive(SyncContext& context, ZipComponent& zip, Side si
   {
     ZipComponent::Running running(zip, archive);
     const ZipOutcome outcome = archive.List();
-    ReportDuplicates(context, outcome, context.ArchiveName);
-    (void)ZipResult(context, outcome, "reading archive contents");
+    ReportDuplicates(context, zip, outcome, context.ArchiveName);
+    (void)ZipResult(context, outcome, "reading archive contents", &zip);
   }
   if (context.State.OperationActive && side == Side::Source) context.Counters.TotalFileCount += count;
   context.Ui.NotifyChanged(ListChanged(side));
@@ -362,7 +380,7 @@ int RunZipOperation(SyncContext& context, ZipComponent& zip, ZipMode mode) {
       result = ZipResult(context, outcome, "compressing");
     } else {
       const ZipOutcome outcome = archive.Extract(zip.FilesToProcess, zip.ExtractDirectory, zip.Password());
-      ReportDuplicates(context, outcome, context.ArchiveName);
+      ReportDuplicates(context, zip, outcome, context.ArchiveName);
       result = ZipResult(context, outcome, "expanding");
     }
   }
@@ -380,14 +398,17 @@ int RunZipDelete(SyncContext& context, ZipComponent& zip) {
   return ZipResult(context, outcome, "Deleting");
 }
 
-int ZipResult(SyncContext& context, const ZipOutcome& outcome, const std::string& description) {
+int ZipResult(SyncContext& context, const ZipOutcome& outcome, const std::string& description, ZipComponent* zip) {
+  const auto tell = [&](const std::string& message) {
+    if (zip != nullptr) zip->TellLogOnly(message);
+    else engine::HandleRunError(context, message, engine::kErrorLogOnly);
+  };
   const std::string label = engine::MessageLabel("Zip Error:");
   for (const std::string& name : outcome.Refused) {
-    engine::HandleRunError(context, label + description + ", name refused: " + name, engine::kErrorLogOnly);
+    tell(label + description + ", name refused: " + name);
   }
   for (const ZipOutcome::Problem& problem : outcome.Failures) {
-    engine::HandleRunError(context, label + description + ", " + problem.Name + ": " + problem.Detail,
-                           engine::kErrorLogOnly);
+    tell(label + description + ", " + problem.Name + ": " + problem.Detail);
   }
   switch (outcome.Status) {
     case ZipStatus::Ok:
@@ -404,7 +425,7 @@ int ZipResult(SyncContext& context, const ZipOutcome& outcome, const std::string
   }
   // Failures of single members or files have been told one by one.
   if (outcome.Failures.empty()) {
-    engine::HandleRunError(context, label + description + ", " + outcome.Detail, engine::kErrorLogOnly);
+    tell(label + description + ", " + outcome.Detail);
   }
   return engine::kTransferFailed;
 }

@@ -38,7 +38,7 @@ struct ArchivePanel {
 class ZipComponent {
  public:
   // `passWordName` and `compressedExt` are the settings' values, read at every operation;
-  // "Change Password" writes `passWordName`. Becomes the context's AbortCompression hook.
+  // "Change Password" writes `passWordName`. A stop reaches Abort through the archive side.
   ZipComponent(engine::SyncContext& context, std::string& passWordName, const std::string& compressedExt);
   ~ZipComponent();
   ZipComponent(const ZipComponent&) = delete;
@@ -79,6 +79,11 @@ class ZipComponent {
   // Ends the operation in progress, if any, at its next block.
   void Abort();
 
+  // Tells a message in the report and the sync log. A run lists its archive before its log is
+  // open: such messages are kept, and WriteHeldMessages writes them once the log is open.
+  void TellLogOnly(const std::string& message);
+  void WriteHeldMessages();
+
   // Marks `archive` as the operation in progress for the life of the object.
   class Running {
    public:
@@ -103,6 +108,7 @@ class ZipComponent {
   std::unique_ptr<MemberNamePlan> plan_;
   std::unique_ptr<ZipArchive> extractArchive_;
   std::unique_ptr<MemberExtractor> extractor_;
+  std::vector<std::string> held_;
 };
 
 // CompressedExt from the CompressedFileExt text: "." in front unless there is one, at most 10
@@ -140,7 +146,9 @@ void ListPanel(engine::SyncContext& context, ZipComponent& zip, engine::Side sid
 // members or files failed (each logged as a message with `description`, such as "compressing"),
 // 2 members left out for their password, 3 the target had no room and the folder is left, 4
 // aborted by a stop. Members passed over for a duplicate name are reported once per report.
-int ZipResult(engine::SyncContext& context, const ZipOutcome& outcome, const std::string& description);
+// With `zip`, messages given before the log is open are kept for it (ZipComponent::TellLogOnly).
+int ZipResult(engine::SyncContext& context, const ZipOutcome& outcome, const std::string& description,
+              ZipComponent* zip = nullptr);
 
 // The copy's space rule for a member about to be extracted into `folder`: 0 when it may go
 // ahead, else the answer to "Does Not Have Enough Available Space!" (3 or 4).

@@ -46,6 +46,8 @@ void ConsoleHost::ProcessEvents() {
   }
 }
 
+bool ConsoleHost::UrgentEventPending() const { return gStopSignal != 0 && !stopDelivered_; }
+
 void ConsoleHost::EndStatusLine() {
   if (statusOpen_) {
     std::fputs("\n", stderr);

@@ -28,7 +28,10 @@ class ConsoleHost : public Host {
   void Beep() override {}
   void SetBusyCursor(bool) override {}
   void LockControls(bool) override {}
-  void NotifyChanged(Changed) override {}
+  using Host::NotifyChanged;
+  void NotifyChanged(const ChangeNotice&) override {}
+  // A signal waiting to be turned into a press of Stop.
+  [[nodiscard]] bool UrgentEventPending() const override;
   DeletionWarningResult ShowDeletionWarning(int count, int seconds, bool manualDeleteEnabled) override;
   int ShowReplicateNotice(int& deletionDelay) override;
 

@@ -6,10 +6,10 @@
 
 namespace halvoren::engine {
 
-SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder)
-    : Fs(fs), Ui(host), ProgramFolder(std::move(programFolder)), Log(fs, ProgramFolder, LogOptions) {
+SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder, platform::Clock& clock)
+    : Fs(fs), Ui(host), Time(clock), ProgramFolder(std::move(programFolder)), Log(fs, ProgramFolder, LogOptions) {
   RebuildExcludeList(Options);
-  UpdateDateWindow(Options);
+  UpdateDateWindow(Options, platform::DosToday(Time));
 }
 
 void SyncContext::StatusMsg(const std::string& text) {
@@ -30,10 +30,95 @@ reporting::ReportGate SyncContext::Gate() const {
   return gate;
 }
 
-void SyncContext::AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
-                                 const std::string& dateText, const std::string& reason, int category,
-                                 reporting::LineKind kind) {
-  Reports.AddReportEntry(name, folder, sizeText, dateText, reason, category, Gate(), kind);
+void SyncContext::AddReportEntry(reporting::ReportEntry entry, int category) {
+  NoteEntryChange(category, Reports.AddReportEntry(std::move(entry), category, Gate()));
+}
+
+void SyncContext::AddMessage(const std::string& text) {
+  NoteEntryChange(reporting::kMessages,
+                  Reports.AddReportEntry(reporting::MessageEntry(text), reporting::kMessages, Gate()));
+}
+
+void SyncContext::ClearReport() {
+  Reports.ClearReport();
+  for (int category = 0; category < reporting::kReportCategoryCount; ++category) NoteReportReset(category);
+}
+
+void SyncContext::NoteReportReset(int category) {
+  if (category < 0 || category >= reporting::kReportCategoryCount) return;
+  PendingRows& pending = pendingRows_[static_cast<std::size_t>(category)];
+  pending.Any = true;
+  pending.Rows = RowChange::Reset;
+  pending.ExpectedSize = Reports.Page(category).Size();
+}
+
+void SyncContext::NoteEntryChange(int category, const reporting::EntryChange& change) {
+  using Kind = reporting::EntryChange::Kind;
+  if (change.What == Kind::None) return;
+  PendingRows& pending = pendingRows_[static_cast<std::size_t>(category)];
+  const std::size_t sizeNow = Reports.Page(category).Size();
+  const bool inserted = change.What == Kind::Inserted;
+  const std::size_t sizeBefore = inserted ? sizeNow - 1 : sizeNow + 1;
+  const RowChange rows = inserted ? RowChange::Inserted : RowChange::Removed;
+  bool joins = false;
+  if (!pending.Any) {
+    // The page as the host last heard of it, changed by this entry alone.
+    if (sizeBefore == pending.NotifiedSize) {
+      pending.Rows = rows;
+      pending.First = change.Row;
+      pending.Count = 1;
+      joins = true;
+    }
+  } else if (pending.Rows == rows && sizeBefore == pending.ExpectedSize) {
+    if (inserted && change.Row >= pending.First && change.Row <= pending.First + pending.Count) {
+      // Inside or at either end of the rows inserted so far: they stay one range.
+      ++pending.Count;
+      joins = true;
+    } else if (!inserted && change.Row == pending.First) {
+      ++pending.Count;
+      joins = true;
+    } else if (!inserted && change.Row + 1 == pending.First) {
+      --pending.First;
+      ++pending.Count;
+      joins = true;
+    }
+  }
+  pending.Any = true;
+  if (!joins) pending.Rows = RowChange::Reset;
+  pending.ExpectedSize = sizeNow;
+}
+
+void SyncContext::FlushNotices() {
+  for (int category = 0; category < reporting::kReportCategoryCount; ++category) {
+    PendingRows& pending = pendingRows_[static_cast<std::size_t>(category)];
+    const std::size_t size = Reports.Page(category).Size();
+    if (!pending.Any && size == pending.NotifiedSize) continue;
+    ChangeNotice notice{Changed::Report, category};
+    // A page whose size the noted rows do not explain was changed by other means as well.
+    if (pending.Any && pending.Rows != RowChange::Reset && pending.ExpectedSize == size) {
+      notice.Rows = pending.Rows;
+      notice.First = pending.First;
+      notice.Count = pending.Count;
+    }
+    pending = PendingRows{};
+    pending.NotifiedSize = size;
+    Ui.NotifyChanged(notice);
+  }
+  if (gaugesChanged_) {
+    gaugesChanged_ = false;
+    Ui.NotifyChanged(Changed::Gauges);
+  }
+}
+
+bool SyncContext::PumpEvents() {
+  if (!Pump.Due(Ui.UrgentEventPending())) return false;
+  PumpEventsNow();
+  return true;
+}
+
+void SyncContext::PumpEventsNow() {
+  FlushNotices();
+  Ui.ProcessEvents();
 }
 
 void SyncContext::KeepTargetTree(const std::string& folder) {
@@ -65,15 +150,15 @@ void SyncContext::NoteWritten(const std::string& folder) {
 
 void SyncContext::WriteLogLine(const std::string& text, reporting::LogKind kind,
                                const reporting::FileLineColumns& columns) {
-  Log.WriteLogLine(text, kind, State.RunStopped || State.StopRequest > 0, columns);
+  Log.WriteLogLine(text, kind, State.RunStopped || State.StopRequest > kNoStop, columns);
 }
 
 void SyncContext::SetCursor(bool busy) {
   // A confirmed stop is left for the loops to see: swallowed here, the walk would go on.
-  if (State.StopRequest < 2) {
+  if (State.StopRequest < kStopConfirmed) {
     (void)PollStop(*this);
   } else {
-    Ui.ProcessEvents();
+    PumpEventsNow();
   }
   BusyCount += busy ? 1 : -1;
   if (BusyCount <= 0) {

@@ -3,17 +3,24 @@
 // The window shows it and edits it through the option entries; tests drive it without a window.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/archive_side.h"
+#include "engine/batch_source.h"
+#include "engine/event_pump.h"
 #include "engine/file_data.h"
 #include "engine/host.h"
+#include "engine/panel_refresher.h"
 #include "engine/run_state.h"
+#include "engine/stop_listener.h"
 #include "engine/sync_options.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/mounts.h"
 #include "reporting/log_writer.h"
@@ -21,75 +28,34 @@
 
 namespace halvoren::engine {
 
-// What a confirmed stop must also reach outside the engine (the monitor, a dial-up connection,
-// the archive layer); each is optional.
-struct StopHooks {
-  std::function<void()> RestartMonitor;
-  std::function<void()> DialUpUserDisconnect;
-  std::function<void()> AbortCompression;
-  std::function<void()> ClearMonitorQueue;
-};
-
-// What a batch run needs of the active batch list; all are set together by whoever owns the list.
-struct BatchRunHooks {
-  // The last row number of the active list (rows count from 1); 0 without a list.
-  std::function<int()> RowCount;
-  // True when the row's source and target cells are both filled.
-  std::function<bool(int row)> IsBatchItem;
-  // Makes the row current: loads its settings and points the panels at its folders. -1 the row
-  // is not usable, 0 done, 1 a folder cannot be reached.
-  std::function<int(int row)> InitiateBatchItem;
-  // The row's target cell.
-  std::function<std::string(int row)> RowTarget;
-  // The selected row of the active list.
-  std::function<int()> SelectedRow;
-
-  [[nodiscard]] bool Ready() const {
-    return RowCount && IsBatchItem && InitiateBatchItem && RowTarget && SelectedRow;
+// Puts a part into one of the context's slots for the part's lifetime and takes it out again.
+template <class Part>
+class Registration {
+ public:
+  Registration(Part*& slot, Part& part) : slot_(slot), part_(&part), previous_(slot) { slot_ = part_; }
+  ~Registration() {
+    if (slot_ == part_) slot_ = previous_;
   }
-};
+  Registration(const Registration&) = delete;
+  Registration& operator=(const Registration&) = delete;
 
-// The archive side of compressed synchronisation, supplied by the compression layer (the engine
-// knows archives only through these). All are set together; while they are not, a run behaves as
-// if UseCompression were off.
-struct CompressionHooks {
-  // Empties the component's list of files to process.
-  std::function<void()> ClearFileList;
-  // Switches the archive view of `side` on and the other one off, and lists the side's archive
-  // into that side's file list; ArchiveName becomes that archive.
-  std::function<void(Side side)> ListArchiveSide;
-  // Switches both archive views off.
-  std::function<void()> ViewsOff;
-  // Before a folder's transfers: "Preparing" shown, ArchiveName set to the archive of `side`
-  // and the extraction folder to the target folder.
-  std::function<void(Side side)> PrepareFolder;
-  // Collects one file for the folder's operation: a full source path to compress, or a member
-  // name to extract; `text` says what is done. Returns a TransferResult.
-  std::function<int(const std::string& path, const std::string& text)> AddFile;
-  std::function<int(const std::string& member, const std::string& text)> ExtractFile;
-  // Adds the collected files to the archive in use, or extracts them into the extraction
-  // folder (Side::Source: the archive is the source's). Nothing collected does nothing.
-  std::function<int(Side archiveSide)> ProcessFolder;
-  // The archive a folder (ending in '/') is kept in.
-  std::function<std::string(const std::string& folder)> FolderArchive;
-  // Deletes the named members from `archive`. Returns a TransferResult.
-  std::function<int(const std::string& archive, const std::vector<std::string>& names)> DeleteMembers;
-
-  [[nodiscard]] bool Ready() const {
-    return ClearFileList && ListArchiveSide && ViewsOff && PrepareFolder && AddFile && ExtractFile && ProcessFolder &&
-           FolderArchive && DeleteMembers;
-  }
+ private:
+  Part*& slot_;
+  Part* part_;
+  Part* previous_;
 };
 
 class SyncContext {
  public:
-  // `programFolder` ends with '/': the logs live there.
-  SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder);
+  // `programFolder` ends with '/': the logs live there. `clock` gives today's date.
+  SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder,
+              platform::Clock& clock = platform::TheSystemClock());
   SyncContext(const SyncContext&) = delete;
   SyncContext& operator=(const SyncContext&) = delete;
 
   platform::FileSystem& Fs;
   Host& Ui;
+  platform::Clock& Time;
   std::string ProgramFolder;
 
   SyncOptions Options;
@@ -105,6 +71,8 @@ class SyncContext {
   FileList TargetList;
   // The mount table as read at the start of a run (drive roots of new target folders).
   std::vector<platform::MountEntry> Mounts;
+  // The mount table of the run when one was read, else the file system's current one.
+  [[nodiscard]] std::vector<platform::MountEntry> CurrentMounts() const { return Mounts.empty() ? Fs.Mounts() : Mounts; }
   // Target folders (ending in '/') and files (folded full paths) this run leaves alone: their
   // source could not be read, or the target could not be listed. Nothing at or below them is
   // unmatched, so nothing there is deleted or replicated away.
@@ -130,17 +98,16 @@ class SyncContext {
   std::string StatusText;
   // The command line asked for an unattended run ("AUTORUN").
   bool Unattended = false;
-  StopHooks Hooks;
-  // Called when the selected batch row must be marked as changed.
-  std::function<void()> MarkBatchRowChanged;
-  // True during a batch run with rows after the selected one.
-  std::function<bool()> BatchRowsAfterSelected;
-  BatchRunHooks Batch;
-  CompressionHooks Compression;
-  // Called when an option change asks for the file panels to be listed again.
-  std::function<void()> RefreshFileListings;
-  // Called when an option change asks for the batch-run state to be evaluated again.
-  std::function<void()> UpdateBatchRunState;
+  // The parts outside the engine it talks to; null means the part is absent: no batch list, no
+  // archive layer, no panels to list again. Each is put in place by a Registration.
+  BatchSource* Batch = nullptr;
+  ArchiveSide* Archive = nullptr;
+  PanelRefresher* Panels = nullptr;
+  // Everyone a confirmed stop must reach, in the order they registered.
+  std::vector<StopListener*> StopListeners;
+
+  // When events are handled; tests set a clock of their own or a zero interval.
+  EventPump Pump;
 
   // The status line: nothing while QuietLevel is 2 or more, while it already shows the text, or
   // while an operation is active and the text is "Ready".
@@ -150,9 +117,23 @@ class SyncContext {
   // Whether an entry of `category` would be collected now: callers on a per-file path ask first,
   // so that no entry text is built for nothing.
   [[nodiscard]] bool ReportCollects(int category) const { return Gate().Accepts(category); }
-  void AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
-                      const std::string& dateText, const std::string& reason, int category,
-                      reporting::LineKind kind = reporting::LineKind::Unknown);
+  // Adds the entry to its page; the host hears of the rows at the next event pump.
+  void AddReportEntry(reporting::ReportEntry entry, int category);
+  // A line of the Messages page (collected at any time).
+  void AddMessage(const std::string& text);
+  // Empties the report pages (ReportLists::ClearReport); the host hears of it at the next pump.
+  void ClearReport();
+  // A page changed by other means than AddReportEntry: it is shown again as a whole.
+  void NoteReportReset(int category);
+  // The gauges moved: the host hears of it at the next event pump.
+  void NoteGaugesChanged() { gaugesChanged_ = true; }
+  // Hands the coalesced notices (report rows, gauges) to the host now.
+  void FlushNotices();
+  // Lets pending events be handled, at most once per Pump.Interval unless the host has an
+  // urgent one; the coalesced notices go out first. True when events were handled.
+  bool PumpEvents();
+  // Lets pending events be handled now, whatever the time since the last time.
+  void PumpEventsNow();
   // Leaves the target folder and everything below it alone for the rest of the run.
   void KeepTargetTree(const std::string& folder);
   // True when the path (a file or a folder) lies at or below a kept folder, or is a kept file.
@@ -167,7 +148,45 @@ class SyncContext {
   // UseCompression in effect for runs: the option on and the archive layer connected. Without
   // the hooks a run synchronises plain folders; ArchiveName then stays empty, so the listing
   // and the comparison have no archive to pass over either.
-  [[nodiscard]] bool Compressing() const { return Options.UseCompression && Compression.Ready(); }
+  [[nodiscard]] bool Compressing() const { return Options.UseCompression && Archive != nullptr; }
+  // The options ask for the file panels to be listed again.
+  void RefreshFileListings() {
+    if (Panels != nullptr) Panels->RefreshFileListings();
+  }
+
+ private:
+  // The rows of one page changed since the last notice, coalesced while they stay one range.
+  struct PendingRows {
+    bool Any = false;
+    RowChange Rows = RowChange::Inserted;
+    std::size_t First = 0;
+    std::size_t Count = 0;
+    // The page's size when the host last heard of it, and the size the pending rows explain.
+    std::size_t NotifiedSize = 0;
+    std::size_t ExpectedSize = 0;
+  };
+  void NoteEntryChange(int category, const reporting::EntryChange& change);
+
+  std::array<PendingRows, reporting::kReportCategoryCount> pendingRows_{};
+  bool gaugesChanged_ = false;
+};
+
+// Adds a stop listener to the context for the registration's lifetime.
+class StopRegistration {
+ public:
+  StopRegistration(SyncContext& context, StopListener& listener) : context_(context), listener_(&listener) {
+    context_.StopListeners.push_back(listener_);
+  }
+  ~StopRegistration() {
+    auto& listeners = context_.StopListeners;
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener_), listeners.end());
+  }
+  StopRegistration(const StopRegistration&) = delete;
+  StopRegistration& operator=(const StopRegistration&) = delete;
+
+ private:
+  SyncContext& context_;
+  StopListener* listener_;
 };
 
 }  // namespace halvoren::engine

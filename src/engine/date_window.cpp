@@ -20,8 +20,7 @@ bool ParseInt(const std::string& text, int& value) {
 
 }  // namespace
 
-void UpdateDateWindow(SyncOptions& options) {
-  const std::uint32_t today = platform::DosToday();
+void UpdateDateWindow(SyncOptions& options, std::uint32_t today) {
   if (options.UseDatesAll) {
     options.DateFromLabel = platform::kDosTimeFloor;
     options.DateToLabel = today;

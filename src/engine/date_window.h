@@ -5,8 +5,9 @@
 
 namespace halvoren::engine {
 
-// Recomputes DateFromLabel, DateToLabel and UseFileDatesLabel from the date choice.
-void UpdateDateWindow(SyncOptions& options);
+// Recomputes DateFromLabel, DateToLabel and UseFileDatesLabel from the date choice; `today` is
+// the packed date of today at midnight.
+void UpdateDateWindow(SyncOptions& options, std::uint32_t today);
 
 // "File Dates: " + lower bound + " To: " + upper bound, each in the "c" form.
 [[nodiscard]] std::string DateWindowLabel(std::uint32_t from, std::uint32_t to);

@@ -11,6 +11,7 @@
 
 #include "engine/context.h"
 #include "engine/file_data.h"
+#include "engine/scoped_value.h"
 #include "engine/stop_and_errors.h"
 #include "platform/dos_time.h"
 #include "platform/mounts.h"
@@ -29,16 +30,14 @@ constexpr const char* kCouldNotRead = "Could Not Read File:";
 constexpr const char* kCouldNotWrite = "Could Not Write File:";
 constexpr const char* kCouldNotCopy = "Could Not Copy File:";
 constexpr std::string_view kTempPrefix = ".hvpart-";
-constexpr std::uint32_t kCopiedAttributes =
-    platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
-constexpr std::uint32_t kStoredBits = platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
 
 // The size, date and time columns of the work-list row being transferred.
 reporting::FileLineColumns CurrentRowColumns(const SyncContext& context) {
   const TargetDeltaGrid& grid = context.State.Delta;
   if (grid.CurrentRow >= grid.Rows.size()) return {};
   const DeltaRow& row = grid.Rows[grid.CurrentRow];
-  return {row[DeltaRow::kSize], row[DeltaRow::kDate], row[DeltaRow::kTime]};
+  return {DeltaCellText(row, DeltaColumn::Size), DeltaCellText(row, DeltaColumn::Date),
+          DeltaCellText(row, DeltaColumn::Time)};
 }
 
 void ReportFailure(SyncContext& context, const char* label, const std::string& path, const std::string& why = {}) {
@@ -47,7 +46,7 @@ void ReportFailure(SyncContext& context, const char* label, const std::string& p
   std::string line = head + path;
   if (path.size() < 10) line.append(10 - path.size(), ' ');
   context.WriteLogLine(line + why, reporting::LogKind::UpdatedFileLine, CurrentRowColumns(context));
-  context.AddReportEntry("", "", "", "", MessageLabel(label) + path + why, reporting::kMessages);
+  context.AddMessage(MessageLabel(label) + path + why);
 }
 
 // Errors with which a file system (or an older kernel) refuses O_TMPFILE itself.
@@ -195,7 +194,7 @@ std::uint64_t TempNameCheck(std::string_view random) {
 constexpr std::size_t kTempHexLength = 16;
 
 std::string DriveRootOf(const SyncContext& context, const std::string& folder) {
-  return context.Mounts.empty() ? platform::DriveRoot(folder) : platform::DriveRoot(folder, context.Mounts);
+  return platform::DriveRoot(folder, context.CurrentMounts());
 }
 
 int Gauge(std::int64_t total, std::int64_t size) {
@@ -203,27 +202,31 @@ int Gauge(std::int64_t total, std::int64_t size) {
   return static_cast<int>(std::lround(static_cast<double>(total) / static_cast<double>(size) * 100.0));
 }
 
-// Restores DisplayMessages when the one silent question is over.
-class DisplayMessagesScope {
- public:
-  DisplayMessagesScope(SyncOptions& options, bool display) : options_(options), saved_(options.DisplayMessages) {
-    options_.DisplayMessages = display && saved_;
-  }
-  ~DisplayMessagesScope() { options_.DisplayMessages = saved_; }
-  DisplayMessagesScope(const DisplayMessagesScope&) = delete;
-  DisplayMessagesScope& operator=(const DisplayMessagesScope&) = delete;
-
- private:
-  SyncOptions& options_;
-  bool saved_;
-};
-
 }  // namespace
 
-int CopyOneFile(SyncContext& context, const std::string& name, const std::string& sourceFolder,
-                const std::string& targetFolder, std::uint32_t attributes, std::uint32_t dosTime, std::int64_t size,
-                const std::string& targetName, CopyHint hint) {
-  if (context.State.StopRequest > 0) return kTransferDone;
+CopyRequest CopyRequestOf(const DeltaRow& row) {
+  CopyRequest request;
+  request.Name = row.Name;
+  request.SourceFolder = row.SourceFolder;
+  request.TargetFolder = row.TargetFolder;
+  request.Attributes = row.Attributes;
+  request.DosTime = row.DosTime;
+  request.Size = row.Size;
+  request.TargetName = row.TargetName;
+  request.Hint = row.IsAdd() ? CopyHint::TargetListedMissing : CopyHint::None;
+  return request;
+}
+
+TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request) {
+  const std::string& name = request.Name;
+  const std::string& sourceFolder = request.SourceFolder;
+  const std::string& targetFolder = request.TargetFolder;
+  const std::string& targetName = request.TargetName;
+  const std::uint32_t attributes = request.Attributes;
+  const std::uint32_t dosTime = request.DosTime;
+  const std::int64_t size = request.Size;
+  const CopyHint hint = request.Hint;
+  if (context.State.StopRequest > kNoStop) return kTransferDone;
 
   FileSystem& fs = context.Fs;
   const std::string& ownName = targetName.empty() ? name : targetName;
@@ -249,7 +252,7 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
 
   // A rename could replace a read-only target, but without CheckReadOnly it must stay protected.
   // 0 when the target may be replaced, else the failure has been reported.
-  auto checkTarget = [&](bool& exists) -> int {
+  auto checkTarget = [&](bool& exists) -> TransferResult {
     exists = false;
     auto target = fs.Stat(targetPath, false);
     if (target) {
@@ -269,7 +272,7 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
   // The comparison found no target: the check waits until a file of that name turns up.
   bool targetExists = false;
   if (hint != CopyHint::TargetListedMissing) {
-    if (int refused = checkTarget(targetExists); refused != kTransferDone) return refused;
+    if (TransferResult refused = checkTarget(targetExists); refused != kTransferDone) return refused;
   }
 
   // What the listing saw of the source, and its status as it was opened. A source that is not
@@ -308,7 +311,7 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
       }
       total += static_cast<std::int64_t>(got);
       gauge = Gauge(total, expectedSize);
-      context.Ui.NotifyChanged(Changed::Gauges);
+      context.NoteGaugesChanged();
       // A stop confirmed while the last buffer went out keeps the finished file.
       if (PollStop(context) > 0 && total != expectedSize) {
         temp.Discard();
@@ -346,9 +349,9 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
     }
 
     const platform::DirEntry& status = after.Value;
-    std::uint32_t given = attributes & kCopiedAttributes;
+    std::uint32_t given = attributes & platform::kAttrFileBits;
     if (status.StoredAttributesFound) {
-      given = (given & platform::kAttrReadOnly) | (status.Attributes & kStoredBits) |
+      given = (given & platform::kAttrReadOnly) | (status.Attributes & platform::kAttrStoredBits) |
               (!ownName.empty() && ownName.front() == '.' ? platform::kAttrHidden : 0);
     }
     // Owner first: a change of owner clears the set-id bits a mode change would have set. The
@@ -360,7 +363,7 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
     (void)fs.SetFileDosTime(temp.Handle(), stampTime);
     int published = temp.Publish(targetExists);
     if (published == EEXIST && !targetExists) {
-      if (int refused = checkTarget(targetExists); refused != kTransferDone) return refused;
+      if (TransferResult refused = checkTarget(targetExists); refused != kTransferDone) return refused;
       published = temp.Publish(targetExists);
     }
     if (published != 0) {
@@ -372,9 +375,8 @@ int CopyOneFile(SyncContext& context, const std::string& name, const std::string
   }
 }
 
-int CheckFileAccess(SyncContext& context, const std::string& path, int access) {
-  // A read-only open is the least a POSIX open grants, so `access` cannot ask for less.
-  (void)access;
+// A read-only open is the least a POSIX open grants, so the access asked for cannot be less.
+int CheckFileAccess(SyncContext& context, const std::string& path, int /*access*/) {
   FileSystem& fs = context.Fs;
   if (auto opened = fs.OpenRead(path)) {
     (void)fs.Close(opened.Value);
@@ -388,7 +390,8 @@ int CheckFileAccess(SyncContext& context, const std::string& path, int access) {
                        platform::EqualsNoCase(fileName, platform::ExecutableName());
   int answer = kMrNone;
   {
-    DisplayMessagesScope scope(context.Options, !ownFile);
+    // The program's own files are asked about silently.
+    ScopedValue<bool> display(context.Options.DisplayMessages, !ownFile && context.Options.DisplayMessages);
     answer = HandleRunError(context, MessageLabel("File Access Error:") + path, kErrorAbortIgnore);
   }
   if (answer != kMrAbort && answer != kMrIgnore) return kTransferDone;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/delta_row.h"
+
 namespace halvoren::platform {
 class FileSystem;
 }
@@ -27,15 +29,28 @@ inline constexpr std::size_t kCopyBufferSize = 8192;
 // What the caller knows of the target: the comparison found no file of that name.
 enum class CopyHint { None, TargetListedMissing };
 
-// Copies sourceFolder/name to targetFolder/name and gives the target `dosTime` and the
-// read-only, hidden, system and archive bits of `attributes`. The bytes go into a temporary file
-// in the target folder that replaces the target only once it is complete, so the old target
-// stays whole until then. `targetName`, when not empty, is the name the matched target carries
-// (it differs from `name` in letter case only) and is kept. Returns 0, 1, 3 or 4.
-[[nodiscard]] int CopyOneFile(SyncContext& context, const std::string& name, const std::string& sourceFolder,
-                              const std::string& targetFolder, std::uint32_t attributes, std::uint32_t dosTime,
-                              std::int64_t size, const std::string& targetName = {},
-                              CopyHint hint = CopyHint::None);
+// One file to copy: sourceFolder/name to targetFolder/name, the target getting `dosTime` and the
+// read-only, hidden, system and archive bits of `attributes`.
+struct CopyRequest {
+  std::string Name;
+  std::string SourceFolder;
+  std::string TargetFolder;
+  std::uint32_t Attributes = 0;
+  std::uint32_t DosTime = 0;
+  std::int64_t Size = 0;
+  // When not empty, the name the matched target carries (it differs from Name in letter case
+  // only); it is kept.
+  std::string TargetName;
+  CopyHint Hint = CopyHint::None;
+};
+
+// The request for a work-list row.
+[[nodiscard]] CopyRequest CopyRequestOf(const DeltaRow& row);
+
+// The bytes go into a temporary file in the target folder that replaces the target only once it
+// is complete, so the old target stays whole until then. Returns kTransferDone, kTransferFailed,
+// kTransferLeaveFolder or kTransferStopPass.
+[[nodiscard]] TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request);
 
 // The permission bits of a target folder the run creates: those of the source folder being
 // synchronised (SourceFolder), with the owner's full access kept so that the run can fill it;

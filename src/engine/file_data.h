@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace halvoren::engine {
 
 struct TFileData {
@@ -32,9 +34,10 @@ struct FileList {
 
 // The text with every blank removed.
 [[nodiscard]] std::string RemoveSpaces(const std::string& text);
-// The text after the last separator (empty for a path ending in one).
-[[nodiscard]] std::string LastPathPart(const std::string& path);
-// The path without trailing separators ("/" stays "/").
-[[nodiscard]] std::string WithoutTrailingSlash(std::string path);
+// The path helpers, under the names the engine has always used.
+using platform::AddBackslash;
+using platform::LastPathPart;
+using platform::ParentWithSlash;
+using platform::WithoutTrailingSlash;
 
 }  // namespace halvoren::engine

@@ -80,8 +80,9 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
     }
     if (!reason.empty()) {
       if (side == Side::Source && context.ReportCollects(reporting::kExcluded)) {
-        std::string dateText = dateOnly ? platform::ShortDateText(fileTime) : platform::DateTimeText(fileTime);
-        context.AddReportEntry(name, folder, std::to_string(size), dateText, reason, reporting::kExcluded);
+        reporting::ReportEntry entry = reporting::FileEntry(name, folder, size, fileTime, reason);
+        if (dateOnly) entry.Date = reporting::DateForm::DateOnly;
+        context.AddReportEntry(std::move(entry), reporting::kExcluded);
       }
       return false;
     }
@@ -100,8 +101,7 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
 
   if (side == Side::Target && context.ReportCollects(reporting::kUnMatched) &&
       !(options.UseCompression && context.SourceFolder == context.TargetFolder)) {
-    context.AddReportEntry(name, folder, std::to_string(size), platform::DateTimeText(fileTime), "UnMatched Files",
-                           reporting::kUnMatched);
+    context.AddReportEntry(reporting::FileEntry(name, folder, size, fileTime, "UnMatched Files"), reporting::kUnMatched);
   }
   return true;
 }
@@ -131,7 +131,7 @@ bool ListFolderFiles(SyncContext& context, Side side) {
   }
 
   platform::SearchOptions search;
-  search.AcceptAttributes = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+  search.AcceptAttributes = platform::kAttrFileBits;
   // Panels show every attribute; a run reads the stored bits only when they decide selection.
   search.ReadStoredAttributes = !walking || SelectionNeedsStoredBits(options);
   // A replica holds no links, FIFOs or devices the source lacks: the target listing of a
@@ -155,8 +155,7 @@ bool ListFolderFiles(SyncContext& context, Side side) {
     if (!found) {
       // An unreadable folder is not an empty one: its target partner must not look unmatched.
       if (complete && walking) {
-        HandleRunError(context, MessageLabel("Cannot read folder:") + folder + " (" + std::strerror(found.Error) + ")",
-                       0);
+        HandleRunError(context, MessageLabel("Cannot read folder:") + folder + " (" + std::strerror(found.Error) + ")", kErrorDefaultBox);
       }
       complete = false;
       continue;
@@ -170,8 +169,9 @@ bool ListFolderFiles(SyncContext& context, Side side) {
       if (entry.Kind == platform::EntryKind::Directory) continue;
       if (entry.Kind == platform::EntryKind::Other) {
         if (unmatchedOthers && !HasSourceNamed(context, entry.Name)) {
-          context.AddReportEntry(entry.Name, folder, "0", platform::DateTimeText(entry.DosTime), "UnMatched Files",
-                                 reporting::kUnMatched, reporting::LineKind::Other);
+          context.AddReportEntry(
+              reporting::FileEntry(entry.Name, folder, 0, entry.DosTime, "UnMatched Files", reporting::LineKind::Other),
+              reporting::kUnMatched);
         }
         continue;
       }

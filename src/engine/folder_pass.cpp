@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/context.h"
 #include "engine/file_copy.h"
@@ -16,21 +17,12 @@
 #include "platform/locale_format.h"
 #include "platform/mounts.h"
 #include "platform/text.h"
+#include "reporting/text_layout.h"
 
 namespace halvoren::engine {
 
 namespace {
 
-std::int64_t ParseNumber(const std::string& text) {
-  std::int64_t value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return 0;
-  return value;
-}
-
-std::string PadRight(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
 
 // Two decimals with the locale's separators.
 std::string TwoDecimals(double value) {
@@ -48,18 +40,16 @@ std::string TwoDecimals(double value) {
   return grouped + platform::DecimalSeparator() + fraction;
 }
 
-DeltaRow MakeRow(const TFileData& source, const std::string& status, const std::string& targetFolder) {
+DeltaRow MakeRow(const TFileData& source, DeltaStatus status, const std::string& targetFolder) {
   DeltaRow row;
-  row[DeltaRow::kName] = source.FileName;
-  row[DeltaRow::kSize] = std::to_string(source.FileSize);
-  row[DeltaRow::kDate] = platform::ShortDateText(source.FileTime);
-  row[DeltaRow::kTime] = platform::LongTimeText(source.FileTime);
-  row[DeltaRow::kAttributes] = source.AttrLetters;
-  row[DeltaRow::kStatus] = status;
-  row[DeltaRow::kSourceFolder] = source.FolderPath;
-  row[DeltaRow::kTargetFolder] = targetFolder;
-  row[DeltaRow::kDosTime] = std::to_string(source.FileTime);
-  row[DeltaRow::kCompressedSize] = std::to_string(source.CompressedSize);
+  row.Name = source.FileName;
+  row.SourceFolder = source.FolderPath;
+  row.TargetFolder = targetFolder;
+  row.Size = source.FileSize;
+  row.DosTime = source.FileTime;
+  row.Attributes = AttrMaskOf(source.AttrLetters);
+  row.CompressedSize = source.CompressedSize;
+  row.Status = status;
   return row;
 }
 
@@ -132,14 +122,13 @@ void ClearDelta(SyncContext& context) {
   grid.CurrentRow = 1;
 }
 
-int DecideTransfer(const SyncContext& context, const std::string&, const DeltaRow& row) {
-  const bool noMatch = row[DeltaRow::kStatus] == kStatusNoMatch;
-  if (context.Options.AddFilesOption && noMatch) return 2;
-  if (context.Options.UpdateFilesOption && !noMatch) return 1;
-  return 0;
+TransferDecision DecideTransfer(const SyncContext& context, const DeltaRow& row) {
+  if (context.Options.AddFilesOption && row.IsAdd()) return TransferDecision::Add;
+  if (context.Options.UpdateFilesOption && !row.IsAdd()) return TransferDecision::Update;
+  return TransferDecision::Skip;
 }
 
-void BuildTargetDelta(SyncContext& context, Originator originator) {
+void BuildTargetDelta(SyncContext& context) {
   context.SetCursor(true);
   TargetDeltaGrid& grid = context.State.Delta;
   RunCounters& counters = context.Counters;
@@ -212,21 +201,19 @@ void BuildTargetDelta(SyncContext& context, Originator originator) {
       continue;
     }
     if (walking) ++counters.TotalFilesCheckedValue;
-    // A drop of selected files passes only those; the panel's selection arrives as the list.
-
     const std::string folded = platform::FoldCase(source.FileName);
     std::int64_t match = findTarget(source.FileName, folded);
-    std::string status;
+    DeltaStatus status = DeltaStatus::NoMatch;
     bool row = false;
     std::string targetName;
     if (match < 0) {
-      status = kStatusNoMatch;
+      status = DeltaStatus::NoMatch;
       row = true;
     } else {
       const TFileData& target = targets[static_cast<std::size_t>(match)];
       if (context.ReportCollects(reporting::kUnMatched)) {
-        context.AddReportEntry(target.FileName, target.FolderPath, std::to_string(target.FileSize),
-                               platform::DateTimeText(target.FileTime), "Delete UnMatched Files",
+        context.AddReportEntry(reporting::FileEntry(target.FileName, target.FolderPath, target.FileSize,
+                                                    target.FileTime, "Delete UnMatched Files"),
                                reporting::kUnMatched);
       }
       context.Ui.ProcessEvents();
@@ -234,28 +221,23 @@ void BuildTargetDelta(SyncContext& context, Originator originator) {
       const std::uint32_t tt = target.FileTime;
       targetName = target.FileName;
       if (options.AlwaysOverWrite) {
-        status = ts > tt ? kStatusOlderFile : "Overwrite";
+        status = ts > tt ? DeltaStatus::OlderFile : DeltaStatus::Overwrite;
         row = true;
       } else if (ts < tt || (source.FileSize == target.FileSize && ts == tt)) {
         row = false;
       } else if (ts > tt) {
-        status = kStatusOlderFile;
+        status = DeltaStatus::OlderFile;
         row = true;
       } else if (target.FileSize == 0 && source.FileSize > 0) {
-        status = "Empty Target";
+        status = DeltaStatus::EmptyTarget;
         row = true;
       } else {
         const std::string dash = MessageLabel("--");
-        context.AddReportEntry("", "", "", "", MessageLabel("File Size Discrepancy:") + source.FileName,
-                               reporting::kMessages);
-        context.AddReportEntry("", "", "", "",
-                               dash + "  Source: " + std::to_string(source.FileSize) + ", " + source.FolderPath +
-                                   ", " + platform::DateTimeText(ts),
-                               reporting::kMessages);
-        context.AddReportEntry("", "", "", "",
-                               dash + "  Target: " + std::to_string(target.FileSize) + ", " + target.FolderPath +
-                                   ", " + platform::DateTimeText(tt),
-                               reporting::kMessages);
+        context.AddMessage(MessageLabel("File Size Discrepancy:") + source.FileName);
+        context.AddMessage(dash + "  Source: " + std::to_string(source.FileSize) + ", " + source.FolderPath +
+                                   ", " + platform::DateTimeText(ts));
+        context.AddMessage(dash + "  Target: " + std::to_string(target.FileSize) + ", " + target.FolderPath +
+                                   ", " + platform::DateTimeText(tt));
       }
       consumed[static_cast<std::size_t>(match)] = true;
     }
@@ -265,14 +247,13 @@ void BuildTargetDelta(SyncContext& context, Originator originator) {
       deltaRow.CaseSibling = sourceNames[folded].size() > 1;
       grid.Rows.push_back(std::move(deltaRow));
       grid.ComparisonTotal += source.FileSize;
-      if (status == kStatusNoMatch) {
+      if (status == DeltaStatus::NoMatch) {
         counters.AddByteValue += source.FileSize;
       } else {
         counters.UpdateByteValue += source.FileSize;
       }
     }
   }
-  (void)originator;
   sources.erase(sources.begin(), sources.begin() + static_cast<std::ptrdiff_t>(next));
   std::size_t kept = 0;
   for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -301,7 +282,8 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
   const bool compressing = context.Compressing();
   const bool compressTarget = compressing && options.CompressExpand == CompressDirection::CompressTarget;
   const Side archiveSide = compressTarget ? Side::Target : Side::Source;
-  CompressionHooks& zip = context.Compression;
+  // Only used while compressing, when the archive side is present.
+  ArchiveSide* const zip = context.Archive;
 
   if (dropped) {
     context.StatusMsg("Synchronizing selected file(s)");
@@ -310,7 +292,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
     if (!compressTarget && !ListFolderFiles(context, Side::Target)) {
       // What the listing missed would be copied over unseen: the folder is left as it is.
       if (context.State.OperationActive) {
-        HandleRunError(context, MessageLabel("Folder not synchronized:") + AddBackslash(context.TargetFolder), 0);
+        HandleRunError(context, MessageLabel("Folder not synchronized:") + AddBackslash(context.TargetFolder), kErrorDefaultBox);
       }
       context.KeepTargetTree(context.TargetFolder);
       context.TargetList.Clear();
@@ -322,24 +304,24 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
   }
   if (compressing) {
     SetArchiveMarkers(context, compressTarget);
-    zip.ClearFileList();
+    zip->ClearFileList();
     if (!dropped) {
       if (compressTarget) {
-        zip.ListArchiveSide(Side::Target);
+        zip->ListArchiveSide(Side::Target);
       } else {
         // The members stand in for the source files the walk has already counted.
         const bool walking = context.State.OperationActive;
         context.State.OperationActive = false;
-        zip.ListArchiveSide(Side::Source);
+        zip->ListArchiveSide(Side::Source);
         context.State.OperationActive = walking;
       }
     }
-  } else if (context.Compression.ViewsOff) {
-    context.Compression.ViewsOff();
+  } else if (zip != nullptr) {
+    zip->ViewsOff();
   }
 
-  BuildTargetDelta(context, originator);
-  if (context.State.StopRequest > 0) return kTransferStopPass;
+  BuildTargetDelta(context);
+  if (context.State.StopRequest > kNoStop) return kTransferStopPass;
 
   int result = 0;
   const std::int64_t total = counters.AddByteValue + counters.UpdateByteValue;
@@ -352,18 +334,54 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
     std::string archiveRelative;
     if (compressing) {
       context.StatusMsg("Preparing list of files...");
-      zip.PrepareFolder(archiveSide);
+      zip->PrepareFolder(archiveSide);
       archiveName = context.ArchiveName;
       const std::string targetFolder = AddBackslash(context.TargetFolder);
       if (archiveName.rfind(targetFolder, 0) == 0) archiveRelative = archiveName.substr(targetFolder.size());
     }
+    // What a transfer that came through leaves behind: the log line, the report entry and the
+    // counts.
+    auto recordTransfer = [&](const DeltaRow& row) {
+      const bool update = !row.IsAdd();
+      const std::string& caption = update ? context.State.UpdateCaption : context.State.AddCaption;
+      char text[64];
+      std::snprintf(text, sizeof text, "%8s ", caption.c_str());
+      const std::string line = text + reporting::PadRight(row.Name, 10);
+      const reporting::FileLineColumns columns{DeltaCellText(row, DeltaColumn::Size),
+                                               DeltaCellText(row, DeltaColumn::Date),
+                                               DeltaCellText(row, DeltaColumn::Time)};
+      if (update) {
+        counters.UpdateByteValue -= row.Size;
+        context.WriteLogLine(line, reporting::LogKind::UpdatedFileLine, columns);
+        context.AddReportEntry(reporting::FileEntry(row.Name, row.TargetFolder, row.Size, row.DosTime, "Update"),
+                               reporting::kUpdated);
+      } else {
+        counters.AddByteValue -= row.Size;
+        context.WriteLogLine(line, reporting::LogKind::AddedFileLine, columns);
+        context.AddReportEntry(reporting::FileEntry(row.Name, row.TargetFolder, row.Size, row.DosTime, "Add"),
+                               reporting::kAdded);
+      }
+    };
+    auto countTransfer = [&](const DeltaRow& row) {
+      if (!preReport) context.NoteWritten(row.TargetFolder);
+      if (!row.IsAdd()) {
+        ++counters.TotFilesUpdated;
+      } else if (!compressing || archiveRelative.empty() || !platform::EqualsNoCase(row.Name, archiveRelative)) {
+        ++counters.TotFilesAdded;
+      }
+    };
+    // Rows whose files wait for the folder's one add to the archive: they count only once the
+    // archive holds them.
+    std::vector<std::size_t> collected;
+    const bool deferred = compressTarget && !preReport;
+
     double gauge = 0;
     const auto rows = static_cast<std::size_t>(counters.DeltaCount);
     for (std::size_t r = 1; r <= rows && r < grid.Rows.size(); ++r) {
       grid.CurrentRow = r;
       const DeltaRow& row = grid.Rows[r];
-      const std::int64_t size = ParseNumber(row[DeltaRow::kSize]);
-      const std::string& name = row[DeltaRow::kName];
+      const std::int64_t size = row.Size;
+      const std::string& name = row.Name;
       if (!compressing) counters.CurrentFileNo = static_cast<std::int64_t>(r);
       if (!compressing && total > 0) {
         gauge += static_cast<double>(size) / static_cast<double>(total) * 100.0;
@@ -375,65 +393,43 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
       }
       progress.CurrentFileName = name;
       if (!compressing) progress.ActiveFileSize = FormatByteSize(size);
-      const int decision = DecideTransfer(context, row[DeltaRow::kSourceFolder] + name, row);
-      if (decision == 0) continue;
+      if (DecideTransfer(context, row) == TransferDecision::Skip) continue;
 
       int transfer = kTransferDone;
-      const std::string& sourceFolder = row[DeltaRow::kSourceFolder];
+      const std::string& sourceFolder = row.SourceFolder;
       if (!preReport && compressing) {
         if (sourceFolder + name == archiveName || options.DeleteUnMatchPriorToSync) continue;
         if (compressTarget) {
           transfer = CheckFileAccess(context, sourceFolder + name, 0);
           if (transfer == kTransferDone) {
-            transfer = zip.AddFile(sourceFolder + name,
+            transfer = zip->AddFile(sourceFolder + name,
                                    "compressing " + sourceFolder + name + " to zip file " + archiveName);
           }
         } else {
-          transfer = zip.ExtractFile(name, "extracting " + sourceFolder + name + " from zip file " + archiveName);
+          transfer = zip->ExtractFile(name, "extracting " + sourceFolder + name + " from zip file " + archiveName);
         }
       } else if (!preReport) {
         if (options.DeleteUnMatchPriorToSync) continue;
-        if (row.CaseSibling && row[DeltaRow::kStatus] == kStatusNoMatch &&
-            context.Fs.Stat(row[DeltaRow::kTargetFolder] + name, false)) {
+        if (row.CaseSibling && row.IsAdd() && context.Fs.Stat(row.TargetFolder + name, false)) {
           // The listing had no item of this name, yet the target answers for it: it folds case
           // and already holds the sibling's file, which this one must not overwrite.
           HandleRunError(context,
-                         MessageLabel("Name differs only in case:") + row[DeltaRow::kSourceFolder] + name +
+                         MessageLabel("Name differs only in case:") + row.SourceFolder + name +
                              " (the target cannot hold both names)",
-                         0);
+                         kErrorDefaultBox);
           continue;
         }
         try {
-          transfer = CopyOneFile(context, name, row[DeltaRow::kSourceFolder], row[DeltaRow::kTargetFolder],
-                                 AttrMaskOf(row[DeltaRow::kAttributes]),
-                                 static_cast<std::uint32_t>(ParseNumber(row[DeltaRow::kDosTime])), size,
-                                 row.TargetName,
-                                 row[DeltaRow::kStatus] == kStatusNoMatch ? CopyHint::TargetListedMissing
-                                                                          : CopyHint::None);
+          transfer = CopyOneFile(context, CopyRequestOf(row));
         } catch (const std::exception&) {
           transfer = kTransferStopPass;
         }
       }
-      const bool update = row[DeltaRow::kStatus] != kStatusNoMatch;
-      if (transfer == kTransferDone) {
-        const std::string& caption = update ? context.State.UpdateCaption : context.State.AddCaption;
-        char text[64];
-        std::snprintf(text, sizeof text, "%8s ", caption.c_str());
-        std::string line = text + PadRight(name, 10);
-        reporting::FileLineColumns columns{row[DeltaRow::kSize], row[DeltaRow::kDate], row[DeltaRow::kTime]};
-        const std::uint32_t dosTime = static_cast<std::uint32_t>(ParseNumber(row[DeltaRow::kDosTime]));
-        if (update) {
-          counters.UpdateByteValue -= size;
-          context.WriteLogLine(line, reporting::LogKind::UpdatedFileLine, columns);
-          context.AddReportEntry(name, row[DeltaRow::kTargetFolder], row[DeltaRow::kSize],
-                                 platform::DateTimeText(dosTime), "Update", reporting::kUpdated);
-        } else {
-          counters.AddByteValue -= size;
-          context.WriteLogLine(line, reporting::LogKind::AddedFileLine, columns);
-          context.AddReportEntry(name, row[DeltaRow::kTargetFolder], row[DeltaRow::kSize],
-                                 platform::DateTimeText(dosTime), "Add", reporting::kAdded);
-        }
+      if (transfer == kTransferDone && deferred) {
+        collected.push_back(r);
+        continue;
       }
+      if (transfer == kTransferDone) recordTransfer(row);
       if (transfer == kTransferFailed || transfer == kTransferIgnored) continue;
       if (transfer == kTransferLeaveFolder) break;
       if (transfer == kTransferStopPass) {
@@ -441,19 +437,34 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
         break;
       }
       if (!preReport && !compressing) TargetSpaceAfterCopy(context, size);
-      if (!preReport) context.NoteWritten(row[DeltaRow::kTargetFolder]);
-      if (update) {
-        ++counters.TotFilesUpdated;
-      } else if (!compressing || archiveRelative.empty() || !platform::EqualsNoCase(name, archiveRelative)) {
-        ++counters.TotFilesAdded;
-      }
+      countTransfer(row);
       progress.CurrentFileName = "none";
       progress.ActiveFileSize = "0";
       context.Ui.NotifyChanged(Changed::Counters);
     }
-    // One operation per folder, also after an abort: what was collected counts as transferred.
+    // One operation per folder, also after an abort: what was collected counts as transferred
+    // once the archive layer says it holds it.
     if (compressing && !preReport) {
-      if (zip.ProcessFolder(archiveSide) == kTransferStopPass) result = kTransferStopPass;
+      const int processed = zip->ProcessFolder(archiveSide);
+      if (processed == kTransferStopPass) result = kTransferStopPass;
+      if (deferred && !collected.empty()) {
+        std::unordered_set<std::string> stored;
+        std::optional<std::vector<std::string>> storedFiles = zip->StoredFiles();
+        if (storedFiles) {
+          for (std::string& path : *storedFiles) stored.insert(std::move(path));
+        }
+        for (std::size_t r : collected) {
+          const DeltaRow& row = grid.Rows[r];
+          const bool written =
+              storedFiles ? stored.count(row.SourceFolder + row.Name) != 0 : processed == kTransferDone;
+          if (!written) continue;
+          recordTransfer(row);
+          countTransfer(row);
+        }
+        progress.CurrentFileName = "none";
+        progress.ActiveFileSize = "0";
+        context.Ui.NotifyChanged(Changed::Counters);
+      }
       if (compressTarget) RefreshTargetFreeSpace(context);
     }
   }

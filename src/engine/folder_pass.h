@@ -15,9 +15,10 @@ class SyncContext;
 [[nodiscard]] int SyncFolderPass(SyncContext& context, Originator originator);
 // Compares the two file lists into the work list; afterwards the target list holds exactly the
 // target files without a source counterpart.
-void BuildTargetDelta(SyncContext& context, Originator originator);
-// 2 add, 1 update, 0 skip.
-[[nodiscard]] int DecideTransfer(const SyncContext& context, const std::string& sourcePath, const DeltaRow& row);
+void BuildTargetDelta(SyncContext& context);
+// What the options make of a work-list row.
+enum class TransferDecision : unsigned char { Skip, Update, Add };
+[[nodiscard]] TransferDecision DecideTransfer(const SyncContext& context, const DeltaRow& row);
 // "0 bytes", "1023 bytes", "1.00 KB", "1,046.33 MB", "1.00 GB".
 [[nodiscard]] std::string FormatByteSize(std::int64_t bytes);
 // Free bytes of the drive of `root`; -1 when unknown.

@@ -2,6 +2,7 @@
 // unattended run, or the scripted host of the tests. The engine never includes a window header.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace halvoren::engine {
@@ -26,6 +27,23 @@ enum class Buttons { Ok, OkCancel, YesNo, YesCancel, YesNoCancel, AbortIgnore, A
 // What changed, so that a window can repaint only that.
 enum class Changed { Counters, Options, SourceList, TargetList, Report, Gauges, Title, Everything };
 
+// How the rows of a report page changed: rows inserted at [First, First + Count) of the page as
+// it is now, rows removed from [First, First + Count) of the page as it was, or anything (the
+// page is to be shown again as a whole).
+enum class RowChange { Inserted, Removed, Reset };
+
+struct ChangeNotice {
+  Changed What = Changed::Everything;
+  // With Changed::Report: the page (a report category, reporting::kAdded ...) and its rows;
+  // Page -1 means every page.
+  int Page = -1;
+  RowChange Rows = RowChange::Reset;
+  std::size_t First = 0;
+  std::size_t Count = 0;
+
+  friend bool operator==(const ChangeNotice&, const ChangeNotice&) = default;
+};
+
 enum class DeletionWarningResult { Continue, Cancel, ManualDelete };
 
 class Host {
@@ -41,7 +59,13 @@ class Host {
   virtual void Beep() = 0;
   virtual void SetBusyCursor(bool busy) = 0;
   virtual void LockControls(bool locked) = 0;
-  virtual void NotifyChanged(Changed what) = 0;
+  // Report rows and gauges come coalesced, when the context lets events be handled; the other
+  // notices come as the change is made.
+  virtual void NotifyChanged(const ChangeNotice& notice) = 0;
+  void NotifyChanged(Changed what) { NotifyChanged(ChangeNotice{what}); }
+  // True when an event that must not wait (a stop signalled from outside) is pending; the
+  // context then lets events be handled at once, whatever the time since the last time.
+  [[nodiscard]] virtual bool UrgentEventPending() const { return false; }
 
   // The "File/Folder Deletion Warning" countdown over `count` unmatched lines.
   [[nodiscard]] virtual DeletionWarningResult ShowDeletionWarning(int count, int seconds,

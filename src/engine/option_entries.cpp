@@ -42,7 +42,7 @@ void Notice(SyncContext& context, const std::string& text) {
 }
 
 void MarkChanged(SyncContext& context) {
-  if (context.MarkBatchRowChanged) context.MarkBatchRowChanged();
+  if (context.Batch != nullptr) context.Batch->MarkSelectedRowChanged();
 }
 
 void EnableListUnmatchedToMatch(SyncContext& context) {
@@ -51,8 +51,8 @@ void EnableListUnmatchedToMatch(SyncContext& context) {
 }
 
 void AfterDeletionRules(SyncContext& context) {
-  if (context.RefreshFileListings) context.RefreshFileListings();
-  if (context.UpdateBatchRunState) context.UpdateBatchRunState();
+  context.RefreshFileListings();
+  if (context.Batch != nullptr) context.Batch->UpdateBatchRunState();
   context.Ui.NotifyChanged(Changed::Options);
 }
 
@@ -122,7 +122,7 @@ void SetDateChoice(SyncContext& context, Option option, bool value) {
   } else {
     *BoolField(options, option) = false;
   }
-  UpdateDateWindow(options);
+  UpdateDateWindow(options, platform::DosToday(context.Time));
 }
 
 }  // namespace
@@ -207,17 +207,17 @@ void SetOption(SyncContext& context, Option option, const std::string& value) {
       break;
     case Option::PastDaysCount:
       options.PastDaysCount = value;
-      UpdateDateWindow(options);
+      UpdateDateWindow(options, platform::DosToday(context.Time));
       break;
     case Option::UseDateFrom:
       options.UseDateFrom = value;
       options.UseDateFromValue = ParseTypedDate(value);
-      UpdateDateWindow(options);
+      UpdateDateWindow(options, platform::DosToday(context.Time));
       break;
     case Option::UseDateTo:
       options.UseDateTo = value;
       options.UseDateToValue = ParseTypedDate(value);
-      UpdateDateWindow(options);
+      UpdateDateWindow(options, platform::DosToday(context.Time));
       break;
     case Option::CompressedFileExt:
       options.CompressedFileExt = value;
@@ -251,7 +251,7 @@ void SetOption(SyncContext& context, Option option, int value) {
 }
 
 void TodayButtonClick(SyncContext& context) {
-  SetOption(context, Option::UseDateTo, TypedDateText(platform::DosToday()));
+  SetOption(context, Option::UseDateTo, TypedDateText(platform::DosToday(context.Time)));
 }
 
 }  // namespace halvoren::engine

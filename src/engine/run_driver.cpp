@@ -16,6 +16,7 @@
 #include "platform/mounts.h"
 #include "platform/real_path.h"
 #include "platform/text.h"
+#include "reporting/text_layout.h"
 
 namespace halvoren::engine {
 
@@ -25,17 +26,6 @@ bool FolderExists(SyncContext& context, const std::string& path) {
   if (path.empty()) return false;
   auto stat = context.Fs.Stat(path, false);
   return stat && stat.Value.Kind == platform::EntryKind::Directory;
-}
-
-std::string ParentWithSlash(const std::string& path) {
-  std::string text = WithoutTrailingSlash(path);
-  std::size_t slash = text.rfind('/');
-  if (slash == std::string::npos) return "";
-  return text.substr(0, slash + 1);
-}
-
-std::string PadLeft(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
 // True when `inner` lies strictly below `outer` (both canonical, without trailing '/').
@@ -95,8 +85,9 @@ bool TargetFoldsOnto(SyncContext& context, const std::string& folder) {
 
 void TakeOutOfUnmatched(SyncContext& context, const std::string& target) {
   std::string folder = WithoutTrailingSlash(target);
-  context.AddReportEntry(LastPathPart(folder), ParentWithSlash(folder), "0", kUnmatchedFolderDateText,
-                         "Delete UnMatched Folder", reporting::kUnMatched);
+  context.AddReportEntry(reporting::MarkedEntry(LastPathPart(folder), ParentWithSlash(folder),
+                                                reporting::DateForm::FolderMark, "Delete UnMatched Folder"),
+                         reporting::kUnMatched);
 }
 
 void UpdateTitle(SyncContext& context, std::int64_t value) {
@@ -117,9 +108,9 @@ void WriteSummary(SyncContext& context, Originator originator) {
                        LogKind::PlainLine);
   if (o.MaxFileSize != "0") context.WriteLogLine("Exclude Files >  " + o.MaxFileSize, LogKind::PlainLine);
   if (o.MinFileSize != "0") context.WriteLogLine("Exclude Files <  " + o.MinFileSize, LogKind::PlainLine);
-  context.WriteLogLine(PadLeft(std::to_string(c.TotFilesUpdated), 6) + " Files updated.", LogKind::PlainLine);
-  context.WriteLogLine(PadLeft(std::to_string(c.TotFilesAdded), 6) + " Files added.", LogKind::PlainLine);
-  context.WriteLogLine(PadLeft(std::to_string(c.TotalFilesCheckedValue), 6) + " Files checked.", LogKind::PlainLine);
+  context.WriteLogLine(reporting::PadLeft(std::to_string(c.TotFilesUpdated), 6) + " Files updated.", LogKind::PlainLine);
+  context.WriteLogLine(reporting::PadLeft(std::to_string(c.TotFilesAdded), 6) + " Files added.", LogKind::PlainLine);
+  context.WriteLogLine(reporting::PadLeft(std::to_string(c.TotalFilesCheckedValue), 6) + " Files checked.", LogKind::PlainLine);
   context.WriteLogLine("", originator == Originator::PreReportButton ? LogKind::ClosePreSyncReport
                                                                      : LogKind::CloseSyncLog);
 }
@@ -164,7 +155,7 @@ bool Deleting(const SyncOptions& options) { return options.DeleteUnmatched || op
 
 void RefuseRun(SyncContext& context, const std::string& reason) {
   const std::string text = MessageLabel("Run not started:") + reason;
-  HandleRunError(context, text, 100);
+  HandleRunError(context, text, kErrorDefaultBox);
   // Not "Done!": the run did nothing.
   context.StatusMsg(text);
 }
@@ -174,7 +165,7 @@ void FlushWrittenFileSystems(SyncContext& context) {
   for (const auto& [device, folder] : context.WrittenFileSystems) {
     if (auto flushed = context.Fs.FlushFileSystem(folder); !flushed) {
       HandleRunError(context,
-                     MessageLabel("Could not flush to disk:") + folder + " (" + std::strerror(flushed.Error) + ")", 0);
+                     MessageLabel("Could not flush to disk:") + folder + " (" + std::strerror(flushed.Error) + ")", kErrorDefaultBox);
     }
   }
   context.WrittenFileSystems.clear();
@@ -183,47 +174,49 @@ void FlushWrittenFileSystems(SyncContext& context) {
 
 }  // namespace
 
-void SyncButtonClick(SyncContext& context, Originator originator) {
-  if (context.BusyCount > 0) return;
+RunOutcome SyncButtonClick(SyncContext& context, Originator originator) {
+  if (context.BusyCount > 0) return RunOutcome::NotStarted;
   RunState& state = context.State;
-  if (state.RunActive) return;
-  if (!(context.Options.RunBatchList && context.Batch.Ready())) {
+  if (state.RunActive) return RunOutcome::NotStarted;
+  if (!(context.Options.RunBatchList && context.Batch != nullptr)) {
     const std::string problem =
         FolderPairProblem(context, context.SourceFolder, context.TargetFolder, Deleting(context.Options), nullptr);
     if (!problem.empty()) {
-      context.Reports.ClearReport();
+      context.ClearReport();
       RefuseRun(context, problem);
-      return;
+      return RunOutcome::NotStarted;
     }
   }
   context.Counters.TotItemsDeleted = 0;
   state.RunActive = true;
+  RunOutcome outcome = RunOutcome::NotStarted;
   if (context.Options.DeleteUnMatchPriorToSync) {
-    RunSynchronization(context, originator);
+    outcome = RunSynchronization(context, originator);
     context.Options.DeleteUnMatchPriorToSync = false;
     const bool firstStopped = state.RunStopped;
-    if (!firstStopped) RunSynchronization(context, originator);
+    if (!firstStopped) outcome = RunSynchronization(context, originator);
     context.Options.DeleteUnMatchPriorToSync = true;
   } else {
-    RunSynchronization(context, originator);
+    outcome = RunSynchronization(context, originator);
   }
   state.RunActive = false;
+  return outcome;
 }
 
-void RunSynchronization(SyncContext& context, Originator originator) {
+RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
   RunState& state = context.State;
   RunCounters& counters = context.Counters;
   const bool preReport = originator == Originator::PreReportButton;
 
-  if (!(context.Options.RunBatchList && context.Batch.Ready())) {
+  if (!(context.Options.RunBatchList && context.Batch != nullptr)) {
     // Called without the command, the run still refuses a pair it cannot synchronise safely.
     std::string excluded;
     const std::string problem = FolderPairProblem(context, context.SourceFolder, context.TargetFolder,
                                                   Deleting(context.Options), &excluded);
     if (!problem.empty()) {
-      context.Reports.ClearReport();
+      context.ClearReport();
       RefuseRun(context, problem);
-      return;
+      return RunOutcome::NotStarted;
     }
     context.WalkExcludedSources.clear();
     if (!excluded.empty()) context.WalkExcludedSources.push_back(excluded);
@@ -239,31 +232,27 @@ void RunSynchronization(SyncContext& context, Originator originator) {
 
   context.SetCursor(true);
   state.RunStopped = false;
-  context.Mounts = platform::ReadMounts();
+  context.Mounts = context.Fs.Mounts();
   state.RunStartSource = context.SourceFolder;
   state.RunStartTarget = context.TargetFolder;
   context.Fs.SetRunRoots({context.SourceFolder, context.TargetFolder});
   context.Ui.LockControls(true);
-  state.RunStartedAt = static_cast<std::int64_t>(std::time(nullptr));
+  state.RunStartedAt = context.Time.WallSeconds();
   ClearDelta(context);
   state.SavedTarget = context.TargetFolder != context.SourceFolder ? context.TargetFolder : std::string();
 
-  counters.TotFilesAdded = 0;
-  counters.TotFilesUpdated = 0;
-  counters.TotFileSize = 0;
-  counters.TotalFilesCheckedValue = 0;
-  counters.TotalFileCount = 0;
+  counters.ResetForRun();
   state.Progress.FolderGauge = 0;
-  context.Reports.ClearReport();
+  context.ClearReport();
   state.DirDelList.clear();
   if (context.Compressing()) {
     const bool compressTarget = context.Options.CompressExpand == CompressDirection::CompressTarget;
     SetArchiveMarkers(context, compressTarget);
-    context.Compression.ClearFileList();
-    context.Compression.ListArchiveSide(compressTarget ? Side::Target : Side::Source);
+    context.Archive->ClearFileList();
+    context.Archive->ListArchiveSide(compressTarget ? Side::Target : Side::Source);
   } else {
     SetArchiveMarkers(context, false);
-    if (context.Compression.ViewsOff) context.Compression.ViewsOff();
+    if (context.Archive != nullptr) context.Archive->ViewsOff();
   }
 
   if (preReport) {
@@ -284,15 +273,15 @@ void RunSynchronization(SyncContext& context, Originator originator) {
     QueueSourceFolders(context, originator);
     context.Options.DisplayMessages = display;
     try {
-      if (context.Options.RunBatchList && context.Batch.Ready()) {
-        (void)context.Batch.InitiateBatchItem(1);
+      if (context.Options.RunBatchList && context.Batch != nullptr) {
+        (void)context.Batch->InitiateBatchItem(1);
         state.OperationActive = false;
       }
       state.WalkStartSource = context.SourceFolder;
       state.WalkStartTarget = context.TargetFolder;
       (void)SyncDirectories(context, originator);
     } catch (const std::exception& error) {
-      HandleRunError(context, error.what(), 100);
+      HandleRunError(context, error.what(), kErrorDefaultBox);
     }
   }
 
@@ -319,16 +308,20 @@ void RunSynchronization(SyncContext& context, Originator originator) {
     state.Title = "Done: Halvoren";
     context.Ui.NotifyChanged(Changed::Title);
   }
-  state.StopRequest = 0;
+  state.StopRequest = kNoStop;
   (void)PollStop(context);
-  if (context.RefreshFileListings) context.RefreshFileListings();
+  context.RefreshFileListings();
   context.SetCursor(false);
   if (!context.Unattended) {
     context.Ui.Beep();
     context.Ui.Beep();
   }
-  context.StatusMsg(context.Reports.HasMessages() ? "Done: There are messages!" : "Done!");
+  const bool messages = context.Reports.HasMessages();
+  context.StatusMsg(messages ? "Done: There are messages!" : "Done!");
+  context.FlushNotices();
   context.Ui.NotifyChanged(Changed::Everything);
+  if (state.RunStopped) return RunOutcome::Stopped;
+  return messages ? RunOutcome::DoneWithMessages : RunOutcome::Done;
 }
 
 int ApplyCreateSubFolder(SyncContext& context, Originator originator, std::string& target) {
@@ -341,7 +334,7 @@ int ApplyCreateSubFolder(SyncContext& context, Originator originator, std::strin
       AddBackslash(context.TargetFolder) + TargetFolderName(context, context.TargetFolder, sourceName);
   if (!EnsureTargetFolder(context, originator, newTarget)) return -1;
   if (!FolderExists(context, newTarget)) {
-    HandleRunError(context, "Cannot Create/Change Folder: " + newTarget, 100);
+    HandleRunError(context, "Cannot Create/Change Folder: " + newTarget, kErrorDefaultBox);
     return -1;
   }
   context.TargetFolder = newTarget;
@@ -359,8 +352,8 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
     state.SourceDirList.push_back(source);
     state.TargetDirList.push_back(target);
   };
-  if (context.Options.RunBatchList && context.Batch.Ready()) {
-    BatchRunHooks& batch = context.Batch;
+  if (context.Options.RunBatchList && context.Batch != nullptr) {
+    BatchSource& batch = *context.Batch;
     // Every row's folders are roots of the run, so that a folder swapped for a link in any row
     // only makes its calls fail.
     std::vector<std::string> roots = {state.RunStartSource, state.RunStartTarget};
@@ -379,8 +372,7 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
           const std::string problem = FolderPairProblem(context, context.SourceFolder, batch.RowTarget(row),
                                                         Deleting(context.Options), &excluded);
           if (!problem.empty()) {
-            HandleRunError(context, MessageLabel("Batch row not run:") + "row " + std::to_string(row) + ": " + problem,
-                           100);
+            HandleRunError(context, MessageLabel("Batch row not run:") + "row " + std::to_string(row) + ": " + problem, kErrorDefaultBox);
             queuePair(kNextMarker, kNextMarker);
             continue;
           }
@@ -388,7 +380,7 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
           roots.push_back(context.SourceFolder);
           roots.push_back(batch.RowTarget(row));
         }
-        if (context.RefreshFileListings) context.RefreshFileListings();
+        context.RefreshFileListings();
         context.StatusMsg("Working.....");
         if (context.Options.IncludeSubFolderOption) {
           std::string target = BatchTargetFolder(context, originator, batch.RowTarget(row));
@@ -406,7 +398,7 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
         if (PollStop(context) > 0) break;
       }
     } catch (const std::exception& error) {
-      HandleRunError(context, error.what(), 100);
+      HandleRunError(context, error.what(), kErrorDefaultBox);
     }
     context.Fs.SetRunRoots(roots);
   } else if (context.Options.IncludeSubFolderOption) {
@@ -432,7 +424,7 @@ std::string BatchTargetFolder(SyncContext& context, Originator originator, const
   const std::string target = AddBackslash(batchTarget) + TargetFolderName(context, batchTarget, sourceName);
   if (!EnsureTargetFolder(context, originator, target)) return "";
   if (!FolderExists(context, target)) {
-    HandleRunError(context, "Cannot Create/Change Folder: " + target, 100);
+    HandleRunError(context, "Cannot Create/Change Folder: " + target, kErrorDefaultBox);
     return "";
   }
   context.TargetFolder = target;
@@ -451,8 +443,7 @@ std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, co
   if (!found) {
     // Its sub-folders stay unknown: their target partners must not look unmatched.
     HandleRunError(context,
-                   MessageLabel("Cannot read folder:") + AddBackslash(source) + " (" + std::strerror(found.Error) + ")",
-                   0);
+                   MessageLabel("Cannot read folder:") + AddBackslash(source) + " (" + std::strerror(found.Error) + ")", kErrorDefaultBox);
     context.KeepTargetTree(target);
     return 0;
   }
@@ -515,7 +506,7 @@ int SyncDirectories(SyncContext& context, Originator originator) {
     // A stop confirmed anywhere during the walk makes it an interrupted walk: nothing is deleted.
     if (context.State.RunStopped) result = 4;
   } catch (const std::exception& error) {
-    HandleRunError(context, error.what(), 100);
+    HandleRunError(context, error.what(), kErrorDefaultBox);
     result = 4;
   }
   context.State.OperationActive = false;
@@ -524,6 +515,7 @@ int SyncDirectories(SyncContext& context, Originator originator) {
     (void)DeleteUnmatchedAfterRun(context, originator);
   } else if (context.Options.ListUnMatchedFiles) {
     context.Reports.ClearPage(reporting::kUnMatched);
+    context.NoteReportReset(reporting::kUnMatched);
   }
   return result;
 }
@@ -556,10 +548,10 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
       if (!DeleteUnmatchedAfterRun(context, originator)) break;
       RemoveCreatedFolders(context);
       bool nextRowHasTarget = false;
-      if (context.Batch.Ready()) {
-        const int following = context.Batch.SelectedRow() + 1;
-        nextRowHasTarget = following <= context.Batch.RowCount() && !context.Batch.RowTarget(following).empty();
-        if (nextRowHasTarget) (void)context.Batch.InitiateBatchItem(following);
+      if (context.Batch != nullptr) {
+        const int following = context.Batch->SelectedRow() + 1;
+        nextRowHasTarget = following <= context.Batch->RowCount() && !context.Batch->RowTarget(following).empty();
+        if (nextRowHasTarget) (void)context.Batch->InitiateBatchItem(following);
       }
       state.OperationActive = true;
       if (nextRowHasTarget && state.SourceDirList.size() - next >= 2) {
@@ -576,7 +568,7 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
     skippedBelow.clear();
     if (!FolderExists(context, source)) {
       // Gone or out of reach since it was queued: not a folder without files.
-      HandleRunError(context, MessageLabel("Cannot read folder:") + AddBackslash(source), 0);
+      HandleRunError(context, MessageLabel("Cannot read folder:") + AddBackslash(source), kErrorDefaultBox);
       context.KeepTargetTree(target);
       TakeOutOfUnmatched(context, target);
       skippedBelow = AddBackslash(source);
@@ -585,8 +577,7 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
     if (context.CaseCollisionTargets.count(target) != 0 && TargetFoldsOnto(context, target)) {
       HandleRunError(context,
                      MessageLabel("Name differs only in case:") + source +
-                         " (the target cannot hold both names)",
-                     0);
+                         " (the target cannot hold both names)", kErrorDefaultBox);
       context.KeepTargetTree(target);
       skippedBelow = AddBackslash(source);
       continue;
@@ -609,7 +600,7 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
   state.TargetDirList.clear();
   if (context.Options.RunBatchList) {
     state.OperationActive = false;
-    if (context.Batch.Ready()) (void)context.Batch.InitiateBatchItem(1);
+    if (context.Batch != nullptr) (void)context.Batch->InitiateBatchItem(1);
   }
   return result;
 }
@@ -622,7 +613,7 @@ bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::
     context.WriteLogLine("Could not create/goto folder: " + path, reporting::LogKind::AppErrorLine);
     return false;
   };
-  if (context.Mounts.empty()) context.Mounts = platform::ReadMounts();
+  if (context.Mounts.empty()) context.Mounts = context.Fs.Mounts();
   const auto& mounts = context.Mounts;
   if (!platform::IsNetworkPath(path)) {
     const std::string root = platform::DriveRoot(path, mounts);
@@ -639,7 +630,7 @@ bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::
   if (!created && created.Error != EEXIST) {
     context.WriteLogLine("Could not create folder: " + path, reporting::LogKind::AppErrorLine);
     // Without a message the run would end with "Done!" although this folder got nothing.
-    context.AddReportEntry("", "", "", "", MessageLabel("Could not create folder:") + path, reporting::kMessages);
+    context.AddMessage(MessageLabel("Could not create folder:") + path);
     return false;
   }
   if (FolderExists(context, path)) {
@@ -655,11 +646,11 @@ bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::
   // Only a drive that is gone is a disconnected drive; a name held by a file or a link is not.
   const std::string root = platform::DriveRoot(path, mounts);
   if (!platform::IsNetworkPath(path) && platform::DriveRootAvailable(root, mounts)) {
-    context.AddReportEntry("", "", "", "", MessageLabel("Not a folder:") + path, reporting::kMessages);
+    context.AddMessage(MessageLabel("Not a folder:") + path);
   } else {
-    context.AddReportEntry("", "", "", "", MessageLabel("Possible disconnected drive: ") + root, reporting::kMessages);
+    context.AddMessage(MessageLabel("Possible disconnected drive: ") + root);
   }
-  context.AddReportEntry("", "", "", "", MessageLabel("Could not create/goto folder: ") + path, reporting::kMessages);
+  context.AddMessage(MessageLabel("Could not create/goto folder: ") + path);
   return fail();
 }
 

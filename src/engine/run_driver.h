@@ -10,9 +10,15 @@ namespace halvoren::engine {
 
 class SyncContext;
 
-// Starts a run unless one is running (twice with "Delete Unmatched Files Prior to Sync").
-void SyncButtonClick(SyncContext& context, Originator originator);
-void RunSynchronization(SyncContext& context, Originator originator);
+// How a run of the Synchronize command ended: done ("Done!"), done with messages on the
+// Messages page ("Done: There are messages!"), stopped, or not started (a run already going on,
+// the controls busy, or a folder pair refused before anything was done).
+enum class RunOutcome { Done, DoneWithMessages, Stopped, NotStarted };
+
+// Starts a run unless one is running (twice with "Delete Unmatched Files Prior to Sync"); the
+// outcome is that of the last run made.
+RunOutcome SyncButtonClick(SyncContext& context, Originator originator);
+RunOutcome RunSynchronization(SyncContext& context, Originator originator);
 [[nodiscard]] int SyncDirectories(SyncContext& context, Originator originator);
 void QueueSourceFolders(SyncContext& context, Originator originator);
 // Queues the pair and every folder below the source (pre-order); the number of folders below, or

@@ -6,37 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/delta_row.h"
+
 namespace halvoren::engine {
 
 // Marker closing each batch row in the folder queue.
 inline constexpr const char* kNextMarker = "Next";
 
-// One row of the work list of a folder pass; row 0 of the grid is the fixed heading row.
-struct DeltaRow {
-  // The matched target's own name when it differs in letter case from the source's (not a
-  // column of the grid).
-  std::string TargetName;
-  enum Column : int {
-    kName = 0,
-    kSize = 1,
-    kDate = 2,
-    kTime = 3,
-    kAttributes = 4,
-    kStatus = 5,
-    kSourceFolder = 6,
-    kTargetFolder = 7,
-    kDosTime = 8,
-    kCompressedSize = 9,
-  };
-  // The source holds another name differing only in case: the target must be able to hold both.
-  bool CaseSibling = false;
-  std::array<std::string, 10> Cells;
-  [[nodiscard]] const std::string& operator[](int column) const { return Cells[static_cast<std::size_t>(column)]; }
-  std::string& operator[](int column) { return Cells[static_cast<std::size_t>(column)]; }
-};
-
-inline constexpr const char* kStatusNoMatch = "No Match";
-inline constexpr const char* kStatusOlderFile = "Older File";
+// Values of RunState::StopRequest. Loops test "> kNoStop": every other value means stop. A stop
+// that is only asked for still waits for its confirmation; the archive layer's own stop aborts
+// the running archive operation as well.
+inline constexpr int kNoStop = 0;
+inline constexpr int kStopAsked = 1;
+inline constexpr int kStopConfirmed = 2;
+inline constexpr int kStopForcedByArchive = 25;
 
 struct TargetDeltaGrid {
   // Row 0 is the heading; after a reset the grid holds the heading and one empty row.
@@ -60,8 +43,8 @@ struct Gauges {
 };
 
 struct RunState {
-  // 0 no stop; 1 asked; 2 confirmed or forced; 25 forced by the compression layer.
-  int StopRequest = 0;
+  // One of the StopRequest values below.
+  int StopRequest = kNoStop;
   bool OperationActive = false;
   bool RunActive = false;
   bool RunStopped = false;
@@ -110,7 +93,15 @@ struct RunCounters {
   std::int64_t DirFileCount = 0;
   std::int64_t CurrentFileNo = 0;
 
-  void ResetForRun() { *this = RunCounters{}; }
+  // The counts a run starts from zero; the deletions, the folder sizes and the work-list counts
+  // have their own moments.
+  void ResetForRun() {
+    TotFilesAdded = 0;
+    TotFilesUpdated = 0;
+    TotFileSize = 0;
+    TotalFilesCheckedValue = 0;
+    TotalFileCount = 0;
+  }
 };
 
 }  // namespace halvoren::engine

@@ -2,8 +2,10 @@
 
 #include <climits>
 #include <thread>
+#include <vector>
 
 #include "engine/context.h"
+#include "reporting/text_layout.h"
 
 namespace halvoren::engine {
 
@@ -12,7 +14,7 @@ namespace {
 constexpr const char* kStopping = "Stopping..... Please Wait!";
 
 void AbortCompression(SyncContext& context) {
-  if (context.Hooks.AbortCompression) context.Hooks.AbortCompression();
+  if (context.Archive != nullptr) context.Archive->Abort();
 }
 
 int Stopped(SyncContext& context) {
@@ -25,25 +27,26 @@ int Stopped(SyncContext& context) {
 int PollStop(SyncContext& context) {
   RunState& state = context.State;
   int remembered = state.StopRequest;
-  context.Ui.ProcessEvents();
+  // The stop request is read at every call; events are handled at most once per interval.
+  (void)context.PumpEvents();
   switch (state.StopRequest) {
-    case 25:
+    case kStopForcedByArchive:
       context.Ui.SetBusyCursor(false);
-      state.StopRequest = 0;
+      state.StopRequest = kNoStop;
       context.BusyCount = 0;
       AbortCompression(context);
       context.StatusMsg(kStopping);
       return Stopped(context);
-    case 2:
+    case kStopConfirmed:
       context.Ui.SetBusyCursor(false);
-      state.StopRequest = 0;
+      state.StopRequest = kNoStop;
       context.BusyCount = 0;
       context.StatusMsg(kStopping);
       return Stopped(context);
     default:
       break;
   }
-  if (state.StopRequest <= 0) {
+  if (state.StopRequest <= kNoStop) {
     if (remembered > 0 && state.RunActive) state.RunStopped = true;
     return remembered;
   }
@@ -54,17 +57,18 @@ int PollStop(SyncContext& context) {
                                       BoxKind::Information, Buttons::YesNo, kMrYes);
   int result = 0;
   if (answer == kMrYes) {
-    if (context.Hooks.RestartMonitor) context.Hooks.RestartMonitor();
-    if (context.Hooks.DialUpUserDisconnect) context.Hooks.DialUpUserDisconnect();
+    // A copy: a listener may register or leave while it is told.
+    const std::vector<StopListener*> listeners = context.StopListeners;
+    for (StopListener* listener : listeners) listener->StopConfirmed();
     context.StatusMsg("Ready");
-    state.StopRequest += 1;
+    state.StopRequest = kStopConfirmed;
     context.BusyCount = 0;
     AbortCompression(context);
     context.StatusMsg(kStopping);
-    if (context.Hooks.ClearMonitorQueue) context.Hooks.ClearMonitorQueue();
+    for (StopListener* listener : listeners) listener->StopShown();
     result = Stopped(context);
   } else {
-    state.StopRequest = 0;
+    state.StopRequest = kNoStop;
     context.BusyCount = 0;
   }
   context.Ui.SetBusyCursor(true);
@@ -94,7 +98,7 @@ int HandleRunError(SyncContext& context, const std::string& message, int errorCo
       answer = box(reported, Buttons::Ok, kMrOk);
       break;
     case kErrorDiskFull:
-      if (context.BatchRowsAfterSelected && context.BatchRowsAfterSelected()) {
+      if (context.Batch != nullptr && context.Batch->RowsAfterSelected()) {
         answer = box("Disk full error, drive: " + message + "\rDo you want to continue batch processing?",
                      Buttons::YesCancel, kMrYes);
       } else {
@@ -113,23 +117,12 @@ int HandleRunError(SyncContext& context, const std::string& message, int errorCo
       answer = box(message, Buttons::Ok, kMrOk);
       break;
   }
-  context.AddReportEntry("", "", "", "", reported, reporting::kMessages);
+  context.AddMessage(reported);
   return answer;
 }
 
-void StopButtonClick(SyncContext& context) { context.State.StopRequest = 1; }
+void StopButtonClick(SyncContext& context) { context.State.StopRequest = kStopAsked; }
 
-std::string AddBackslash(const std::string& path) {
-  // An empty folder stays empty: it must never turn into the root of the file system.
-  if (path.empty() || path.size() > PATH_MAX - 1) return path;
-  if (!path.empty() && path.back() == '/') return path;
-  return path + "/";
-}
-
-std::string MessageLabel(const std::string& label) {
-  std::string text = label;
-  if (text.size() < 26) text.append(26 - text.size(), ' ');
-  return text;
-}
+std::string MessageLabel(const std::string& label) { return reporting::PadRight(label, 26); }
 
 }  // namespace halvoren::engine

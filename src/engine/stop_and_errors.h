@@ -4,11 +4,15 @@
 
 #include <string>
 
+#include "engine/file_data.h"
+
 namespace halvoren::engine {
 
 class SyncContext;
 
-// Error codes that select the dialog of HandleRunError.
+// Error codes that select the dialog of HandleRunError. Any code without a dialog of its own
+// gets the plain box with OK: kErrorDefaultBox says so where it is meant.
+inline constexpr int kErrorDefaultBox = 0;
 inline constexpr int kErrorAbortIgnore = 2;
 inline constexpr int kErrorContinue = 5;
 inline constexpr int kErrorNetworkPath = 53;
@@ -25,10 +29,6 @@ int HandleRunError(SyncContext& context, const std::string& message, int errorCo
 
 // The Stop command.
 void StopButtonClick(SyncContext& context);
-
-// The path with a trailing separator, unless it is empty, already ends with one or is longer
-// than PATH_MAX - 1 bytes.
-[[nodiscard]] std::string AddBackslash(const std::string& path);
 
 // A label padded on the right to 26 characters, as run messages begin.
 [[nodiscard]] std::string MessageLabel(const std::string& label);

@@ -32,12 +32,12 @@ bool DeleteOneFile(SyncContext& context, const std::string& path, platform::Entr
 bool OnOtherFileSystem(SyncContext& context, const std::string& path, std::uint64_t device,
                        std::uint64_t parentDevice) {
   if (device != parentDevice) return true;
-  if (context.Mounts.empty()) context.Mounts = platform::ReadMounts();
+  if (context.Mounts.empty()) context.Mounts = context.Fs.Mounts();
   return platform::IsDriveRoot(WithoutTrailingSlash(path), context.Mounts);
 }
 
 void KeepOtherFileSystem(SyncContext& context, const std::string& path) {
-  HandleRunError(context, MessageLabel("Folder on another drive:") + WithoutTrailingSlash(path) + " (kept)", 0);
+  HandleRunError(context, MessageLabel("Folder on another drive:") + WithoutTrailingSlash(path) + " (kept)", kErrorDefaultBox);
 }
 
 // The path and kind of an UnMatched line; lines of a loaded report carry no kind, and only
@@ -49,16 +49,21 @@ struct LineItem {
 };
 
 LineItem ItemOfLine(const reporting::ReportPage& page, std::size_t index) {
-  const std::string& line = page.Line(index);
+  const reporting::ReportEntry& entry = page.Entry(index);
   LineItem item;
-  item.Name = reporting::UnescapeControls(reporting::ReportField(line, 1));
-  item.Folder = reporting::UnescapeControls(reporting::ReportField(line, 4));
-  item.Kind = page.Kind(index);
+  item.Name = entry.Name;
+  item.Folder = entry.Folder;
+  item.Kind = entry.Kind;
   if (item.Kind == reporting::LineKind::Unknown) {
-    item.Kind = reporting::ReportField(line, 3) == kUnmatchedFolderDateText ? reporting::LineKind::Folder
-                                                                          : reporting::LineKind::File;
+    item.Kind = entry.Date == reporting::DateForm::FolderMark ? reporting::LineKind::Folder : reporting::LineKind::File;
   }
   return item;
+}
+
+// The size of a line that leaves the page; 0 for one without a size.
+std::int64_t SizeOf(const reporting::ReportPage& page, std::size_t index) {
+  const reporting::ReportEntry& entry = page.Entry(index);
+  return entry.HasSize ? entry.Size : 0;
 }
 
 // Takes off the UnMatched page every line this run must leave alone.
@@ -69,16 +74,11 @@ void DropKeptLines(SyncContext& context) {
   for (std::size_t i = page.Size(); i-- > 0;) {
     const LineItem item = ItemOfLine(page, i);
     if (!context.IsKeptTarget(item.Folder + item.Name)) continue;
-    total -= std::strtoll(reporting::ReportField(page.Line(i), 2).c_str(), nullptr, 10);
+    total -= SizeOf(page, i);
     page.RemoveAt(i);
   }
   page.SizeTotal = std::to_string(total);
   page.ItemCount = std::to_string(page.Size());
-}
-
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // Returns false when a failure ended the deletion.
@@ -94,7 +94,9 @@ bool CollectLevel(SyncContext& context, const std::string& folder, bool& stopped
       return false;
     }
     if (entry.Kind != platform::EntryKind::Directory) continue;
-    context.AddReportEntry(entry.Name, folder, "0", kUnmatchedFolderDateText, "UnMatched Folder", reporting::kUnMatched);
+    context.AddReportEntry(
+        reporting::MarkedEntry(entry.Name, folder, reporting::DateForm::FolderMark, "UnMatched Folder"),
+        reporting::kUnMatched);
     if (!CollectLevel(context, AddBackslash(folder + entry.Name), stopped)) return false;
   }
   return true;
@@ -153,21 +155,21 @@ bool DeleteUnmatchedAfterRun(SyncContext& context, Originator originator) {
     DeletionWarningResult answer = context.Ui.ShowDeletionWarning(
         static_cast<int>(page.Size()), context.Options.DeletionDelay, !context.Options.RunBatchList);
     if (answer == DeletionWarningResult::ManualDelete) {
-      context.State.StopRequest = 1;
+      context.State.StopRequest = kStopAsked;
       page.Selected.assign(page.Size(), true);
       return false;
     }
     if (answer == DeletionWarningResult::Cancel) {
       // A stop that cancelled the countdown (Ctrl-C) makes this a stopped run.
       context.Ui.ProcessEvents();
-      if (context.State.StopRequest > 0) context.State.RunStopped = true;
+      if (context.State.StopRequest > kNoStop) context.State.RunStopped = true;
       return false;
     }
   }
   page.Selected.assign(page.Size(), true);
   DeleteSelectedReportLines(context, reporting::kUnMatched, false);
-  context.TargetFolder = platform::DriveRoot(context.TargetFolder);
-  if (context.RefreshFileListings) context.RefreshFileListings();
+  context.TargetFolder = platform::DriveRoot(context.TargetFolder, context.CurrentMounts());
+  context.RefreshFileListings();
   return true;
 }
 
@@ -204,22 +206,22 @@ bool DeleteFolderContents(SyncContext& context, const std::string& folder) {
         continue;
       }
       if (!RemoveFolder(context, path)) {
-        HandleRunError(context, MessageLabel("Could Not Delete Folder:") + path, 0);
+        HandleRunError(context, MessageLabel("Could Not Delete Folder:") + path, kErrorDefaultBox);
         context.State.OperationActive = false;
         return false;
       }
       continue;
     }
     if (!DeleteOneFile(context, path, entry.Kind)) {
-      HandleRunError(context, MessageLabel("Could Not Delete File:") + path, 0);
+      HandleRunError(context, MessageLabel("Could Not Delete File:") + path, kErrorDefaultBox);
       context.State.OperationActive = false;
       return false;
     }
     ++context.Counters.TotItemsDeleted;
     context.NoteWritten(base);
     if (context.QuietLevel <= 0 && entry.Kind == platform::EntryKind::File) {
-      context.AddReportEntry(entry.Name, base, std::to_string(entry.Size), platform::DateTimeText(entry.DosTime),
-                             "File Deleted", reporting::kDeletions);
+      context.AddReportEntry(reporting::FileEntry(entry.Name, base, entry.Size, entry.DosTime, "File Deleted"),
+                             reporting::kDeletions);
     }
   }
   return emptied;
@@ -229,8 +231,9 @@ bool RemoveFolder(SyncContext& context, const std::string& folder) {
   const std::string path = WithoutTrailingSlash(folder);
   if (!context.Fs.RemoveFolder(path)) return false;
   ++context.Counters.TotItemsDeleted;
-  context.NoteWritten(ParentOf(path));
-  context.AddReportEntry(LastPathPart(path), path, "0", "---", "Folder Deleted", reporting::kDeletions);
+  context.NoteWritten(ParentWithSlash(path));
+  context.AddReportEntry(reporting::MarkedEntry(LastPathPart(path), path, reporting::DateForm::Dashes, "Folder Deleted"),
+                         reporting::kDeletions);
   return true;
 }
 
@@ -249,35 +252,54 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
   }
   // A red page lists archive members: they are deleted from their folder's archive, one
   // operation per archive.
-  const bool archivePage = page.ArchiveMarker && context.Compression.Ready();
+  const bool archivePage = page.ArchiveMarker && context.Archive != nullptr;
   std::string archive;
   std::vector<std::string> members;
   auto deleteMembers = [&] {
-    if (!members.empty()) (void)context.Compression.DeleteMembers(archive, members);
+    if (!members.empty()) (void)context.Archive->DeleteMembers(archive, members);
     members.clear();
   };
-  if (archivePage) context.Compression.ClearFileList();
-  const bool wasActive = context.State.OperationActive;
+  if (archivePage) context.Archive->ClearFileList();
   context.State.OperationActive = true;
-  context.Mounts = platform::ReadMounts();
+  context.Mounts = context.Fs.Mounts();
+  // Folders that hold another file system are kept, and so is every line below them (collected
+  // from inside the mount), whatever order the page holds them in: found before anything goes.
+  std::vector<std::string> kept;
+  if (category == reporting::kUnMatched) {
+    for (std::size_t i = 0; i < page.Size(); ++i) {
+      if (!page.Selected[i]) continue;
+      const LineItem item = ItemOfLine(page, i);
+      if (item.Kind != reporting::LineKind::Folder) continue;
+      const std::string path = item.Folder + item.Name;
+      auto stat = context.Fs.Stat(WithoutTrailingSlash(path), false);
+      if (!stat || stat.Value.Kind != platform::EntryKind::Directory) continue;
+      auto parent = context.Fs.Stat(WithoutTrailingSlash(item.Folder), false);
+      if (!parent || OnOtherFileSystem(context, path, stat.Value.Device, parent.Value.Device)) {
+        KeepOtherFileSystem(context, path);
+        kept.push_back(AddBackslash(path));
+      }
+    }
+  }
+  auto keptHere = [&kept](const std::string& path) {
+    const std::string asFolder = AddBackslash(path);
+    for (const std::string& folder : kept) {
+      if (asFolder.compare(0, folder.size(), folder) == 0) return true;
+    }
+    return false;
+  };
   for (std::size_t i = 0; i < page.Size(); ++i) {
     if (!page.Selected[i]) continue;
-    const std::string line = page.Line(i);
     const LineItem item = ItemOfLine(page, i);
     const std::string& name = item.Name;
     const std::string& folder = item.Folder;
     const std::string path = folder + name;
+    if (keptHere(path)) {
+      page.Selected[i] = false;
+      continue;
+    }
     if (category == reporting::kUnMatched && item.Kind == reporting::LineKind::Folder) {
       context.StatusMsg("Deleting Folder");
       auto stat = context.Fs.Stat(WithoutTrailingSlash(path), false);
-      if (stat && stat.Value.Kind == platform::EntryKind::Directory) {
-        auto parent = context.Fs.Stat(WithoutTrailingSlash(folder), false);
-        if (!parent || OnOtherFileSystem(context, path, stat.Value.Device, parent.Value.Device)) {
-          KeepOtherFileSystem(context, path);
-          page.Selected[i] = false;
-          continue;
-        }
-      }
       // The whole tree goes; a failure inside clears the mark, which the next line needs again.
       const bool emptied = DeleteFolderContents(context, path);
       context.State.OperationActive = true;
@@ -286,7 +308,7 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
       continue;
     }
     if (archivePage) {
-      const std::string own = context.Compression.FolderArchive(FolderOnDisk(context, folder));
+      const std::string own = context.Archive->FolderArchive(FolderOnDisk(context, folder));
       if (own != archive) {
         deleteMembers();
         archive = own;
@@ -309,10 +331,18 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
     if (deleted) {
       ++context.Counters.TotItemsDeleted;
       context.NoteWritten(folder);
-      context.AddReportEntry(name, folder, reporting::ReportField(line, 2), reporting::ReportField(line, 3),
-                             "File Deleted", reporting::kDeletions);
+      // The deletion keeps the size and date columns of the line it came from.
+      reporting::ReportEntry deletedEntry = page.Entry(i);
+      deletedEntry.Name = name;
+      deletedEntry.Folder = folder;
+      deletedEntry.Reason = "File Deleted";
+      deletedEntry.Kind = reporting::LineKind::Unknown;
+      deletedEntry.LowerCase = false;
+      deletedEntry.TextKept = false;
+      deletedEntry.KeptText.clear();
+      context.AddReportEntry(std::move(deletedEntry), reporting::kDeletions);
     } else {
-      HandleRunError(context, "Cannot Delete File " + name + "!", 0);
+      HandleRunError(context, "Cannot Delete File " + name + "!", kErrorDefaultBox);
     }
   }
   if (archivePage) deleteMembers();
@@ -321,18 +351,14 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
   total = std::strtoll(page.SizeTotal.c_str(), nullptr, 10);
   for (std::size_t i = page.Size(); i-- > 0;) {
     if (i >= page.Selected.size() || !page.Selected[i]) continue;
-    const std::string sizeText = reporting::ReportField(page.Line(i), 2);
-    char* end = nullptr;
-    long long size = std::strtoll(sizeText.c_str(), &end, 10);
-    if (!sizeText.empty() && end != nullptr && *end == '\0') total -= size;
+    total -= SizeOf(page, i);
     page.RemoveAt(i);
   }
   page.Selected.assign(page.Size(), false);
   page.SizeTotal = std::to_string(total);
   page.ItemCount = std::to_string(page.Size());
-  (void)wasActive;
   context.State.OperationActive = false;
-  if (context.RefreshFileListings) context.RefreshFileListings();
+  context.RefreshFileListings();
   context.StatusMsg("Ready");
 }
 

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "engine/originator.h"
+#include "reporting/report_entry.h"
 
 namespace halvoren::engine {
 
 class SyncContext;
 
 // The date text of a folder line on the UnMatched page.
-inline constexpr const char* kUnmatchedFolderDateText = "Folder-------------";
+inline constexpr const char* kUnmatchedFolderDateText = reporting::kFolderMarkDateText;
 
 void CollectUnmatchedFolders(SyncContext& context, const std::string& targetFolder);
 // False when the user cancelled the deletion.

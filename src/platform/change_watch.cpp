@@ -12,17 +12,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace halvoren::platform {
 
 namespace {
 
 constexpr std::uint32_t kChangeMask =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_MODIFY | IN_DELETE_SELF | IN_MOVE_SELF;
-
-std::string WithoutTrailingSlash(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
-}
 
 std::string Child(const std::string& folder, const char* name) {
   return folder == "/" ? folder + name : folder + "/" + name;

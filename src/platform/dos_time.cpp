@@ -74,31 +74,27 @@ DosDateTime UnpackDosDateTime(std::uint32_t packed) {
   return value;
 }
 
-std::optional<std::uint32_t> DosTimeFromUnix(std::int64_t seconds) {
+namespace {
+
+// The packed local time of `seconds`: 0 before 1980, `afterLast` after 2107.
+std::optional<std::uint32_t> PackLocal(std::int64_t seconds, std::optional<std::uint32_t> afterLast) {
   const auto time = static_cast<std::time_t>(seconds);
   std::tm tm{};
   if (localtime_r(&time, &tm) == nullptr) return std::nullopt;
   const int year = tm.tm_year + 1900;
   if (year < kFirstYear) return 0u;
-  if (year > kLastYear) return std::nullopt;
+  if (year > kLastYear) return afterLast;
   return PackTm(tm);
 }
 
-std::optional<std::uint32_t> EntryDosTime(std::int64_t seconds) {
-  const auto time = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  if (localtime_r(&time, &tm) == nullptr) return std::nullopt;
-  const int year = tm.tm_year + 1900;
-  if (year < kFirstYear) return 0u;
-  if (year > kLastYear) return kDosTimeLast;
-  return PackTm(tm);
-}
+}  // namespace
 
-std::optional<std::int64_t> UnixFromDosTime(std::uint32_t packed) {
+std::optional<std::uint32_t> DosTimeFromUnix(std::int64_t seconds) { return PackLocal(seconds, std::nullopt); }
+
+std::optional<std::uint32_t> EntryDosTime(std::int64_t seconds) { return PackLocal(seconds, kDosTimeLast); }
+
+std::tm CalendarOfDosTime(std::uint32_t packed) {
   const DosDateTime value = UnpackDosDateTime(packed);
-  if (value.Month < 1 || value.Month > 12) return std::nullopt;
-  if (value.Day < 1 || value.Day > DaysInMonth(value.Year, value.Month)) return std::nullopt;
-  if (value.Hour > 23 || value.Minute > 59 || value.Second > 59) return std::nullopt;
   std::tm tm{};
   tm.tm_year = value.Year - 1900;
   tm.tm_mon = value.Month - 1;
@@ -107,17 +103,20 @@ std::optional<std::int64_t> UnixFromDosTime(std::uint32_t packed) {
   tm.tm_min = value.Minute;
   tm.tm_sec = value.Second;
   tm.tm_isdst = -1;
+  return tm;
+}
+
+std::optional<std::int64_t> UnixFromDosTime(std::uint32_t packed) {
+  const DosDateTime value = UnpackDosDateTime(packed);
+  if (value.Month < 1 || value.Month > 12) return std::nullopt;
+  if (value.Day < 1 || value.Day > DaysInMonth(value.Year, value.Month)) return std::nullopt;
+  if (value.Hour > 23 || value.Minute > 59 || value.Second > 59) return std::nullopt;
+  std::tm tm = CalendarOfDosTime(packed);
   const std::time_t time = std::mktime(&tm);
   // -1 is also 1969-12-31 23:59:59 UTC, which no valid packed value can reach.
   if (time == static_cast<std::time_t>(-1)) return std::nullopt;
   return static_cast<std::int64_t>(time);
 }
-
-std::uint32_t DosNow() {
-  return DosTimeFromUnix(static_cast<std::int64_t>(std::time(nullptr))).value_or(kDosTimeFloor);
-}
-
-std::uint32_t DosToday() { return DosDay(DosNow()); }
 
 std::uint32_t DosAddDays(std::uint32_t packed, int days) {
   DosDateTime value = UnpackDosDateTime(packed);

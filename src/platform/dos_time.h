@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 
 namespace halvoren::platform {
@@ -26,6 +27,10 @@ struct DosDateTime {
 // The epoch seconds of the unpacked local time; nullopt for an impossible date.
 [[nodiscard]] std::optional<std::int64_t> UnixFromDosTime(std::uint32_t packed);
 
+// The fields of a packed value as a broken-down local time (tm_isdst -1: the zone decides), as
+// packed, also when they form no real date; week day and day of the year are not filled in.
+[[nodiscard]] std::tm CalendarOfDosTime(std::uint32_t packed);
+
 // 31 December 2107 23:59:58, the last packed value; its top bit is set.
 inline constexpr std::uint32_t kDosTimeLast = 0xFF9FBF7Du;
 
@@ -43,9 +48,6 @@ inline constexpr std::uint32_t kDosTimeLast = 0xFF9FBF7Du;
 // Whole days: the packed date with the time of day cleared.
 [[nodiscard]] inline std::uint32_t DosDay(std::uint32_t packed) { return packed & 0xFFFF0000u; }
 
-// The packed local date-time of now, and of today at midnight.
-[[nodiscard]] std::uint32_t DosNow();
-[[nodiscard]] std::uint32_t DosToday();
 // `packed` moved by whole days (negative goes back); the time of day is kept.
 [[nodiscard]] std::uint32_t DosAddDays(std::uint32_t packed, int days);
 

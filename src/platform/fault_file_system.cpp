@@ -229,6 +229,11 @@ std::int64_t FaultFileSystem::FreeSpace(const std::string& path) {
   return ForwardingFileSystem::FreeSpace(path);
 }
 
+std::vector<MountEntry> FaultFileSystem::Mounts() {
+  if (MountsOverride) return *MountsOverride;
+  return ForwardingFileSystem::Mounts();
+}
+
 IoStatus FaultFileSystem::FlushFileSystem(const std::string& path) {
   if (int error = Hit(FaultOp::Sync, path)) return {error};
   return ForwardingFileSystem::FlushFileSystem(path);

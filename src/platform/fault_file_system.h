@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,12 @@ class FaultFileSystem : public ForwardingFileSystem {
   IoValue<bool> IsLockedByOther(const std::string& path) override;
   std::int64_t FreeSpace(const std::string& path) override;
   IoStatus FlushFileSystem(const std::string& path) override;
+  std::vector<MountEntry> Mounts() override;
 
   // Free space to report instead of the real value (tests of the space check); -2 = real value.
   std::int64_t FreeSpaceOverride = -2;
+  // The mount table to report instead of the real one (a stick plugged in or pulled out).
+  std::optional<std::vector<MountEntry>> MountsOverride;
 
  private:
   struct Rule {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/mounts.h"
+
 namespace halvoren::platform {
 
 // Attribute bits as the program uses them everywhere.
@@ -18,6 +20,10 @@ inline constexpr std::uint32_t kAttrSystem = 4;
 inline constexpr std::uint32_t kAttrVolume = 8;
 inline constexpr std::uint32_t kAttrDirectory = 16;
 inline constexpr std::uint32_t kAttrArchive = 32;
+// The bits a file carries itself (no volume, no directory): what a copy and an archive keep.
+inline constexpr std::uint32_t kAttrFileBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+// The bits kept as stored bits beside the file; read-only lives in the permission bits.
+inline constexpr std::uint32_t kAttrStoredBits = kAttrHidden | kAttrSystem | kAttrArchive;
 
 // 1 January 1980 00:00:00 as a packed DOS date-time: the floor of every file time.
 inline constexpr std::uint32_t kDosTimeFloor = 0x00210000;
@@ -58,7 +64,7 @@ struct DirEntry {
 struct SearchOptions {
   // Attribute bits the caller accepts besides plain files (read-only and archive are always
   // accepted): entries carrying hidden, system or directory bits not asked for are passed over.
-  std::uint32_t AcceptAttributes = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+  std::uint32_t AcceptAttributes = kAttrFileBits;
   // Read the stored system/archive/hidden bits (an extended attribute read per entry). Only
   // needed when those bits decide something.
   bool ReadStoredAttributes = true;
@@ -104,7 +110,7 @@ class FileSystem {
   // following symbolic links, and the call is made relative to the folder's handle, so a folder
   // swapped for a link during the run makes the call fail instead of redirecting it. Paths outside
   // every root are used as they are. A file system without such resolution ignores the call.
-  virtual void SetRunRoots(const std::vector<std::string>& roots) { (void)roots; }
+  virtual void SetRunRoots(const std::vector<std::string>& /*roots*/) {}
 
   // Entries of `folder` whose names match the DOS-style `pattern` ('*', '?', case ignored,
   // "*.*" matching every name), in the order the directory returns them, "." and ".." left
@@ -160,7 +166,8 @@ class FileSystem {
   [[nodiscard]] virtual IoValue<std::uint32_t> GetAttributes(const std::string& path) = 0;
   // Sets the permission bits (mode & 07777) of an open file.
   [[nodiscard]] virtual IoStatus SetPermissions(FileHandle handle, std::uint32_t mode) = 0;
-  // Gives an open file an owner and group (only a privileged process can give it away).
+  // Gives a file this process has just created an owner and group (only a privileged process
+  // can give it away); nothing to do when they are this process's own.
   [[nodiscard]] virtual IoStatus SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) = 0;
 
   // The mark of a file this program is still writing (the extended attribute
@@ -184,6 +191,10 @@ class FileSystem {
   // Flushes the whole file system holding `path` to its disk (syncfs), once for all the files
   // a run wrote there.
   [[nodiscard]] virtual IoStatus FlushFileSystem(const std::string& path) = 0;
+
+  // The mounts of real file systems (pseudo file systems left out), as they are now: they give
+  // the drive root of a path and tell whether removable media is plugged in.
+  [[nodiscard]] virtual std::vector<MountEntry> Mounts() = 0;
 };
 
 }  // namespace halvoren::platform

@@ -67,6 +67,7 @@ class ForwardingFileSystem : public FileSystem {
   IoValue<bool> IsLockedByOther(const std::string& path) override { return inner_.IsLockedByOther(path); }
   std::int64_t FreeSpace(const std::string& path) override { return inner_.FreeSpace(path); }
   IoStatus FlushFileSystem(const std::string& path) override { return inner_.FlushFileSystem(path); }
+  std::vector<MountEntry> Mounts() override { return inner_.Mounts(); }
 
  protected:
   FileSystem& Inner() { return inner_; }

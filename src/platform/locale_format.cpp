@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/dos_time.h"
+#include "platform/file_system.h"
 
 namespace halvoren::platform {
 
@@ -52,15 +53,7 @@ std::string Format(const std::string& format, const std::tm& tm) {
 }
 
 std::tm TmOfDosTime(std::uint32_t dosTime) {
-  const DosDateTime value = UnpackDosDateTime(dosTime);
-  std::tm tm{};
-  tm.tm_year = value.Year - 1900;
-  tm.tm_mon = value.Month - 1;
-  tm.tm_mday = value.Day;
-  tm.tm_hour = value.Hour;
-  tm.tm_min = value.Minute;
-  tm.tm_sec = value.Second;
-  tm.tm_isdst = -1;
+  std::tm tm = CalendarOfDosTime(dosTime);
   // Week day and day of the year for formats that show them; the fields themselves are shown as
   // packed, also when they do not form a real date.
   std::tm calendar = tm;
@@ -111,7 +104,7 @@ std::string DateTimeText(std::uint32_t dosTime) { return DateTimeOf(TmOfDosTime(
 std::string TimeStampNow() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
-  if (localtime_r(&now, &tm) == nullptr) return DateTimeText(DosNow());
+  if (localtime_r(&now, &tm) == nullptr) return DateTimeText(kDosTimeFloor);
   return DateTimeOf(tm);
 }
 

@@ -289,8 +289,6 @@ std::string DriveRoot(const std::string& path, const std::vector<MountEntry>& mo
   return best;
 }
 
-std::string DriveRoot(const std::string& path) { return DriveRoot(path, ReadMounts()); }
-
 bool IsDriveRoot(const std::string& path, const std::vector<MountEntry>& mounts) {
   if (IsNetworkPath(path)) {
     std::string trimmed = path;

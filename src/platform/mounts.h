@@ -37,7 +37,6 @@ struct MountEntry {
 // /run/media/USER/NAME or /mnt/NAME; the network root for a network path; otherwise the longest
 // mount point holding the path.
 [[nodiscard]] std::string DriveRoot(const std::string& path, const std::vector<MountEntry>& mounts);
-[[nodiscard]] std::string DriveRoot(const std::string& path);
 // True when `path` is a mount point or "/".
 [[nodiscard]] bool IsDriveRoot(const std::string& path, const std::vector<MountEntry>& mounts);
 // True when a path's drive root currently exists as a drive (for a media folder: something is

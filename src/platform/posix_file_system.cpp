@@ -30,7 +30,6 @@ namespace {
 
 constexpr const char* kStoredAttributesName = "user.DOSATTRIB";
 constexpr const char* kPartialMarkName = "user.halvoren.partial";
-constexpr std::uint32_t kStoredBits = kAttrHidden | kAttrSystem | kAttrArchive;
 constexpr std::uint32_t kFilteredBits = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
@@ -112,7 +111,7 @@ std::uint32_t AttributesOf(std::string_view name, mode_t mode, std::optional<std
   const bool folder = S_ISDIR(mode);
   if (folder) attributes |= kAttrDirectory;
   if (stored) {
-    attributes |= *stored & kStoredBits;
+    attributes |= *stored & kAttrStoredBits;
   } else if (!folder) {
     attributes |= kAttrArchive;
   }
@@ -224,7 +223,7 @@ IoStatus ApplyAttributes(const AttributeTarget& target, std::uint32_t attributes
     now = current | S_IWUSR;
   }
   char text[16];
-  const int length = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(attributes & kStoredBits));
+  const int length = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(attributes & kAttrStoredBits));
   int storeError = 0;
   if (target.Store(target.Target, text, static_cast<std::size_t>(length)) != 0) {
     // A file system without user extended attributes keeps no stored bits; that is no failure.
@@ -791,6 +790,10 @@ IoStatus PosixFileSystem::SetPermissions(FileHandle handle, std::uint32_t mode) 
 }
 
 IoStatus PosixFileSystem::SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) {
+  // A new file already belongs to this process: one call fewer for nearly every copy.
+  static const uid_t ownUser = geteuid();
+  static const gid_t ownGroup = getegid();
+  if (static_cast<uid_t>(owner) == ownUser && static_cast<gid_t>(group) == ownGroup) return {};
   if (fchown(handle, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0) return {};
   return Failure();
 }
@@ -849,7 +852,7 @@ IoValue<bool> PosixFileSystem::IsLockedByOther(const std::string& path) {
 }
 
 IoStatus PosixFileSystem::SetNewFileAttributes(FileHandle handle, std::uint32_t attributes) {
-  if ((attributes & kStoredBits) != kAttrArchive) return SetAttributes(handle, attributes);
+  if ((attributes & kAttrStoredBits) != kAttrArchive) return SetAttributes(handle, attributes);
   if ((attributes & kAttrReadOnly) == 0) return {};
   struct stat st {};
   if (fstat(handle, &st) != 0) return Failure();

@@ -56,6 +56,7 @@ class PosixFileSystem : public FileSystem {
   IoValue<bool> IsLockedByOther(const std::string& path) override;
   std::int64_t FreeSpace(const std::string& path) override;
   IoStatus FlushFileSystem(const std::string& path) override;
+  std::vector<MountEntry> Mounts() override { return ReadMounts(); }
 
   class Folders;
 

@@ -120,10 +120,10 @@ void LogWriter::ApplyLogSizeLimit() {
 
 std::string LogWriter::FormatFileLine(const std::string& text, const LogOptions& options,
                                       const FileLineColumns& columns) {
-  std::string line = detail::PadRight(text, 15) + '\t';
-  if (options.ReportFileSizeCheck) line += '\t' + detail::PadLeft(columns.Size, 9);
-  if (options.ReportFileDateCheck) line += '\t' + detail::PadLeft(columns.Date, 9);
-  if (options.ReportFileTimeCheck) line += '\t' + detail::PadLeft(columns.Time, 12);
+  std::string line = PadRight(text, 15) + '\t';
+  if (options.ReportFileSizeCheck) line += '\t' + PadLeft(columns.Size, 9);
+  if (options.ReportFileDateCheck) line += '\t' + PadLeft(columns.Date, 9);
+  if (options.ReportFileTimeCheck) line += '\t' + PadLeft(columns.Time, 12);
   return line;
 }
 

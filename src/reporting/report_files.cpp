@@ -107,8 +107,9 @@ LoadedReport ReadReportFile(platform::FileSystem& fs, const std::string& path) {
       if (!count.empty()) report.ItemCount = count;
       if (!total.empty()) report.SizeTotal = total;
     }
-    if (!lines.empty()) lines.erase(lines.begin());
-    report.Lines = std::move(lines);
+    // Each line is read once into its entry; a line of no known shape keeps its text.
+    report.Lines.reserve(lines.empty() ? 0 : lines.size() - 1);
+    for (std::size_t i = 1; i < lines.size(); ++i) report.Lines.push_back(ParseReportLine(lines[i], report.Category));
     report.Ok = true;
   } catch (...) {
     report = LoadedReport{};
@@ -134,7 +135,7 @@ std::string LoadReportFile(ReportLists& lists, platform::FileSystem& fs, const s
                       " report listing?")) {
     return {};
   }
-  page.ReplaceAll(std::move(report.Lines));
+  page.ReplaceEntries(std::move(report.Lines));
   page.ItemCount = report.ItemCount;
   page.SizeTotal = report.SizeTotal;
   page.ArchiveMarker = report.ArchiveMarker;

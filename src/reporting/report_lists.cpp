@@ -66,8 +66,6 @@ ReportLists::ReportLists() = default;
 std::string ReportLists::FormatEntryLine(const std::string& name, const std::string& folder,
                                          const std::string& sizeText, const std::string& dateText,
                                          const std::string& reason, int category, bool lowerCase) {
-  using detail::PadLeft;
-  using detail::PadRight;
   if (category == kMessages) return EscapeControls(reason);
   std::string line = PadRight(EscapeControls(name), 28) + '\t';
   if (category == kExcluded) line += PadRight(EscapeControls(reason), 18) + '\t';
@@ -75,39 +73,46 @@ std::string ReportLists::FormatEntryLine(const std::string& name, const std::str
   return lowerCase ? platform::LowerCase(line) : line;
 }
 
-void ReportLists::AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
-                                 const std::string& dateText, const std::string& reason, int category,
-                                 const ReportGate& gate, LineKind kind) {
-  if (!IsCategory(category)) return;
-  if (!gate.Accepts(category)) return;
+EntryChange ReportLists::AddReportEntry(ReportEntry entry, int category, const ReportGate& gate) {
+  if (!IsCategory(category)) return {};
+  if (!gate.Accepts(category)) return {};
 
   ReportPage& page = Page(category);
+  entry.Category = category;
   if (category == kMessages) {
-    std::string text = EscapeControls(reason);
-    if (page.FindNoCase(text) >= 0) return;
+    const std::string text = EntryLineText(entry);
+    if (page.FindNoCase(text) >= 0) return {};
     const bool counted = text.empty() || text.front() != '-';
-    page.Append(std::move(text));
+    const std::size_t row = page.Size();
+    page.Append(std::move(entry));
     if (counted) page.ItemCount = Added(page.ItemCount, 1);
-    return;
+    return {EntryChange::Kind::Inserted, row};
   }
-  if (category == kUnMatched && kind == LineKind::Unknown) {
-    if (reason == "UnMatched Folder") kind = LineKind::Folder;
-    if (reason == "UnMatched Files") kind = LineKind::File;
+  if (category == kUnMatched && entry.Kind == LineKind::Unknown) {
+    if (entry.Reason == "UnMatched Folder") entry.Kind = LineKind::Folder;
+    if (entry.Reason == "UnMatched Files") entry.Kind = LineKind::File;
+  }
+  if (category == kUnMatched && gate.UseCompression) {
+    entry.LowerCase = true;
+    entry.Name = platform::LowerCase(entry.Name);
+    entry.Folder = platform::LowerCase(entry.Folder);
+    entry.Reason = platform::LowerCase(entry.Reason);
   }
 
-  std::string line = FormatEntryLine(name, folder, sizeText, dateText, reason, category,
-                                     category == kUnMatched && gate.UseCompression);
-  if (category == kUnMatched && !reason.empty() && reason.front() == 'D') {
+  EntryChange change;
+  const std::int64_t size = entry.HasSize ? entry.Size : 0;
+  if (category == kUnMatched && !entry.Reason.empty() && (entry.Reason.front() == 'D' || entry.Reason.front() == 'd')) {
     // The item of this very name first: a folder may hold names differing only in case.
-    const std::int64_t found = page.FindExactFirst(line);
+    const std::int64_t found = page.FindExactFirst(EntryLineText(entry));
     if (found >= 0) {
       page.RemoveAt(static_cast<std::size_t>(found));
-      page.SizeTotal = Subtracted(page.SizeTotal, NumberOf(sizeText));
+      change = {EntryChange::Kind::Removed, static_cast<std::size_t>(found)};
+      page.SizeTotal = Subtracted(page.SizeTotal, size);
     }
   } else {
     const std::size_t count = page.Size();
     std::size_t position = 0;
-    if (dateText.find("---") != std::string::npos) {
+    if (DateMarksFolder(entry)) {
       position = MiddleOf(count);
     } else if (category == kUnMatched) {
       const std::int64_t wanted = UnmatchedInsertionCounter++;
@@ -116,10 +121,38 @@ void ReportLists::AddReportEntry(const std::string& name, const std::string& fol
       // -1 (an empty page) means the end of the list.
       position = clamped < 0 ? count : static_cast<std::size_t>(clamped);
     }
-    page.Insert(position, std::move(line), kind);
-    page.SizeTotal = Added(page.SizeTotal, NumberOf(sizeText));
+    page.Insert(position, std::move(entry));
+    change = {EntryChange::Kind::Inserted, position};
+    page.SizeTotal = Added(page.SizeTotal, size);
   }
   page.ItemCount = std::to_string(page.Size());
+  return change;
+}
+
+EntryChange ReportLists::AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
+                                 const std::string& dateText, const std::string& reason, int category,
+                                 const ReportGate& gate, LineKind kind) {
+  if (!IsCategory(category)) return {};
+  ReportEntry entry;
+  entry.Category = category;
+  entry.Kind = kind;
+  entry.Name = name;
+  entry.Folder = folder;
+  entry.Reason = reason;
+  if (category != kMessages) {
+    entry.HasSize = true;
+    entry.Size = NumberOf(sizeText);
+    entry.Date = dateText.empty() ? DateForm::None : DateForm::Text;
+    entry.DateText = dateText;
+    // Texts that are no plain number keep the line as it is laid out from them.
+    const bool lower = category == kUnMatched && gate.UseCompression;
+    const std::string line = FormatEntryLine(name, folder, sizeText, dateText, reason, category, lower);
+    if (std::to_string(entry.Size) != sizeText) {
+      entry.TextKept = true;
+      entry.KeptText = line;
+    }
+  }
+  return AddReportEntry(std::move(entry), category, gate);
 }
 
 void ReportLists::ClearReport() {

@@ -11,18 +11,9 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "reporting/report_entry.h"
 
 namespace halvoren::reporting {
-
-enum ReportCategory : int {
-  kAdded = 0,
-  kUpdated = 1,
-  kExcluded = 2,
-  kUnMatched = 3,
-  kMessages = 4,
-  kDeletions = 5,
-};
-inline constexpr int kReportCategoryCount = 6;
 
 // Page captions in category order.
 [[nodiscard]] const char* ReportCaption(int category);
@@ -43,10 +34,6 @@ struct ReportGate {
   }
 };
 
-// What a line stands for, as the code that entered it knew it; lines loaded from a report file
-// carry no kind.
-enum class LineKind : unsigned char { Unknown, File, Folder, Other };
-
 // One page. Lines are kept in an indexed sequence, so that insertion at the top or the middle
 // and removal of a matching line stay cheap on pages of 100,000 lines.
 class ReportPage {
@@ -58,10 +45,15 @@ class ReportPage {
 
   [[nodiscard]] std::size_t Size() const;
   // Throws std::out_of_range for an index at or past Size().
-  [[nodiscard]] const std::string& Line(std::size_t index) const;
+  [[nodiscard]] const ReportEntry& Entry(std::size_t index) const;
+  // The line's text (EntryLineText). Throws std::out_of_range for an index at or past Size().
+  [[nodiscard]] std::string Line(std::size_t index) const;
   [[nodiscard]] std::vector<std::string> Lines() const;
-  void Insert(std::size_t index, std::string line, LineKind kind = LineKind::Unknown);  // index == Size() appends
-  void Append(std::string line, LineKind kind = LineKind::Unknown);
+  void Insert(std::size_t index, ReportEntry entry);  // index == Size() appends
+  void Append(ReportEntry entry);
+  // A line of text of no known page (ParseReportLine with category -1).
+  void Insert(std::size_t index, const std::string& line, LineKind kind = LineKind::Unknown);
+  void Append(const std::string& line, LineKind kind = LineKind::Unknown);
   // Throws std::out_of_range for an index at or past Size().
   [[nodiscard]] LineKind Kind(std::size_t index) const;
   void RemoveAt(std::size_t index);  // an index at or past Size() removes nothing
@@ -70,7 +62,8 @@ class ReportPage {
   // Index of the first line equal to `line` as written; failing that, FindNoCase.
   [[nodiscard]] std::int64_t FindExactFirst(const std::string& line) const;
   void Clear();
-  void ReplaceAll(std::vector<std::string> lines);
+  void ReplaceEntries(std::vector<ReportEntry> entries);
+  void ReplaceAll(const std::vector<std::string>& lines);
 
   // Selection helpers; they follow the rule of `Selected` below.
   [[nodiscard]] bool IsSelected(std::size_t index) const;
@@ -94,15 +87,26 @@ class ReportPage {
   std::unique_ptr<Impl> impl_;
 };
 
+// What one entry did to its page: nothing, or the row it was inserted at or removed from.
+struct EntryChange {
+  enum class Kind : unsigned char { None, Inserted, Removed };
+  Kind What = Kind::None;
+  std::size_t Row = 0;
+};
+
 class ReportLists {
  public:
   ReportLists();
 
-  // Names, folders and reasons are entered with their control characters escaped
-  // (EscapeControls). An UnMatched line without a `kind` takes it from its reason.
-  void AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
-                      const std::string& dateText, const std::string& reason, int category,
-                      const ReportGate& gate, LineKind kind = LineKind::Unknown);
+  // Enters the entry on the page of `category` when the gate accepts it. An UnMatched entry
+  // without a kind takes it from its reason; an UnMatched entry of a compressed run is kept in
+  // lower case.
+  EntryChange AddReportEntry(ReportEntry entry, int category, const ReportGate& gate);
+  // The same from column texts already formatted (sizes and dates as they are shown); names,
+  // folders and reasons are escaped in the line (EscapeControls).
+  EntryChange AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
+                             const std::string& dateText, const std::string& reason, int category,
+                             const ReportGate& gate, LineKind kind = LineKind::Unknown);
   // Empties all six lists and sets all twelve numbers to "0"; keeps the archive markers and the
   // unmatched insertion counter.
   void ClearReport();
@@ -140,7 +144,7 @@ struct LoadedReport {
   bool ArchiveMarker = false;
   std::string ItemCount = "0";
   std::string SizeTotal = "0";
-  std::vector<std::string> Lines;
+  std::vector<ReportEntry> Lines;
 };
 // Lines may end with CR LF or LF. An empty first line, or a header field that is missing, leaves
 // the defaults above; a file that cannot be opened or read gives Ok = false.

@@ -23,9 +23,8 @@ constexpr std::size_t kMinBlock = 128;
 struct ReportPage::Impl {
   struct Block;
   struct Node {
-    std::string Text;
+    ReportEntry Entry;
     Block* Owner = nullptr;
-    LineKind Kind = LineKind::Unknown;
   };
   struct Block {
     std::vector<std::unique_ptr<Node>> Nodes;
@@ -75,7 +74,7 @@ struct ReportPage::Impl {
   }
 
   void Unindex(Node* node) {
-    auto range = ByFolded.equal_range(FoldedHash(node->Text));
+    auto range = ByFolded.equal_range(FoldedHash(EntryLineText(node->Entry)));
     for (auto it = range.first; it != range.second; ++it) {
       if (it->second == node) {
         ByFolded.erase(it);
@@ -84,7 +83,7 @@ struct ReportPage::Impl {
     }
   }
 
-  void Insert(std::size_t index, std::string text, LineKind kind) {
+  void Insert(std::size_t index, ReportEntry entry, std::uint64_t hash) {
     index = std::min(index, Count);
     if (Blocks.empty()) {
       Blocks.push_back(std::make_unique<Block>());
@@ -95,11 +94,10 @@ struct ReportPage::Impl {
     if (index < Count) std::tie(block, pos) = Locate(index);
 
     auto node = std::make_unique<Node>();
-    node->Text = std::move(text);
-    node->Kind = kind;
+    node->Entry = std::move(entry);
     node->Owner = Blocks[block].get();
     Node* raw = node.get();
-    ByFolded.emplace(FoldedHash(raw->Text), raw);
+    ByFolded.emplace(hash, raw);
     try {
       Blocks[block]->Nodes.insert(Blocks[block]->Nodes.begin() + static_cast<std::ptrdiff_t>(pos), std::move(node));
     } catch (...) {
@@ -159,7 +157,7 @@ struct ReportPage::Impl {
     auto range = ByFolded.equal_range(FoldedHash(line));
     std::size_t first = Count;
     for (auto it = range.first; it != range.second; ++it) {
-      if (platform::EqualsNoCase(it->second->Text, line)) first = std::min(first, IndexOf(it->second));
+      if (platform::EqualsNoCase(EntryLineText(it->second->Entry), line)) first = std::min(first, IndexOf(it->second));
     }
     return first < Count ? static_cast<std::int64_t>(first) : -1;
   }
@@ -170,9 +168,10 @@ struct ReportPage::Impl {
     std::size_t exact = Count;
     std::size_t folded = Count;
     for (auto it = range.first; it != range.second; ++it) {
-      if (it->second->Text == line) {
+      const std::string text = EntryLineText(it->second->Entry);
+      if (text == line) {
         exact = std::min(exact, IndexOf(it->second));
-      } else if (platform::EqualsNoCase(it->second->Text, line)) {
+      } else if (platform::EqualsNoCase(text, line)) {
         folded = std::min(folded, IndexOf(it->second));
       }
     }
@@ -187,7 +186,7 @@ struct ReportPage::Impl {
     Count = 0;
   }
 
-  void ReplaceAll(std::vector<std::string> lines) {
+  void ReplaceAll(std::vector<ReportEntry> lines) {
     Clear();
     ByFolded.reserve(lines.size());
     for (std::size_t at = 0; at < lines.size(); at += kFillBlock) {
@@ -196,9 +195,9 @@ struct ReportPage::Impl {
       block->Nodes.reserve(end - at);
       for (std::size_t i = at; i < end; ++i) {
         auto node = std::make_unique<Node>();
-        node->Text = std::move(lines[i]);
+        node->Entry = std::move(lines[i]);
         node->Owner = block.get();
-        ByFolded.emplace(FoldedHash(node->Text), node.get());
+        ByFolded.emplace(FoldedHash(EntryLineText(node->Entry)), node.get());
         block->Nodes.push_back(std::move(node));
       }
       Blocks.push_back(std::move(block));
@@ -221,10 +220,15 @@ ReportPage::Impl& ReportPage::Edit() {
 
 std::size_t ReportPage::Size() const { return impl_ ? impl_->Count : 0; }
 
-const std::string& ReportPage::Line(std::size_t index) const {
-  if (index >= Size()) throw std::out_of_range("ReportPage::Line");
+const ReportEntry& ReportPage::Entry(std::size_t index) const {
+  if (index >= Size()) throw std::out_of_range("ReportPage::Entry");
   auto [block, pos] = impl_->Locate(index);
-  return impl_->Blocks[block]->Nodes[pos]->Text;
+  return impl_->Blocks[block]->Nodes[pos]->Entry;
+}
+
+std::string ReportPage::Line(std::size_t index) const {
+  if (index >= Size()) throw std::out_of_range("ReportPage::Line");
+  return EntryLineText(Entry(index));
 }
 
 std::vector<std::string> ReportPage::Lines() const {
@@ -232,26 +236,31 @@ std::vector<std::string> ReportPage::Lines() const {
   if (!impl_) return lines;
   lines.reserve(impl_->Count);
   for (const auto& block : impl_->Blocks) {
-    for (const auto& node : block->Nodes) lines.push_back(node->Text);
+    for (const auto& node : block->Nodes) lines.push_back(EntryLineText(node->Entry));
   }
   return lines;
 }
 
-void ReportPage::Insert(std::size_t index, std::string line, LineKind kind) {
+void ReportPage::Insert(std::size_t index, ReportEntry entry) {
   index = std::min(index, Size());
-  Edit().Insert(index, std::move(line), kind);
+  const std::uint64_t hash = Impl::FoldedHash(EntryLineText(entry));
+  Edit().Insert(index, std::move(entry), hash);
   if (!Selected.empty() && index <= Selected.size()) {
     Selected.insert(Selected.begin() + static_cast<std::ptrdiff_t>(index), false);
   }
 }
 
-void ReportPage::Append(std::string line, LineKind kind) { Insert(Size(), std::move(line), kind); }
+void ReportPage::Append(ReportEntry entry) { Insert(Size(), std::move(entry)); }
 
-LineKind ReportPage::Kind(std::size_t index) const {
-  if (index >= Size()) throw std::out_of_range("ReportPage::Kind");
-  auto [block, pos] = impl_->Locate(index);
-  return impl_->Blocks[block]->Nodes[pos]->Kind;
+void ReportPage::Insert(std::size_t index, const std::string& line, LineKind kind) {
+  ReportEntry entry = ParseReportLine(line, -1);
+  entry.Kind = kind;
+  Insert(index, std::move(entry));
 }
+
+void ReportPage::Append(const std::string& line, LineKind kind) { Insert(Size(), line, kind); }
+
+LineKind ReportPage::Kind(std::size_t index) const { return Entry(index).Kind; }
 
 void ReportPage::RemoveAt(std::size_t index) {
   if (index >= Size()) return;
@@ -270,9 +279,16 @@ void ReportPage::Clear() {
   Selected.clear();
 }
 
-void ReportPage::ReplaceAll(std::vector<std::string> lines) {
-  Edit().ReplaceAll(std::move(lines));
+void ReportPage::ReplaceEntries(std::vector<ReportEntry> entries) {
+  Edit().ReplaceAll(std::move(entries));
   Selected.clear();
+}
+
+void ReportPage::ReplaceAll(const std::vector<std::string>& lines) {
+  std::vector<ReportEntry> entries;
+  entries.reserve(lines.size());
+  for (const std::string& line : lines) entries.push_back(ParseReportLine(line, -1));
+  ReplaceEntries(std::move(entries));
 }
 
 bool ReportPage::IsSelected(std::size_t index) const { return index < Selected.size() && Selected[index]; }

@@ -1,11 +1,11 @@
-// printf-style padding of the report and log lines ("%-28s", "%9s"): widths are minimums, a
-// longer text is never cut. Internal to the reporting library.
+// printf-style padding of the report, log and message lines ("%-28s", "%9s"): widths are
+// minimums, a longer text is never cut.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-namespace halvoren::reporting::detail {
+namespace halvoren::reporting {
 
 inline std::string PadRight(const std::string& text, std::size_t width) {
   if (text.size() >= width) return text;
@@ -17,4 +17,4 @@ inline std::string PadLeft(const std::string& text, std::size_t width) {
   return std::string(width - text.size(), ' ') + text;
 }
 
-}  // namespace halvoren::reporting::detail
+}  // namespace halvoren::reporting

@@ -3,6 +3,7 @@
 #include "engine/context.h"
 #include "engine/option_entries.h"
 #include "engine/stop_and_errors.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "settings/batch_run.h"
 #include "settings/config_file.h"
@@ -64,10 +65,10 @@ void LoadBatchFile(SyncContext& context, SettingsState& settings, BatchSender se
   const std::string description = lines.empty() ? std::string() : UnescapeStoredText(lines.front());
   if (active) {
     batch.CurrentBatchFile = description;
-    settings.BatchFileLoadText = FileNameOf(path);
+    settings.BatchFileLoadText = platform::LastPathPart(path);
   } else {
     batch.DescriptionEdit = description;
-    batch.OpenBatchFileEdit = FileNameOf(path);
+    batch.OpenBatchFileEdit = platform::LastPathPart(path);
   }
 
   BatchGrid& grid = active ? batch.Active : batch.Build;
@@ -96,7 +97,7 @@ void RunBatchFile(SyncContext& context, SettingsState& settings, BatchSender sen
 bool OpenBatchFileCommand(SyncContext& context, SettingsState& settings, BatchSender sender, const std::string& path) {
   if (path.empty()) return false;
   if ((sender == BatchSender::BatchFileLoadList || sender == BatchSender::Edit) &&
-      platform::EqualsNoCase(settings.Batch.OpenBatchFileEdit, FileNameOf(path))) {
+      platform::EqualsNoCase(settings.Batch.OpenBatchFileEdit, platform::LastPathPart(path))) {
     ClearBatchGrid(context, settings, BatchSender::New);
   }
   RunBatchFile(context, settings, sender, path);
@@ -149,7 +150,7 @@ bool SaveBatchFile(SyncContext& context, SettingsState& settings, const std::str
     batch.OpenBatchFileEdit.clear();
     return false;
   }
-  batch.OpenBatchFileEdit = FileNameOf(path);
+  batch.OpenBatchFileEdit = platform::LastPathPart(path);
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/context.h"
 #include "engine/option_entries.h"
+#include "engine/scoped_value.h"
 #include "platform/text.h"
 #include "settings/batch_run.h"
 #include "settings/file_text.h"
@@ -17,21 +18,6 @@ using engine::SetOption;
 using engine::SyncContext;
 
 namespace {
-
-// Options set by the program mute the handlers' notices.
-class QuietScope {
- public:
-  explicit QuietScope(SyncContext& context) : context_(context), saved_(context.QuietLevel) {
-    context_.QuietLevel = std::max(saved_, 1);
-  }
-  ~QuietScope() { context_.QuietLevel = saved_; }
-  QuietScope(const QuietScope&) = delete;
-  QuietScope& operator=(const QuietScope&) = delete;
-
- private:
-  SyncContext& context_;
-  int saved_;
-};
 
 BatchRow& RowAt(BatchGrid& grid, int row) { return grid.Rows[static_cast<std::size_t>(row)]; }
 
@@ -351,7 +337,8 @@ void MarkBatchRowChanged(BatchState& batch) {
 
 void ApplyBatchRow(SyncContext& context, SettingsState& settings, BatchGrid& grid, int row) {
   if (!grid.ValidRow(row) || grid.Cell(row, kColAttributes).empty()) return;
-  QuietScope quiet(context);
+  // Options set by the program mute the handlers' notices.
+  engine::ScopedValue<int> quiet(context.QuietLevel, std::max(context.QuietLevel, 1));
   try {
     ApplyRowCells(context, settings, grid, row);
   } catch (const std::exception&) {

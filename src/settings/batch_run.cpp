@@ -24,11 +24,6 @@ bool OpenFolder(SyncContext& context, SettingsState& settings, const std::string
   return true;
 }
 
-// The mount table of the run when one was read, else the current one.
-std::vector<platform::MountEntry> Mounts(const SyncContext& context) {
-  return context.Mounts.empty() ? platform::ReadMounts() : context.Mounts;
-}
-
 std::string SourceSpaceText(SyncContext& context, const std::vector<platform::MountEntry>& mounts) {
   if (platform::IsNetworkPath(context.SourceFolder)) return "Unknown";
   const std::int64_t free = engine::DriveFreeSpace(context, platform::DriveRoot(context.SourceFolder, mounts));
@@ -62,7 +57,7 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
   BatchState& batch = settings.Batch;
   BatchGrid& grid = batch.Active;
   RunDisplay& display = batch.Display;
-  const std::vector<platform::MountEntry> mounts = Mounts(context);
+  const std::vector<platform::MountEntry> mounts = context.CurrentMounts();
   context.SetCursor(true);
   int result = kBatchRowReady;
   if (!grid.IsBatchItem(row)) {
@@ -85,7 +80,7 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
       if (OpenFolder(context, settings, source, false)) {
         grid.SetCell(row, kColSource, context.SourceFolder);
       } else {
-        engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + source, 0);
+        engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + source, engine::kErrorDefaultBox);
         result = kBatchRowFolderMissing;
       }
       if (engine::PollStop(context) > 0) return result;
@@ -99,7 +94,7 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
           if (platform::DriveRootAvailable(platform::DriveRoot(target, mounts), mounts)) {
             context.TargetFolder = target;
           } else {
-            engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + target, 0);
+            engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + target, engine::kErrorDefaultBox);
             result = kBatchRowFolderMissing;
           }
         }
@@ -110,7 +105,7 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
         context.State.SavedTarget = context.TargetFolder;
       }
     } catch (const std::exception& error) {
-      engine::HandleRunError(context, error.what(), 0);
+      engine::HandleRunError(context, error.what(), engine::kErrorDefaultBox);
     }
     ApplyBatchRow(context, settings, grid, row);
   }
@@ -128,9 +123,7 @@ void SelectActiveRow(SyncContext& context, SettingsState& settings, int row, boo
   BatchGrid& grid = settings.Batch.Active;
   if (row <= 0 || (!clicked && row == grid.Selected)) return;
   if (grid.ValidRow(row)) grid.Selected = row;
-  if (InitiateBatchItem(context, settings, row) != kBatchRowUnusable && context.RefreshFileListings) {
-    context.RefreshFileListings();
-  }
+  if (InitiateBatchItem(context, settings, row) != kBatchRowUnusable) context.RefreshFileListings();
 }
 
 void RunBatchListChanged(SyncContext& context, SettingsState& settings, BatchRunCaller caller) {
@@ -140,7 +133,7 @@ void RunBatchListChanged(SyncContext& context, SettingsState& settings, BatchRun
   if (context.QuietLevel == 0 && caller != BatchRunCaller::DeletionOptions && options.RunBatchList &&
       batch.RunBatchListEnabled) {
     (void)InitiateBatchItem(context, settings, 1);
-    if (context.RefreshFileListings) context.RefreshFileListings();
+    context.RefreshFileListings();
     context.Controls.FileSelectionOptions = false;
     context.Controls.SyncOptReplicate = false;
     display.ReplicateFoldersEnabled = false;
@@ -194,18 +187,26 @@ bool BatchRowsAfterSelected(const SyncContext& context, const SettingsState& set
   return false;
 }
 
-void ConnectBatchHooks(SyncContext& context, SettingsState& settings) {
-  context.MarkBatchRowChanged = [&settings] { MarkBatchRowChanged(settings.Batch); };
-  context.UpdateBatchRunState = [&context, &settings] {
-    RunBatchListChanged(context, settings, BatchRunCaller::DeletionOptions);
-  };
-  context.BatchRowsAfterSelected = [&context, &settings] { return BatchRowsAfterSelected(context, settings); };
-  engine::BatchRunHooks& hooks = context.Batch;
-  hooks.RowCount = [&settings] { return settings.Batch.Active.DataRows(); };
-  hooks.IsBatchItem = [&settings](int row) { return settings.Batch.Active.IsBatchItem(row); };
-  hooks.InitiateBatchItem = [&context, &settings](int row) { return InitiateBatchItem(context, settings, row); };
-  hooks.RowTarget = [&settings](int row) { return settings.Batch.Active.Cell(row, kColTarget); };
-  hooks.SelectedRow = [&settings] { return settings.Batch.Active.Selected; };
+int SettingsBatchSource::RowCount() const { return settings_.Batch.Active.DataRows(); }
+
+bool SettingsBatchSource::IsBatchItem(int row) const { return settings_.Batch.Active.IsBatchItem(row); }
+
+std::string SettingsBatchSource::RowSource(int row) const { return settings_.Batch.Active.Cell(row, kColSource); }
+
+std::string SettingsBatchSource::RowTarget(int row) const { return settings_.Batch.Active.Cell(row, kColTarget); }
+
+int SettingsBatchSource::SelectedRow() const { return settings_.Batch.Active.Selected; }
+
+void SettingsBatchSource::SelectRow(int row) { settings_.Batch.Active.Selected = row; }
+
+int SettingsBatchSource::InitiateBatchItem(int row) { return settings::InitiateBatchItem(context_, settings_, row); }
+
+bool SettingsBatchSource::RowsAfterSelected() const { return BatchRowsAfterSelected(context_, settings_); }
+
+void SettingsBatchSource::MarkSelectedRowChanged() { MarkBatchRowChanged(settings_.Batch); }
+
+void SettingsBatchSource::UpdateBatchRunState() {
+  RunBatchListChanged(context_, settings_, BatchRunCaller::DeletionOptions);
 }
 
 }  // namespace halvoren::settings

@@ -1,8 +1,9 @@
 // Making a row of the active batch grid current, the "Run Batch List" switch with the
-// Synchronize button's caption and the controls it enables, and the hooks through which the
-// engine's run driver reaches the batch grid.
+// Synchronize button's caption and the controls it enables, and the batch source through which
+// the engine's run driver reaches the batch grid.
 #pragma once
 
+#include "engine/batch_source.h"
 #include "settings/settings_state.h"
 
 namespace halvoren::engine {
@@ -44,10 +45,28 @@ void SetRunBatchList(engine::SyncContext& context, SettingsState& settings, bool
 // True during a batch run while rows follow the selected one.
 [[nodiscard]] bool BatchRowsAfterSelected(const engine::SyncContext& context, const SettingsState& settings);
 
-// Connects the context's hooks to the settings: MarkBatchRowChanged, UpdateBatchRunState (as
-// the deletion options' caller), BatchRowsAfterSelected, and the batch run's view of the active
-// grid (context.Batch) through which the run driver makes each row current. `settings` must
-// outlive the context's use of the hooks.
-void ConnectBatchHooks(engine::SyncContext& context, SettingsState& settings);
+// The active batch grid as the engine's batch source: the run driver makes each row current
+// through it, the option entries mark the selected row as changed, the automatic runs read the
+// rows' sources. Both must outlive the source's registration in the context.
+class SettingsBatchSource final : public engine::BatchSource {
+ public:
+  SettingsBatchSource(engine::SyncContext& context, SettingsState& settings) : context_(context), settings_(settings) {}
+
+  [[nodiscard]] int RowCount() const override;
+  [[nodiscard]] bool IsBatchItem(int row) const override;
+  [[nodiscard]] std::string RowSource(int row) const override;
+  [[nodiscard]] std::string RowTarget(int row) const override;
+  [[nodiscard]] int SelectedRow() const override;
+  void SelectRow(int row) override;
+  int InitiateBatchItem(int row) override;
+  [[nodiscard]] bool RowsAfterSelected() const override;
+  void MarkSelectedRowChanged() override;
+  // Runs the "Run Batch List" handler as the deletion options' caller.
+  void UpdateBatchRunState() override;
+
+ private:
+  engine::SyncContext& context_;
+  SettingsState& settings_;
+};
 
 }  // namespace halvoren::settings

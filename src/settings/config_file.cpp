@@ -5,6 +5,7 @@
 
 #include "engine/context.h"
 #include "engine/option_entries.h"
+#include "engine/scoped_value.h"
 #include "platform/dos_time.h"
 #include "platform/locale_format.h"
 #include "platform/text.h"
@@ -56,32 +57,6 @@ constexpr ReportKey kReportKeys[] = {
     {"ReportDirCreation", &reporting::LogOptions::ReportDirectoryCreationCheck, true},
 };
 
-class QuietScope {
- public:
-  QuietScope(SyncContext& context, int level) : context_(context), saved_(context.QuietLevel) {
-    context_.QuietLevel = std::max(saved_, level);
-  }
-  ~QuietScope() { context_.QuietLevel = saved_; }
-  QuietScope(const QuietScope&) = delete;
-  QuietScope& operator=(const QuietScope&) = delete;
-
- private:
-  SyncContext& context_;
-  int saved_;
-};
-
-// The callers' table: the level during the load, 0 afterwards.
-class CallerLevel {
- public:
-  CallerLevel(SyncContext& context, int level) : context_(context) { context_.QuietLevel = level; }
-  ~CallerLevel() { context_.QuietLevel = 0; }
-  CallerLevel(const CallerLevel&) = delete;
-  CallerLevel& operator=(const CallerLevel&) = delete;
-
- private:
-  SyncContext& context_;
-};
-
 // A list section's values in line order: a repeated key counts once with its first value, an
 // empty value counts as absent.
 std::vector<std::pair<std::string, std::string>> ListEntries(const ProfileFile& profile, const char* section) {
@@ -111,7 +86,7 @@ std::string DateWarning(std::uint32_t from, std::uint32_t to) {
 }
 
 void ReadDateWindow(SyncContext& context, const ProfileFile& profile) {
-  const std::uint32_t today = platform::DosToday();
+  const std::uint32_t today = platform::DosToday(context.Time);
   const std::string fromText = profile.ReadString(kFile, "UseDateFrom", "2162688");
   const std::string toText = profile.ReadString(kFile, "UseDateTo", std::to_string(today));
   long long from = 0;
@@ -304,7 +279,7 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   const bool deleteUnmatched = profile.ReadBool(kFile, "DeleteUnmatched", false);
   {
     // Raised QuietLevel is the marker that keeps the confirmation notice of a load away.
-    QuietScope quiet(context, 1);
+    engine::ScopedValue<int> quiet(context.QuietLevel, std::max(context.QuietLevel, 1));
     SetOption(context, Option::DeleteUnmatched, deleteUnmatched);
   }
   SetOption(context, Option::DeletionDelay, profile.ReadInteger(kFile, "DeleteUnmatchedWarningDelay", 10));
@@ -484,7 +459,7 @@ bool HasCompileDate(platform::FileSystem& fs, const std::string& path) {
 
 void LoadStartupSettings(SyncContext& context, SettingsState& settings, platform::FileSystem& fs,
                          const std::string& defaultConfigFile) {
-  CallerLevel level(context, 1);
+  engine::ScopedValue<int> level(context.QuietLevel, 1, 0);
   ReadConfigFile(context, settings, fs, defaultConfigFile, true, defaultConfigFile);
 }
 
@@ -496,28 +471,28 @@ bool LoadSettingsCommand(SyncContext& context, SettingsState& settings, platform
     return false;
   }
   {
-    CallerLevel level(context, 2);
+    engine::ScopedValue<int> level(context.QuietLevel, 2, 0);
     ReadConfigFile(context, settings, fs, path, false, defaultConfigFile);
     ReadProConfig(context, settings, fs, path, defaultConfigFile);
   }
-  if (context.RefreshFileListings) context.RefreshFileListings();
+  context.RefreshFileListings();
   return true;
 }
 
 void LoadDefaultSettingsCommand(SyncContext& context, SettingsState& settings, platform::FileSystem& fs,
                                 const std::string& defaultConfigFile) {
   {
-    CallerLevel level(context, 2);
+    engine::ScopedValue<int> level(context.QuietLevel, 2, 0);
     ReadConfigFile(context, settings, fs, defaultConfigFile, false, defaultConfigFile);
     ReadProConfig(context, settings, fs, defaultConfigFile, defaultConfigFile);
   }
-  if (context.RefreshFileListings) context.RefreshFileListings();
+  context.RefreshFileListings();
 }
 
 bool LoadSwitchSettings(SyncContext& context, SettingsState& settings, platform::FileSystem& fs,
                         const std::string& path, const std::string& defaultConfigFile) {
   if (!HasCompileDate(fs, path)) return false;
-  CallerLevel level(context, 1);
+  engine::ScopedValue<int> level(context.QuietLevel, 1, 0);
   ReadConfigFile(context, settings, fs, path, false, defaultConfigFile);
   ReadProConfig(context, settings, fs, path, defaultConfigFile);
   return true;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <charconv>
 
+#include "platform/paths.h"
+
 namespace halvoren::settings {
 
 platform::IoValue<std::string> ReadFileText(platform::FileSystem& fs, const std::string& path) {
@@ -75,13 +77,8 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string FileNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string LogNameInProgramFolder(const std::string& name, const std::string& fallback) {
-  const std::string last = FileNameOf(name);
+  const std::string last = platform::LastPathPart(name);
   if (last.empty() || last == "." || last == "..") return fallback;
   return last;
 }

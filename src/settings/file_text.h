@@ -30,9 +30,6 @@ namespace halvoren::settings {
 // Every line followed by CR LF.
 [[nodiscard]] std::string JoinLines(const std::vector<std::string>& lines);
 
-// The part of a path after its last '/'.
-[[nodiscard]] std::string FileNameOf(const std::string& path);
-
 // A log name as a file, a row or a field gives it, reduced to its last path part so that the
 // logs always lie in the program folder; `fallback` when nothing is left of it ("", "dir/", "..").
 [[nodiscard]] std::string LogNameInProgramFolder(const std::string& name, const std::string& fallback);

@@ -79,7 +79,7 @@ TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsSta
   WireCommands();
   elapsedTimer_.setInterval(1000);
   connect(&elapsedTimer_, &QTimer::timeout, this, &TMainSyncForm::ElapsedTick);
-  if (context_.Options.UseFileDatesLabel.empty()) engine::UpdateDateWindow(context_.Options);
+  if (context_.Options.UseFileDatesLabel.empty()) engine::UpdateDateWindow(context_.Options, platform::DosToday(context_.Time));
   ComputeSizes();
   Repaint(engine::Changed::Everything);
   SetTabs1AndMenus(settings_.ShowTopMenu);
@@ -531,8 +531,10 @@ void TMainSyncForm::RepaintProgress() {
   Control<QLabel>("SyncTarget")->setText(target);
   Control<QLabel>("SourceFolderLabel")->setText(source);
   Control<QLabel>("TargetFolderLabel")->setText(target);
-  stopButton_->setEnabled(context_.BusyCount > 0 || context_.State.RunActive);
+  RepaintStopButton();
 }
+
+void TMainSyncForm::RepaintStopButton() { stopButton_->setEnabled(context_.BusyCount > 0 || context_.State.RunActive); }
 
 void TMainSyncForm::SyncButtonClick() {
   if (context_.BusyCount > 0 || context_.State.RunActive) return;
@@ -625,7 +627,7 @@ void TMainSyncForm::ChooseRecentFolder(int n) {
 }
 
 void TMainSyncForm::RefreshFileListings() {
-  if (context_.RefreshFileListings) context_.RefreshFileListings();
+  context_.RefreshFileListings();
 }
 
 void TMainSyncForm::SwapSourceAndTarget() {

@@ -98,6 +98,8 @@ class TMainSyncForm : public QMainWindow {
   void Repaint(engine::Changed what);
   // The host's part.
   void ShowStatusText(const std::string& text);
+  // The Stop button enabled exactly while an operation runs.
+  void RepaintStopButton();
   void LockForRun(bool locked);
   [[nodiscard]] bool Locked() const { return locked_; }
   // The help context of the page or pane chosen last (0 at start): F1 opens its help page.

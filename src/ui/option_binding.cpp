@@ -129,7 +129,7 @@ bool WholeNumber(const std::string& text, long long& value) {
 }
 
 void MarkRow(engine::SyncContext& context) {
-  if (context.MarkBatchRowChanged) context.MarkBatchRowChanged();
+  if (context.Batch != nullptr) context.Batch->MarkSelectedRowChanged();
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ void TQtHost::SetBusyCursor(bool busy) {
     QApplication::restoreOverrideCursor();
     cursorOverridden_ = false;
   }
-  // The Stop button follows the busy count with the rest of the progress display.
+  // The Stop button follows the busy count at once; the rest of the display when it is due.
+  if (form_ != nullptr) form_->RepaintStopButton();
   NotifyChanged(engine::Changed::Counters);
 }
 
@@ -118,7 +119,8 @@ void TQtHost::LockControls(bool locked) {
   if (form_ != nullptr) form_->LockForRun(locked);
 }
 
-void TQtHost::NotifyChanged(engine::Changed what) {
+void TQtHost::NotifyChanged(const engine::ChangeNotice& notice) {
+  const engine::Changed what = notice.What;
   if (form_ == nullptr) return;
   const engine::SyncContext& context = form_->Context();
   const bool progressOnly = what == engine::Changed::Counters || what == engine::Changed::Gauges ||

@@ -34,7 +34,8 @@ class TQtHost final : public engine::Host {
   void Beep() override;
   void SetBusyCursor(bool busy) override;
   void LockControls(bool locked) override;
-  void NotifyChanged(engine::Changed what) override;
+  using engine::Host::NotifyChanged;
+  void NotifyChanged(const engine::ChangeNotice& notice) override;
   engine::DeletionWarningResult ShowDeletionWarning(int count, int seconds, bool manualDeleteEnabled) override;
   int ShowReplicateNotice(int& deletionDelay) override;
 

@@ -162,6 +162,7 @@ void WindowFrontend::Attach(const app::StartParts& parts, automation::StartServi
   const automation::StartPlan& plan = parts.Plan;
 
   context.QuietLevel = 1;
+  settings::ReadProConfig(context, settings, parts.Fs, parts.DefaultConfig, parts.DefaultConfig);
   EmptyTempFolder();
   form_ = std::make_unique<TMainSyncForm>(context, settings, parts.Fs, parts.DefaultConfig);
   host_.SetForm(form_.get());

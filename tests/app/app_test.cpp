@@ -24,11 +24,12 @@
 
 #include "engine/context.h"
 #include "engine/option_entries.h"
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 #include "platform/posix_file_system.h"
 #include "settings/batch_file.h"
 #include "settings/batch_grid.h"
 #include "settings/settings_state.h"
+#include "program.h"
 #include "support/temp_tree.h"
 
 extern char** environ;
@@ -36,185 +37,19 @@ extern char** environ;
 namespace halvoren {
 namespace {
 
+using testing::AsciiUpper;
+using testing::HasLineContaining;
+using testing::HasLineStartingWith;
+using testing::LabelOf;
+using testing::HandToUnprivileged;
 using testing::LocalTime;
+using testing::Program;
+using testing::ReadWhole;
+using testing::SplitLines;
 using testing::TempTree;
 using namespace std::chrono_literals;
 
-constexpr auto kRunTimeout = 150s;
 constexpr std::int64_t kBigFileSize = 200LL * 1024 * 1024;
-
-std::string AsciiUpper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-bool HasLineStartingWith(const std::vector<std::string>& lines, const std::string& head) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
-}
-
-bool HasLineContaining(const std::vector<std::string>& lines, const std::string& part) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
-}
-
-template <class Case>
-std::string LabelOf(const ::testing::TestParamInfo<Case>& param) {
-  return param.param.Label;
-}
-
-// One start of the program: its own program folder, the C locale, no display.
-class Program {
- public:
-  explicit Program(std::string home) : home_(std::move(home)) {}
-
-  // Starts the program in the working folder `folder` (the test's own when empty).
-  void Start(const std::vector<std::string>& arguments, const std::string& folder = {}) {
-    std::vector<std::string> env = {"HALVOREN_HOME=" + home_, "LC_ALL=C"};
-    env.insert(env.end(), Env.begin(), Env.end());
-    for (const char* name : {"TZ", "PATH", "HOME"}) {
-      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-    }
-    std::vector<std::string> argv = {HALVOREN32_PATH};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argp, envp;
-    for (std::string& a : argv) argp.push_back(a.data());
-    argp.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    errPath_ = home_ + "/../stderr-" + std::to_string(++starts_) + ".txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int error = posix_spawn(&pid_, argp[0], &actions, &attributes, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ASSERT_EQ(error, 0) << "cannot start " << HALVOREN32_PATH;
-  }
-
-  // The exit status, 128 + the signal for a killed program, -1 when it did not end in time.
-  int Wait() {
-    const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
-    while (pid_ > 0) {
-      int status = 0;
-      const pid_t done = waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        pid_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        pid_ = 0;
-        return -1;
-      }
-      std::this_thread::sleep_for(2ms);
-    }
-    return -1;
-  }
-
-  [[nodiscard]] bool Running() const {
-    if (pid_ <= 0) return false;
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-  }
-
-  // Freezes the program; false when it ended instead.
-  bool Freeze() {
-    kill(pid_, SIGSTOP);
-    siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WEXITED | WNOWAIT) != 0) return false;
-    return info.si_code == CLD_STOPPED;
-  }
-
-  // Bytes the program has written so far (the kernel's count of write calls).
-  [[nodiscard]] std::int64_t WrittenBytes() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/io");
-    for (std::string key; in >> key;) {
-      std::int64_t value = 0;
-      in >> value;
-      if (key == "wchar:") return value;
-    }
-    return -1;
-  }
-
-  // Waits until the program has written `bytes`; false when it ended first.
-  bool WaitForWrittenBytes(std::int64_t bytes) {
-    const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
-    while (std::chrono::steady_clock::now() < deadline && Running()) {
-      if (WrittenBytes() >= bytes) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
-  }
-
-  int Run(const std::vector<std::string>& arguments, const std::string& folder = {}) {
-    Start(arguments, folder);
-    return Wait();
-  }
-
-  void Signal(int signal) const { kill(pid_, signal); }
-  [[nodiscard]] std::string Stderr() const { return ReadWhole(errPath_); }
-  [[nodiscard]] std::string LogPath() const { return home_ + "/Halvoren.Log"; }
-  [[nodiscard]] std::vector<std::string> Log() const { return SplitLines(ReadWhole(LogPath())); }
-
-  // The log lines of the last run only (the log grows run after run).
-  [[nodiscard]] std::vector<std::string> LastRunLog() const {
-    std::vector<std::string> lines = Log();
-    auto start = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
-      return l.rfind("Synchronization Started: ", 0) == 0;
-    });
-    if (start == lines.rend()) return {};
-    return {std::prev(start.base()), lines.end()};
-  }
-
-  // More environment for the next starts ("NAME=value").
-  std::vector<std::string> Env;
-
-  ~Program() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  std::string home_;
-  std::string errPath_;
-  pid_t pid_ = 0;
-  int starts_ = 0;
-};
 
 class AppTest : public ::testing::Test {
  protected:
@@ -581,9 +416,11 @@ TEST_F(AppTest, PreSyncReportsWhatARunWouldDoAndChangesNothing) {
 }
 
 TEST_F(AppTest, ALogThatCannotBeWrittenIsSaidAndEndsWithStatusOne) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
   Tree.AddFile("Proj/a.txt", "alpha", LocalTime(2021, 3, 4));
   Tree.AddFolder("Backup");
+  const std::string handOver = HandToUnprivileged(Tree.Root());
+  if (!handOver.empty()) GTEST_SKIP() << handOver;
+  Prog().Unprivileged = true;
   ASSERT_EQ(chmod(Tree.Path("home").c_str(), 0555), 0);
   const int status = Run(SyncArguments());
   chmod(Tree.Path("home").c_str(), 0755);
@@ -594,7 +431,8 @@ TEST_F(AppTest, ALogThatCannotBeWrittenIsSaidAndEndsWithStatusOne) {
 
 struct MessageCase {
   const char* Label;
-  bool NeedsNonRoot;
+  // Run as a user whom permission bits stop (the tests may run as root).
+  bool Unprivileged;
   void (*Prepare)(TempTree&);
   const char* Message;
 };
@@ -605,10 +443,14 @@ class MessagesTest : public AppTest, public ::testing::WithParamInterface<Messag
 
 TEST_P(MessagesTest, RunWithMessagesEndsWithStatusOne) {
   const MessageCase& c = GetParam();
-  if (c.NeedsNonRoot && geteuid() == 0) GTEST_SKIP() << "root reads every file";
   Tree.AddFile("Proj/fine.txt", "fine\n", LocalTime(2021, 3, 4));
   Tree.AddFolder("Backup");
   c.Prepare(Tree);
+  if (c.Unprivileged) {
+    const std::string handOver = HandToUnprivileged(Tree.Root());
+    if (!handOver.empty()) GTEST_SKIP() << handOver;
+    Prog().Unprivileged = true;
+  }
 
   ASSERT_EQ(Run(SyncArguments()), 1) << Prog().Stderr();
   const std::vector<std::string> err = SplitLines(Prog().Stderr());

@@ -11,22 +11,20 @@
 
 #include "automation/automation_context.h"
 #include "engine/context.h"
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 #include "platform/posix_file_system.h"
+#include "support/fixed_clock.h"
+#include "support/recording_parts.h"
 #include "support/temp_tree.h"
 
 namespace halvoren::automation {
 
-class FakeClock final : public Clock {
- public:
-  std::int64_t NowMs() override { return Now; }
-  void SleepUntil(std::int64_t ms) override { Now = std::max(Now, ms); }
-  std::int64_t Now = 0;
-};
+using FakeClock = testing::FixedClock;
 
 class AutomationFixture : public ::testing::Test {
  protected:
   AutomationFixture() {
+    Sync.Pump.Interval = {};
     Automation.LoadConfigFile = [this](const std::string& path) { Loaded.push_back(path); };
     Automation.RunSync = [this] { Runs.push_back(Automation.Queue.RunningRow()); };
     Automation.Sleep = [](int) {};
@@ -35,9 +33,9 @@ class AutomationFixture : public ::testing::Test {
   // A batch list whose rows hold these sources ("" for a row without one).
   void UseBatch(std::vector<std::string> sources) {
     BatchRows = std::move(sources);
-    Automation.Batch.RowCount = [this] { return static_cast<int>(BatchRows.size()); };
-    Automation.Batch.Source = [this](int row) { return BatchRows[static_cast<std::size_t>(row - 1)]; };
-    Automation.Batch.SelectRow = [this](int row) { Selected.push_back(row); };
+    Batch.Rows.clear();
+    for (const std::string& source : BatchRows) Batch.Rows.emplace_back(source, "");
+    Sync.Batch = &Batch;
   }
 
   std::vector<std::string> Boxes() const {
@@ -52,12 +50,15 @@ class AutomationFixture : public ::testing::Test {
   FakeClock Time;
   engine::SyncContext Sync{Disk, Host, Home.Root()};
   AutomationContext Automation{Sync, Time, "/opt/hv/"};
+  engine::StopRegistration AutomationStops{Sync, Automation};
+  // The batch list of UseBatch: rows selected and made current are recorded there.
+  testing::RecordingBatch Batch;
 
   std::vector<std::string> Loaded;
   // The running queued row at each run.
   std::vector<int> Runs;
   std::vector<std::string> BatchRows;
-  std::vector<int> Selected;
+  const std::vector<int>& Selected = Batch.SelectedRows;
 };
 
 }  // namespace halvoren::automation

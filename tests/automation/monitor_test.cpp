@@ -93,11 +93,7 @@ class RunRealTimeSyncTest : public AutomationFixture, public ::testing::WithPara
 TEST_P(RunRealTimeSyncTest, RunsTheFirstQueuedRow) {
   const RunnerCase& c = GetParam();
   if (!c.Batch.empty()) UseBatch(c.Batch);
-  std::vector<int> initiated;
-  Sync.Batch.InitiateBatchItem = [&](int row) {
-    initiated.push_back(row);
-    return 0;
-  };
+  const std::vector<int>& initiated = Batch.Initiated;
   Automation.MonitorSourceDriveCheck = c.Monitor;
   Automation.Schedule.RunSyncSched = c.Schedule;
   Sync.SourceFolder = "/data/src";

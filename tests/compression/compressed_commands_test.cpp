@@ -9,6 +9,7 @@
 
 #include "engine/option_entries.h"
 #include "zip_fixture.h"
+#include "support/recording_parts.h"
 
 namespace halvoren::compression {
 namespace {
@@ -166,8 +167,9 @@ TEST_F(CompressedCommandsTest, ChangePasswordWantsTheOldOneAndReencryptsTheArchi
   options.Password = "first";
   ASSERT_EQ(ZipArchive(Disk, archive).Add({Tree.Path("src/a.txt")}, options).Status, ZipStatus::Ok);
   PassWordName = "first";
-  int marked = 0;
-  Ctx().MarkBatchRowChanged = [&] { ++marked; };
+  testing::RecordingBatch batch;
+  Ctx().Batch = &batch;
+  const int& marked = batch.Marks;
 
   std::deque<std::optional<PasswordChangeAnswer>> answers = {std::nullopt};
   auto ask = [&] {

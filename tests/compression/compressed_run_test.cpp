@@ -1,6 +1,8 @@
 // Whole runs with compression on, through the hooks the program connects: real archives, read
 // back with python3's zipfile.
-#include "compression/compressed_hooks.h"
+#include "compression/zip_archive_side.h"
+
+#include <algorithm>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,7 +24,7 @@ class CompressedRunTest : public ::testing::Test, public testing::ZipFixture {
     Ctx().Options.IncludeSubFolderOption = true;
     Ctx().Options.UseCompression = true;
     Tree.AddFolder("dst");
-    ConnectCompression(Ctx(), *Zip);
+    Ctx().Archive = ArchiveSide.get();
   }
   void Run() { engine::SyncButtonClick(Ctx(), engine::Originator::SyncButton); }
   std::map<std::string, std::string> Contents(const std::string& archive) {
@@ -54,6 +56,16 @@ TEST_F(CompressedRunTest, CompressTargetKeepsOneArchivePerFolderAndAddsOnlyChang
 
   Run();
   EXPECT_EQ(Ctx().Counters.TotFilesAdded + Ctx().Counters.TotFilesUpdated, 0) << "the archive is up to date";
+}
+
+TEST_F(CompressedRunTest, AFolderWhoseArchiveCannotBeWrittenAddsNothingAndSaysSo) {
+  Tree.AddFile("src/a.txt", "alpha", kT);
+  Tree.AddFile("dst/dst.ZIP", "not an archive", kT);
+  Run();
+  EXPECT_EQ(Tree.Read("dst/dst.ZIP"), "not an archive");
+  EXPECT_EQ(Ctx().Counters.TotFilesAdded, 0);
+  EXPECT_EQ(Ctx().Reports.Page(reporting::kAdded).Size(), 0u);
+  EXPECT_THAT(Messages(), ::testing::Contains(::testing::HasSubstr("compressing")));
 }
 
 TEST_F(CompressedRunTest, ExpandSourceRestoresEachFolderFromItsArchive) {
@@ -91,6 +103,49 @@ TEST_F(CompressedRunTest, UnmatchedDeletionRemovesMembersFromTheArchive) {
   Ctx().Options.DeletionDelay = 0;
   Run();
   EXPECT_EQ(Contents("dst/dst.ZIP"), (std::map<std::string, std::string>{{"a.txt", "alpha"}}));
+}
+
+// The run lists its archive before the sync log opens; what that listing tells still reaches
+// the log, once per run, whether or not the run has anything to transfer.
+TEST_F(CompressedRunTest, DuplicateMemberNamesReachTheSyncLogOfEveryRun) {
+  struct Case {
+    const char* Name;
+    engine::CompressDirection Direction;
+    const char* Archive;
+  };
+  const Case cases[] = {
+      {"target archive", engine::CompressDirection::CompressTarget, "dst/dst.ZIP"},
+      {"source archive", engine::CompressDirection::ExpandSource, "src/src.ZIP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Tree.Remove("src");
+    Tree.Remove("dst");
+    Tree.AddFolder("dst");
+    Tree.AddFile("src/a.txt", "alpha", kT);
+    Home.Remove("Halvoren.Log");
+    testing::WritePythonZip(Tree.Path(c.Archive), {{"dup.txt", "older"}, {"dup.txt", "newer"}});
+    Ctx().Options.CompressExpand = c.Direction;
+
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(run);
+      Run();
+      const std::string log = testing::ReadFile(Home.Path("Halvoren.Log"));
+      const std::size_t start = log.rfind("Synchronization Started: ");
+      ASSERT_NE(start, std::string::npos) << log;
+      const std::string lastRun = log.substr(start);
+      const std::string message = "member passed over, a later one of its name is used: dup.txt";
+      const std::size_t first = lastRun.find(message);
+      EXPECT_NE(first, std::string::npos) << log;
+      if (first != std::string::npos) {
+        EXPECT_EQ(lastRun.find(message, first + 1), std::string::npos) << log;
+      }
+      const std::vector<std::string> messages = Messages();
+      EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                              [&](const std::string& m) { return m.find(message) != std::string::npos; }),
+                1);
+    }
+  }
 }
 
 }  // namespace

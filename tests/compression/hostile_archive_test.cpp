@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "compression/compressed_commands.h"
-#include "compression/compressed_hooks.h"
+#include "compression/zip_archive_side.h"
 #include "engine/run_driver.h"
 #include "zip_fixture.h"
 
@@ -32,7 +32,7 @@ class HostileArchiveTest : public ::testing::Test, public testing::ZipFixture {
     Ctx().Options.UseCompression = true;
     Tree.AddFolder("src");
     Tree.AddFolder("dst");
-    ConnectCompression(Ctx(), *Zip);
+    Ctx().Archive = ArchiveSide.get();
   }
   void Run() { engine::SyncButtonClick(Ctx(), engine::Originator::SyncButton); }
   std::int64_t Transferred() { return Ctx().Counters.TotFilesAdded + Ctx().Counters.TotFilesUpdated; }

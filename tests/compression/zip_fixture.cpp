@@ -46,7 +46,9 @@ ZipFixture::ZipFixture() {
   Context = std::make_unique<engine::SyncContext>(Faults, Host, Home.Root());
   Context->SourceFolder = Tree.Path("src");
   Context->TargetFolder = Tree.Path("dst");
+  Context->Pump.Interval = {};
   Zip = std::make_unique<compression::ZipComponent>(*Context, PassWordName, CompressedExt);
+  ArchiveSide = std::make_unique<compression::ZipArchiveSide>(*Context, *Zip);
 }
 
 std::vector<std::string> ZipFixture::Names(const engine::FileList& list) {

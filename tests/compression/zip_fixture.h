@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "compression/zip_archive_side.h"
 #include "compression/compressed_sync.h"
 #include "engine/context.h"
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 #include "platform/fault_file_system.h"
 #include "platform/posix_file_system.h"
 #include "support/temp_tree.h"
@@ -29,6 +30,8 @@ struct ZipFixture {
   std::string PassWordName;
   std::string CompressedExt = ".ZIP";
   std::unique_ptr<compression::ZipComponent> Zip;
+  // Put into the context by the tests of whole runs.
+  std::unique_ptr<compression::ZipArchiveSide> ArchiveSide;
 
   engine::SyncContext& Ctx() { return *Context; }
   static std::vector<std::string> Names(const engine::FileList& list);

@@ -15,7 +15,7 @@ using testing::LocalTime;
 
 // A batch list kept as plain rows; making a row current points the panels at its folders and
 // applies its include text, as the batch grid does.
-class BatchWalkTest : public ::testing::Test, public EngineFixture {
+class BatchWalkTest : public ::testing::Test, public EngineFixture, public BatchSource {
  protected:
   struct Row {
     std::string Source;
@@ -26,28 +26,34 @@ class BatchWalkTest : public ::testing::Test, public EngineFixture {
     Ctx().Options.DisplayMessages = false;
     SetOption(Ctx(), Option::CreateSubFolder, false);
     Ctx().Options.RunBatchList = true;
-    BatchRunHooks& hooks = Ctx().Batch;
-    hooks.RowCount = [this] { return static_cast<int>(rows.size()); };
-    hooks.IsBatchItem = [this](int row) {
-      const Row& r = rows[static_cast<std::size_t>(row - 1)];
-      return !r.Source.empty() && !r.Target.empty();
-    };
-    hooks.RowTarget = [this](int row) { return rows[static_cast<std::size_t>(row - 1)].Target; };
-    hooks.SelectedRow = [this] { return selected; };
-    hooks.InitiateBatchItem = [this](int row) {
-      selected = row;
-      initiated.push_back(row);
-      const Row& r = rows[static_cast<std::size_t>(row - 1)];
-      SetOption(Ctx(), Option::IncludeString, r.Include);
-      if (!Tree.IsFolder(r.Source.substr(Tree.Root().size()))) {
-        HandleRunError(Ctx(), MessageLabel("Folder Not Accessible:") + r.Source, 0);
-        return 1;
-      }
-      Ctx().SourceFolder = r.Source;
-      Ctx().TargetFolder = r.Target;
-      return 0;
-    };
+    Ctx().Batch = this;
   }
+  int RowCount() const override { return static_cast<int>(rows.size()); }
+  bool IsBatchItem(int row) const override {
+    const Row& r = rows[static_cast<std::size_t>(row - 1)];
+    return !r.Source.empty() && !r.Target.empty();
+  }
+  std::string RowSource(int row) const override { return rows[static_cast<std::size_t>(row - 1)].Source; }
+  std::string RowTarget(int row) const override { return rows[static_cast<std::size_t>(row - 1)].Target; }
+  int SelectedRow() const override { return selected; }
+  void SelectRow(int row) override { selected = row; }
+  int InitiateBatchItem(int row) override {
+    selected = row;
+    initiated.push_back(row);
+    const Row& r = rows[static_cast<std::size_t>(row - 1)];
+    SetOption(Ctx(), Option::IncludeString, r.Include);
+    if (!Tree.IsFolder(r.Source.substr(Tree.Root().size()))) {
+      HandleRunError(Ctx(), MessageLabel("Folder Not Accessible:") + r.Source, 0);
+      return 1;
+    }
+    Ctx().SourceFolder = r.Source;
+    Ctx().TargetFolder = r.Target;
+    return 0;
+  }
+  bool RowsAfterSelected() const override { return false; }
+  void MarkSelectedRowChanged() override {}
+  void UpdateBatchRunState() override {}
+
   std::vector<Row> rows;
   std::vector<int> initiated;
   int selected = 1;
@@ -74,6 +80,21 @@ TEST_F(BatchWalkTest, EveryRowWithItsOwnOptionsAndTheUnreachableRowReported) {
   EXPECT_EQ(Page(reporting::kMessages)[0], MessageLabel("Folder Not Accessible:") + Tree.Path("missing"));
   EXPECT_EQ(Ctx().Counters.TotFilesAdded, 2);
   EXPECT_EQ(selected, 1) << "row 1 is selected again after the walk";
+}
+
+TEST_F(BatchWalkTest, WithoutABatchSourceOnlyThePanelsPairRuns) {
+  Tree.AddFile("one/a.txt", "1", kT);
+  Tree.AddFile("three/b.txt", "3", kT);
+  Tree.AddFolder("out1");
+  Tree.AddFolder("out3");
+  rows = {{Tree.Path("one"), Tree.Path("out1"), "*.*"}, {Tree.Path("three"), Tree.Path("out3"), "*.*"}};
+  Ctx().Batch = nullptr;
+  Ctx().SourceFolder = Tree.Path("one");
+  Ctx().TargetFolder = Tree.Path("out1");
+  EXPECT_EQ(SyncButtonClick(Ctx(), Originator::SyncButton), RunOutcome::Done);
+  EXPECT_EQ(Tree.List("out1"), (std::vector<std::string>{"a.txt"}));
+  EXPECT_TRUE(Tree.List("out3").empty());
+  EXPECT_TRUE(initiated.empty());
 }
 
 TEST_F(BatchWalkTest, CancelledDeletionEndsTheBatch) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/file_copy.h"
 #include "engine/folder_listing.h"
 #include "engine/folder_pass.h"
@@ -20,7 +22,7 @@ using ::testing::IsEmpty;
 using testing::EngineFixture;
 using testing::LocalTime;
 
-class CompressedPassTest : public ::testing::Test, public EngineFixture {
+class CompressedPassTest : public ::testing::Test, public EngineFixture, public ArchiveSide {
  protected:
   struct ListCall {
     Side ListedSide;
@@ -42,40 +44,45 @@ class CompressedPassTest : public ::testing::Test, public EngineFixture {
     Ctx().TargetFolder = Tree.Path("dst");
     Ctx().Options.DisplayMessages = false;
     Ctx().Options.UseCompression = true;
-    CompressionHooks& hooks = Ctx().Compression;
-    hooks.ClearFileList = [] {};
-    hooks.ViewsOff = [] {};
-    hooks.ListArchiveSide = [this](Side side) {
-      Listed.push_back({side, Ctx().State.OperationActive});
-      Ctx().ArchiveName = Archive(side);
-      FileList& list = side == Side::Source ? Ctx().SourceList : Ctx().TargetList;
-      list.Clear();
-      const std::string folder = AddBackslash(side == Side::Source ? Ctx().SourceFolder : Ctx().TargetFolder);
-      for (const auto& [name, size] : Members) {
-        (void)SelectListedFile(Ctx(), name, folder, side, size, 0, DosTime(), size);
-      }
-    };
-    hooks.PrepareFolder = [this](Side side) { Ctx().ArchiveName = Archive(side); };
-    hooks.AddFile = [this](const std::string& path, const std::string& text) {
-      Added.push_back(path);
-      Texts.push_back(text);
-      return static_cast<int>(kTransferDone);
-    };
-    hooks.ExtractFile = [this](const std::string& member, const std::string& text) {
-      Extracted.push_back(member);
-      Texts.push_back(text);
-      return static_cast<int>(kTransferDone);
-    };
-    hooks.ProcessFolder = [this](Side) {
-      ++Processed;
-      return static_cast<int>(kTransferDone);
-    };
-    hooks.FolderArchive = [](const std::string& folder) { return folder + "A.ZIP"; };
-    hooks.DeleteMembers = [this](const std::string& archive, const std::vector<std::string>& names) {
-      Deleted.emplace_back(archive, names);
-      return static_cast<int>(kTransferDone);
-    };
+    Ctx().Archive = this;
   }
+  void ClearFileList() override {}
+  void ViewsOff() override {}
+  void ListArchiveSide(Side side) override {
+    Listed.push_back({side, Ctx().State.OperationActive});
+    Ctx().ArchiveName = Archive(side);
+    FileList& list = side == Side::Source ? Ctx().SourceList : Ctx().TargetList;
+    list.Clear();
+    const std::string folder = AddBackslash(side == Side::Source ? Ctx().SourceFolder : Ctx().TargetFolder);
+    for (const auto& [name, size] : Members) {
+      (void)SelectListedFile(Ctx(), name, folder, side, size, 0, DosTime(), size);
+    }
+  }
+  void PrepareFolder(Side side) override { Ctx().ArchiveName = Archive(side); }
+  int AddFile(const std::string& path, const std::string& text) override {
+    Added.push_back(path);
+    Texts.push_back(text);
+    return static_cast<int>(kTransferDone);
+  }
+  int ExtractFile(const std::string& member, const std::string& text) override {
+    Extracted.push_back(member);
+    Texts.push_back(text);
+    return static_cast<int>(kTransferDone);
+  }
+  int ProcessFolder(Side) override {
+    ++Processed;
+    return ProcessedResult;
+  }
+  std::optional<std::vector<std::string>> StoredFiles() override { return Stored; }
+  // What ProcessFolder answers and the stored paths StoredFiles gives (nothing: it cannot tell).
+  int ProcessedResult = kTransferDone;
+  std::optional<std::vector<std::string>> Stored;
+  std::string FolderArchive(const std::string& folder) override { return folder + "A.ZIP"; }
+  int DeleteMembers(const std::string& archive, const std::vector<std::string>& names) override {
+    Deleted.emplace_back(archive, names);
+    return static_cast<int>(kTransferDone);
+  }
+  void Abort() override {}
   std::string Archive(Side side) {
     return AddBackslash(side == Side::Source ? Ctx().SourceFolder : Ctx().TargetFolder) + "A.ZIP";
   }
@@ -110,6 +117,52 @@ TEST_F(CompressedPassTest, CompressTargetCollectsChangedFilesAndNeverCountsTheAr
   EXPECT_FALSE(Tree.Exists("dst/new.txt")) << "nothing is copied beside the archive";
 }
 
+// The folder's one add decides what counts: only the files the archive layer says it holds are
+// added or updated, in the counters, the report and the log.
+TEST_F(CompressedPassTest, CompressTargetCountsOnlyWhatTheArchiveHolds) {
+  struct Case {
+    const char* Name;
+    int Processed;
+    bool WithStoredList;
+    std::vector<std::string> Stored;  // relative to the tree
+    std::int64_t Added;
+    std::int64_t Updated;
+  };
+  const Case cases[] = {
+      {"the add fails as a whole", kTransferFailed, false, {}, 0, 0},
+      {"the add is stopped", kTransferStopPass, false, {}, 0, 0},
+      {"the add comes through", kTransferDone, false, {}, 1, 1},
+      {"the archive holds one of two", kTransferFailed, true, {"src/newer.txt"}, 0, 1},
+      {"the archive holds none", kTransferDone, true, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Tree.AddFile("src/new.txt", "new", kT);
+    Tree.AddFile("src/newer.txt", "newer!", kT + 60);
+    Members = {{"newer.txt", 6}};
+    Ctx().Counters.ResetForRun();
+    Ctx().Reports.ClearReport();
+    Ctx().State.OperationActive = true;
+    Ctx().WriteLogLine("", reporting::LogKind::OpenSyncLog);
+    const std::size_t logBefore = Home.Read("Halvoren.Log").size();
+    ProcessedResult = c.Processed;
+    Stored.reset();
+    if (c.WithStoredList) {
+      Stored.emplace();
+      for (const std::string& relative : c.Stored) Stored->push_back(Tree.Path(relative));
+    }
+    (void)Pass();
+    Ctx().State.OperationActive = false;
+    EXPECT_EQ(Ctx().Counters.TotFilesAdded, c.Added);
+    EXPECT_EQ(Ctx().Counters.TotFilesUpdated, c.Updated);
+    EXPECT_EQ(Ctx().Reports.Page(reporting::kAdded).Size(), static_cast<std::size_t>(c.Added));
+    EXPECT_EQ(Ctx().Reports.Page(reporting::kUpdated).Size(), static_cast<std::size_t>(c.Updated));
+    const std::string log = Home.Read("Halvoren.Log").substr(logBefore);
+    EXPECT_EQ(log.find("new.txt") != std::string::npos && log.find("Added:") != std::string::npos, c.Added > 0);
+    EXPECT_EQ(log.find("Updated:") != std::string::npos, c.Updated > 0);
+  }
+}
+
 TEST_F(CompressedPassTest, ExpandSourceListsTheSourceArchiveOutsideTheWalkCount) {
   Members = {{"a.txt", 3}, {"b.txt", 5}};
   Tree.AddFile("src/loose.txt", "on disk, not in the archive", kT);
@@ -138,8 +191,8 @@ TEST_F(CompressedPassTest, FirstPassOfDeleteUnmatchedPriorToSyncTransfersNothing
   }
 }
 
-TEST_F(CompressedPassTest, WithoutHooksCompressionIsOff) {
-  Ctx().Compression = {};
+TEST_F(CompressedPassTest, WithoutAnArchiveSideCompressionIsOff) {
+  Ctx().Archive = nullptr;
   Tree.AddFile("src/a.txt", "alpha", kT);
   ASSERT_EQ(Pass(), 0);
   EXPECT_EQ(Tree.Read("dst/a.txt"), "alpha");
@@ -172,7 +225,7 @@ TEST_F(CompressedPassTest, RedPageDeletesMembersPerArchiveAndLeavesDiskFiles) {
   for (const char* relative : {"dst/one/x.txt", "dst/one/y.txt", "dst/two/z.txt"}) {
     const std::string path = Tree.Path(relative);
     const std::string folder = path.substr(0, path.rfind('/') + 1);
-    Ctx().AddReportEntry(path.substr(folder.size()), folder, "7", "01/02/23 03:04:06", "UnMatched Files",
+    Ctx().AddReportEntry(reporting::FileEntry(path.substr(folder.size()), folder, 7, DosTime(), "UnMatched Files"),
                          reporting::kUnMatched);
   }
   Ctx().State.OperationActive = false;

@@ -3,9 +3,11 @@
 namespace halvoren::testing {
 
 EngineFixture::EngineFixture() {
-  Context = std::make_unique<engine::SyncContext>(Faults, Host, Home.Root());
+  Context = std::make_unique<engine::SyncContext>(Faults, Host, Home.Root(), Time);
   Context->SourceFolder = Tree.Path("src");
   Context->TargetFolder = Tree.Path("dst");
+  // Events at every stop check, so that a test can press Stop at a chosen one.
+  Context->Pump.Interval = {};
 }
 
 std::vector<std::string> EngineFixture::Names(const engine::FileList& list) {

@@ -4,9 +4,10 @@
 #include <memory>
 
 #include "engine/context.h"
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 #include "platform/fault_file_system.h"
 #include "platform/posix_file_system.h"
+#include "support/fixed_clock.h"
 #include "support/temp_tree.h"
 
 namespace halvoren::testing {
@@ -19,6 +20,8 @@ struct EngineFixture {
   platform::PosixFileSystem Disk;
   platform::FaultFileSystem Faults{Disk};
   engine::ScriptedHost Host;
+  // Starts at the real now and stands still; a test sets Wall for a date of its own.
+  FixedClock Time{CurrentSeconds()};
   std::unique_ptr<engine::SyncContext> Context;
 
   engine::SyncContext& Ctx() { return *Context; }

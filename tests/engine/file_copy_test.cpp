@@ -18,6 +18,8 @@
 #include "platform/program_folder.h"
 #include "platform/text.h"
 #include "reporting/report_lists.h"
+#include "support/lock_holder.h"
+#include "support/recording_parts.h"
 
 namespace halvoren::engine {
 namespace {
@@ -31,6 +33,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing::LocalTime;
+using testing::LockHolder;
 
 // 2022-05-05 10:00:03 packs to 10:00:02: DOS times have two-second steps.
 const std::uint32_t kDosTime = platform::PackDosDateTime({2022, 5, 5, 10, 0, 3});
@@ -44,8 +47,13 @@ struct CopyFixture : testing::EngineFixture {
     Ctx().State.OperationActive = true;
   }
   int Copy(const std::string& name, std::uint32_t attributes = kAttrArchive, const std::string& targetName = {}) {
-    return CopyOneFile(Ctx(), name, Tree.Path("src"), Tree.Path("dst"), attributes, kDosTime,
-                       Tree.Size("src/" + name), targetName);
+    return CopyOneFile(Ctx(), {.Name = name,
+                               .SourceFolder = Tree.Path("src"),
+                               .TargetFolder = Tree.Path("dst"),
+                               .Attributes = attributes,
+                               .DosTime = kDosTime,
+                               .Size = Tree.Size("src/" + name),
+                               .TargetName = targetName});
   }
   void OldTarget(const std::string& name = "f.txt") { Tree.AddFile("dst/" + name, "the old target", kOldTime); }
   void OpenLog() { Ctx().WriteLogLine("", reporting::LogKind::OpenSyncLog); }
@@ -192,7 +200,12 @@ TEST(FileCopyFailures, OldTargetStaysWholeAndNoTempIsLeft) {
 TEST_F(FileCopyTest, UnopenableSourceIsReported) {
   OpenLog();
   const std::string path = Tree.Path("src/gone.txt");
-  EXPECT_EQ(CopyOneFile(Ctx(), "gone.txt", Tree.Path("src"), Tree.Path("dst"), kAttrArchive, kDosTime, 10),
+  EXPECT_EQ(CopyOneFile(Ctx(), {.Name = "gone.txt",
+                               .SourceFolder = Tree.Path("src"),
+                               .TargetFolder = Tree.Path("dst"),
+                               .Attributes = kAttrArchive,
+                               .DosTime = kDosTime,
+                               .Size = 10}),
             kTransferFailed);
   EXPECT_THAT(Log(), HasSubstr("Could Not Read File: " + path));
   EXPECT_EQ(LastMessage(), MessageLabel("Could Not Read File:") + path);
@@ -300,7 +313,9 @@ TEST(FileCopySpace, CheckedAgainstTheWholeFileSize) {
     f.Tree.AddSizedFile("src/f.txt", kSize);
     f.Ctx().State.TargetFreeSpace = c.FreeSpace;
     f.Ctx().Options.IgnoreTargetSpace = c.Ignore;
-    f.Ctx().BatchRowsAfterSelected = [&] { return c.BatchRowsAfter; };
+    testing::RecordingBatch batch;
+    batch.RowsAfter = c.BatchRowsAfter;
+    f.Ctx().Batch = &batch;
     if (c.Answer != 0) f.Host.Answers.push_back(c.Answer);
     EXPECT_EQ(f.Copy("f.txt"), c.Expected);
     if (c.Answer == 0) {
@@ -308,7 +323,7 @@ TEST(FileCopySpace, CheckedAgainstTheWholeFileSize) {
       EXPECT_EQ(f.Tree.Read("dst/f.txt"), f.Tree.Read("src/f.txt"));
       continue;
     }
-    const std::string message = "Target Drive \"" + platform::UpperCase(platform::DriveRoot(f.Tree.Path("dst"))) +
+    const std::string message = "Target Drive \"" + platform::UpperCase(platform::DriveRoot(f.Tree.Path("dst"), f.Disk.Mounts())) +
                                 "\" Does Not Have Enough Available Space!";
     ASSERT_EQ(f.Host.Boxes.size(), 1u);
     EXPECT_EQ(f.Host.Boxes[0].Text, c.BatchRowsAfter ? "Disk full error, drive: " + message +
@@ -418,7 +433,12 @@ TEST_F(FileCopyTest, TargetsGetTheSourcesPermissionBits) {
       f.Tree.AddFile("dst/k", "old");
       ASSERT_EQ(chmod(f.Tree.Path("dst/k").c_str(), 0604), 0);
     }
-    EXPECT_EQ(CopyOneFile(f.Ctx(), "k", f.Tree.Path("src"), f.Tree.Path("dst"), c.Attributes, kDosTime, 6),
+    EXPECT_EQ(CopyOneFile(f.Ctx(), {.Name = "k",
+                                  .SourceFolder = f.Tree.Path("src"),
+                                  .TargetFolder = f.Tree.Path("dst"),
+                                  .Attributes = c.Attributes,
+                                  .DosTime = kDosTime,
+                                  .Size = 6}),
               kTransferDone);
     EXPECT_EQ(ModeOf(f.Tree.Path("dst/k")), c.Expected);
   }
@@ -480,8 +500,12 @@ TEST_F(FileCopyTest, SourceChangedWhileCopiedIsCopiedAgainOrReported) {
       std::fputs("one more line\n", file);
       std::fclose(file);
     };
-    EXPECT_EQ(CopyOneFile(f.Ctx(), "f.txt", f.Tree.Path("src"), f.Tree.Path("dst"), kAttrArchive, kDosTime,
-                          listedSize),
+    EXPECT_EQ(CopyOneFile(f.Ctx(), {.Name = "f.txt",
+                                  .SourceFolder = f.Tree.Path("src"),
+                                  .TargetFolder = f.Tree.Path("dst"),
+                                  .Attributes = kAttrArchive,
+                                  .DosTime = kDosTime,
+                                  .Size = listedSize}),
               c.Expected);
     if (c.NewTarget) {
       EXPECT_EQ(f.Tree.Read("dst/f.txt"), f.Tree.Read("src/f.txt"));
@@ -495,48 +519,6 @@ TEST_F(FileCopyTest, SourceChangedWhileCopiedIsCopiedAgainOrReported) {
     EXPECT_THAT(f.Tree.List("dst"), ElementsAre("f.txt"));
   }
 }
-
-// Another process holding a write lock on a file, as a program writing it does.
-class LockHolder {
- public:
-  explicit LockHolder(const std::string& path) {
-    int ready[2];
-    int release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      const int fd = open(path.c_str(), O_RDWR);
-      struct flock lock {};
-      lock.l_type = F_WRLCK;
-      lock.l_whence = SEEK_SET;
-      const char ok = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 1 : 0;
-      if (write(ready[1], &ok, 1) != 1) _exit(1);
-      char go = 0;
-      if (read(release[0], &go, 1) < 0) _exit(1);
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char ok = 0;
-    locked_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
-    close(ready[0]);
-  }
-  ~LockHolder() {
-    if (release_ >= 0) close(release_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-  [[nodiscard]] bool Locked() const { return locked_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool locked_ = false;
-};
 
 TEST_F(FileCopyTest, AccessToAFreeFileIsGranted) {
   Tree.AddFile("src/free.txt", "x");
@@ -593,6 +575,33 @@ TEST(FileAccess, TheProgramsOwnFilesAreAnsweredSilently) {
     EXPECT_THAT(f.Host.Boxes, IsEmpty());
     EXPECT_TRUE(f.Ctx().Options.DisplayMessages) << "switched off for the one question only";
   }
+}
+
+}  // namespace
+}  // namespace halvoren::engine
+
+namespace halvoren::engine {
+namespace {
+
+// Events are handled at most once per interval, the stop flag is read after every buffer.
+TEST(CopyPumpTest, StopSetBetweenPumpsEndsTheCopyAtTheNextBuffer) {
+  class FrozenClock final : public MonotonicClock {
+   public:
+    std::chrono::steady_clock::time_point Now() const override { return std::chrono::steady_clock::time_point{}; }
+  } clock;
+  CopyFixture f;
+  f.Ctx().Pump.Interval = kEventPumpInterval;
+  f.Ctx().Pump.Clock = &clock;
+  f.Tree.AddSizedFile("src/f.txt", 40 * kCopyBufferSize);
+  int reads = 0;
+  f.Faults.OnCall([&](platform::FaultOp op, int, const std::string&) {
+    if (op == platform::FaultOp::Read && ++reads == 10) StopButtonClick(f.Ctx());
+  });
+  f.Host.Answers.push_back(kMrYes);
+  EXPECT_EQ(f.Copy("f.txt"), kTransferStopPass);
+  EXPECT_EQ(reads, 10) << "the stop is seen after the buffer it was set in";
+  EXPECT_EQ(f.Host.ProcessEventsCalls, 1) << "no second pump within the interval";
+  EXPECT_FALSE(f.Tree.Exists("dst/f.txt"));
 }
 
 }  // namespace

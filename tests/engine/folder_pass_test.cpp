@@ -193,19 +193,24 @@ TEST(DecideTransferTest, Table) {
   ScriptedHost host;
   testing::TempTree home;
   SyncContext context(disk, host, home.Root());
+  using enum TransferDecision;
   struct Case {
     bool Add;
     bool Update;
-    const char* Status;
-    int Expected;
-  } cases[] = {{true, true, kStatusNoMatch, 2},  {false, true, kStatusNoMatch, 0}, {true, true, kStatusOlderFile, 1},
-               {true, false, kStatusOlderFile, 0}, {false, true, "Overwrite", 1}};
+    DeltaStatus Status;
+    TransferDecision Expected;
+  } cases[] = {
+      {true, true, DeltaStatus::NoMatch, Add},        {false, true, DeltaStatus::NoMatch, Skip},
+      {true, false, DeltaStatus::NoMatch, Add},       {true, true, DeltaStatus::OlderFile, Update},
+      {true, false, DeltaStatus::OlderFile, Skip},    {false, true, DeltaStatus::Overwrite, Update},
+      {false, true, DeltaStatus::EmptyTarget, Update}, {false, false, DeltaStatus::EmptyTarget, Skip},
+  };
   for (const Case& c : cases) {
     context.Options.AddFilesOption = c.Add;
     context.Options.UpdateFilesOption = c.Update;
     DeltaRow row;
-    row[DeltaRow::kStatus] = c.Status;
-    EXPECT_EQ(DecideTransfer(context, "/x", row), c.Expected) << c.Status;
+    row.Status = c.Status;
+    EXPECT_EQ(DecideTransfer(context, row), c.Expected) << DeltaStatusText(c.Status) << c.Add << c.Update;
   }
 }
 

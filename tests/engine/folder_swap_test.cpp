@@ -67,8 +67,12 @@ struct SwapFixture : testing::EngineFixture {
   }
 
   int CopyIntoNested() {
-    return CopyOneFile(Ctx(), "f.txt", Tree.Path("src/sub"), Tree.Path("dst/a/b"), kAttrArchive, kDosTime,
-                       Tree.Size("src/sub/f.txt"));
+    return CopyOneFile(Ctx(), {.Name = "f.txt",
+                               .SourceFolder = Tree.Path("src/sub"),
+                               .TargetFolder = Tree.Path("dst/a/b"),
+                               .Attributes = kAttrArchive,
+                               .DosTime = kDosTime,
+                               .Size = Tree.Size("src/sub/f.txt")});
   }
 
   std::map<std::string, std::string> Before;
@@ -130,8 +134,12 @@ TEST(FolderSwapTest, WithoutRootsTheSamePathsStillWork) {
   EXPECT_EQ(f.Tree.Read("dst/a/b/f.txt"), f.Tree.Read("src/sub/f.txt"));
   f.Faults.SetRunRoots({f.Tree.Path("src"), f.Tree.Path("dst")});
   f.Tree.AddFile("src/sub/f.txt", "changed");
-  EXPECT_EQ(CopyOneFile(f.Ctx(), "f.txt", f.Tree.Path("src/sub"), f.Tree.Path("dst/a/b"), kAttrArchive, kDosTime,
-                        f.Tree.Size("src/sub/f.txt")),
+  EXPECT_EQ(CopyOneFile(f.Ctx(), {.Name = "f.txt",
+                                  .SourceFolder = f.Tree.Path("src/sub"),
+                                  .TargetFolder = f.Tree.Path("dst/a/b"),
+                                  .Attributes = kAttrArchive,
+                                  .DosTime = kDosTime,
+                                  .Size = f.Tree.Size("src/sub/f.txt")}),
             kTransferDone);
   EXPECT_EQ(f.Tree.Read("dst/a/b/f.txt"), "changed");
 }

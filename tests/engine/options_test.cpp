@@ -4,6 +4,7 @@
 #include "engine/option_entries.h"
 #include "engine_fixture.h"
 #include "platform/dos_time.h"
+#include "support/recording_parts.h"
 
 namespace halvoren::engine {
 namespace {
@@ -53,31 +54,34 @@ TEST(TypedDateTest, TwoDigitYearsAndBadDates) {
 
 TEST(DateWindowTest, BoundsFollowTheChoice) {
   SyncOptions options;
-  const std::uint32_t today = platform::DosToday();
-  UpdateDateWindow(options);
+  // Two days into a month, so that going back crosses into the month before.
+  const std::uint32_t today = platform::PackDosDateTime({2024, 3, 2, 0, 0, 0});
+  UpdateDateWindow(options, today);
   EXPECT_EQ(options.DateFromLabel, platform::kDosTimeFloor);
   EXPECT_EQ(options.DateToLabel, today);
+  EXPECT_EQ(options.UseFileDatesLabel, "File Dates: 01/01/80 To: 03/02/24") << "midnight bounds show no time";
 
   options.UseDatesAll = false;
   options.UseDatesNoDays = true;
   options.PastDaysCount = "0";
-  UpdateDateWindow(options);
+  UpdateDateWindow(options, today);
   EXPECT_EQ(options.DateFromLabel, today);
   EXPECT_EQ(options.DateToLabel, today);
 
   options.PastDaysCount = "-4";
-  UpdateDateWindow(options);
+  UpdateDateWindow(options, today);
   EXPECT_EQ(options.DateFromLabel, today) << "a negative count keeps the bounds";
 
   options.PastDaysCount = "3";
-  UpdateDateWindow(options);
-  EXPECT_EQ(options.DateFromLabel, platform::DosAddDays(today, -3));
+  UpdateDateWindow(options, today);
+  EXPECT_EQ(options.DateFromLabel, platform::PackDosDateTime({2024, 2, 28, 0, 0, 0}));
+  EXPECT_EQ(options.DateToLabel, today);
 
   options.UseDatesNoDays = false;
   options.UseDatesFromTo = true;
   options.UseDateFromValue = ParseTypedDate("01/02/03");
   options.UseDateToValue = 0;
-  UpdateDateWindow(options);
+  UpdateDateWindow(options, today);
   EXPECT_EQ(options.DateFromLabel, ParseTypedDate("01/02/03"));
   EXPECT_EQ(options.DateToLabel, today) << "a zero upper bound is today";
   EXPECT_EQ(options.UseFileDatesLabel, "File Dates: 01/02/03 To: " + TypedDateText(today));
@@ -186,17 +190,24 @@ TEST_F(OptionCouplingTest, TextEntriesKeepDerivedValues) {
   SetOption(Ctx(), Option::UseDateFrom, "02/03/04");
   EXPECT_EQ(Ctx().Options.DateFromLabel, ParseTypedDate("02/03/04"));
   EXPECT_FALSE(Ctx().Options.UseDatesAll);
+  // "Today" is the clock's day, whatever the hour.
+  Time.Wall = testing::LocalTime(2031, 12, 31, 23, 59, 59);
   TodayButtonClick(Ctx());
-  EXPECT_EQ(Ctx().Options.UseDateTo, TypedDateText(platform::DosToday()));
+  EXPECT_EQ(Ctx().Options.UseDateTo, "12/31/31");
+  EXPECT_EQ(Ctx().Options.DateToLabel, platform::PackDosDateTime({2031, 12, 31, 0, 0, 0}));
+  SetOption(Ctx(), Option::UseDatesAll, true);
+  EXPECT_EQ(Ctx().Options.DateFromLabel, platform::kDosTimeFloor);
+  EXPECT_EQ(Ctx().Options.DateToLabel, platform::PackDosDateTime({2031, 12, 31, 0, 0, 0}));
 }
 
 TEST_F(OptionCouplingTest, ChangesMarkTheBatchRow) {
-  int marks = 0;
-  Ctx().MarkBatchRowChanged = [&] { ++marks; };
+  testing::RecordingBatch batch;
+  Ctx().Batch = &batch;
   SetOption(Ctx(), Option::CreateSubFolder, false);
   SetOption(Ctx(), Option::IncludeString, "*.doc");
   SetOption(Ctx(), Option::DeletionDelay, 4);
-  EXPECT_EQ(marks, 3);
+  EXPECT_EQ(batch.Marks, 3);
+  Ctx().Batch = nullptr;
 }
 
 }  // namespace

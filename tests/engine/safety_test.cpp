@@ -13,7 +13,7 @@
 #include "engine/context.h"
 #include "engine/option_entries.h"
 #include "engine/run_driver.h"
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 #include "engine/stop_and_errors.h"
 #include "engine/unmatched.h"
 #include "platform/fault_file_system.h"
@@ -72,6 +72,7 @@ class SafetyTest : public ::testing::Test {
   SafetyTest() : Rigged(Disk), Context(Rigged, Host, Home.Root()) {
     Tree.AddFolder("src");
     Tree.AddFolder("dst");
+    Context.Pump.Interval = {};
     Context.SourceFolder = Tree.Path("src");
     Context.TargetFolder = Tree.Path("dst");
     Context.Options.DisplayMessages = false;

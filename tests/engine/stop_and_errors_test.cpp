@@ -2,6 +2,7 @@
 
 #include "engine/stop_and_errors.h"
 #include "engine_fixture.h"
+#include "support/recording_parts.h"
 
 namespace halvoren::engine {
 namespace {
@@ -56,27 +57,40 @@ TEST_F(StopTest, ConfirmedStopEndsTwoNestedLoops) {
 
 TEST_F(StopTest, ForcedStopsNeedNoQuestion) {
   for (int forced : {2, 25}) {
-    int aborts = 0;
-    Ctx().Hooks.AbortCompression = [&] { ++aborts; };
+    testing::CountingArchive archive;
+    Registration<ArchiveSide> registered(Ctx().Archive, archive);
     Ctx().State.StopRequest = forced;
     EXPECT_EQ(PollStop(Ctx()), 1) << forced;
     EXPECT_EQ(Ctx().State.StopRequest, 0);
-    EXPECT_EQ(aborts, forced == 25 ? 1 : 0);
+    EXPECT_EQ(archive.Aborts, forced == 25 ? 1 : 0);
   }
   EXPECT_TRUE(Host.Boxes.empty());
 }
 
-TEST_F(StopTest, ConfirmedStopReachesTheHooks) {
-  int restarts = 0;
-  int queueClears = 0;
-  Ctx().Hooks.RestartMonitor = [&] { ++restarts; };
-  Ctx().Hooks.ClearMonitorQueue = [&] { ++queueClears; };
+TEST_F(StopTest, ConfirmedStopReachesEveryListenerWhileRegistered) {
+  std::vector<std::string> journal;
+  testing::RecordingStopListener monitor("monitor", &journal);
+  testing::RecordingStopListener dialUp("dial-up", &journal);
+  testing::CountingArchive archive;
+  Registration<ArchiveSide> registeredArchive(Ctx().Archive, archive);
+  {
+    StopRegistration first(Ctx(), monitor);
+    StopRegistration second(Ctx(), dialUp);
+    Ctx().State.StopRequest = 1;
+    Host.Answers.push_back(kMrYes);
+    EXPECT_EQ(PollStop(Ctx()), 1);
+    EXPECT_EQ(Ctx().State.StopRequest, 2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"monitor confirmed", "dial-up confirmed", "monitor shown",
+                                                 "dial-up shown"}));
+    EXPECT_EQ(archive.Aborts, 1);
+  }
+  EXPECT_TRUE(Ctx().StopListeners.empty()) << "registrations end with their scope";
+  Ctx().State.StopRequest = 0;
   Ctx().State.StopRequest = 1;
   Host.Answers.push_back(kMrYes);
   EXPECT_EQ(PollStop(Ctx()), 1);
-  EXPECT_EQ(Ctx().State.StopRequest, 2);
-  EXPECT_EQ(restarts, 1);
-  EXPECT_EQ(queueClears, 1);
+  EXPECT_EQ(monitor.Confirmed, 1);
+  EXPECT_EQ(dialUp.Shown, 1);
 }
 
 class RunErrorTest : public ::testing::Test, public EngineFixture {};
@@ -118,7 +132,9 @@ TEST_F(RunErrorTest, BoxesAndSilentAnswers) {
 }
 
 TEST_F(RunErrorTest, DiskFullAsksToContinueABatch) {
-  Ctx().BatchRowsAfterSelected = [] { return true; };
+  testing::RecordingBatch batch;
+  batch.RowsAfter = true;
+  Ctx().Batch = &batch;
   Host.Answers.push_back(kMrCancel);
   EXPECT_EQ(HandleRunError(Ctx(), "/mnt/x", 101), kMrCancel);
   ASSERT_EQ(Host.Boxes.size(), 1u);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <fcntl.h>
 
 #include "engine/option_entries.h"
@@ -12,6 +13,8 @@
 #include "engine/stop_and_errors.h"
 #include "engine/unmatched.h"
 #include "engine_fixture.h"
+#include "platform/mounts.h"
+#include "support/lock_holder.h"
 #include "reporting/report_lists.h"
 
 namespace halvoren::engine {
@@ -194,25 +197,10 @@ TEST_F(SyncRunTest, FileInUseIsNotDeleted) {
   Tree.AddFile("Backup/Proj/old/busy.txt", "b", kT);
   SetOption(Ctx(), Option::DeleteUnmatched, true);
   SetOption(Ctx(), Option::DeletionDelay, 0);
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    int fd = open(Tree.Path("Backup/Proj/old/busy.txt").c_str(), O_RDWR);
-    flock(fd, LOCK_EX);
-    char c = 1;
-    (void)!write(ready[1], &c, 1);
-    (void)!read(release[0], &c, 1);
-    _exit(0);
-  }
-  char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  testing::LockHolder holder(Tree.Path("Backup/Proj/old/busy.txt"), testing::LockKind::Flock);
+  ASSERT_TRUE(holder.Locked());
   Run();
-  c = 1;
-  (void)!write(release[1], &c, 1);
-  waitpid(child, nullptr, 0);
+  holder.Release();
   EXPECT_TRUE(Tree.Exists("Backup/Proj/old/busy.txt"));
   auto messages = Page(reporting::kMessages);
   bool reported = std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
@@ -245,12 +233,41 @@ TEST_F(SyncRunTest, SameFolderAtStartEndsWithTheTargetOnTheSource) {
   EXPECT_EQ(Ctx().TargetFolder, Ctx().SourceFolder);
 }
 
-TEST_F(SyncRunTest, UnavailableMediaFolderRefusesTheTarget) {
-  Tree.AddFile("Proj/a.txt", "alpha", kT);
-  SetOption(Ctx(), Option::CreateSubFolder, false);
-  EXPECT_FALSE(EnsureTargetFolder(Ctx(), Originator::SyncButton, "/media/nobody-here/USB/backup"));
-  EXPECT_NE(Home.Read("HVError.LOG").find("Could not create/goto folder: /media/nobody-here/USB/backup"),
-            std::string::npos);
+// A media folder is a drive only while something is mounted on it: a target below an unplugged
+// stick is refused before anything is created, so the backup never lands on the root file system.
+TEST(RemovableMediaTest, ATargetOnAStickNeedsTheStickMounted) {
+  const std::string target = "/media/hv-user/STICK/backup";
+  struct Case {
+    const char* Name;
+    std::vector<platform::MountEntry> Mounts;
+    bool Attempted;
+  } cases[] = {
+      {"nothing mounted", {{"/dev/sda1", "/", "ext4"}}, false},
+      {"another stick mounted", {{"/dev/sda1", "/", "ext4"}, {"/dev/sdb1", "/media/hv-user/OTHER", "vfat"}}, false},
+      {"a pseudo file system in its place", {{"/dev/sda1", "/", "ext4"}, {"proc", "/media/hv-user/STICK", "proc"}},
+       false},
+      {"the stick mounted", {{"/dev/sda1", "/", "ext4"}, {"/dev/sdb1", "/media/hv-user/STICK", "vfat"}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EngineFixture f;
+    f.Faults.MountsOverride = platform::RealMounts(c.Mounts);
+    // Nothing on the real disk is touched: the one folder a run may make fails as a locked drive would.
+    f.Faults.FailPath(platform::FaultOp::CreateFolder, "/media", EACCES, 1, true);
+    std::vector<std::string> created;
+    f.Faults.OnCall([&](platform::FaultOp op, int, const std::string& path) {
+      if (op == platform::FaultOp::CreateFolder) created.push_back(path);
+    });
+    EXPECT_FALSE(EnsureTargetFolder(f.Ctx(), Originator::SyncButton, target));
+    const std::string errors = f.Home.Read("HVError.LOG");
+    if (c.Attempted) {
+      EXPECT_EQ(created, std::vector<std::string>{target}) << "the stick's own folder is its drive root";
+      EXPECT_NE(errors.find("Could not create folder: " + target), std::string::npos) << errors;
+    } else {
+      EXPECT_TRUE(created.empty());
+      EXPECT_NE(errors.find("Could not create/goto folder: " + target), std::string::npos) << errors;
+    }
+  }
 }
 
 TEST_F(SyncRunTest, AFolderThatCannotBeCreatedIsAMessage) {
@@ -272,6 +289,74 @@ TEST_F(SyncRunTest, SecondCommandWhileRunningIsIgnored) {
   std::string log = Log();
   std::size_t first = log.find("Synchronization Started: ");
   EXPECT_EQ(log.find("Synchronization Started: ", first + 1), std::string::npos);
+}
+
+}  // namespace
+}  // namespace halvoren::engine
+
+namespace halvoren::engine {
+namespace {
+
+// A folder pair as SyncRunTest sets it up, one per case of a table.
+struct PairRun : EngineFixture {
+  PairRun() {
+    Ctx().SourceFolder = Tree.Path("Proj");
+    Ctx().TargetFolder = Tree.Path("Backup");
+    Tree.AddFolder("Proj");
+    Tree.AddFolder("Backup");
+    Ctx().Options.DisplayMessages = false;
+    Tree.AddFile("Proj/a.txt", "alpha", kT);
+  }
+  const std::int64_t kT = LocalTime(2023, 1, 2, 3, 4, 6);
+};
+
+// The outcome the Synchronize command returns, beside the status text it leaves.
+TEST(RunOutcomeTest, OfTheCommand) {
+  struct Case {
+    const char* Name;
+    std::function<void(PairRun&)> Arrange;
+    RunOutcome Expected;
+    const char* Status;  // nullptr: not looked at
+  };
+  const std::vector<Case> cases = {
+      {"done", [](PairRun&) {}, RunOutcome::Done, "Done!"},
+      {"messages", [](PairRun& t) { t.Faults.FailNth(platform::FaultOp::CreateFolder, 1, EACCES, true); },
+       RunOutcome::DoneWithMessages, "Done: There are messages!"},
+      {"stopped",
+       [](PairRun& t) {
+         for (int i = 0; i < 10; ++i) t.Tree.AddFile("Proj/f" + std::to_string(i), "x", t.kT);
+         t.Host.OnProcessEvents = [&t](int call) {
+           if (call == 5) StopButtonClick(t.Ctx());
+         };
+         t.Host.Answers.push_back(kMrYes);
+       },
+       RunOutcome::Stopped, nullptr},
+      {"refused pair",
+       [](PairRun& t) {
+         t.Tree.AddFolder("Proj/inside");
+         t.Ctx().TargetFolder = t.Tree.Path("Proj/inside");
+         SetOption(t.Ctx(), Option::DeleteUnmatched, true);
+       },
+       RunOutcome::NotStarted, nullptr},
+      {"controls busy", [](PairRun& t) { t.Ctx().BusyCount = 1; }, RunOutcome::NotStarted, nullptr},
+      {"stopped in the first of two runs",
+       [](PairRun& t) {
+         SetOption(t.Ctx(), Option::DeleteUnMatchPriorToSync, true);
+         SetOption(t.Ctx(), Option::DeletionDelay, 0);
+         t.Host.OnProcessEvents = [&t](int call) {
+           if (call == 3) StopButtonClick(t.Ctx());
+         };
+         t.Host.Answers.push_back(kMrYes);
+       },
+       RunOutcome::Stopped, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PairRun t;
+    c.Arrange(t);
+    EXPECT_EQ(SyncButtonClick(t.Ctx(), Originator::SyncButton), c.Expected);
+    if (c.Status != nullptr) EXPECT_EQ(t.Ctx().StatusText, c.Status);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/run_driver.h"
 #include "engine/unmatched.h"
 #include "engine_fixture.h"
+#include "platform/dos_time.h"
 #include "reporting/report_lists.h"
 
 namespace halvoren::engine {
@@ -26,8 +27,8 @@ class UnmatchedTest : public ::testing::Test, public EngineFixture {
     const std::string path = Tree.Path(relative);
     const std::string folder = path.substr(0, path.rfind('/') + 1);
     Ctx().State.OperationActive = true;
-    Ctx().AddReportEntry(path.substr(folder.size()), folder, std::to_string(size), "01/02/23 03:04:06",
-                         "UnMatched Files", reporting::kUnMatched);
+    Ctx().AddReportEntry(reporting::FileEntry(path.substr(folder.size()), folder, size, *platform::EntryDosTime(kT), "UnMatched Files"),
+                         reporting::kUnMatched);
     Ctx().State.OperationActive = false;
   }
   reporting::ReportPage& UnMatched() { return Ctx().Reports.Page(reporting::kUnMatched); }
@@ -125,7 +126,7 @@ TEST_F(UnmatchedTest, ManualDeletionStopsTheRunAndDeletesNothing) {
 
 TEST_F(UnmatchedTest, DeleteIsRefusedOnPagesWithoutIt) {
   Ctx().State.OperationActive = true;
-  Ctx().AddReportEntry("x", Tree.Path(""), "1", "d", "Size Exclusion", reporting::kExcluded);
+  Ctx().AddReportEntry(reporting::FileEntry("x", Tree.Path(""), 1, *platform::EntryDosTime(kT), "Size Exclusion"), reporting::kExcluded);
   Ctx().State.OperationActive = false;
   Tree.AddFile("x", "1", kT);
   Ctx().Reports.Page(reporting::kExcluded).Selected.assign(1, true);

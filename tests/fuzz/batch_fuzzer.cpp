@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 #include "fuzz_home.h"
 #include "confined_file_system.h"
 #include "settings/batch_file.h"
@@ -27,13 +27,13 @@ constexpr int kRowsApplied = 8;
 
 struct Program {
   explicit Program(const std::string& home) : Context(Disk, Host, home) {
-    Context.RefreshFileListings = [] {};
-    settings::ConnectBatchHooks(Context, Settings);
+    Context.Batch = &Batch;
   }
   halvoren::fuzz::ConfinedFileSystem Disk{FuzzHome::Get().Root()};
   halvoren::engine::ScriptedHost Host;
   halvoren::engine::SyncContext Context;
   settings::SettingsState Settings;
+  settings::SettingsBatchSource Batch{Context, Settings};
 };
 
 std::vector<settings::BatchRow> SavedRows(const settings::BatchGrid& grid) {

@@ -12,7 +12,8 @@
 #include "automation/command_line.h"
 #include "automation/switches.h"
 #include "engine/context.h"
-#include "engine/scripted_host.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_host.h"
 #include "fuzz_home.h"
 #include "confined_file_system.h"
 #include "settings/batch_run.h"
@@ -28,15 +29,6 @@ namespace settings = halvoren::settings;
 
 constexpr std::size_t kMostArguments = 24;
 const char* const kSwitches[] = {"AUTORUN", "-X", "-I", "-O", "-D", "-S", "-R", "-C", "MIN"};
-
-class StillClock final : public automation::Clock {
- public:
-  std::int64_t NowMs() override { return now_; }
-  void SleepUntil(std::int64_t ms) override { now_ = ms > now_ ? ms : now_; }
-
- private:
-  std::int64_t now_ = 0;
-};
 
 std::vector<std::string> Arguments(std::string_view input) {
   std::vector<std::string> arguments;
@@ -83,9 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   halvoren::engine::ScriptedHost host;
   halvoren::engine::SyncContext context(disk, host, root);
   settings::SettingsState state;
-  settings::ConnectBatchHooks(context, state);
-  StillClock clock;
+  settings::SettingsBatchSource batch(context, state);
+  halvoren::engine::Registration<halvoren::engine::BatchSource> batchRegistration(context.Batch, batch);
+  halvoren::testing::FixedClock clock;
   automation::AutomationContext start(context, clock, root);
+  halvoren::engine::StopRegistration stopRegistration(context, start);
   start.Arguments = line;
   const std::string defaultConfig = settings::DefaultConfigFilePath(root);
   start.LoadConfigFile = [&](const std::string& path) {

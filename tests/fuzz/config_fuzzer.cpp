@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 #include "fuzz_home.h"
 #include "confined_file_system.h"
 #include "platform/text.h"
@@ -27,16 +27,16 @@ namespace settings = halvoren::settings;
 
 struct Program {
   explicit Program(const std::string& home) : Context(Disk, Host, home) {
-    Context.RefreshFileListings = [] {};
     // The window always shows two folders; a save records them as the first recent pair.
     Context.SourceFolder = home + "src";
     Context.TargetFolder = home + "dst";
-    settings::ConnectBatchHooks(Context, Settings);
+    Context.Batch = &Batch;
   }
   halvoren::fuzz::ConfinedFileSystem Disk{FuzzHome::Get().Root()};
   halvoren::engine::ScriptedHost Host;
   halvoren::engine::SyncContext Context;
   settings::SettingsState Settings;
+  settings::SettingsBatchSource Batch{Context, Settings};
 };
 
 // The start of the program on the default file: the general settings, the "Pro Options" and

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "engine/context.h"
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 #include "fuzz_home.h"
 #include "confined_file_system.h"
 #include "settings/config_file.h"

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz_home.h"
 #include "confined_file_system.h"
@@ -13,6 +14,12 @@ namespace {
 using halvoren::fuzz::Expect;
 using halvoren::fuzz::FuzzHome;
 namespace reporting = halvoren::reporting;
+
+std::vector<std::string> TextsOf(const std::vector<reporting::ReportEntry>& entries) {
+  std::vector<std::string> texts;
+  for (const reporting::ReportEntry& entry : entries) texts.push_back(reporting::EntryLineText(entry));
+  return texts;
+}
 
 }  // namespace
 
@@ -44,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(asked == 1, "replacing a page with lines was not asked about");
   Expect(shown == (read.Category >= 0 ? read.Category : reporting::kMessages), "the wrong page is shown");
   const reporting::ReportPage& page = lists.Page(shown);
-  Expect(page.Lines() == read.Lines, "the page does not hold the file's lines");
+  Expect(page.Lines() == TextsOf(read.Lines), "the page does not hold the file's lines");
   for (std::size_t i = 0; i < page.Size(); ++i) (void)reporting::ReportField(page.Line(i), 1 + static_cast<int>(i % 6));
 
   // Saved and read back: the same page.
@@ -55,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(again.Category == shown, "the saved page names another category");
   Expect(again.ArchiveMarker == page.ArchiveMarker, "the archive marker changed on saving");
   Expect(again.ItemCount == page.ItemCount && again.SizeTotal == page.SizeTotal, "the header numbers changed on saving");
-  Expect(again.Lines == read.Lines, "the lines changed on saving");
+  Expect(TextsOf(again.Lines) == TextsOf(read.Lines), "the lines changed on saving");
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "platform/clock.h"
+#include "support/fixed_clock.h"
 #include "support/temp_tree.h"
 
 namespace halvoren::platform {
@@ -118,12 +120,34 @@ TEST(DosTimeTest, AddDaysKeepsTheTimeOfDay) {
   }
 }
 
-TEST(DosTimeTest, TodayIsMidnightOfAValidDay) {
-  const std::uint32_t today = DosToday();
+TEST(ClockTest, TodayIsMidnightOfTheClocksLocalDay) {
+  struct Case {
+    std::int64_t Wall;
+    DosDateTime Now;
+  } cases[] = {
+      {testing::LocalTime(2024, 2, 29, 0, 0, 0), {2024, 2, 29, 0, 0, 0}},
+      {testing::LocalTime(2024, 2, 29, 23, 59, 59), {2024, 2, 29, 23, 59, 58}},
+      {testing::LocalTime(2024, 3, 31, 3, 30, 1), {2024, 3, 31, 3, 30, 0}},  // just after the spring change
+      {testing::LocalTime(1980, 1, 1, 0, 0, 0), {1980, 1, 1, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Wall);
+    testing::FixedClock clock(c.Wall);
+    EXPECT_EQ(DosNow(clock), PackDosDateTime(c.Now));
+    DosDateTime midnight = c.Now;
+    midnight.Hour = midnight.Minute = midnight.Second = 0;
+    EXPECT_EQ(DosToday(clock), PackDosDateTime(midnight));
+  }
+  // A clock set after 2107 cannot be packed: the floor stands in.
+  testing::FixedClock late(testing::LocalTime(2108, 1, 1));
+  EXPECT_EQ(DosNow(late), kDosTimeFloor);
+}
+
+TEST(ClockTest, SystemClockGivesAValidDay) {
+  const std::uint32_t today = DosToday(TheSystemClock());
   EXPECT_EQ(today, DosDay(today));
   EXPECT_FALSE(DosTimeBelowFloor(today));
-  EXPECT_TRUE(UnixFromDosTime(today).has_value());
-  EXPECT_TRUE(UnixFromDosTime(DosNow()).has_value());
+  EXPECT_TRUE(UnixFromDosTime(DosNow(TheSystemClock())).has_value());
 }
 
 }  // namespace

@@ -7,58 +7,14 @@
 #include <cerrno>
 
 #include "platform/posix_file_system.h"
+#include "support/lock_holder.h"
 #include "support/temp_tree.h"
 
 namespace halvoren::platform {
 namespace {
 
+using testing::LockHolder;
 using testing::TempTree;
-
-// A child process that holds an fcntl write lock on a file until it is let go.
-class LockingChild {
- public:
-  explicit LockingChild(const std::string& path) {
-    int ready[2];
-    int release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      const int fd = open(path.c_str(), O_RDWR);
-      struct flock lock {};
-      lock.l_type = F_WRLCK;
-      lock.l_whence = SEEK_SET;
-      const char status = (fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0) ? 'y' : 'n';
-      (void)!write(ready[1], &status, 1);
-      char ignored;
-      (void)!read(release[0], &ignored, 1);
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char status = 'n';
-    locked_ = read(ready[0], &status, 1) == 1 && status == 'y';
-    close(ready[0]);
-  }
-  ~LockingChild() { Release(); }
-  LockingChild(const LockingChild&) = delete;
-  LockingChild& operator=(const LockingChild&) = delete;
-
-  [[nodiscard]] bool Locked() const { return locked_; }
-  void Release() {
-    if (release_ >= 0) close(release_);
-    release_ = -1;
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool locked_ = false;
-};
 
 class FileLocksTest : public ::testing::Test {
  protected:
@@ -81,7 +37,7 @@ TEST_F(FileLocksTest, UnlockedFile) {
 }
 
 TEST_F(FileLocksTest, RecordWriteLockOfAnotherProcess) {
-  LockingChild child(tree_.Path("f"));
+  LockHolder child(tree_.Path("f"));
   ASSERT_TRUE(child.Locked());
   auto probe = Probe();
   ASSERT_TRUE(probe);

@@ -65,7 +65,9 @@ TEST(EscapedTextTest, AReportLineOfANameWithLineBreaksSavesAndLoadsAsOneLine) {
   ASSERT_TRUE(SaveReportFile(fs, home.Path("u.HVR"), lists.Page(kUnMatched), kUnMatched, "stamp"));
   LoadedReport loaded = ReadReportFile(fs, home.Path("u.HVR"));
   ASSERT_TRUE(loaded.Ok);
-  EXPECT_EQ(loaded.Lines, std::vector<std::string>{line});
+  ASSERT_EQ(loaded.Lines.size(), 1u);
+  EXPECT_EQ(EntryLineText(loaded.Lines[0]), line);
+  EXPECT_EQ(loaded.Lines[0].Name, "a\r\nb\tc");
 }
 
 TEST(EscapedTextTest, TakingALineOutPrefersTheExactName) {

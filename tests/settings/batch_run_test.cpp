@@ -241,8 +241,8 @@ TEST_F(BatchRunTest, TheRunDriverSeesTheActiveGridThroughItsHooks) {
   Row(2, Tree.Path("b"), Tree.Path("dst"), "1");
   Row(3, Tree.Path("c"), "", "4");
   ArmBatchRun();
-  engine::BatchRunHooks& hooks = Ctx().Batch;
-  ASSERT_TRUE(hooks.Ready());
+  ASSERT_NE(Ctx().Batch, nullptr);
+  engine::BatchSource& hooks = *Ctx().Batch;
   EXPECT_EQ(hooks.RowCount(), 6);
   EXPECT_TRUE(hooks.IsBatchItem(2));
   EXPECT_FALSE(hooks.IsBatchItem(3));
@@ -251,16 +251,16 @@ TEST_F(BatchRunTest, TheRunDriverSeesTheActiveGridThroughItsHooks) {
 
   ASSERT_EQ(hooks.InitiateBatchItem(1), kBatchRowReady);
   EXPECT_EQ(hooks.SelectedRow(), 1);
-  EXPECT_TRUE(Ctx().BatchRowsAfterSelected());
+  EXPECT_TRUE(hooks.RowsAfterSelected());
   ASSERT_EQ(hooks.InitiateBatchItem(2), kBatchRowReady);
   EXPECT_EQ(hooks.SelectedRow(), 2);
   EXPECT_EQ(Ctx().SourceFolder, Tree.Path("b"));
   EXPECT_TRUE(Ctx().Options.CheckReadOnly);
   EXPECT_FALSE(Ctx().Options.CheckArchive);
-  EXPECT_FALSE(Ctx().BatchRowsAfterSelected()) << "row 3 has no target";
+  EXPECT_FALSE(hooks.RowsAfterSelected()) << "row 3 has no target";
   Ctx().Options.RunBatchList = false;
   Active().Selected = 1;
-  EXPECT_FALSE(Ctx().BatchRowsAfterSelected()) << "only during a batch run";
+  EXPECT_FALSE(hooks.RowsAfterSelected()) << "only during a batch run";
 }
 
 TEST_F(BatchRunTest, SelectingAnActiveRowMakesItCurrentAndRebuildsTheLists) {

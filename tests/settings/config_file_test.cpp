@@ -20,6 +20,7 @@ namespace {
 
 using engine::Option;
 using engine::SetOption;
+using testing::LocalTime;
 using testing::PasswordScramblingTo;
 using testing::SecondRun;
 using testing::SettingsFixture;
@@ -246,9 +247,11 @@ TEST_F(ConfigFileTest, AFileWrittenByHandLoadsAndKeepsItsUnknownLines) {
                 "0=_BLANK_\n"
                 "7=.bak\n");
   SetOption(Ctx(), Option::UseDatesFromTo, true);  // the mode in effect decides about the message
+  // Late in the evening: the migrated upper bound is the day itself at midnight.
+  Time.Wall = LocalTime(2025, 7, 4, 23, 30);
   ASSERT_TRUE(LoadSettingsCommand(Ctx(), Settings, Faults, Home.Path("hand.cfg"), DefaultConfig()));
 
-  const std::uint32_t today = platform::DosToday();
+  const std::uint32_t today = platform::PackDosDateTime({2025, 7, 4, 0, 0, 0});
   const std::string warning =
       "For compatibility reasons, dates are now being stored as integers in the INI file.\n\n"
       "Updating To-From dates to: " +
@@ -284,7 +287,9 @@ TEST_F(ConfigFileTest, AFileWrittenByHandLoadsAndKeepsItsUnknownLines) {
 }
 
 TEST_F(ConfigFileTest, LoadingFollowsTheRulesOfEachKey) {
-  const std::uint32_t today = platform::DosToday();
+  // Early in a month, so that the past days reach into the month before.
+  const std::int64_t now = LocalTime(2025, 3, 3, 0, 0, 1);
+  const std::uint32_t today = platform::PackDosDateTime({2025, 3, 3, 0, 0, 0});
   struct Case {
     const char* Name;
     std::string Text;
@@ -302,7 +307,8 @@ TEST_F(ConfigFileTest, LoadingFollowsTheRulesOfEachKey) {
        "[File Options]\nUseDatesNoDays=1\nPastDaysCount=5\nUseDatesAll=0\n",
        [today](SettingsFixture& f) {
          EXPECT_TRUE(f.Ctx().Options.UseDatesNoDays);
-         EXPECT_EQ(f.Ctx().Options.DateFromLabel, platform::DosAddDays(today, -5));
+         EXPECT_EQ(f.Ctx().Options.DateFromLabel, platform::PackDosDateTime({2025, 2, 26, 0, 0, 0}));
+         EXPECT_EQ(f.Ctx().Options.DateToLabel, today);
        }},
       {"packed dates become typed dates",
        "[File Options]\nUseDatesFromTo=1\nUseDatesAll=0\nUseDateFrom=" +
@@ -375,6 +381,7 @@ TEST_F(ConfigFileTest, LoadingFollowsTheRulesOfEachKey) {
   };
   for (const Case& c : cases) {
     SettingsFixture f;
+    f.Time.Wall = now;
     f.WriteHomeFile("case.cfg", c.Text);
     ReadConfigFile(f.Ctx(), f.Settings, f.Faults, f.Home.Path("case.cfg"), false, f.DefaultConfig());
     SCOPED_TRACE(c.Name);

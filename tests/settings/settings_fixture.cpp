@@ -7,13 +7,15 @@
 namespace halvoren::testing {
 
 SettingsFixture::SettingsFixture() {
-  Context = std::make_unique<engine::SyncContext>(Faults, Host, Home.Root());
+  Context = std::make_unique<engine::SyncContext>(Faults, Host, Home.Root(), Time);
   Tree.AddFolder("src");
   Tree.AddFolder("dst");
   Context->SourceFolder = Tree.Path("src");
   Context->TargetFolder = Tree.Path("dst");
-  Context->RefreshFileListings = [this] { ++Refreshes; };
-  settings::ConnectBatchHooks(*Context, Settings);
+  Context->Pump.Interval = {};
+  Context->Panels = this;
+  BatchSource = std::make_unique<settings::SettingsBatchSource>(*Context, Settings);
+  Context->Batch = BatchSource.get();
 }
 
 std::string SettingsFixture::DefaultConfig() const { return settings::DefaultConfigFilePath(Home.Root()); }
@@ -36,10 +38,12 @@ void SettingsFixture::FillActiveRow(int row, const std::string& source, const st
 }
 
 SecondRun::SecondRun(SettingsFixture& first) {
-  Context = std::make_unique<engine::SyncContext>(first.Faults, Host, first.Home.Root());
+  Context = std::make_unique<engine::SyncContext>(first.Faults, Host, first.Home.Root(), first.Time);
   Context->SourceFolder = first.Context->SourceFolder;
   Context->TargetFolder = first.Context->TargetFolder;
-  settings::ConnectBatchHooks(*Context, Settings);
+  Context->Pump.Interval = {};
+  BatchSource = std::make_unique<settings::SettingsBatchSource>(*Context, Settings);
+  Context->Batch = BatchSource.get();
 }
 
 std::string PasswordScramblingTo(char byte) {

@@ -7,16 +7,20 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 #include "platform/fault_file_system.h"
 #include "platform/posix_file_system.h"
+#include "settings/batch_run.h"
 #include "settings/settings_state.h"
+#include "support/fixed_clock.h"
 #include "support/temp_tree.h"
 
 namespace halvoren::testing {
 
-struct SettingsFixture {
+// Counts the refreshes of the file panels.
+struct SettingsFixture : engine::PanelRefresher {
   SettingsFixture();
+  void RefreshFileListings() override { ++Refreshes; }
 
   TempTree Tree;  // folders to synchronise
   TempTree Home;  // the program folder
@@ -24,8 +28,11 @@ struct SettingsFixture {
   platform::PosixFileSystem Disk;
   platform::FaultFileSystem Faults{Disk};
   engine::ScriptedHost Host;
+  // Starts at the real now and stands still; a test sets Wall for a date of its own.
+  FixedClock Time{CurrentSeconds()};
   std::unique_ptr<engine::SyncContext> Context;
   settings::SettingsState Settings;
+  std::unique_ptr<settings::SettingsBatchSource> BatchSource;
   int Refreshes = 0;
 
   engine::SyncContext& Ctx() { return *Context; }
@@ -44,6 +51,7 @@ struct SecondRun {
   engine::ScriptedHost Host;
   std::unique_ptr<engine::SyncContext> Context;
   settings::SettingsState Settings;
+  std::unique_ptr<settings::SettingsBatchSource> BatchSource;
   engine::SyncContext& Ctx() { return *Context; }
 };
 

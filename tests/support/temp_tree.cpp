@@ -137,6 +137,8 @@ std::vector<std::string> TempTree::List(const std::string& relative) const {
   return names;
 }
 
+std::int64_t CurrentSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
 std::int64_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
   std::tm tm{};
   tm.tm_year = year - 1900;

@@ -44,6 +44,8 @@ class TempTree {
   std::string root_;
 };
 
+// Epoch seconds of now.
+[[nodiscard]] std::int64_t CurrentSeconds();
 // Epoch seconds of a local date and time.
 [[nodiscard]] std::int64_t LocalTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
 

@@ -93,28 +93,39 @@ ModalScript::Step OkBox(QString* text = nullptr) {
   };
 }
 
-struct Window {
+// Counts the panels' relists and the batch-row marks on the way to the settings.
+struct Window : engine::PanelRefresher, engine::BatchSource {
   halvoren::testing::TempTree tree;
   platform::PosixFileSystem fs;
   ui::TQtHost host;
   engine::SyncContext context{fs, host, tree.Root()};
   settings::SettingsState settings;
+  settings::SettingsBatchSource grid{context, settings};
   std::unique_ptr<ui::TMainSyncForm> form;
   int marks = 0;
   int relists = 0;
 
   Window() {
-    settings::ConnectBatchHooks(context, settings);
-    auto mark = context.MarkBatchRowChanged;
-    context.MarkBatchRowChanged = [this, mark] {
-      ++marks;
-      if (mark) mark();
-    };
-    context.RefreshFileListings = [this] { ++relists; };
+    context.Batch = this;
+    context.Panels = this;
     form = std::make_unique<ui::TMainSyncForm>(context, settings, fs, settings::DefaultConfigFilePath(tree.Root()));
     host.SetForm(form.get());
   }
   ~Window() { host.SetForm(nullptr); }
+  void RefreshFileListings() override { ++relists; }
+  int RowCount() const override { return grid.RowCount(); }
+  bool IsBatchItem(int row) const override { return grid.IsBatchItem(row); }
+  std::string RowSource(int row) const override { return grid.RowSource(row); }
+  std::string RowTarget(int row) const override { return grid.RowTarget(row); }
+  int SelectedRow() const override { return grid.SelectedRow(); }
+  void SelectRow(int row) override { grid.SelectRow(row); }
+  int InitiateBatchItem(int row) override { return grid.InitiateBatchItem(row); }
+  bool RowsAfterSelected() const override { return grid.RowsAfterSelected(); }
+  void MarkSelectedRowChanged() override {
+    ++marks;
+    grid.MarkSelectedRowChanged();
+  }
+  void UpdateBatchRunState() override { grid.UpdateBatchRunState(); }
   template <typename T>
   T* Get(const char* name) {
     T* control = form->Control<T>(name);
@@ -201,7 +212,7 @@ void MainSyncFormTest::TodayWritesTheUpperBound() {
   auto* from = w.Get<QLineEdit>("UseDateFrom");
   const QString before = from->text();
   w.Get<QPushButton>("TodayFrom")->click();
-  const QString today = QString::fromStdString(engine::TypedDateText(platform::DosToday()));
+  const QString today = QString::fromStdString(engine::TypedDateText(platform::DosToday(w.context.Time)));
   QCOMPARE(w.Get<QLineEdit>("UseDateTo")->text(), today);
   QCOMPARE(from->text(), before);
   QCOMPARE(w.context.Options.DateToLabel, engine::ParseTypedDate(today.toStdString()));
@@ -216,7 +227,7 @@ void MainSyncFormTest::AllGivesTheWholeRange() {
   w.Get<QRadioButton>("UseDatesAll")->click();
   const QString expected = QStringLiteral("File Dates: ") +
                            QString::fromStdString(platform::ShortDateText(0x00210000)) + QStringLiteral(" To: ") +
-                           QString::fromStdString(platform::ShortDateText(platform::DosToday()));
+                           QString::fromStdString(platform::ShortDateText(platform::DosToday(w.context.Time)));
   QCOMPARE(w.Get<QLabel>("UseFileDatesLabel")->text(), expected);
   QVERIFY(!w.Get<QLineEdit>("UseDateFrom")->isEnabled());
   QVERIFY(w.relists > 0);

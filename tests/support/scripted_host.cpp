@@ -1,4 +1,4 @@
-#include "engine/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace halvoren::engine {
 

@@ -24,7 +24,11 @@ class ScriptedHost : public Host {
   void Beep() override { ++Beeps; }
   void SetBusyCursor(bool busy) override { BusyCursor = busy; }
   void LockControls(bool locked) override { ControlsLocked = locked; }
-  void NotifyChanged(Changed) override { ++Changes; }
+  using Host::NotifyChanged;
+  void NotifyChanged(const ChangeNotice& notice) override {
+    ++Changes;
+    Notices.push_back(notice);
+  }
   DeletionWarningResult ShowDeletionWarning(int count, int seconds, bool manualDeleteEnabled) override;
   int ShowReplicateNotice(int& deletionDelay) override;
 
@@ -41,6 +45,8 @@ class ScriptedHost : public Host {
   int ProcessEventsCalls = 0;
   int Beeps = 0;
   int Changes = 0;
+  // Every change notice, in order.
+  std::vector<ChangeNotice> Notices;
   int DeletionWarnings = 0;
   int ReplicateNotices = 0;
   bool BusyCursor = false;

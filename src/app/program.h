@@ -1,0 +1,65 @@
+// The pieces of Halvoren32 wired together once, for every start: the console start of an
+// unattended run and the window's start use the same Program, each with its own host.
+#pragma once
+
+#include <string>
+
+#include "automation/auto_start.h"
+#include "automation/automation_context.h"
+#include "automation/scheduler.h"
+#include "compression/zip_archive_side.h"
+#include "compression/compressed_sync.h"
+#include "engine/context.h"
+#include "engine/host.h"
+#include "engine/originator.h"
+#include "engine/run_driver.h"
+#include "platform/clock.h"
+#include "platform/posix_file_system.h"
+#include "settings/batch_run.h"
+#include "settings/settings_state.h"
+
+namespace halvoren::app {
+
+class Program {
+ public:
+  // `host` shows the program and must outlive it; `programFolder` ends with '/'. The parts are
+  // connected to each other; no file is read until LoadStartupSettings.
+  Program(engine::Host& host, std::string programFolder);
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Reads the default configuration of the program folder (never saved by an unattended run).
+  void LoadStartupSettings();
+  // The Synchronize command (the pre-sync report with Originator::PreReportButton).
+  engine::RunOutcome Synchronize(engine::Originator originator);
+  // The services of the automatic start that every front end shares: the "Pro Options" of the
+  // default configuration and the loading of a batch file whose first row is made current.
+  // The front end adds what it shows (folders, countdown, window).
+  [[nodiscard]] automation::StartServices SharedServices();
+
+  [[nodiscard]] const std::string& ProgramFolder() const { return programFolder_; }
+  [[nodiscard]] const std::string& DefaultConfig() const { return defaultConfig_; }
+
+ private:
+  std::string programFolder_;
+  std::string defaultConfig_;
+
+ public:
+  // Declared in the order they depend on each other; destroyed the other way round.
+  platform::PosixFileSystem Fs;
+  platform::SystemClock Clock;
+  engine::SyncContext Context;
+  settings::SettingsState Settings;
+  // The archive layer reads the password and the extension from the settings at every operation.
+  compression::ZipComponent Zip;
+  automation::AutomationContext Automation;
+
+ private:
+  settings::SettingsBatchSource batchSource_;
+  compression::ZipArchiveSide archiveSide_;
+  engine::Registration<engine::BatchSource> batchRegistration_;
+  engine::Registration<engine::ArchiveSide> archiveRegistration_;
+  engine::StopRegistration stopRegistration_;
+};
+
+}  // namespace halvoren::app

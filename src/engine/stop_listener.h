@@ -1,0 +1,16 @@
+// Those outside the engine that a confirmed stop must reach (the monitor, a dial-up connection).
+#pragma once
+
+namespace halvoren::engine {
+
+class StopListener {
+ public:
+  virtual ~StopListener() = default;
+
+  // The user confirmed the stop, before the stop is shown ("Stopping.....").
+  virtual void StopConfirmed() = 0;
+  // The stop is shown and the archive operation aborted: pending work is dropped here.
+  virtual void StopShown() {}
+};
+
+}  // namespace halvoren::engine

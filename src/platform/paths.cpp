@@ -1,0 +1,31 @@
+#include "platform/paths.h"
+
+#include <climits>
+
+namespace halvoren::platform {
+
+std::string AddBackslash(const std::string& path) {
+  // An empty folder stays empty: it must never turn into the root of the file system.
+  if (path.empty() || path.size() > PATH_MAX - 1) return path;
+  if (path.back() == '/') return path;
+  return path + "/";
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string LastPathPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ParentWithSlash(const std::string& path) {
+  const std::string text = WithoutTrailingSlash(path);
+  const std::size_t slash = text.rfind('/');
+  if (slash == std::string::npos) return "";
+  return text.substr(0, slash + 1);
+}
+
+}  // namespace halvoren::platform

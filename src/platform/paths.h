@@ -1,0 +1,19 @@
+// Path texts: joining, trimming and taking apart folder paths written with '/'.
+#pragma once
+
+#include <string>
+
+namespace halvoren::platform {
+
+// The path with a trailing separator, unless it is empty, already ends with one or is longer
+// than PATH_MAX - 1 bytes.
+[[nodiscard]] std::string AddBackslash(const std::string& path);
+// The path without trailing separators ("/" stays "/").
+[[nodiscard]] std::string WithoutTrailingSlash(std::string path);
+// The text after the last separator (empty for a path ending in one).
+[[nodiscard]] std::string LastPathPart(const std::string& path);
+// The folder holding `path`, with its trailing separator; a trailing separator of `path` itself
+// is passed over first. Empty for a bare name.
+[[nodiscard]] std::string ParentWithSlash(const std::string& path);
+
+}  // namespace halvoren::platform
