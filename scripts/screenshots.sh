@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the window under Xvfb on the sample folders and writes a picture of every main page,
-# every option pane (expanded) and of the window during a run into build/screenshots/
-# (QT_SCALE_FACTOR=2 scripts/screenshots.sh: the same at double size, in build/screenshots-2x/).
+# every option pane (expanded), of the window during a run and of every dialog into
+# build/screenshots/ (QT_SCALE_FACTOR=2 scripts/screenshots.sh: the same at double size, in
+# build/screenshots-2x/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -25,4 +26,5 @@ for _ in $(seq 100); do [ -s "$numberfile" ] && break; sleep 0.1; done
 display=:$(head -n1 "$numberfile")
 DISPLAY=$display HALVOREN_HOME=$home HALVOREN_SCREENSHOTS=$out QT_QPA_PLATFORM=xcb \
   build/bin/Halvoren32 samples/source "$target"
+DISPLAY=$display QT_QPA_PLATFORM=xcb build/bin/dialog_shots "$out"
 ls "$out"

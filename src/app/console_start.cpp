@@ -250,9 +250,115 @@ int MinuteMsFromEnvironment() {
   return *seconds * 1000;
 }
 
+// The console: questions take their unattended answer, the countdown counts on standard error,
+// and a program kept on by "-S" or "-R" waits for its timers until Ctrl-C or SIGTERM.
+class ConsoleFrontend final : public StartFrontend {
+ public:
+  explicit ConsoleFrontend(bool displayAvailable) : displayAvailable_(displayAvailable) {}
+
+  [[nodiscard]] bool Windowed() const override { return false; }
+  [[nodiscard]] engine::Host& Host() override { return host_; }
+  [[nodiscard]] bool DisplayNamed() const { return displayAvailable_; }
+
+  void Attach(const StartParts& parts, automation::StartServices& services) override {
+    parts_ = &parts;
+    engine::ConsoleHost::InstallSignalHandlers();
+    host_.StopPressed = [automation = &parts.Automation] { automation::PressStop(*automation); };
+    services.Countdown = &countdown_;
+  }
+
+  [[nodiscard]] int Run(const std::function<std::optional<int>()>& autoStart) override {
+    const std::optional<int> status = autoStart();
+    if (status) return *status;
+    StayRunning();
+    return kExitStopped;
+  }
+
+  void BeforeSummary() override { host_.EndStatusLine(); }
+
+ private:
+  void StayRunning() {
+    const automation::StartPlan& plan = parts_->Plan;
+    automation::AutomationContext& automation = parts_->Automation;
+    std::string what;
+    if (!plan.ScheduleArgument.empty()) what = "synchronising every " + automation.Schedule.RunSyncEveryMin + " minute(s)";
+    if (plan.MonitorAfterRun) {
+      // The threads set their watches in a moment; only a watch that is set is announced.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (automation.Watch.Watching() < automation.Watch.Folders().size() &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      for (const std::string& folder : automation.Watch.Folders()) {
+        if (!what.empty()) what += "; ";
+        what += "watching " + folder;
+      }
+      if (automation.Watch.Watching() < automation.Watch.Folders().size()) {
+        what += " (not watched at the moment; looked for every few seconds)";
+      }
+    }
+    Fail("staying on, " + what + "; Ctrl-C or SIGTERM ends it");
+    automation.Timers.RunLoop([] { return engine::ConsoleHost::StopSignalled(); });
+    host_.EndStatusLine();
+    std::fputs("Stopped.\n", stderr);
+  }
+
+  bool displayAvailable_;
+  UnattendedHost host_;
+  automation::ConsoleCountdown countdown_;
+  const StartParts* parts_ = nullptr;
+};
+
+// The exit status of an automatic start that ends the program, none when the program stays
+// running: with a window for the user (an interactive start, a stopped countdown or run), on
+// the console only for "-S" and "-R".
+std::optional<int> EndingStatus(const automation::StartResult& result, bool stopped, bool windowed,
+                                engine::RunOutcome outcome, const std::string& statusText,
+                                const std::string& logFailure) {
+  switch (result.Ending) {
+    case automation::StartEnding::Refused:
+      return NotStarted(result.Failure);
+    case automation::StartEnding::Failed:
+      // Shown through the host as it arose.
+      return kExitNotStarted;
+    case automation::StartEnding::ExitNow:
+      Fail("the countdown was stopped; nothing was synchronised");
+      return kExitStopped;
+    case automation::StartEnding::CountdownStopped:
+      if (windowed) return std::nullopt;
+      Fail("the countdown was stopped; nothing was synchronised");
+      return kExitStopped;
+    case automation::StartEnding::Interactive:
+      if (windowed) return std::nullopt;
+      return NotStarted("nothing to run unattended");
+    case automation::StartEnding::StayRunning:
+      if (stopped) return kExitStopped;
+      return std::nullopt;
+    case automation::StartEnding::StoppedDuringRun:
+      if (windowed && !engine::ConsoleHost::StopSignalled()) return std::nullopt;
+      return kExitStopped;
+    case automation::StartEnding::EndProgram:
+      break;
+  }
+  if (stopped) return kExitStopped;
+  if (!result.Ran) return NotStarted("the run did not start (status: " + statusText + ")");
+  switch (outcome) {
+    case engine::RunOutcome::DoneWithMessages:
+      return kExitMessages;
+    case engine::RunOutcome::Done:
+      return logFailure.empty() ? kExitDone : kExitMessages;
+    case engine::RunOutcome::Stopped:
+      return kExitStopped;
+    case engine::RunOutcome::NotStarted:
+      break;
+  }
+  Fail("the run did not start (status: " + statusText + ")");
+  return kExitNotStarted;
+}
+
 }  // namespace
 
-int ConsoleStart(const CommandLine& given, bool displayAvailable) {
+int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
   const std::string first = given.Argument(1);
   if (first == "--help" || first == "-h") {
     std::fputs(kUsage, stdout);
@@ -267,58 +373,63 @@ int ConsoleStart(const CommandLine& given, bool displayAvailable) {
   automation::MarkOperands(line, isFolder);
   const automation::StartPlan plan = automation::MakeStartPlan(line, programFolder, isFolder);
 
-  if (!plan.Unattended) {
-    return NotStarted(displayAvailable
-                          ? "the window is not part of this build; give SOURCE TARGET AUTORUN to run unattended"
+  if (!plan.Unattended && !frontend.Windowed()) {
+    const auto* console = dynamic_cast<const ConsoleFrontend*>(&frontend);
+    return NotStarted(console != nullptr && console->DisplayNamed()
+                          ? "the display cannot be reached; give SOURCE TARGET AUTORUN to run unattended"
                           : "no display; give SOURCE TARGET AUTORUN to run unattended");
   }
 
-  // Nobody is at the keyboard to fix a bad start: say what is wrong before anything runs.
-  if (!plan.BatchFile.empty()) {
-    const std::string what = WhatItIs(fs, plan.BatchFile, true);
-    if (what != "is usable") return NotStarted("batch file " + what + ": " + plan.BatchFile);
-  } else {
-    std::string why;
-    if (first.find('/') == std::string::npos && line.Count() >= 1 && !line.IsOperand(1)) {
-      return NotStarted("argument 1 '" + first + "' is not a source folder (folders are written with a '/') " +
-                        "and no batch file (.SNC)");
+  if (plan.Unattended) {
+    // Nobody is at the keyboard to fix a bad start: say what is wrong before anything runs.
+    if (!plan.BatchFile.empty()) {
+      const std::string what = WhatItIs(fs, plan.BatchFile, true);
+      if (what != "is usable") return NotStarted("batch file " + what + ": " + plan.BatchFile);
+    } else {
+      std::string why;
+      if (first.find('/') == std::string::npos && line.Count() >= 1 && !line.IsOperand(1)) {
+        return NotStarted("argument 1 '" + first + "' is not a source folder (folders are written with a '/') " +
+                          "and no batch file (.SNC)");
+      }
+      if (FolderArgument(fs, line, 1, "source", why).empty() || FolderArgument(fs, line, 2, "target", why).empty()) {
+        return NotStarted(why);
+      }
     }
-    if (FolderArgument(fs, line, 1, "source", why).empty() || FolderArgument(fs, line, 2, "target", why).empty()) {
-      return NotStarted(why);
-    }
-  }
-  if (const std::string problem = SwitchValueProblem(plan); !problem.empty()) return NotStarted(problem);
-  if (!plan.ConfigArgument.empty()) {
-    const std::string file = automation::ConfigSwitchFile(plan.ConfigArgument, programFolder);
-    if (file.empty()) return NotStarted("'" + plan.ConfigArgument + "' names no configuration file (-C:FILE.CFG)");
-    const std::string what = WhatItIs(fs, file, true);
-    if (what != "is usable") return NotStarted("configuration file " + what + ": " + file);
-    if (!settings::HasCompileDate(fs, file)) {
-      return NotStarted("configuration file has no \"Compile Date\" under [Misc Options], so it is no " +
-                        std::string("configuration of this program: ") + file);
+    if (const std::string problem = SwitchValueProblem(plan); !problem.empty()) return NotStarted(problem);
+    if (!plan.ConfigArgument.empty()) {
+      const std::string file = automation::ConfigSwitchFile(plan.ConfigArgument, programFolder);
+      if (file.empty()) return NotStarted("'" + plan.ConfigArgument + "' names no configuration file (-C:FILE.CFG)");
+      const std::string what = WhatItIs(fs, file, true);
+      if (what != "is usable") return NotStarted("configuration file " + what + ": " + file);
+      if (!settings::HasCompileDate(fs, file)) {
+        return NotStarted("configuration file has no \"Compile Date\" under [Misc Options], so it is no " +
+                          std::string("configuration of this program: ") + file);
+      }
     }
   }
 
-  UnattendedHost host;
-  Program program(host, programFolder);
+  Program program(frontend.Host(), programFolder);
   engine::SyncContext& context = program.Context;
-  const settings::SettingsState& settings = program.Settings;
+  settings::SettingsState& settings = program.Settings;
   automation::AutomationContext& automation = program.Automation;
-  context.Unattended = true;
+  context.Unattended = plan.Unattended;
+  // The default configuration is read at start; an unattended run never saves it.
   program.LoadStartupSettings();
   automation.Arguments = line;
   automation.MinuteMs = MinuteMsFromEnvironment();
-  automation.Notice = [](const std::string& text) { Fail(text); };
+  if (!frontend.Windowed()) automation.Notice = [](const std::string& text) { Fail(text); };
 
-  // Every run, the first and the scheduled or monitored ones: its summary, its report files,
-  // and whether its log could be written.
+  // Every unattended run, the first and the scheduled or monitored ones: its summary, its
+  // report files, and whether its log could be written. Runs started at the window are the
+  // user's and stay in the window.
   std::string logFailure;
   engine::RunOutcome lastOutcome = engine::RunOutcome::NotStarted;
   const engine::Originator originator =
       plan.PreSync ? engine::Originator::PreReportButton : engine::Originator::SyncButton;
   automation.RunSync = [&] {
     lastOutcome = program.Synchronize(originator);
-    host.EndStatusLine();
+    if (!plan.Unattended) return;
+    frontend.BeforeSummary();
     const bool stopped = engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
     PrintSummary(context, stopped, plan.PreSync);
     std::string reportFailure;
@@ -329,10 +440,6 @@ int ConsoleStart(const CommandLine& given, bool displayAvailable) {
       Fail(logFailure);
     }
   };
-
-  engine::ConsoleHost::InstallSignalHandlers();
-  host.StopPressed = [&] { automation::PressStop(automation); };
-  automation::ConsoleCountdown countdown;
 
   automation::StartServices services = program.SharedServices();
   services.OpenFolder = [&](const std::string& folder, bool targetPanel) {
@@ -364,69 +471,21 @@ int ConsoleStart(const CommandLine& given, bool displayAvailable) {
     }
     return {};
   };
-  services.Countdown = &countdown;
 
-  const automation::StartResult result = automation::AutoStart(automation, plan, services);
-  host.EndStatusLine();
+  const StartParts parts{plan, context, settings, automation, program.Zip, program.Fs, program.DefaultConfig()};
+  frontend.Attach(parts, services);
 
-  const bool stopped = automation.StopPresses > 0 || engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
-  switch (result.Ending) {
-    case automation::StartEnding::Refused:
-      return NotStarted(result.Failure);
-    case automation::StartEnding::Failed:
-      // Shown through the host as it arose.
-      return kExitNotStarted;
-    case automation::StartEnding::ExitNow:
-    case automation::StartEnding::CountdownStopped:
-      Fail("the countdown was stopped; nothing was synchronised");
-      return kExitStopped;
-    case automation::StartEnding::Interactive:
-      return NotStarted("nothing to run unattended");
-    case automation::StartEnding::StayRunning:
-      if (!stopped) {
-        std::string what;
-        if (!plan.ScheduleArgument.empty()) {
-          what = "synchronising every " + automation.Schedule.RunSyncEveryMin + " minute(s)";
-        }
-        if (plan.MonitorAfterRun) {
-          // The threads set their watches in a moment; only a watch that is set is announced.
-          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-          while (automation.Watch.Watching() < automation.Watch.Folders().size() &&
-                 std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-          }
-          for (const std::string& folder : automation.Watch.Folders()) {
-            if (!what.empty()) what += "; ";
-            what += "watching " + folder;
-          }
-          if (automation.Watch.Watching() < automation.Watch.Folders().size()) {
-            what += " (not watched at the moment; looked for every few seconds)";
-          }
-        }
-        Fail("staying on, " + what + "; Ctrl-C or SIGTERM ends it");
-        automation.Timers.RunLoop([] { return engine::ConsoleHost::StopSignalled(); });
-        host.EndStatusLine();
-        std::fputs("Stopped.\n", stderr);
-      }
-      return kExitStopped;
-    case automation::StartEnding::StoppedDuringRun:
-    case automation::StartEnding::EndProgram:
-      break;
-  }
-  if (stopped) return kExitStopped;
-  if (!result.Ran) return NotStarted("the run did not start (status: " + context.StatusText + ")");
-  switch (lastOutcome) {
-    case engine::RunOutcome::DoneWithMessages:
-      return kExitMessages;
-    case engine::RunOutcome::Done:
-      return logFailure.empty() ? kExitDone : kExitMessages;
-    case engine::RunOutcome::Stopped:
-      return kExitStopped;
-    case engine::RunOutcome::NotStarted:
-      break;
-  }
-  Fail("the run did not start (status: " + context.StatusText + ")");
-  return kExitNotStarted;
+  return frontend.Run([&]() -> std::optional<int> {
+    const automation::StartResult result = automation::AutoStart(automation, plan, services);
+    frontend.BeforeSummary();
+    const bool stopped = automation.StopPresses > 0 || engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
+    return EndingStatus(result, stopped, frontend.Windowed(), lastOutcome, context.StatusText, logFailure);
+  });
+}
+
+int ConsoleStart(const CommandLine& line, bool displayAvailable) {
+  ConsoleFrontend console(displayAvailable);
+  return ProgramStart(line, console);
 }
 
 }  // namespace halvoren::app

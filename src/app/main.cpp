@@ -20,11 +20,11 @@ int main(int argc, char** argv) {
   halvoren::platform::LoadLocaleFormats();
   const halvoren::automation::CommandLine line(argc, argv);
   const bool display = Set("DISPLAY") || Set("WAYLAND_DISPLAY");
-  // An interactive start opens the window where a display answers; unattended runs stay on
-  // the console road.
+  // Where a display answers, every start goes through the window, the unattended ones too;
+  // without one the console shows the unattended run and refuses an interactive start.
   if (display && halvoren::ui::DisplayReachable()) {
-    const int status = halvoren::ui::WindowStart(line, argc, argv);
-    if (status >= 0) return status;
+    halvoren::ui::WindowFrontend window(argc, argv);
+    return halvoren::app::ProgramStart(line, window);
   }
   return halvoren::app::ConsoleStart(line, display);
 }

@@ -50,6 +50,7 @@ QWidget* BuildCompressionPane(QWidget* parent) {
   field->setReadOnly(true);
   passwordLayout->addWidget(field, 0, 1);
   passwordLayout->addWidget(NewButton(password, "ChgPassWordButton", QStringLiteral("Change Password")), 1, 1);
+  passwordLayout->addWidget(NewButton(password, "SavePassword", QStringLiteral("Save Password")), 2, 1);
   grid->addWidget(password, 0, 2, 2, 1);
 
   auto* extension = new QGridLayout;

@@ -1,5 +1,7 @@
 #include "ui/dialog_calls.h"
 
+#include <QPointer>
+
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/deletion_warning.h"
 #include "ui/dialogs/help_window.h"
@@ -16,12 +18,15 @@ engine::DeletionWarningResult ShowDeletionWarningDialog(QWidget* owner, int coun
   return ShowDeletionWarning(owner, count, seconds, manualDeleteEnabled);
 }
 
-void ShowAboutWindow(QWidget* owner) {
-  // One about window for the program's life, as its menu item brings the same one forward.
-  static TAboutBox* about = nullptr;
-  if (about == nullptr) about = new TAboutBox(HALVOREN_PROGRAM_NAME, HALVOREN_VERSION, owner);
-  about->ShowAbout();
+TAboutBox* AboutWindow(QWidget* owner) {
+  // One about window for the program's life, as its menu item brings the same one forward. It
+  // is owned by the main window and goes with it.
+  static QPointer<TAboutBox> about;
+  if (about.isNull()) about = new TAboutBox(HALVOREN_PROGRAM_NAME, HALVOREN_VERSION, owner);
+  return about.data();
 }
+
+void ShowAboutWindow(QWidget* owner) { AboutWindow(owner)->ShowAbout(); }
 
 void ShowHelpWindow(int context) { ShowHelp(context); }
 

@@ -13,6 +13,9 @@ namespace halvoren::ui {
 // The "File/Folder Deletion Warning" with its countdown.
 [[nodiscard]] engine::DeletionWarningResult ShowDeletionWarningDialog(QWidget* owner, int count, int seconds,
                                                                       bool manualDeleteEnabled);
+class TAboutBox;
+// The program's one about window (also the start-up splash), made on first use.
+[[nodiscard]] TAboutBox* AboutWindow(QWidget* owner);
 // The about window, shown without waiting and brought to the front when it is open already.
 void ShowAboutWindow(QWidget* owner);
 // The help window at the page of `context`.

@@ -9,6 +9,7 @@
 #include "settings/config_file.h"
 #include "settings/settings_state.h"
 #include "ui/dialog_calls.h"
+#include "ui/dialogs/custom_text.h"
 #include "ui/main_sync_form.h"
 
 namespace halvoren::ui {
@@ -68,6 +69,7 @@ void TMainSyncForm::BuildMenus() {
     const QByteArray name = "RecentFolder" + QByteArray::number(i);
     QAction* recent = Item(file, name.constData(), QString());
     recent->setVisible(false);
+    connect(recent, &QAction::triggered, this, [this, i] { ChooseRecentFolder(i); });
   }
 
   QMenu* view = bar->addMenu(QStringLiteral("&View"));
@@ -141,7 +143,9 @@ void TMainSyncForm::BuildMenus() {
   QAction* customSeparator = help->addSeparator();
   customSeparator->setObjectName(QStringLiteral("CustomSeparator"));
   customSeparator->setVisible(false);
-  Item(help, "CustomItem", QString())->setVisible(false);
+  QAction* custom = Item(help, "CustomItem", QString());
+  custom->setVisible(false);
+  connect(custom, &QAction::triggered, this, [this] { ShowUserForm(this, customLines_); });
 }
 
 QAction* TMainSyncForm::MenuItem(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }

@@ -1,6 +1,8 @@
 #include "ui/main_sync_form.h"
 
+#include "ui/dialogs/custom_text.h"
 #include "ui/dialogs/help_window.h"
+#include "ui/dialogs/password_forms.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +24,13 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
+#include "automation/admin_password.h"
+#include "automation/automation_context.h"
+#include "compression/compressed_commands.h"
+#include "compression/compressed_sync.h"
 #include "engine/context.h"
 #include "engine/date_window.h"
 #include "engine/option_entries.h"
@@ -30,8 +38,10 @@
 #include "engine/stop_and_errors.h"
 #include "settings/batch_run.h"
 #include "settings/config_file.h"
+#include "settings/password.h"
 #include "settings/settings_state.h"
 #include "ui/option_binding.h"
+#include "ui/window_start.h"
 #include "ui/pages.h"
 #include "ui/widgets.h"
 
@@ -181,6 +191,9 @@ void TMainSyncForm::WireCommands() {
   connect(Control<QPushButton>("CloseButton"), &QPushButton::clicked, this, &TMainSyncForm::ExitCommand);
   connect(Control<QPushButton>("SyncButton"), &QPushButton::clicked, this, &TMainSyncForm::SyncButtonClick);
   connect(Control<QPushButton>("PreReportButton"), &QPushButton::clicked, this, &TMainSyncForm::PreReportButtonClick);
+  connect(Control<QPushButton>("ChgPassWordButton"), &QPushButton::clicked, this, &TMainSyncForm::ChangeArchivePassword);
+  connect(Control<QPushButton>("SavePassword"), &QPushButton::clicked, this, &TMainSyncForm::SaveArchivePassword);
+  connect(Control<QPushButton>("SetAdminPW"), &QPushButton::clicked, this, &TMainSyncForm::SetAdministrativePassword);
   connect(Control<QPushButton>("Image1"), &QPushButton::clicked, this, [this] {
     MainTabChanging(1);
     SetTabs1AndMenus(1);
@@ -271,9 +284,21 @@ void TMainSyncForm::SetTabs2AndMenus(int pane) {
 void TMainSyncForm::StatusMsg(const std::string& text) { context_.StatusMsg(text); }
 
 void TMainSyncForm::ShowStatusText(const std::string& text) {
+  WriteStatusFile(text);
   statusPanel_->setText(Text(text));
   // Shown at once, not at the next idle moment: a run may not return to the loop for a while.
   statusPanel_->repaint();
+}
+
+void TMainSyncForm::WriteStatusFile(const std::string& text) {
+  // A test aid: HALVOREN_STATUS_FILE names a file that gets every status text as a line of its
+  // own, so a test driving the window by its keys sees when a run is done.
+  static const char* const path = std::getenv("HALVOREN_STATUS_FILE");
+  if (path == nullptr || *path == '\0') return;
+  if (std::FILE* file = std::fopen(path, "a"); file != nullptr) {
+    std::fprintf(file, "%s\n", text.c_str());
+    std::fclose(file);
+  }
 }
 
 void TMainSyncForm::SetCursor(bool busy) { context_.SetCursor(busy); }
@@ -438,8 +463,44 @@ void TMainSyncForm::Repaint(engine::Changed what) {
       Control<QWidget>("SyncOptReplicate")->setEnabled(Control<QWidget>("SyncOptReplicate")->isEnabled() &&
                                                        context_.Controls.SyncOptReplicate);
     }
+    RepaintMenus();
   }
   RepaintProgress();
+}
+
+void TMainSyncForm::RepaintMenus() {
+  // Menu check marks and the recent folders follow the data, as the controls do.
+  const struct {
+    const char* Item;
+    bool Checked;
+  } marks[] = {{"DisplayMessages", context_.Options.DisplayMessages},
+               {"ShowHints1", settings_.ShowHint},
+               {"EnablePopUpMenus1", settings_.MenuAutoPopup},
+               {"SortFileLists1", settings_.SortFileLists},
+               {"SaveSettingsOnExit1", settings_.SaveSettingsOnExit}};
+  for (const auto& mark : marks) {
+    QAction* item = MenuItem(mark.Item);
+    const QSignalBlocker quiet(item);
+    item->setChecked(mark.Checked);
+  }
+  for (std::size_t n = 0; n < settings_.RecentFolders.size(); ++n) {
+    const QByteArray name = "RecentFolder" + QByteArray::number(static_cast<int>(n + 1));
+    QAction* item = MenuItem(name.constData());
+    item->setText(Text(settings_.RecentFolders[n]).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    item->setVisible(settings_.RecentFolderVisible[n] && !settings_.RecentFolders[n].empty());
+  }
+  MenuItem("RecentSeparator")->setVisible(settings_.RecentSeparatorVisible && MenuItem("RecentFolder1")->isVisible());
+  Control<QWidget>("SavePassword")->setEnabled(Control<QWidget>("ChgPassWordButton")->isEnabled() &&
+                                                settings_.SavePasswordEnabled);
+}
+
+void TMainSyncForm::ReadCustomItems() {
+  const std::optional<std::vector<std::string>> lines = ReadCustomText(context_.ProgramFolder);
+  customLines_ = lines ? *lines : std::vector<std::string>{};
+  QAction* item = MenuItem("CustomItem");
+  item->setText(lines ? Text(CustomMenuCaption(*lines)) : QString());
+  item->setVisible(lines.has_value());
+  MenuItem("CustomSeparator")->setVisible(lines.has_value());
 }
 
 void TMainSyncForm::RepaintProgress() {
@@ -470,8 +531,10 @@ void TMainSyncForm::RepaintProgress() {
   Control<QLabel>("SyncTarget")->setText(target);
   Control<QLabel>("SourceFolderLabel")->setText(source);
   Control<QLabel>("TargetFolderLabel")->setText(target);
-  stopButton_->setEnabled(context_.BusyCount > 0 || context_.State.RunActive);
+  RepaintStopButton();
 }
+
+void TMainSyncForm::RepaintStopButton() { stopButton_->setEnabled(context_.BusyCount > 0 || context_.State.RunActive); }
 
 void TMainSyncForm::SyncButtonClick() {
   if (context_.BusyCount > 0 || context_.State.RunActive) return;
@@ -491,7 +554,77 @@ void TMainSyncForm::PreReportButtonClick() {
   if (closeAfterRun_) close();
 }
 
-void TMainSyncForm::StopButtonClick() { engine::StopButtonClick(context_); }
+void TMainSyncForm::StopButtonClick() {
+  if (automation_ != nullptr) {
+    automation::PressStop(*automation_);
+  } else {
+    engine::StopButtonClick(context_);
+  }
+}
+
+void TMainSyncForm::PrepareUnattendedRun() {
+  MainTabChanging(1);
+  SetTabs1AndMenus(1);
+  settings_.SaveSettingsOnExit = false;
+  MenuItem("ExpandOptions1")->setChecked(false);
+  ShowOptionsButtonClick(false);
+  RepaintMenus();
+}
+
+void TMainSyncForm::ChangeArchivePassword() {
+  if (zip_ == nullptr) return;
+  const bool changed = compression::ChangePassword(context_, *zip_, [this]() -> std::optional<compression::PasswordChangeAnswer> {
+    const std::optional<automation::PasswordChange> answer = AskPasswordChange(this);
+    if (!answer) return std::nullopt;
+    return compression::PasswordChangeAnswer{answer->Old, answer->New};
+  });
+  if (!changed) return;
+  settings_.SavePasswordEnabled = true;
+  Repaint(engine::Changed::Options);
+}
+
+void TMainSyncForm::SaveArchivePassword() {
+  if (zip_ == nullptr) return;
+  const bool saved = compression::SavePassword(context_, *zip_, [this](const std::string& archivePassword) {
+    return settings::WritePasswordFile(fs_, context_.ProgramFolder, archivePassword, settings_.AdminPassword);
+  });
+  if (saved) settings_.SavePasswordEnabled = false;
+  Repaint(engine::Changed::Options);
+}
+
+void TMainSyncForm::SetAdministrativePassword() {
+  (void)automation::SetAdministrativePassword(
+      settings_.AdminPassword, settings_.MasterPassword, [this] { return AskPasswordChange(this); },
+      [this](const std::string& text) {
+        (void)context_.Ui.ShowMessage(text, engine::BoxKind::Information, engine::Buttons::Ok, engine::kMrOk);
+      },
+      [this] {
+        QApplication::processEvents();
+        const platform::IoStatus written =
+            settings::WritePasswordFile(fs_, context_.ProgramFolder, settings_.PassWordName, settings_.AdminPassword);
+        if (!written) {
+          (void)context_.Ui.ShowMessage(
+              std::string("The password file cannot be written: ") + std::strerror(written.Error),
+              engine::BoxKind::Error, engine::Buttons::Ok, engine::kMrOk);
+        }
+      });
+}
+
+void TMainSyncForm::ChooseRecentFolder(int n) {
+  if (n < 1 || n > static_cast<int>(settings_.RecentFolders.size())) return;
+  std::string source;
+  std::string target;
+  if (!SplitRecentFolder(settings_.RecentFolders[n - 1], source, target)) return;
+  auto isFolder = [this](const std::string& folder) {
+    auto stat = fs_.Stat(folder, false);
+    return stat && stat.Value.Kind == platform::EntryKind::Directory;
+  };
+  if (!isFolder(source)) return;
+  context_.SourceFolder = source;
+  if (isFolder(target)) context_.TargetFolder = target;
+  RefreshFileListings();
+  Repaint(engine::Changed::Everything);
+}
 
 void TMainSyncForm::RefreshFileListings() {
   context_.RefreshFileListings();
@@ -531,6 +664,15 @@ void TMainSyncForm::ExitCommand() {
       return;
     }
   }
+  if (!MayClose()) return;
+  closeUnasked_ = true;
+  close();
+}
+
+bool TMainSyncForm::MayClose() { return closeUnasked_ || !AccessGuard || AccessGuard(); }
+
+void TMainSyncForm::CloseWithoutQuestions() {
+  closeUnasked_ = true;
   close();
 }
 
@@ -539,6 +681,10 @@ void TMainSyncForm::closeEvent(QCloseEvent* event) {
     // Closing by the title bar during a run takes the road of Exit.
     event->ignore();
     if (!closeAfterRun_) ExitCommand();
+    return;
+  }
+  if (!MayClose()) {
+    event->ignore();
     return;
   }
   if (!closing_) {
@@ -552,6 +698,17 @@ void TMainSyncForm::closeEvent(QCloseEvent* event) {
 void TMainSyncForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   ApplyDisplayState();
+  ReadCustomItems();
+}
+
+void TMainSyncForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !AccessGuard) return;
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  // A window brought back from the task bar is asked for the password, as its tray's "Show".
+  if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized) && !closeUnasked_) {
+    if (!AccessGuard()) QTimer::singleShot(0, this, [this] { showMinimized(); });
+  }
 }
 
 }  // namespace halvoren::ui

@@ -5,7 +5,9 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/host.h"
 
@@ -16,6 +18,12 @@ class QStackedWidget;
 class QTabBar;
 class QFrame;
 
+namespace halvoren::automation {
+class AutomationContext;
+}
+namespace halvoren::compression {
+class ZipComponent;
+}
 namespace halvoren::engine {
 class SyncContext;
 }
@@ -59,8 +67,30 @@ class TMainSyncForm : public QMainWindow {
   // The Synchronize command with the window's originator.
   void SyncButtonClick();
   void PreReportButtonClick();
-  // The Stop command.
+  // The Stop command; with an automatic start it also counts the press (the unattended run
+  // stays open after a stopped run).
   void StopButtonClick();
+  void SetAutomation(automation::AutomationContext* automation) { automation_ = automation; }
+  // The archive layer, for "Change Password"; unset, the command does nothing.
+  void SetZip(compression::ZipComponent* zip) { zip_ = zip; }
+  // Asked before the window is closed by Exit or its frame, and before a minimised window is
+  // shown again: false keeps it as it is. Unset, nothing is asked.
+  std::function<bool()> AccessGuard;
+  // Closes the window without the stop question or the access guard (Ctrl-C, SIGTERM).
+  void CloseWithoutQuestions();
+  // The unattended run's window: the "Synchronize" page, "Save Settings On Exit" and "Expand
+  // Options" off, the option panes collapsed.
+  void PrepareUnattendedRun();
+  // "Change Password" of the archive password, "Save Password" and "Set Administrative Password".
+  void ChangeArchivePassword();
+  void SaveArchivePassword();
+  void SetAdministrativePassword();
+  // Chooses recent folder item `n` (1 to 4): the source panel moves to the caption's folder
+  // before " >> ", then the target panel to the one after it; a folder that is missing stops
+  // there, silently.
+  void ChooseRecentFolder(int n);
+  // The lines of Custom1.TXT as read when the window was last shown (empty without the file).
+  [[nodiscard]] const std::vector<std::string>& CustomLines() const { return customLines_; }
   // Relists the panels (RefreshFileListings).
   void RefreshFileListings();
 
@@ -68,6 +98,8 @@ class TMainSyncForm : public QMainWindow {
   void Repaint(engine::Changed what);
   // The host's part.
   void ShowStatusText(const std::string& text);
+  // The Stop button enabled exactly while an operation runs.
+  void RepaintStopButton();
   void LockForRun(bool locked);
   [[nodiscard]] bool Locked() const { return locked_; }
   // The help context of the page or pane chosen last (0 at start): F1 opens its help page.
@@ -89,6 +121,7 @@ class TMainSyncForm : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildBands();
@@ -99,6 +132,10 @@ class TMainSyncForm : public QMainWindow {
   void ElapsedTick();
   void RepaintProgress();
   void MainTabChanging(int page);
+  void ReadCustomItems();
+  void RepaintMenus();
+  void WriteStatusFile(const std::string& text);
+  [[nodiscard]] bool MayClose();
 
   engine::SyncContext& context_;
   settings::SettingsState& settings_;
@@ -123,6 +160,10 @@ class TMainSyncForm : public QMainWindow {
   int helpContext_ = 0;
   bool closeAfterRun_ = false;
   bool closing_ = false;
+  bool closeUnasked_ = false;
+  automation::AutomationContext* automation_ = nullptr;
+  compression::ZipComponent* zip_ = nullptr;
+  std::vector<std::string> customLines_;
   QTimer elapsedTimer_;
   qint64 elapsedStart_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "ui/dialog_calls.h"
+#include "engine/console_host.h"
 #include "engine/context.h"
 #include "ui/main_sync_form.h"
 
@@ -48,10 +49,26 @@ QMessageBox::Icon IconOf(engine::BoxKind kind) {
 
 }  // namespace
 
-TQtHost::TQtHost() { sincePump_.start(); }
+TQtHost::TQtHost() {
+  sincePump_.start();
+  sinceProgress_.start();
+}
+
+void TQtHost::FlushProgress() {
+  progressPending_ = false;
+  sinceProgress_.restart();
+  if (form_ != nullptr) form_->Repaint(engine::Changed::Counters);
+}
 
 void TQtHost::ProcessEvents() {
+  // Ctrl-C or SIGTERM is a confirmed stop of the operation going on, asked nothing.
+  if (form_ != nullptr && !signalDelivered_ && engine::ConsoleHost::StopSignalled() &&
+      (form_->Context().State.RunActive || form_->Context().BusyCount > 0)) {
+    signalDelivered_ = true;
+    form_->Context().State.StopRequest = 2;
+  }
   if (sincePump_.isValid() && sincePump_.elapsed() < kPumpIntervalMs) return;
+  if (progressPending_) FlushProgress();
   QApplication::processEvents(QEventLoop::AllEvents);
   sincePump_.restart();
 }
@@ -93,7 +110,9 @@ void TQtHost::SetBusyCursor(bool busy) {
     QApplication::restoreOverrideCursor();
     cursorOverridden_ = false;
   }
-  if (form_ != nullptr) form_->Repaint(engine::Changed::Counters);
+  // The Stop button follows the busy count at once; the rest of the display when it is due.
+  if (form_ != nullptr) form_->RepaintStopButton();
+  NotifyChanged(engine::Changed::Counters);
 }
 
 void TQtHost::LockControls(bool locked) {
@@ -103,6 +122,17 @@ void TQtHost::LockControls(bool locked) {
 void TQtHost::NotifyChanged(const engine::ChangeNotice& notice) {
   const engine::Changed what = notice.What;
   if (form_ == nullptr) return;
+  const engine::SyncContext& context = form_->Context();
+  const bool progressOnly = what == engine::Changed::Counters || what == engine::Changed::Gauges ||
+                            what == engine::Changed::Report || what == engine::Changed::SourceList ||
+                            what == engine::Changed::TargetList;
+  if (progressOnly && (context.State.RunActive || context.BusyCount > 0) &&
+      sinceProgress_.elapsed() < kProgressIntervalMs) {
+    progressPending_ = true;
+    return;
+  }
+  progressPending_ = false;
+  sinceProgress_.restart();
   form_->Repaint(what);
   if (DuringRun && what == engine::Changed::Counters && form_->Context().State.RunActive) DuringRun();
 }

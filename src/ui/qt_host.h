@@ -7,7 +7,10 @@
 // count and RunActive, exactly as for the console. A worker thread would need a second copy of
 // every option and counter the window shows, or locks around all of them; one thread needs
 // neither. Pumping costs a little per call, and the engine calls PollStop per file, so events
-// are pumped at most every 30 ms; a Stop press therefore waits at most that long.
+// are pumped at most every 30 ms; a Stop press therefore waits at most that long. For the same
+// reason the progress display is repainted at most every 50 ms while an operation runs; the
+// change that comes last is shown at the next pump at the latest, and the end of the operation
+// repaints everything.
 #pragma once
 
 #include <QElapsedTimer>
@@ -41,11 +44,20 @@ class TQtHost final : public engine::Host {
 
   // Shortest time between two event pumps.
   static constexpr int kPumpIntervalMs = 30;
+  // Shortest time between two repaints of the progress display during an operation: the
+  // engine tells of a change per file (and per buffer of a large copy), far more often than
+  // anybody can read, and setting some twenty labels each time would cost more than the copy.
+  static constexpr int kProgressIntervalMs = 50;
 
  private:
   TMainSyncForm* form_ = nullptr;
+  void FlushProgress();
+
   QElapsedTimer sincePump_;
+  QElapsedTimer sinceProgress_;
+  bool progressPending_ = false;
   bool cursorOverridden_ = false;
+  bool signalDelivered_ = false;
 };
 
 }  // namespace halvoren::ui

@@ -32,6 +32,7 @@ QWidget* BuildReportingPane(QWidget* parent) {
   logLayout->addWidget(NewButton(logs, "ViewPreLog", QStringLiteral("V&iew")), 2, 2);
   logLayout->addWidget(NewCheck(logs, "ReportPreLogOverwrite", QStringLiteral("Overwrite Report")), 3, 1);
   auto* size = new QGridLayout;
+  size->setHorizontalSpacing(6);
   size->addWidget(NewLabel(logs, nullptr, QStringLiteral("Max. Log Size:")), 0, 0);
   auto* max = NewEdit(logs, "MaxLogFileSize", QStringLiteral("32000"));
   max->setMaximumWidth(max->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTabBar>
+#include <QScreen>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -11,17 +11,21 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "app/console_start.h"
 #include "automation/auto_start.h"
-#include "app/program.h"
-#include "compression/compressed_sync.h"
+#include "automation/automation_context.h"
+#include "engine/console_host.h"
 #include "engine/context.h"
-#include "platform/posix_file_system.h"
+#include "engine/option_entries.h"
+#include "engine/unmatched.h"
 #include "platform/program_folder.h"
-#include "settings/batch_run.h"
 #include "settings/config_file.h"
 #include "settings/settings_state.h"
+#include "ui/dialog_calls.h"
+#include "ui/dialogs/about_box.h"
+#include "ui/dialogs/countdown_notice.h"
+#include "ui/dialogs/password_forms.h"
 #include "ui/main_sync_form.h"
-#include "ui/qt_host.h"
 
 namespace halvoren::ui {
 
@@ -45,19 +49,6 @@ bool SocketAnswers(const std::string& path) {
   const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
   ::close(fd);
   return ok;
-}
-
-std::string AbsoluteFolder(const std::string& argument) {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::absolute(argument, error);
-  std::string text = (error ? std::filesystem::path(argument) : path).lexically_normal().string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
-
-bool IsFolder(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(std::filesystem::symlink_status(AbsoluteFolder(path), error));
 }
 
 // A test aid: HALVOREN_SCREENSHOTS=DIR writes a picture of every page and pane, and one taken
@@ -93,6 +84,11 @@ void TakeScreenshots(TMainSyncForm& form, TQtHost& host, const QString& folder) 
   grab(QStringLiteral("run-done"));
 }
 
+int ScreenWidth() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->geometry().width() : 0;
+}
+
 }  // namespace
 
 bool DisplayReachable() {
@@ -114,48 +110,165 @@ bool DisplayReachable() {
   return SocketAnswers("/tmp/.X11-unix/X" + number);
 }
 
-int WindowStart(const automation::CommandLine& given, int argc, char** argv) {
-  const std::string programFolder = platform::ProgramFolder();
-  automation::CommandLine line = given;
-  automation::MarkOperands(line, IsFolder);
-  const automation::StartPlan plan = automation::MakeStartPlan(line, programFolder, IsFolder);
-  if (plan.Unattended) return -1;
+int ParkedLeft(int screenWidth) { return screenWidth + 500; }
 
-  QApplication app(argc, argv);
+bool SplitRecentFolder(const std::string& caption, std::string& source, std::string& target) {
+  static const std::string kBetween = " >> ";
+  const std::size_t at = caption.find(kBetween);
+  if (at == std::string::npos) return false;
+  source = caption.substr(0, at);
+  target = caption.substr(at + kBetween.size());
+  return !source.empty() && !target.empty();
+}
+
+WindowFrontend::WindowFrontend(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+
+WindowFrontend::~WindowFrontend() {
+  host_.SetForm(nullptr);
+  form_.reset();
+}
+
+void WindowFrontend::EmptyTempFolder() {
+  // The archive layer's leftovers of an earlier run go; nothing of it is shown or counted.
+  engine::SyncContext& context = parts_->Context;
+  const bool displayMessages = context.Options.DisplayMessages;
+  if (displayMessages) engine::SetOption(context, engine::Option::DisplayMessages, false);
+  const bool active = context.State.OperationActive;
+  context.State.OperationActive = true;
+  (void)engine::DeleteFolderContents(context, platform::TempFolder());
+  context.State.OperationActive = active;
+  context.Reports.ClearReport();
+  if (displayMessages) engine::SetOption(context, engine::Option::DisplayMessages, true);
+}
+
+void WindowFrontend::Park() {
+  parked_ = true;
+  form_->move(ParkedLeft(ScreenWidth()), form_->y());
+}
+
+void WindowFrontend::Unpark() {
+  if (parked_) form_->move(parts_->Settings.HomeLeft, form_->y());
+  parked_ = false;
+  form_->showNormal();
+}
+
+void WindowFrontend::Attach(const app::StartParts& parts, automation::StartServices& services) {
+  parts_ = &parts;
+  app_ = std::make_unique<QApplication>(argc_, argv_);
   QApplication::setApplicationName(QStringLiteral("Halvoren"));
-  TQtHost host;
-  app::Program program(host, programFolder);
-  platform::PosixFileSystem& fs = program.Fs;
-  engine::SyncContext& context = program.Context;
-  settings::SettingsState& settings = program.Settings;
-  const std::string& defaultConfig = program.DefaultConfig();
-  program.LoadStartupSettings();
-  settings::ReadProConfig(context, settings, fs, defaultConfig, defaultConfig);
+  engine::ConsoleHost::InstallSignalHandlers();
+  engine::SyncContext& context = parts.Context;
+  settings::SettingsState& settings = parts.Settings;
+  const automation::StartPlan& plan = parts.Plan;
 
-  // Folders named on the command line point the panels.
-  for (int position = 1; position <= 2 && position <= line.Count(); ++position) {
-    const std::string argument = line.Argument(position);
-    if (argument.find('/') == std::string::npos || !IsFolder(argument)) continue;
-    (position == 1 ? context.SourceFolder : context.TargetFolder) = AbsoluteFolder(argument);
+  context.QuietLevel = 1;
+  settings::ReadProConfig(context, settings, parts.Fs, parts.DefaultConfig, parts.DefaultConfig);
+  EmptyTempFolder();
+  form_ = std::make_unique<TMainSyncForm>(context, settings, parts.Fs, parts.DefaultConfig);
+  host_.SetForm(form_.get());
+  form_->SetAutomation(&parts.Automation);
+  form_->SetZip(&parts.Zip);
+  settings.ScreenWidth = ScreenWidth();
+  form_->move(settings.MainLeft, settings.MainTop);
+  if (plan.ParkedFromStart()) Park();
+  // A window started for the tray is the administrator's: it is shown and closed only with
+  // the administrative password.
+  if (plan.TrayFromStart()) {
+    form_->AccessGuard = [this] {
+      return AskAdminAccess(form_.get(), parts_->Settings.AdminPassword, parts_->Settings.MasterPassword);
+    };
   }
-
-  TMainSyncForm form(context, settings, fs, defaultConfig);
-  host.SetForm(&form);
-  form.Repaint(engine::Changed::Everything);
-  form.show();
+  context.QuietLevel = 0;
   context.StatusMsg("Ready");
 
-  const QString shots = QString::fromLocal8Bit(qgetenv("HALVOREN_SCREENSHOTS"));
-  if (!shots.isEmpty()) {
-    QTimer::singleShot(300, &form, [&] {
-      TakeScreenshots(form, host, shots);
-      // Nothing of the pictures' run is kept as the user's settings.
-      settings.SaveSettingsOnExit = false;
-      form.close();
-    });
+  countdown_ = std::make_unique<CountdownNoticeWindow>(form_.get());
+  services.Countdown = countdown_.get();
+  const auto openFolder = services.OpenFolder;
+  services.OpenFolder = [this, openFolder](const std::string& folder, bool targetPanel) {
+    if (openFolder) openFolder(folder, targetPanel);
+    form_->Repaint(engine::Changed::Everything);
+  };
+  services.ShowMainWindow = [this] {
+    if (!parked_) form_->showNormal();
+  };
+  services.PrepareUnattendedWindow = [this] { form_->PrepareUnattendedRun(); };
+  services.ParkInTray = [this] {
+    Park();
+    form_->showMinimized();
+  };
+  services.RestoreWindow = [this] { Unpark(); };
+  services.RefreshPanels = [this] {
+    form_->RefreshFileListings();
+    form_->Repaint(engine::Changed::Everything);
+  };
+}
+
+int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
+  const automation::StartPlan& plan = parts_->Plan;
+  engine::SyncContext& context = parts_->Context;
+  form_->Repaint(engine::Changed::Everything);
+  if (plan.Unattended && plan.Min && !plan.HiddenStart) {
+    form_->showMinimized();
+  } else {
+    form_->show();
   }
-  const int status = QApplication::exec();
-  host.SetForm(nullptr);
+
+  std::optional<int> ending;
+  bool stoppedRun = false;
+  // The about window is the splash of a window on the screen; its timer starts the automatic
+  // start, about two seconds after start with the splash and one without.
+  TAboutBox* about = AboutWindow(form_.get());
+  QObject::connect(about, &TAboutBox::ShownChanged, form_.get(), [&context](bool shown) {
+    context.QuietLevel = shown ? 1 : 0;
+  });
+  const QString shots = QString::fromLocal8Bit(qgetenv("HALVOREN_SCREENSHOTS"));
+  QObject::connect(about, &TAboutBox::AutoStartDue, form_.get(), [&] {
+    if (!shots.isEmpty()) {
+      // The pictures are taken of an interactive start, its folders pointed at.
+      if (plan.Unattended) {
+        ending = app::kExitNotStarted;
+        QApplication::exit(*ending);
+        return;
+      }
+      (void)autoStart();
+      TakeScreenshots(*form_, host_, shots);
+      // Nothing of the pictures' run is kept as the user's settings.
+      parts_->Settings.SaveSettingsOnExit = false;
+      form_->close();
+      return;
+    }
+    ending = autoStart();
+    stoppedRun = context.State.RunStopped;
+    if (ending) QApplication::exit(*ending);
+  });
+  about->StartCountdown(!parked_ && shots.isEmpty());
+
+  // Ctrl-C or SIGTERM while no run is going on closes the window (a run sees it at its next
+  // event pump and stops first).
+  QTimer signalWatch;
+  signalWatch.setInterval(100);
+  QObject::connect(&signalWatch, &QTimer::timeout, form_.get(), [&] {
+    if (!engine::ConsoleHost::StopSignalled() || context.State.RunActive || context.BusyCount > 0) return;
+    signalWatch.stop();
+    parts_->Settings.SaveSettingsOnExit = false;
+    if (!ending) ending = app::kExitStopped;
+    form_->CloseWithoutQuestions();
+    QApplication::exit(*ending);
+  });
+  signalWatch.start();
+
+  // The program's own timers (the queue of monitored and scheduled runs, the schedule) run from
+  // the window's loop.
+  QTimer automationTimers;
+  automationTimers.setInterval(100);
+  QObject::connect(&automationTimers, &QTimer::timeout, form_.get(), [this] { parts_->Automation.Timers.RunDue(); });
+  automationTimers.start();
+
+  int status = QApplication::exec();
+  host_.SetForm(nullptr);
+  if (ending) return *ending;
+  // A stopped unattended run left the program open; closing it still says the run was stopped.
+  if (plan.Unattended && stoppedRun) return app::kExitStopped;
   return status;
 }
 

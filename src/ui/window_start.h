@@ -1,17 +1,56 @@
-// The start of Halvoren32 with a window.
+// The start of Halvoren32 with a window: the main window's start-up sequence, the about window
+// as the splash whose timer starts the automatic start, and the unattended run shown in the
+// window (parked off the screen for "-X", minimised for "MIN").
 #pragma once
 
-#include "automation/command_line.h"
+#include <memory>
+#include <string>
+
+#include "app/start_frontend.h"
+#include "automation/countdown.h"
+#include "ui/qt_host.h"
+
+class QApplication;
+class QWidget;
 
 namespace halvoren::ui {
+
+class TMainSyncForm;
 
 // DISPLAY or WAYLAND_DISPLAY names a display whose socket can be reached (or Qt is told to
 // draw off screen).
 [[nodiscard]] bool DisplayReachable();
 
-// Opens the main window for an interactive start and returns the program's exit status when
-// it is closed; -1 when the command line asks for an unattended run, which the console start
-// carries out.
-[[nodiscard]] int WindowStart(const automation::CommandLine& line, int argc, char** argv);
+// The left edge of a parked window: the screen's width plus 500.
+[[nodiscard]] int ParkedLeft(int screenWidth);
+
+// "Source >> Target" of a recent-folder item split into its two folders; false when the
+// caption holds no " >> " or either side is empty.
+[[nodiscard]] bool SplitRecentFolder(const std::string& caption, std::string& source, std::string& target);
+
+class WindowFrontend final : public app::StartFrontend {
+ public:
+  WindowFrontend(int& argc, char** argv);
+  ~WindowFrontend() override;
+
+  [[nodiscard]] bool Windowed() const override { return true; }
+  [[nodiscard]] engine::Host& Host() override { return host_; }
+  void Attach(const app::StartParts& parts, automation::StartServices& services) override;
+  [[nodiscard]] int Run(const std::function<std::optional<int>()>& autoStart) override;
+
+ private:
+  void EmptyTempFolder();
+  void Park();
+  void Unpark();
+
+  int& argc_;
+  char** argv_;
+  TQtHost host_;
+  std::unique_ptr<QApplication> app_;
+  std::unique_ptr<TMainSyncForm> form_;
+  std::unique_ptr<automation::CountdownNotice> countdown_;
+  const app::StartParts* parts_ = nullptr;
+  bool parked_ = false;
+};
 
 }  // namespace halvoren::ui

@@ -12,6 +12,10 @@
 #include <QtTest>
 #include <memory>
 
+#include <deque>
+#include <functional>
+
+#include "compression/compressed_sync.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
 #include "platform/dos_time.h"
@@ -19,10 +23,12 @@
 #include "platform/posix_file_system.h"
 #include "settings/batch_run.h"
 #include "settings/config_file.h"
+#include "settings/password.h"
 #include "settings/settings_state.h"
 #include "support/temp_tree.h"
 #include "ui/main_sync_form.h"
 #include "ui/qt_host.h"
+#include "ui/window_start.h"
 
 using namespace halvoren;
 
@@ -41,6 +47,50 @@ void AnswerNextBox(QMessageBox::StandardButton button, QString* text = nullptr) 
     box->button(button)->click();
   });
   timer->start();
+}
+
+// Answers the modal windows shown next, one step each, in order: each step is handed the
+// window and must close it. Steps left over when the test looks are a failure of their own.
+class ModalScript {
+ public:
+  using Step = std::function<void(QWidget*)>;
+  explicit ModalScript(std::deque<Step> steps) : steps_(std::move(steps)) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || modal == last_ || steps_.empty()) return;
+      last_ = modal;
+      Step step = std::move(steps_.front());
+      steps_.pop_front();
+      step(modal);
+    });
+    timer_.start();
+  }
+  [[nodiscard]] std::size_t Left() const { return steps_.size(); }
+
+ private:
+  std::deque<Step> steps_;
+  QTimer timer_;
+  QPointer<QWidget> last_;
+};
+
+ModalScript::Step ChangeDialog(const char* old, const char* typed) {
+  return [old, typed](QWidget* dialog) {
+    dialog->findChild<QLineEdit*>(QStringLiteral("OldPassword"))->setText(QString::fromUtf8(old));
+    dialog->findChild<QLineEdit*>(QStringLiteral("NewPassword"))->setText(QString::fromUtf8(typed));
+    dialog->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  };
+}
+ModalScript::Step CancelDialog() {
+  return [](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click(); };
+}
+ModalScript::Step OkBox(QString* text = nullptr) {
+  return [text](QWidget* widget) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box == nullptr) qFatal("a message box was expected");
+    if (text != nullptr) *text = box->text();
+    box->button(QMessageBox::Ok)->click();
+  };
 }
 
 // Counts the panels' relists and the batch-row marks on the way to the settings.
@@ -104,6 +154,17 @@ class MainSyncFormTest : public QObject {
   void CloseSkipsSavingWhileRunBatchList();
   void ExitAnsweredNoKeepsTheRun();
   void RunFromTheWindowCopiesTheFiles();
+  void RecentFolderCaptionSplits_data();
+  void RecentFolderCaptionSplits();
+  void RecentFolderItemPointsThePanels_data();
+  void RecentFolderItemPointsThePanels();
+  void RecentFolderItemsFollowTheSettings();
+  void CustomHelpItemFollowsCustom1Txt();
+  void AdministrativePasswordChange_data();
+  void AdministrativePasswordChange();
+  void ArchivePasswordChangeAndSave();
+  void UnattendedRunWindow();
+  void AccessGuardKeepsTheWindow();
 };
 
 void MainSyncFormTest::TwinExchangeEndsAfterOneRound() {
@@ -377,6 +438,208 @@ void MainSyncFormTest::RunFromTheWindowCopiesTheFiles() {
   QCOMPARE(w.Get<QLabel>("TotFilesAdded")->text(), QStringLiteral("2"));
   QVERIFY(w.Get<QPushButton>("SyncButton")->isEnabled());
   QVERIFY(!w.Get<QPushButton>("StopButton")->isEnabled());
+}
+
+void MainSyncFormTest::RecentFolderCaptionSplits_data() {
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<bool>("ok");
+  QTest::addColumn<QString>("source");
+  QTest::addColumn<QString>("target");
+  QTest::newRow("pair") << "/data >> /backup" << true << "/data" << "/backup";
+  QTest::newRow("blanks inside names") << "/my data >> /b a" << true << "/my data" << "/b a";
+  QTest::newRow("first separator splits") << "/a >> /b >> c" << true << "/a" << "/b >> c";
+  QTest::newRow("no separator") << "/data /backup" << false << "" << "";
+  QTest::newRow("no blanks around") << "/data>>/backup" << false << "" << "";
+  QTest::newRow("empty source") << " >> /backup" << false << "" << "";
+  QTest::newRow("empty target") << "/data >> " << false << "" << "";
+}
+
+void MainSyncFormTest::RecentFolderCaptionSplits() {
+  QFETCH(QString, caption);
+  QFETCH(bool, ok);
+  QFETCH(QString, source);
+  QFETCH(QString, target);
+  std::string gotSource;
+  std::string gotTarget;
+  QCOMPARE(ui::SplitRecentFolder(caption.toStdString(), gotSource, gotTarget), ok);
+  if (!ok) return;
+  QCOMPARE(QString::fromStdString(gotSource), source);
+  QCOMPARE(QString::fromStdString(gotTarget), target);
+}
+
+void MainSyncFormTest::RecentFolderItemPointsThePanels_data() {
+  QTest::addColumn<bool>("sourceThere");
+  QTest::addColumn<bool>("targetThere");
+  QTest::newRow("both there") << true << true;
+  QTest::newRow("target gone") << true << false;
+  QTest::newRow("source gone") << false << true;
+}
+
+// The source panel moves first; a missing folder stops the choice there.
+void MainSyncFormTest::RecentFolderItemPointsThePanels() {
+  QFETCH(bool, sourceThere);
+  QFETCH(bool, targetThere);
+  Window w;
+  w.tree.AddFolder("old-source");
+  w.tree.AddFolder("old-target");
+  if (sourceThere) w.tree.AddFolder("new-source");
+  if (targetThere) w.tree.AddFolder("new-target");
+  w.context.SourceFolder = w.tree.Path("old-source");
+  w.context.TargetFolder = w.tree.Path("old-target");
+  w.settings.RecentFolders[1] = w.tree.Path("new-source") + " >> " + w.tree.Path("new-target");
+  w.settings.RecentFolderVisible[1] = true;
+  w.form->Repaint(engine::Changed::Everything);
+  const int relists = w.relists;
+  w.form->MenuItem("RecentFolder2")->trigger();
+  QCOMPARE(w.context.SourceFolder, w.tree.Path(sourceThere ? "new-source" : "old-source"));
+  QCOMPARE(w.context.TargetFolder, w.tree.Path(sourceThere && targetThere ? "new-target" : "old-target"));
+  QCOMPARE(w.relists > relists, sourceThere);
+  QCOMPARE(w.Get<QLabel>("SyncSource")->text(), QString::fromStdString(w.context.SourceFolder));
+}
+
+void MainSyncFormTest::RecentFolderItemsFollowTheSettings() {
+  Window w;
+  w.settings.RecentFolders = {"/a >> /b", "/R&D >> /x", "", ""};
+  w.settings.RecentFolderVisible = {true, true, false, false};
+  w.settings.RecentSeparatorVisible = true;
+  w.form->Repaint(engine::Changed::Everything);
+  QVERIFY(w.form->MenuItem("RecentSeparator")->isVisible());
+  QVERIFY(w.form->MenuItem("RecentFolder1")->isVisible());
+  QCOMPARE(w.form->MenuItem("RecentFolder1")->text(), QStringLiteral("/a >> /b"));
+  // An ampersand in a folder name is shown, not taken for an access key.
+  QCOMPARE(w.form->MenuItem("RecentFolder2")->text(), QStringLiteral("/R&&D >> /x"));
+  QVERIFY(!w.form->MenuItem("RecentFolder3")->isVisible());
+  w.settings.RecentFolderVisible = {false, false, false, false};
+  w.settings.RecentSeparatorVisible = false;
+  w.form->Repaint(engine::Changed::Everything);
+  QVERIFY(!w.form->MenuItem("RecentSeparator")->isVisible());
+  QVERIFY(!w.form->MenuItem("RecentFolder1")->isVisible());
+}
+
+void MainSyncFormTest::CustomHelpItemFollowsCustom1Txt() {
+  Window w;
+  w.form->show();
+  QVERIFY(!w.form->MenuItem("CustomItem")->isVisible());
+  QVERIFY(!w.form->MenuItem("CustomSeparator")->isVisible());
+  w.tree.AddFile("Custom1.TXT", "Site Contacts\r\nHelp desk 555-0100\r\n");
+  // The file is read each time the window is shown.
+  w.form->hide();
+  w.form->show();
+  QAction* item = w.form->MenuItem("CustomItem");
+  QVERIFY(item->isVisible());
+  QVERIFY(w.form->MenuItem("CustomSeparator")->isVisible());
+  QCOMPARE(item->text(), QStringLiteral("Site Contacts"));
+  QCOMPARE(w.form->CustomLines(), (std::vector<std::string>{"Site Contacts", "Help desk 555-0100"}));
+  QString shown;
+  ModalScript script({[&](QWidget* form) {
+    shown = form->windowTitle();
+    form->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+  }});
+  item->trigger();
+  QCOMPARE(shown, QStringLiteral("User Form"));
+}
+
+void MainSyncFormTest::AdministrativePasswordChange_data() {
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<int>("script");
+  QTest::addColumn<QString>("expected");
+  QTest::addColumn<bool>("told");
+  // 0: old "" new "s3cret"; 1: wrong old, told, then cancel; 2: wrong old, told, then right.
+  QTest::newRow("first password needs an empty old one") << "" << 0 << "s3cret" << false;
+  QTest::newRow("wrong old password then cancel") << "guard" << 1 << "guard" << true;
+  QTest::newRow("wrong then right") << "guard" << 2 << "fresh" << true;
+}
+
+void MainSyncFormTest::AdministrativePasswordChange() {
+  QFETCH(QString, stored);
+  QFETCH(int, script);
+  QFETCH(QString, expected);
+  QFETCH(bool, told);
+  Window w;
+  w.settings.AdminPassword = stored.toStdString();
+  w.settings.PassWordName = "zip-pass";
+  QString message;
+  std::deque<ModalScript::Step> steps;
+  if (script == 0) steps = {ChangeDialog("", "s3cret")};
+  if (script == 1) steps = {ChangeDialog("GUARD", "x"), OkBox(&message), CancelDialog()};
+  if (script == 2) steps = {ChangeDialog("nope", "x"), OkBox(&message), ChangeDialog("guard", "fresh")};
+  ModalScript answers(steps);
+  w.Get<QPushButton>("SetAdminPW")->click();
+  QCOMPARE(answers.Left(), std::size_t{0});
+  QCOMPARE(QString::fromStdString(w.settings.AdminPassword), expected);
+  QCOMPARE(message.contains(QStringLiteral("do not recognize that Old Password")), told);
+  const settings::StoredPasswords file = settings::ReadPasswordFile(w.fs, w.tree.Root());
+  QCOMPARE(file.FileFound, expected != stored);
+  if (file.FileFound) {
+    QCOMPARE(QString::fromStdString(file.Administrative), expected);
+    QCOMPARE(file.Compression, std::string("zip-pass"));
+  }
+}
+
+void MainSyncFormTest::ArchivePasswordChangeAndSave() {
+  Window w;
+  compression::ZipComponent zip(w.context, w.settings.PassWordName, w.settings.CompressedExt);
+  w.form->SetZip(&zip);
+  w.settings.PassWordName = "old-one";
+  w.settings.AdminPassword = "admin";
+  w.settings.SavePasswordEnabled = false;
+  engine::SetOption(w.context, engine::Option::UseCompression, true);
+  w.form->Repaint(engine::Changed::Everything);
+  QVERIFY(w.Get<QPushButton>("ChgPassWordButton")->isEnabled());
+  QVERIFY(!w.Get<QPushButton>("SavePassword")->isEnabled());
+  QString message;
+  ModalScript answers({ChangeDialog("OLD-ONE", "x"), OkBox(&message), ChangeDialog("old-one", "new-one")});
+  w.Get<QPushButton>("ChgPassWordButton")->click();
+  QCOMPARE(answers.Left(), std::size_t{0});
+  QVERIFY(message.contains(QStringLiteral("do not recognize that Old Password")));
+  QCOMPARE(w.settings.PassWordName, std::string("new-one"));
+  // Changed, not yet stored: "Save Password" writes the file with both lines.
+  QVERIFY(!settings::ReadPasswordFile(w.fs, w.tree.Root()).FileFound);
+  QVERIFY(w.Get<QPushButton>("SavePassword")->isEnabled());
+  w.Get<QPushButton>("SavePassword")->click();
+  const settings::StoredPasswords file = settings::ReadPasswordFile(w.fs, w.tree.Root());
+  QCOMPARE(file.Compression, std::string("new-one"));
+  QCOMPARE(file.Administrative, std::string("admin"));
+  QVERIFY(!w.Get<QPushButton>("SavePassword")->isEnabled());
+}
+
+void MainSyncFormTest::UnattendedRunWindow() {
+  Window w;
+  w.settings.SaveSettingsOnExit = true;
+  w.settings.ExpandOptionsDisplay = true;
+  w.form->MenuItem("ExpandOptions1")->setChecked(true);
+  w.form->ShowOptionsButtonClick(false);
+  w.form->SetTabs1AndMenus(0);
+  w.form->PrepareUnattendedRun();
+  QCOMPARE(w.settings.ShowTopMenu, 1);
+  QVERIFY(w.form->MenuItem("Synchronization1")->isChecked());
+  QVERIFY(!w.settings.SaveSettingsOnExit);
+  QVERIFY(!w.form->MenuItem("SaveSettingsOnExit1")->isChecked());
+  QVERIFY(!w.settings.ExpandOptionsDisplay);
+  QVERIFY(!w.Get<QWidget>("Notebook2")->isVisibleTo(w.form.get()));
+  QCOMPARE(w.form->height(), w.form->CollapsedHeight());
+}
+
+void MainSyncFormTest::AccessGuardKeepsTheWindow() {
+  Window w;
+  w.settings.SaveSettingsOnExit = false;
+  int asked = 0;
+  bool grant = false;
+  w.form->AccessGuard = [&] {
+    ++asked;
+    return grant;
+  };
+  w.form->show();
+  w.Get<QPushButton>("CloseButton")->click();
+  QCOMPARE(asked, 1);
+  QVERIFY(w.form->isVisible());
+  w.form->close();
+  QCOMPARE(asked, 2);
+  QVERIFY(w.form->isVisible());
+  grant = true;
+  w.Get<QPushButton>("CloseButton")->click();
+  QCOMPARE(asked, 3);
+  QVERIFY(!w.form->isVisible());
 }
 
 QTEST_MAIN(MainSyncFormTest)

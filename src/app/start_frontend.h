@@ -1,0 +1,61 @@
+// What one start of Halvoren32 shows: the console of a run without a display, or the window.
+// The start itself (the checks of the command line, the program's parts, the automatic start,
+// the summary and the exit status) is the same for both; ProgramStart in console_start.h runs it.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace halvoren::automation {
+class AutomationContext;
+struct StartPlan;
+struct StartServices;
+}  // namespace halvoren::automation
+namespace halvoren::compression {
+class ZipComponent;
+}
+namespace halvoren::engine {
+class Host;
+class SyncContext;
+}  // namespace halvoren::engine
+namespace halvoren::platform {
+class FileSystem;
+}
+namespace halvoren::settings {
+struct SettingsState;
+}
+
+namespace halvoren::app {
+
+// The program's parts, alive from Attach until Run returns.
+struct StartParts {
+  const automation::StartPlan& Plan;
+  engine::SyncContext& Context;
+  settings::SettingsState& Settings;
+  automation::AutomationContext& Automation;
+  compression::ZipComponent& Zip;
+  platform::FileSystem& Fs;
+  const std::string& DefaultConfig;
+};
+
+class StartFrontend {
+ public:
+  virtual ~StartFrontend() = default;
+
+  // A window can be shown, so an interactive start is possible.
+  [[nodiscard]] virtual bool Windowed() const = 0;
+  // The engine's host; it must outlive the start.
+  [[nodiscard]] virtual engine::Host& Host() = 0;
+  // The parts exist and the default configuration is read: the front end builds what it shows
+  // and adds its services (the window's, the countdown notice) to `services`.
+  virtual void Attach(const StartParts& parts, automation::StartServices& services) = 0;
+  // Calls `autoStart` once, when the program is ready for the automatic start. `autoStart`
+  // returns the exit status when the program ends there, none when it stays running (for the
+  // user at the window, or for the schedule or the monitor). Returns the exit status.
+  [[nodiscard]] virtual int Run(const std::function<std::optional<int>()>& autoStart) = 0;
+  // Before the summary of a run is written to standard error.
+  virtual void BeforeSummary() {}
+};
+
+}  // namespace halvoren::app

@@ -1,0 +1,344 @@
+// End-to-end runs of the built Halvoren32 with a display: a private Xvfb server, the window
+// driven by its access keys through xdotool, and the status line read from the file the
+// program writes under HALVOREN_STATUS_FILE. Skipped when Xvfb or xdotool is missing.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_tree.h"
+
+extern char** environ;
+
+namespace halvoren {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LocalTime;
+using testing::TempTree;
+
+constexpr auto kTimeout = 120s;
+constexpr std::int64_t kLargeFileSize = 300LL * 1024 * 1024;
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string OnPath(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = folder + "/" + tool;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = kTimeout) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return condition();
+}
+
+// A started process with its own environment; standard error goes to a file.
+class Process {
+ public:
+  Process() = default;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // `extraFd` is handed to the child as file descriptor 3 when not negative.
+  bool Start(std::vector<std::string> argv, const std::vector<std::string>& env, const std::string& errPath,
+             int extraFd = -1) {
+    std::vector<char*> argp, envp;
+    for (std::string& a : argv) argp.push_back(a.data());
+    argp.push_back(nullptr);
+    std::vector<std::string> envCopy = env;
+    for (std::string& e : envCopy) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
+    const int error = posix_spawn(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) pid_ = 0;
+    return error == 0;
+  }
+
+  // The exit status, 128 + the signal for a killed process, -1 when it did not end in time.
+  int Wait(std::chrono::milliseconds limit = kTimeout) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (pid_ > 0) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return -1;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+  }
+
+  [[nodiscard]] pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+class WindowE2ETest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb_ = OnPath("Xvfb");
+    xdotool_ = OnPath("xdotool");
+    if (xvfb_.empty() || xdotool_.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    // Xvfb picks a free display itself and writes its number to descriptor 3.
+    const std::string numberFile = Tree.Path("display");
+    const int fd = open(numberFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(server_.Start({xvfb_, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                              {}, Tree.Path("xvfb.err"), fd));
+    close(fd);
+    ASSERT_TRUE(WaitFor([&] { return ReadWhole(numberFile).find('\n') != std::string::npos; }, 20s))
+        << ReadWhole(Tree.Path("xvfb.err"));
+    display_ = ":" + Lines(ReadWhole(numberFile)).front();
+    Tree.AddFolder("home");
+    Tree.AddFolder("runtime");
+    std::filesystem::permissions(Tree.Path("runtime"), std::filesystem::perms::owner_all);
+  }
+
+  std::vector<std::string> Env() const {
+    std::vector<std::string> env = {"DISPLAY=" + display_, "HALVOREN_HOME=" + Tree.Path("home"),
+                                    "HALVOREN_STATUS_FILE=" + StatusPath(), "QT_QPA_PLATFORM=xcb", "LC_ALL=C",
+                                    "XDG_RUNTIME_DIR=" + Tree.Path("runtime")};
+    for (const char* name : {"TZ", "PATH", "HOME"}) {
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    }
+    return env;
+  }
+
+  [[nodiscard]] std::string StatusPath() const { return Tree.Path("status.txt"); }
+  [[nodiscard]] std::vector<std::string> Statuses() const { return Lines(ReadWhole(StatusPath())); }
+  [[nodiscard]] bool LastStatusIs(const std::string& text) const {
+    const std::vector<std::string> lines = Statuses();
+    return !lines.empty() && lines.back() == text;
+  }
+  [[nodiscard]] bool StatusSeen(const std::string& head) const {
+    for (const std::string& line : Statuses()) {
+      if (line.rfind(head, 0) == 0) return true;
+    }
+    return false;
+  }
+
+  bool StartProgram(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {HALVOREN32_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return program_.Start(argv, Env(), Tree.Path("program.err"));
+  }
+
+  // xdotool with the test's display; its standard output.
+  std::string Xdo(const std::vector<std::string>& arguments) {
+    std::string command = "DISPLAY=" + display_ + " '" + xdotool_ + "'";
+    for (const std::string& a : arguments) command += " '" + a + "'";
+    command += " 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"); pipe != nullptr) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+      pclose(pipe);
+    }
+    return out;
+  }
+
+  // The window whose whole title is `title`, given the input focus; empty when none shows.
+  std::string FocusWindow(const std::string& title) {
+    std::string id;
+    WaitFor([&] {
+      const std::vector<std::string> found = Lines(Xdo({"search", "--onlyvisible", "--name", "^" + title + "$"}));
+      if (found.empty()) return false;
+      id = found.front();
+      return true;
+    }, 30s);
+    if (!id.empty()) Xdo({"windowfocus", "--sync", id});
+    return id;
+  }
+
+  [[nodiscard]] bool Visible(const std::string& title) {
+    return !Xdo({"search", "--onlyvisible", "--name", "^" + title + "$"}).empty();
+  }
+
+  // The splash is shown for about two seconds after start; the automatic start follows its end.
+  void WaitForTheStart() {
+    ASSERT_TRUE(WaitFor([&] { return LastStatusIs("Ready"); }, 30s)) << ProgramErr();
+    (void)WaitFor([&] { return Visible("About Halvoren"); }, 10s);
+    ASSERT_TRUE(WaitFor([&] { return !Visible("About Halvoren"); }, 30s));
+  }
+
+  void PressKeys(const std::string& title, const std::string& keys) {
+    ASSERT_FALSE(FocusWindow(title).empty()) << "no window \"" << title << "\"";
+    Xdo({"key", "--delay", "50", keys});
+  }
+
+  // Bytes the program has written so far (the kernel's count of write calls).
+  [[nodiscard]] std::int64_t WrittenBytes() const {
+    std::ifstream in("/proc/" + std::to_string(program_.Pid()) + "/io");
+    for (std::string key; in >> key;) {
+      std::int64_t value = 0;
+      in >> value;
+      if (key == "wchar:") return value;
+    }
+    return -1;
+  }
+
+  std::string ProgramErr() const { return ReadWhole(Tree.Path("program.err")); }
+
+  TempTree Tree;
+  Process program_;
+
+ private:
+  std::string xvfb_;
+  std::string xdotool_;
+  std::string display_;
+  Process server_;
+};
+
+constexpr const char* kMainTitle = "Halvoren Version 3.5";
+
+TEST_F(WindowE2ETest, SynchronizeByItsAccessKeyCopiesTheTreeAndWritesTheLog) {
+  Tree.AddFile("Data/notes.txt", "first notes\n", LocalTime(2022, 4, 1));
+  Tree.AddFile("Data/deep/inner/list.txt", "a list\n", LocalTime(2022, 4, 2));
+  Tree.AddFile("Backup/Data/notes.txt", "older notes\n", LocalTime(2020, 1, 1));
+  // Folders on the command line point the panels; the window waits for the user.
+  ASSERT_TRUE(StartProgram({Tree.Path("Data"), Tree.Path("Backup")}));
+  WaitForTheStart();
+  // To the "Synchronize" page through the View menu, then its command by its access key.
+  PressKeys(kMainTitle, "alt+v");
+  Xdo({"key", "--delay", "100", "s"});
+  PressKeys(kMainTitle, "alt+s");
+  ASSERT_TRUE(WaitFor([&] { return LastStatusIs("Done!"); })) << ProgramErr();
+
+  EXPECT_EQ(Tree.Read("Backup/Data/notes.txt"), "first notes\n");
+  EXPECT_EQ(Tree.Read("Backup/Data/deep/inner/list.txt"), "a list\n");
+  const std::string log = ReadWhole(Tree.Path("home/Halvoren.Log"));
+  EXPECT_NE(log.find("Synchronization Started: "), std::string::npos) << log;
+  EXPECT_NE(log.find("list.txt"), std::string::npos) << log;
+  EXPECT_NE(log.find("notes.txt"), std::string::npos) << log;
+
+  PressKeys(kMainTitle, "alt+x");
+  EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
+}
+
+TEST_F(WindowE2ETest, StopDuringALargeCopyKeepsTheOldTargetWhole) {
+  Tree.AddSizedFile("Big/large.bin", kLargeFileSize, LocalTime(2023, 6, 1), 5);
+  const std::string old = "the old copy, which must survive a stopped update\n";
+  Tree.AddFile("Backup/Big/large.bin", old, LocalTime(2019, 1, 1));
+  ASSERT_TRUE(StartProgram({Tree.Path("Big"), Tree.Path("Backup")}));
+  WaitForTheStart();
+  PressKeys(kMainTitle, "alt+v");
+  Xdo({"key", "--delay", "100", "s"});
+  const std::int64_t before = WrittenBytes();
+  PressKeys(kMainTitle, "alt+s");
+  // A sixth of the file is written: the copy is under way. Stop shares the access key with
+  // the disabled Synchronize command.
+  ASSERT_TRUE(WaitFor([&] { return WrittenBytes() - before >= kLargeFileSize / 6; })) << ProgramErr();
+  PressKeys(kMainTitle, "alt+s");
+  PressKeys("Halvoren", "alt+y");
+  ASSERT_TRUE(WaitFor([&] { return StatusSeen("Done"); })) << ProgramErr();
+
+  EXPECT_EQ(Tree.Read("Backup/Big/large.bin"), old);
+  EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"Big", "Big/large.bin"}));
+  EXPECT_NE(ReadWhole(Tree.Path("home/Halvoren.Log")).find("Synchronization Stopped: "), std::string::npos);
+
+  PressKeys(kMainTitle, "alt+x");
+  EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
+}
+
+struct UnattendedCase {
+  const char* Label;
+  const char* Switch;
+  bool Copies;
+  const char* Summary;
+};
+
+class UnattendedWindowTest : public WindowE2ETest, public ::testing::WithParamInterface<UnattendedCase> {};
+
+// The unattended starts with a display run in the window and end by themselves, with the
+// console's summary and status.
+TEST_P(UnattendedWindowTest, RunsInTheWindowAndEndsWithTheConsolesStatus) {
+  const UnattendedCase& c = GetParam();
+  Tree.AddFile("Docs/a.txt", "alpha\n", LocalTime(2022, 1, 1));
+  Tree.AddFile("Docs/sub/b.txt", "beta\n", LocalTime(2022, 1, 2));
+  Tree.AddFolder("Target");
+  ASSERT_TRUE(StartProgram({Tree.Path("Docs"), Tree.Path("Target"), c.Switch}));
+  ASSERT_EQ(program_.Wait(), 0) << ProgramErr();
+  EXPECT_NE(ProgramErr().find(c.Summary), std::string::npos) << ProgramErr();
+  EXPECT_TRUE(StatusSeen("Working")) << "the run did not go through the window";
+  if (c.Copies) {
+    EXPECT_EQ(Tree.Read("Target/Docs/a.txt"), "alpha\n");
+    EXPECT_EQ(Tree.Read("Target/Docs/sub/b.txt"), "beta\n");
+  } else {
+    EXPECT_FALSE(Tree.Exists("Target/Docs/a.txt"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, UnattendedWindowTest,
+                         ::testing::Values(UnattendedCase{"Autorun", "AUTORUN", true, "Done! 2 added, 0 updated"},
+                                           UnattendedCase{"Hidden", "-X", true, "Done! 2 added, 0 updated"},
+                                           UnattendedCase{"PreSync", "PRESYNC", false, "Pre-sync report: Done!"}),
+                         [](const ::testing::TestParamInfo<UnattendedCase>& info) { return info.param.Label; });
+
+// A bad start says why, with a display as without one, before any window opens.
+TEST_F(WindowE2ETest, AnUnattendedStartWithAMissingTargetIsRefused) {
+  Tree.AddFile("Docs/a.txt", "alpha\n");
+  ASSERT_TRUE(StartProgram({Tree.Path("Docs"), Tree.Path("Nowhere"), "AUTORUN"}));
+  EXPECT_EQ(program_.Wait(), 3);
+  EXPECT_NE(ProgramErr().find("could not start: target folder does not exist"), std::string::npos) << ProgramErr();
+  EXPECT_TRUE(Statuses().empty());
+}
+
+}  // namespace
+}  // namespace halvoren
