@@ -1,8 +1,8 @@
 // One entry of a report page as typed values. The text of a line (the report page, Copy, Print,
 // the .HVR file) is made from these fields by the column formatters below, so the window's table
 // models read the fields and show the same texts. A line loaded from a report file is parsed
-// once; where its text does not come back exactly from its fields, the text is kept (Verbatim)
-// (TextKept) and written back as it was loaded.
+// once; where its text does not come back exactly from its fields, the text is kept (TextKept)
+// and written back as it was loaded.
 #pragma once
 
 #include <cstdint>
