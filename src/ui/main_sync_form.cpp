@@ -41,6 +41,7 @@
 #include "settings/password.h"
 #include "settings/settings_state.h"
 #include "ui/option_binding.h"
+#include "ui/qt_host.h"
 #include "ui/window_start.h"
 #include "ui/pages.h"
 #include "ui/widgets.h"
@@ -287,7 +288,16 @@ void TMainSyncForm::ShowStatusText(const std::string& text) {
   WriteStatusFile(text);
   statusPanel_->setText(Text(text));
   // Shown at once, not at the next idle moment: a run may not return to the loop for a while.
-  statusPanel_->repaint();
+  // A run changes the text several times per folder, and painting and sending each to the
+  // display costs more than the folder's work; so a text that follows another within one event
+  // pump's interval waits for that pump, which comes at the latest that much later.
+  if (!statusPainted_.isValid() || statusPainted_.elapsed() >= TQtHost::kPumpIntervalMs ||
+      !(context_.State.RunActive || context_.BusyCount > 0)) {
+    statusPanel_->repaint();
+    statusPainted_.start();
+  } else {
+    statusPanel_->update();
+  }
 }
 
 void TMainSyncForm::WriteStatusFile(const std::string& text) {

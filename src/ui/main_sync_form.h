@@ -3,6 +3,7 @@
 // engine's plain data and edits it through the option entries; it keeps no copy of an option.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
@@ -164,6 +165,7 @@ class TMainSyncForm : public QMainWindow {
   automation::AutomationContext* automation_ = nullptr;
   compression::ZipComponent* zip_ = nullptr;
   std::vector<std::string> customLines_;
+  QElapsedTimer statusPainted_;
   QTimer elapsedTimer_;
   qint64 elapsedStart_ = 0;
 };
