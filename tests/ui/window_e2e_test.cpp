@@ -155,7 +155,7 @@ class WindowE2ETest : public ::testing::Test {
     std::vector<std::string> env = {"DISPLAY=" + display_, "HALVOREN_HOME=" + Tree.Path("home"),
                                     "HALVOREN_STATUS_FILE=" + StatusPath(), "QT_QPA_PLATFORM=xcb", "LC_ALL=C",
                                     "XDG_RUNTIME_DIR=" + Tree.Path("runtime")};
-    for (const char* name : {"TZ", "PATH", "HOME"}) {
+    for (const char* name : {"TZ", "PATH", "HOME", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
       if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     }
     return env;
