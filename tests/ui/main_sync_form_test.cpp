@@ -251,10 +251,16 @@ void MainSyncFormTest::ExclusionRebuiltAtEveryChangeRelistedOnKeys() {
   QCOMPARE(box->count(), entries);
   QCOMPARE(box->currentText(), box->itemText(0));
   QCOMPARE(w.relists, 2);
-  // A chosen entry relists.
-  box->activated(1);
+  // A text typed after the drop-down closed relists nothing; an entry chosen from the opened
+  // drop-down relists once.
+  box->lineEdit()->setText(QStringLiteral(".OLD"));
+  QCOMPARE(w.relists, 2);
+  QVERIFY(box->count() > 1);
+  box->showPopup();
   box->setCurrentIndex(1);
-  QVERIFY(w.relists >= 2);
+  box->hidePopup();
+  QCOMPARE(w.context.Options.ExcludeString, box->itemText(1).toStdString());
+  QCOMPARE(w.relists, 3);
 }
 
 void MainSyncFormTest::EmptiedSizeFieldShowsZero() {
