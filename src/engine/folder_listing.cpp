@@ -1,6 +1,8 @@
 #include "engine/folder_listing.h"
 
 #include <cstring>
+#include <optional>
+#include <unordered_set>
 
 #include "engine/context.h"
 #include "engine/date_window.h"
@@ -32,13 +34,13 @@ bool SelectionNeedsStoredBits(const SyncOptions& options) {
   return !options.CheckArchive || !options.CheckSystem || !options.CheckHidden;
 }
 
-// A source file of that name (in any case) takes the target's place: the copy replaces a link
-// standing there, so the link is no unmatched item.
-bool HasSourceNamed(const SyncContext& context, const std::string& name) {
-  for (const TFileData& item : context.SourceList.Items) {
-    if (platform::EqualsNoCase(item.FileName, name)) return true;
-  }
-  return false;
+// The source files' folded names: a source file of such a name (in any case) takes the target's
+// place, so a link standing there is no unmatched item.
+std::unordered_set<std::string> FoldedSourceNames(const SyncContext& context) {
+  std::unordered_set<std::string> names;
+  names.reserve(context.SourceList.Items.size());
+  for (const TFileData& item : context.SourceList.Items) names.insert(platform::FoldCase(item.FileName));
+  return names;
 }
 
 }  // namespace
@@ -139,6 +141,7 @@ bool ListFolderFiles(SyncContext& context, Side side) {
   const bool unmatchedOthers = !source && walking && options.ReplicateFolders && options.DeleteUnmatched &&
                                context.ReportCollects(reporting::kUnMatched);
   search.IncludeOtherKinds = unmatchedOthers;
+  std::optional<std::unordered_set<std::string>> sourceNames;
 
   std::string previous;
   bool first = true;
@@ -168,7 +171,9 @@ bool ListFolderFiles(SyncContext& context, Side side) {
       if (PollStop(context) > 0) break;
       if (entry.Kind == platform::EntryKind::Directory) continue;
       if (entry.Kind == platform::EntryKind::Other) {
-        if (unmatchedOthers && !HasSourceNamed(context, entry.Name)) {
+        // Built at the first such entry, so a listing without links costs nothing.
+        if (unmatchedOthers && !sourceNames) sourceNames = FoldedSourceNames(context);
+        if (unmatchedOthers && !sourceNames->contains(platform::FoldCase(entry.Name))) {
           context.AddReportEntry(
               reporting::FileEntry(entry.Name, folder, 0, entry.DosTime, "UnMatched Files", reporting::LineKind::Other),
               reporting::kUnMatched);

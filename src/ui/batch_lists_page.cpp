@@ -1,6 +1,5 @@
 // The "Build Batch Lists" page: the place of the batch grid being built and its commands.
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,16 +20,7 @@ QWidget* BuildBatchListsPage(QWidget* parent) {
   grid->addWidget(NewEdit(page, "DescriptionEdit", QStringLiteral("Batch Directory Synchronization")), 0, 1);
   grid->addWidget(NewLabel(page, nullptr, QStringLiteral("File:")), 0, 2);
   grid->addWidget(NewEdit(page, "OpenBatchFileEdit", QStringLiteral("NewBatch")), 0, 3);
-  auto* table = new QTableWidget(0, 4, page);
-  table->setObjectName(QStringLiteral("BuildBatchGrid"));
-  table->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Source"), QString(), QStringLiteral("Target")});
-  table->verticalHeader()->hide();
-  table->verticalHeader()->setDefaultSectionSize(17);
-  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-  table->setColumnWidth(0, 28);
-  table->setColumnWidth(2, 2);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  auto* table = NewBatchGrid(page, "BuildBatchGrid");
   grid->addWidget(table, 1, 0, 1, 4);
   grid->setColumnStretch(1, 2);
   grid->setColumnStretch(3, 1);

@@ -1,7 +1,6 @@
 // The "Run Batch Lists" pane: the batch file chooser and the place of the active batch list.
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -26,16 +25,7 @@ QWidget* BuildRunBatchPane(QWidget* parent) {
   grid->addWidget(NewButton(pane, "EditBatch", QStringLiteral("&Edit")), 0, 3);
   grid->addWidget(NewButton(pane, "ClearCurrentBatch", QStringLiteral("&Clear")), 0, 4);
   // The grid shows the active list's source, direction and target columns.
-  auto* table = new QTableWidget(0, 4, pane);
-  table->setObjectName(QStringLiteral("BatchSyncGrid"));
-  table->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Source"), QString(), QStringLiteral("Target")});
-  table->verticalHeader()->hide();
-  table->verticalHeader()->setDefaultSectionSize(17);
-  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-  table->setColumnWidth(0, 28);
-  table->setColumnWidth(2, 2);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  auto* table = NewBatchGrid(pane, "BatchSyncGrid");
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->addWidget(table, 1, 0, 1, 5);
   grid->setColumnStretch(1, 1);

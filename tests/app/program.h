@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/child_exit.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <chrono>
@@ -117,25 +119,7 @@ class Program {
   }
 
   // The exit status, 128 + the signal for a killed program, -1 when it did not end in time.
-  int Wait() {
-    const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
-    while (pid_ > 0) {
-      int status = 0;
-      const pid_t done = waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        pid_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        pid_ = 0;
-        return -1;
-      }
-      std::this_thread::sleep_for(2ms);
-    }
-    return -1;
-  }
+  int Wait() { return testing::WaitForExit(pid_, kRunTimeout, 2ms); }
 
   [[nodiscard]] bool Running() const {
     if (pid_ <= 0) return false;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_exit.h"
 #include "support/temp_tree.h"
 
 extern char** environ;
@@ -105,24 +106,7 @@ class Process {
   }
 
   // The exit status, 128 + the signal for a killed process, -1 when it did not end in time.
-  int Wait(std::chrono::milliseconds limit = kTimeout) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (pid_ > 0) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        pid_ = 0;
-        return -1;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    return -1;
-  }
+  int Wait(std::chrono::milliseconds limit = kTimeout) { return testing::WaitForExit(pid_, limit, 10ms); }
 
   [[nodiscard]] pid_t Pid() const { return pid_; }
 
