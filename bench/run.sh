@@ -8,7 +8,8 @@
 #
 # Settings (environment): BENCH_DIR (default /tmp/halvoren-bench), BENCH_SETS ("A B C D"),
 # BENCH_REPEAT (5), BENCH_REPEAT_BIG (3, for set D), BENCH_BIG_MIB (size of each file of D),
-# HALVOREN32 (the program; default: built into build/ first).
+# HALVOREN32 (the program; default: built into build/ first), BENCH_WINDOW (1: also time the
+# same first sync started through the window, under its own Xvfb; "only": just that).
 # Timings are warm-cache: the page cache is not dropped between runs (that needs root).
 # Halvoren32 flushes the target file systems (syncfs) before it reports "Done!", rsync and cp do
 # not: "first" times each tool alone, "first+sync" adds a final sync to every tool, and the line
@@ -181,6 +182,7 @@ echo "scale: $scale, sets: $sets, folder: $bench_dir (warm cache: the page cache
 [ "$have_strace" = 1 ] || echo "strace is missing: no system-call counts" >&2
 for set in $sets; do
   ensure_set "$set"
+  [ "${BENCH_WINDOW:-0}" = only ] && continue
   n=$repeat
   [ "$set" = D ] && n=$repeat_big
   read -r files folders size <<<"${shape[$set]}"
@@ -188,6 +190,68 @@ for set in $sets; do
   for tool in halvoren rsync cp; do bench_tool "$set" "$tool" "$n"; done
 done
 
+# The window against the windowless program: the same first sync into an empty target, started
+# as "AUTORUN" with a display (splash, automatic start two seconds after start) and as "-X" (parked,
+# one second), interleaved with the windowless run so that the machine's noise hits all three.
+# Each target is kept until the set is done: the last run's copy is compared with the source.
+# "wall" is the whole program, "run" leaves out the window's fixed wait before its automatic start,
+# "cpu" is user plus system time.
+window_rows=()
+if [ "${BENCH_WINDOW:-0}" = 1 ] || [ "${BENCH_WINDOW:-0}" = only ]; then
+  command -v Xvfb >/dev/null || { echo "BENCH_WINDOW=1 needs Xvfb: apt-get install xvfb" >&2; exit 2; }
+  exec 5> >(cat >"$work/display.txt")
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do [ -s "$work/display.txt" ] && break; sleep 0.1; done
+  display=:$(head -n 1 "$work/display.txt")
+  [ "$display" != ":" ] || { echo "Xvfb did not start" >&2; exit 2; }
+  echo "window runs on the display $display" >&2
+  window_once() {  # window_once SRC DST MODE -> "wall cpu peak-KiB"
+    local src=$1 dst=$2 mode=$3 t0 t1 rc=0
+    rm -rf "$dst"; mkdir -p "$dst"; rm -f "$home/Halvoren.Log"; sync
+    local launch=(env "HALVOREN_HOME=$home")
+    case $mode in
+      console) launch=(env -u DISPLAY -u WAYLAND_DISPLAY "HALVOREN_HOME=$home" "$HALVOREN32" "$src" "$dst" AUTORUN) ;;
+      window) launch=(env -u WAYLAND_DISPLAY "DISPLAY=$display" "HALVOREN_HOME=$home" "$HALVOREN32" "$src" "$dst" AUTORUN) ;;
+      parked) launch=(env -u WAYLAND_DISPLAY "DISPLAY=$display" "HALVOREN_HOME=$home" "$HALVOREN32" "$src" "$dst" -X) ;;
+    esac
+    t0=$EPOCHREALTIME
+    /usr/bin/time -f "%U %S %M" -o "$work/cpu.txt" "${launch[@]}" >/dev/null 2>"$work/last-stderr.txt" || rc=$?
+    t1=$EPOCHREALTIME
+    [ "$rc" -eq 0 ] || echo "warning: $mode run ended with status $rc: $(head -c 300 "$work/last-stderr.txt")" >&2
+    read -r user system peak < <(tail -n 1 "$work/cpu.txt")
+    awk -v a="$t0" -v b="$t1" -v u="$user" -v s="$system" -v m="$peak" 'BEGIN{printf "%.4f %.4f %d\n", b-a, u+s, m}'
+  }
+  for set in $sets; do
+    [ "$set" = A ] || [ "$set" = D ] || continue
+    n=$repeat
+    [ "$set" = D ] && n=$repeat_big
+    echo "set $set through the window, $n runs each" >&2
+    declare -A wall=() cpu=() peak=()
+    modes=(console window parked)
+    for ((i = 0; i < n; i++)); do
+      # The order turns each round: a run right after another meets its dirty pages and caches.
+      for ((k = 0; k < 3; k++)); do
+        mode=${modes[$(((i + k) % 3))]}
+        read -r w c m < <(window_once "sets/${label[$set]}" "work/target-$mode" "$mode")
+        wall[$mode]+="$w "; cpu[$mode]+="$c "; [ "$m" -gt "${peak[$mode]:-0}" ] && peak[$mode]=$m
+      done
+    done
+    for mode in "${modes[@]}"; do
+      diff -rq --no-dereference "sets/${label[$set]}" "work/target-$mode/${label[$set]}" >/dev/null 2>&1 ||
+        echo "    the $mode target differs from the source" >&2
+      rm -rf "work/target-$mode"
+    done
+    med() { tr ' ' '\n' <<<"$1" | grep . | median; }
+    window_rows+=("$set $(med "${wall[console]}") $(med "${wall[window]}") $(med "${wall[parked]}") \
+$(med "${cpu[console]}") $(med "${cpu[window]}") $(med "${cpu[parked]}") ${peak[console]} ${peak[window]} ${peak[parked]}")
+    unset wall cpu peak
+  done
+  kill $xvfb_pid 2>/dev/null || true
+fi
+
+if [ -s "$results" ]; then
 echo
 printf '%-4s %-14s %10s %10s %10s %9s %9s\n' set measure halvoren rsync cp H/rsync H/cp
 awk '
@@ -212,3 +276,20 @@ awk '
       printf "set %s first sync, flushed on both sides: halvoren %.3fs, rsync -a; sync %.3fs, H/rsync %.2f\n", set, h[set], r[set], h[set] / r[set]
   }' "$results" | sort
 echo "times are medians of the runs; first+sync includes a final sync; Halvoren flushes its targets itself; warm cache."
+fi
+if [ ${#window_rows[@]} -gt 0 ]; then
+  echo
+  echo "first sync started without a window, through the window (AUTORUN) and parked (-X):"
+  printf '%-4s %-6s %10s %10s %10s %9s %9s\n' set measure console window "-X" window/c "-X/c"
+  for row in "${window_rows[@]}"; do
+    read -r set wc ww wp cc cw cp_ mc mw mp <<<"$row"
+    awk -v set="$set" -v wc="$wc" -v ww="$ww" -v wp="$wp" -v cc="$cc" -v cw="$cw" -v cp="$cp_" \
+        -v mc="$mc" -v mw="$mw" -v mp="$mp" 'BEGIN {
+      printf "%-4s %-6s %9.3fs %9.3fs %9.3fs %9.2f %9.2f\n", set, "wall", wc, ww, wp, ww / wc, wp / wc
+      # The automatic start follows the window'"'"'s start by two seconds with the splash, one parked.
+      printf "%-4s %-6s %9.3fs %9.3fs %9.3fs %9.2f %9.2f\n", set, "run", wc, ww - 2, wp - 1, (ww - 2) / wc, (wp - 1) / wc
+      printf "%-4s %-6s %9.3fs %9.3fs %9.3fs %9.2f %9.2f\n", set, "cpu", cc, cw, cp, cw / cc, cp / cc
+      printf "%-4s %-6s %10d %10d %10d %9.2f %9.2f\n", set, "KiB", mc, mw, mp, mw / mc, mp / mc
+    }'
+  done
+fi

@@ -56,6 +56,7 @@ void TMainSyncForm::BuildMenus() {
                                                       QString::fromLocal8Bit(context_.ProgramFolder.c_str()),
                                                       QStringLiteral("Settings (*.CFG *.cfg);;All files (*)"));
     if (path.isEmpty()) return;
+    TakeAutomationState();
     (void)settings::WriteConfigFile(context_, settings_, fs_, path.toLocal8Bit().toStdString());
   });
   QAction* verify = Item(file, "VerifyCompressedFile1", QStringLiteral("&Verify Compressed File"));
@@ -148,6 +149,6 @@ void TMainSyncForm::BuildMenus() {
   connect(custom, &QAction::triggered, this, [this] { ShowUserForm(this, customLines_); });
 }
 
-QAction* TMainSyncForm::MenuItem(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+QAction* TMainSyncForm::MenuItem(const char* name) const { return Control<QAction>(name); }
 
 }  // namespace halvoren::ui

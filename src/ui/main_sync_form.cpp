@@ -544,6 +544,12 @@ void TMainSyncForm::RepaintProgress() {
   RepaintStopButton();
 }
 
+void TMainSyncForm::TakeAutomationState() {
+  // The monitor may have been switched by the start or a confirmed stop; what is saved is
+  // whether it is on.
+  if (automation_ != nullptr) settings_.MonitorSourceDriveCheck = automation_->MonitorSourceDriveCheck;
+}
+
 void TMainSyncForm::RepaintStopButton() { stopButton_->setEnabled(context_.BusyCount > 0 || context_.State.RunActive); }
 
 void TMainSyncForm::SyncButtonClick() {
@@ -699,6 +705,7 @@ void TMainSyncForm::closeEvent(QCloseEvent* event) {
   }
   if (!closing_) {
     closing_ = true;
+    TakeAutomationState();
     (void)settings::SaveSettingsOnClose(context_, settings_, fs_, defaultConfigFile_);
   }
   // The last window closed ends the event loop, and with it the program.

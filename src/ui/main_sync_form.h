@@ -5,9 +5,12 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/host.h"
@@ -72,6 +75,7 @@ class TMainSyncForm : public QMainWindow {
   // stays open after a stopped run).
   void StopButtonClick();
   void SetAutomation(automation::AutomationContext* automation) { automation_ = automation; }
+  [[nodiscard]] automation::AutomationContext* Automation() const { return automation_; }
   // The archive layer, for "Change Password"; unset, the command does nothing.
   void SetZip(compression::ZipComponent* zip) { zip_ = zip; }
   // Asked before the window is closed by Exit or its frame, and before a minimised window is
@@ -114,9 +118,17 @@ class TMainSyncForm : public QMainWindow {
   [[nodiscard]] static int FittedTop(int top, int height, int screenHeight);
 
   [[nodiscard]] QAction* MenuItem(const char* name) const;
+  // The control of that name and kind. The run display looks up its controls many times a
+  // second, so each one found is remembered rather than searched for in the whole tree again.
   template <typename T>
   [[nodiscard]] T* Control(const char* name) const {
-    return findChild<T*>(QString::fromLatin1(name));
+    const ControlKey key{&T::staticMetaObject, name};
+    if (const auto found = controls_.find(key); found != controls_.end() && !found->second.isNull()) {
+      return static_cast<T*>(found->second.data());
+    }
+    T* control = findChild<T*>(QString::fromLatin1(name));
+    if (control != nullptr) controls_[key] = control;
+    return control;
   }
 
  protected:
@@ -132,6 +144,7 @@ class TMainSyncForm : public QMainWindow {
   void ApplyDisplayState();
   void ElapsedTick();
   void RepaintProgress();
+  void TakeAutomationState();
   void MainTabChanging(int page);
   void ReadCustomItems();
   void RepaintMenus();
@@ -163,6 +176,8 @@ class TMainSyncForm : public QMainWindow {
   bool closing_ = false;
   bool closeUnasked_ = false;
   automation::AutomationContext* automation_ = nullptr;
+  using ControlKey = std::pair<const QMetaObject*, std::string>;
+  mutable std::map<ControlKey, QPointer<QObject>> controls_;
   compression::ZipComponent* zip_ = nullptr;
   std::vector<std::string> customLines_;
   QElapsedTimer statusPainted_;

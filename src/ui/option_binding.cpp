@@ -12,6 +12,8 @@
 #include <QSignalBlocker>
 #include <charconv>
 
+#include "automation/automation_context.h"
+#include "automation/monitor.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
 #include "platform/locale_format.h"
@@ -186,6 +188,10 @@ void TOptionBinding::Connect() {
     auto* box = form_.Control<QCheckBox>(entry.Name);
     connect(box, &QCheckBox::toggled, this, [this, entry](bool checked) {
       form_.Settings().*entry.Field = checked;
+      // The monitor box is the monitor: its click handler starts or ends the watching threads.
+      if (QLatin1String(entry.Name) == QLatin1String("MonitorSourceDriveCheck") && form_.Automation() != nullptr) {
+        automation::SetMonitor(*form_.Automation(), checked);
+      }
       if (QLatin1String(entry.Name) == QLatin1String("UseRAS")) {
         form_.EnableDialUpControls(checked);
         MarkRow(form_.Context());
@@ -222,7 +228,7 @@ void TOptionBinding::Connect() {
     engine::SetOption(form_.Context(), Option::CompressedFileExt, Std(text));
     // The extension as names use it: a leading ".", at most 10 characters.
     std::string ext = Std(text);
-    if (ext.empty() || ext[0] != '.') ext.insert(0, ".");
+    if (ext.empty() || ext[0] != '.') ext = "." + ext;
     form_.Settings().CompressedExt = ext.substr(0, 10);
   });
 
@@ -359,6 +365,11 @@ void TOptionBinding::Repaint() {
   for (const LogText& entry : kLogTexts) SetEditText(form_.Control<QLineEdit>(entry.Name), context.LogOptions.*entry.Field);
   SetEditText(form_.Control<QLineEdit>("MaxLogFileSize"), std::to_string(context.LogOptions.MaxLogFileSize));
   for (const SettingsBool& entry : kSettingsBools) SetChecked(form_.Control<QCheckBox>(entry.Name), settings.*entry.Field);
+  // The monitor may also be switched by the start ("-R", an unattended run) or a confirmed stop:
+  // the box shows whether it is on.
+  if (form_.Automation() != nullptr) {
+    SetChecked(form_.Control<QCheckBox>("MonitorSourceDriveCheck"), form_.Automation()->MonitorSourceDriveCheck);
+  }
   for (const SettingsText& entry : kSettingsTexts) SetEditText(form_.Control<QLineEdit>(entry.Name), settings.*entry.Field);
 
   const bool expand = options.CompressExpand == engine::CompressDirection::ExpandSource;

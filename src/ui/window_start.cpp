@@ -14,6 +14,7 @@
 #include "app/console_start.h"
 #include "automation/auto_start.h"
 #include "automation/automation_context.h"
+#include "automation/monitor.h"
 #include "engine/console_host.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
@@ -112,6 +113,15 @@ bool DisplayReachable() {
 
 int ParkedLeft(int screenWidth) { return screenWidth + 500; }
 
+void ApplyMonitorAtStart(automation::AutomationContext& automation, settings::SettingsState& settings) {
+  if (settings.MonitorAtStart) {
+    settings.MonitorSourceDriveCheck = true;
+    automation::SetMonitor(automation, true);
+  }
+  settings.MonitorAtStart = false;
+  automation.Queue.SetRunningRow(-1);
+}
+
 bool SplitRecentFolder(const std::string& caption, std::string& source, std::string& target) {
   static const std::string kBetween = " >> ";
   const std::size_t at = caption.find(kBetween);
@@ -171,6 +181,7 @@ void WindowFrontend::Attach(const app::StartParts& parts, automation::StartServi
   settings.ScreenWidth = ScreenWidth();
   form_->move(settings.MainLeft, settings.MainTop);
   if (plan.ParkedFromStart()) Park();
+  ApplyMonitorAtStart(parts.Automation, settings);
   // A window started for the tray is the administrator's: it is shown and closed only with
   // the administrative password.
   if (plan.TrayFromStart()) {

@@ -13,6 +13,13 @@
 class QApplication;
 class QWidget;
 
+namespace halvoren::automation {
+class AutomationContext;
+}
+namespace halvoren::settings {
+struct SettingsState;
+}
+
 namespace halvoren::ui {
 
 class TMainSyncForm;
@@ -23,6 +30,10 @@ class TMainSyncForm;
 
 // The left edge of a parked window: the screen's width plus 500.
 [[nodiscard]] int ParkedLeft(int screenWidth);
+
+// A configuration saved with the monitor on asks the start to switch it on once: the box checked
+// (its click handler watching the source), the request cleared, no queued row running.
+void ApplyMonitorAtStart(automation::AutomationContext& automation, settings::SettingsState& settings);
 
 // "Source >> Target" of a recent-folder item split into its two folders; false when the
 // caption holds no " >> " or either side is empty.

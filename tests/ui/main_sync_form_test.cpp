@@ -15,6 +15,9 @@
 #include <deque>
 #include <functional>
 
+#include "automation/automation_context.h"
+#include "automation/change_queue.h"
+#include "automation/monitor.h"
 #include "compression/compressed_sync.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
@@ -25,6 +28,7 @@
 #include "settings/config_file.h"
 #include "settings/password.h"
 #include "settings/settings_state.h"
+#include "support/fixed_clock.h"
 #include "support/temp_tree.h"
 #include "ui/main_sync_form.h"
 #include "ui/qt_host.h"
@@ -165,6 +169,7 @@ class MainSyncFormTest : public QObject {
   void ArchivePasswordChangeAndSave();
   void UnattendedRunWindow();
   void AccessGuardKeepsTheWindow();
+  void MonitorBoxIsTheMonitor();
 };
 
 void MainSyncFormTest::TwinExchangeEndsAfterOneRound() {
@@ -646,6 +651,55 @@ void MainSyncFormTest::AccessGuardKeepsTheWindow() {
   w.Get<QPushButton>("CloseButton")->click();
   QCOMPARE(asked, 3);
   QVERIFY(!w.form->isVisible());
+}
+
+void MainSyncFormTest::MonitorBoxIsTheMonitor() {
+  Window w;
+  halvoren::testing::FixedClock clock;
+  automation::AutomationContext automation{w.context, clock, w.tree.Root()};
+  automation.Sleep = [](int) {};
+  w.form->SetAutomation(&automation);
+  w.tree.AddFolder("source");
+  w.context.SourceFolder = w.tree.Path("source/");
+  auto* box = w.Get<QCheckBox>("MonitorSourceDriveCheck");
+  const auto watching = [&](std::size_t count) {
+    return QTest::qWaitFor([&] { return automation.Watch.Watching() == count; }, 5000);
+  };
+
+  // A configuration saved with the monitor on: the start switches it on once.
+  w.settings.MonitorAtStart = true;
+  automation.Queue.SetRunningRow(3);
+  ui::ApplyMonitorAtStart(automation, w.settings);
+  w.form->Repaint(engine::Changed::Options);
+  QVERIFY(box->isChecked());
+  QVERIFY(automation.MonitorSourceDriveCheck);
+  QVERIFY(!w.settings.MonitorAtStart);
+  QCOMPARE(automation.Queue.RunningRow(), -1);
+  QVERIFY(watching(1));
+
+  // Unchecking the box ends the watching, and the settings save it off.
+  box->click();
+  QVERIFY(!automation.MonitorSourceDriveCheck);
+  QVERIFY(!w.settings.MonitorSourceDriveCheck);
+  QVERIFY(watching(0));
+
+  // Switched on elsewhere (the "-R" start): the box and the saved value follow.
+  automation::SetMonitor(automation, true);
+  w.form->Repaint(engine::Changed::Options);
+  QVERIFY(box->isChecked());
+  w.settings.SaveSettingsOnExit = true;
+  w.form->close();
+  settings::SettingsState saved;
+  settings::ReadProConfig(w.context, saved, w.fs, settings::DefaultConfigFilePath(w.tree.Root()),
+                          settings::DefaultConfigFilePath(w.tree.Root()));
+  QVERIFY(saved.MonitorAtStart);
+  automation::SetMonitor(automation, false);
+  QVERIFY(watching(0));
+
+  // Without the request nothing is switched on.
+  ui::ApplyMonitorAtStart(automation, w.settings);
+  QVERIFY(!automation.MonitorSourceDriveCheck);
+  w.form->SetAutomation(nullptr);
 }
 
 QTEST_MAIN(MainSyncFormTest)
