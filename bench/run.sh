@@ -119,9 +119,11 @@ record() { echo "$1 $2 $3 $4" >>"$results"; }  # set phase tool value
 
 bench_tool() {
   local set=$1 tool=$2 n=$3
-  local src=$bench_dir/sets/${label[$set]} dst=$work/target-$tool
+  # Every tool writes into the same folder: where a new folder lands on the disk alone can change
+  # the system time of a copy by a quarter.
+  local src=$bench_dir/sets/${label[$set]} dst=$work/target
   local eff times peak=0 out
-  set_cmd "$tool" "sets/${label[$set]}" "work/target-$tool"
+  set_cmd "$tool" "sets/${label[$set]}" "work/target"
   eff=$(effective_target "$tool" "$src" "$dst")
   echo "  $tool" >&2
 
@@ -193,7 +195,7 @@ done
 # The window against the windowless program: the same first sync into an empty target, started
 # as "AUTORUN" with a display (splash, automatic start two seconds after start) and as "-X" (parked,
 # one second), interleaved with the windowless run so that the machine's noise hits all three.
-# Each target is kept until the set is done: the last run's copy is compared with the source.
+# The copies of the last round are compared with the source.
 # "wall" is the whole program, "run" leaves out the window's fixed wait before its automatic start,
 # "cpu" is user plus system time.
 window_rows=()
@@ -232,17 +234,19 @@ if [ "${BENCH_WINDOW:-0}" = 1 ] || [ "${BENCH_WINDOW:-0}" = only ]; then
     modes=(console window parked)
     for ((i = 0; i < n; i++)); do
       # The order turns each round: a run right after another meets its dirty pages and caches.
+      # All write into the same folder, since where a new folder lands on the disk alone can
+      # change the system time of a copy by a quarter.
       for ((k = 0; k < 3; k++)); do
         mode=${modes[$(((i + k) % 3))]}
-        read -r w c m < <(window_once "sets/${label[$set]}" "work/target-$mode" "$mode")
+        read -r w c m < <(window_once "sets/${label[$set]}" "work/target" "$mode")
         wall[$mode]+="$w "; cpu[$mode]+="$c "; [ "$m" -gt "${peak[$mode]:-0}" ] && peak[$mode]=$m
+        if [ "$i" -eq $((n - 1)) ] &&
+          ! diff -rq --no-dereference "sets/${label[$set]}" "work/target/${label[$set]}" >/dev/null 2>&1; then
+          echo "    the target of the $mode run differs from the source" >&2
+        fi
       done
     done
-    for mode in "${modes[@]}"; do
-      diff -rq --no-dereference "sets/${label[$set]}" "work/target-$mode/${label[$set]}" >/dev/null 2>&1 ||
-        echo "    the $mode target differs from the source" >&2
-      rm -rf "work/target-$mode"
-    done
+    rm -rf "work/target"
     med() { tr ' ' '\n' <<<"$1" | grep . | median; }
     window_rows+=("$set $(med "${wall[console]}") $(med "${wall[window]}") $(med "${wall[parked]}") \
 $(med "${cpu[console]}") $(med "${cpu[window]}") $(med "${cpu[parked]}") ${peak[console]} ${peak[window]} ${peak[parked]}")
