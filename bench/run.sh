@@ -120,8 +120,7 @@ record() { echo "$1 $2 $3 $4" >>"$results"; }  # set phase tool value
 bench_tool() {
   local set=$1 tool=$2 n=$3
   # Every tool writes into the same folder, so that each run meets the same disk: the previous
-  # run's copy just removed. With a folder per tool, the copies left beside it changed the
-  # system time of a 3 GiB copy by a quarter.
+  # run's copy just removed.
   local src=$bench_dir/sets/${label[$set]} dst=$work/target
   local eff times peak=0 out
   set_cmd "$tool" "sets/${label[$set]}" "work/target"
@@ -235,7 +234,8 @@ if [ "${BENCH_WINDOW:-0}" = 1 ] || [ "${BENCH_WINDOW:-0}" = only ]; then
     modes=(console window parked)
     for ((i = 0; i < n; i++)); do
       # The order turns each round: a run right after another meets its dirty pages and caches.
-      # All write into the same folder, as the tools above do.
+      # All write into the same folder, as the tools above do: with a folder per mode, the
+      # copies left beside it changed the system time of a 3 GiB copy by a quarter.
       for ((k = 0; k < 3; k++)); do
         mode=${modes[$(((i + k) % 3))]}
         read -r w c m < <(window_once "sets/${label[$set]}" "work/target" "$mode")
