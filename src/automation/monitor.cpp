@@ -185,8 +185,17 @@ void MonitorSourceDriveCheckClick(AutomationContext& automation) {
 }
 
 void RunSourcemonitor(AutomationContext& automation, const std::string& folder, bool watchSubTree, int row) {
-  if (!automation.MonitorSourceDriveCheck || row < 0 || row > 0xFFFF) return;
+  // A panel that shows no folder yet (the monitor switched on at start-up) has nothing to watch.
+  if (!automation.MonitorSourceDriveCheck || row < 0 || row > 0xFFFF || folder.empty()) return;
   automation.Watch.Start({WatchTarget{folder, watchSubTree, static_cast<std::uint16_t>(row)}});
+}
+
+void MonitorFollowSourcePanel(AutomationContext& automation) {
+  if (!automation.MonitorSourceDriveCheck || automation.Batch.Loaded()) return;
+  const engine::SyncContext& sync = automation.Sync;
+  if (automation.Watch.Folders() == std::vector<std::string>{sync.SourceFolder}) return;
+  automation.Watch.StopAll();
+  RunSourcemonitor(automation, sync.SourceFolder, sync.Options.IncludeSubFolderOption, 0);
 }
 
 void RestartMonitor(AutomationContext& automation) {

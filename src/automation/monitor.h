@@ -112,6 +112,9 @@ void SetMonitor(AutomationContext& automation, bool on);
 void MonitorSourceDriveCheckClick(AutomationContext& automation);
 // Starts a monitor thread while the monitor is on.
 void RunSourcemonitor(AutomationContext& automation, const std::string& folder, bool watchSubTree, int row);
+// A monitor that is on for the panel pair (no batch list loaded) watches the source panel's
+// folder: after the panel was pointed elsewhere, the watch moves there too.
+void MonitorFollowSourcePanel(AutomationContext& automation);
 // A confirmed stop: a monitor that is on is switched off, and on again after one second.
 void RestartMonitor(AutomationContext& automation);
 

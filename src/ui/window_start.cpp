@@ -197,6 +197,8 @@ void WindowFrontend::Attach(const app::StartParts& parts, automation::StartServi
   const auto openFolder = services.OpenFolder;
   services.OpenFolder = [this, openFolder](const std::string& folder, bool targetPanel) {
     if (openFolder) openFolder(folder, targetPanel);
+    // A monitor switched on at start-up watches the folder the start points the panel at.
+    if (!targetPanel) automation::MonitorFollowSourcePanel(parts_->Automation);
     form_->Repaint(engine::Changed::Everything);
   };
   services.ShowMainWindow = [this] {

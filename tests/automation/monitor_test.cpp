@@ -180,6 +180,37 @@ TEST_F(MonitorTest, BurstOfWritesQueuesThePanelPairOnce) {
   EXPECT_TRUE(Automation.Queue.Empty());
 }
 
+TEST_F(MonitorTest, WatchFollowsTheSourcePanelWithoutABatchList) {
+  const std::string first = Folder("first");
+  const std::string second = Folder("second");
+  // Switched on before the panel had a folder, as a start with a saved monitor does.
+  Sync.SourceFolder.clear();
+  SetMonitor(Automation, true);
+  EXPECT_TRUE(Automation.Watch.Folders().empty());
+  Sync.SourceFolder = second;
+  MonitorFollowSourcePanel(Automation);
+  ASSERT_EQ(Automation.Watch.Folders(), std::vector<std::string>{second});
+  ASSERT_TRUE(WaitFor([&] { return Automation.Watch.Watching() == 1; }));
+  Write(second + "/new.txt", "x");
+  ASSERT_TRUE(WaitFor([&] { return !Automation.Queue.Empty(); }));
+  EXPECT_EQ(Automation.Queue.Texts(), std::vector<std::string>{"0"});
+  // Nothing was reported missing on the way.
+  EXPECT_TRUE(Automation.Queue.TakeNotices().empty());
+
+  // With a batch list the rows' sources are watched, whatever the panel shows.
+  UseBatch({first});
+  SetMonitor(Automation, false);
+  SetMonitor(Automation, true);
+  Sync.SourceFolder = second;
+  MonitorFollowSourcePanel(Automation);
+  EXPECT_EQ(Automation.Watch.Folders(), std::vector<std::string>{first});
+
+  // Off, it starts nothing.
+  SetMonitor(Automation, false);
+  MonitorFollowSourcePanel(Automation);
+  EXPECT_TRUE(Automation.Watch.Folders().empty());
+}
+
 TEST_F(MonitorTest, ChangeDuringItsOwnRunRunsTheRowOnceMoreAndAnotherRowAfterIt) {
   UseBatch({Folder("one"), Folder("two"), Folder("three")});
   SetMonitor(Automation, true);
