@@ -281,6 +281,25 @@ TEST_F(WindowE2ETest, StopDuringALargeCopyKeepsTheOldTargetWhole) {
   EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
 }
 
+// Saved with the monitor on, the window watches the source folder it was started on and
+// synchronises a file dropped into it, asking nothing.
+TEST_F(WindowE2ETest, ASavedMonitorWatchesTheSourceItStartsOn) {
+  Tree.AddFile("home/RU35Dav.CFG", "[Pro Options]\r\nReal-Time Monitoring=1\r\n");
+  Tree.AddFile("Inbox/first.txt", "first\n", LocalTime(2022, 1, 1));
+  Tree.AddFolder("Outbox");
+  ASSERT_TRUE(StartProgram({Tree.Path("Inbox"), Tree.Path("Outbox")}));
+  WaitForTheStart();
+  Tree.AddFile("Inbox/dropped.txt", "dropped\n");
+  ASSERT_TRUE(WaitFor([&] { return Tree.Exists("Outbox/Inbox/dropped.txt") && LastStatusIs("Ready"); }, 30s))
+      << ProgramErr();
+  EXPECT_EQ(Tree.Read("Outbox/Inbox/dropped.txt"), "dropped\n");
+  EXPECT_EQ(Tree.Read("Outbox/Inbox/first.txt"), "first\n");
+  EXPECT_FALSE(Visible("Halvoren")) << "a message box is waiting";
+
+  PressKeys(kMainTitle, "alt+x");
+  EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
+}
+
 struct UnattendedCase {
   const char* Label;
   const char* Switch;
@@ -313,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, UnattendedWindowTest,
                          ::testing::Values(UnattendedCase{"Autorun", "AUTORUN", true, "Done! 2 added, 0 updated"},
                                            UnattendedCase{"Hidden", "-X", true, "Done! 2 added, 0 updated"},
                                            UnattendedCase{"PreSync", "PRESYNC", false, "Pre-sync report: Done!"}),
-                         [](const ::testing::TestParamInfo<UnattendedCase>& info) { return info.param.Label; });
+                         [](const ::testing::TestParamInfo<UnattendedCase>& tested) { return tested.param.Label; });
 
 // A bad start says why, with a display as without one, before any window opens.
 TEST_F(WindowE2ETest, AnUnattendedStartWithAMissingTargetIsRefused) {
