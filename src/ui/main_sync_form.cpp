@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -29,6 +30,7 @@
 
 #include "automation/admin_password.h"
 #include "automation/automation_context.h"
+#include "automation/monitor.h"
 #include "compression/compressed_commands.h"
 #include "compression/compressed_sync.h"
 #include "engine/context.h"
@@ -474,6 +476,7 @@ void TMainSyncForm::Repaint(engine::Changed what) {
                                                        context_.Controls.SyncOptReplicate);
     }
     RepaintMenus();
+    RepaintAutomationLists();
   }
   RepaintProgress();
 }
@@ -542,6 +545,20 @@ void TMainSyncForm::RepaintProgress() {
   Control<QLabel>("SourceFolderLabel")->setText(source);
   Control<QLabel>("TargetFolderLabel")->setText(target);
   RepaintStopButton();
+}
+
+void TMainSyncForm::RepaintAutomationLists() {
+  if (automation_ == nullptr) return;
+  const auto show = [this](const char* name, const std::vector<std::string>& lines) {
+    auto* list = Control<QListWidget>(name);
+    bool same = list->count() == static_cast<int>(lines.size());
+    for (int n = 0; same && n < list->count(); ++n) same = list->item(n)->text() == Text(lines[static_cast<std::size_t>(n)]);
+    if (same) return;
+    list->clear();
+    for (const std::string& line : lines) list->addItem(Text(line));
+  };
+  show("ListBox1", automation_->Queue.Texts());
+  show("FolderWatch", automation_->Watch.Folders());
 }
 
 void TMainSyncForm::TakeAutomationState() {

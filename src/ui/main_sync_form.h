@@ -75,6 +75,8 @@ class TMainSyncForm : public QMainWindow {
   // stays open after a stopped run).
   void StopButtonClick();
   void SetAutomation(automation::AutomationContext* automation) { automation_ = automation; }
+  // The queue of pending runs ("Que") and the watched folders, shown as they are now.
+  void RepaintAutomationLists();
   [[nodiscard]] automation::AutomationContext* Automation() const { return automation_; }
   // The archive layer, for "Change Password"; unset, the command does nothing.
   void SetZip(compression::ZipComponent* zip) { zip_ = zip; }

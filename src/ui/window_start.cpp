@@ -274,7 +274,10 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
   // the window's loop.
   QTimer automationTimers;
   automationTimers.setInterval(100);
-  QObject::connect(&automationTimers, &QTimer::timeout, form_.get(), [this] { parts_->Automation.Timers.RunDue(); });
+  QObject::connect(&automationTimers, &QTimer::timeout, form_.get(), [this] {
+    parts_->Automation.Timers.RunDue();
+    form_->RepaintAutomationLists();
+  });
   automationTimers.start();
 
   int status = QApplication::exec();

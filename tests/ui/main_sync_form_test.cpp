@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -676,12 +677,26 @@ void MainSyncFormTest::MonitorBoxIsTheMonitor() {
   QVERIFY(!w.settings.MonitorAtStart);
   QCOMPARE(automation.Queue.RunningRow(), -1);
   QVERIFY(watching(1));
+  // The pane lists the watched folder and, once queued, the pending run.
+  auto* watched = w.Get<QListWidget>("FolderWatch");
+  auto* queue = w.Get<QListWidget>("ListBox1");
+  w.form->RepaintAutomationLists();
+  QCOMPARE(watched->count(), 1);
+  QCOMPARE(watched->item(0)->text(), QString::fromStdString(w.context.SourceFolder));
+  QCOMPARE(queue->count(), 0);
+  QVERIFY(automation.Queue.Append(0));
+  w.form->RepaintAutomationLists();
+  QCOMPARE(queue->count(), 1);
+  QCOMPARE(queue->item(0)->text(), QStringLiteral("0"));
 
   // Unchecking the box ends the watching, and the settings save it off.
   box->click();
   QVERIFY(!automation.MonitorSourceDriveCheck);
   QVERIFY(!w.settings.MonitorSourceDriveCheck);
   QVERIFY(watching(0));
+  w.form->RepaintAutomationLists();
+  QCOMPARE(watched->count(), 0);
+  QCOMPARE(queue->count(), 0);
 
   // Switched on elsewhere (the "-R" start): the box and the saved value follow.
   automation::SetMonitor(automation, true);
