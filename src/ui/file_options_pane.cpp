@@ -88,7 +88,7 @@ QWidget* BuildFileOptionsPane(QWidget* parent) {
   dateLayout->addWidget(DateField(dates, "UseDateTo"), 1, 1);
   dateLayout->addWidget(NewButton(dates, "TodayFrom", QStringLiteral("Today")), 1, 2);
   dateLayout->addWidget(NewRadio(dates, "UseDatesNoDays", QStringLiteral("Today and Past")), 2, 0);
-  auto* days = NewEdit(dates, "PastDaysCount", QStringLiteral("3"));
+  auto* days = NewEdit(dates, "PastDaysCount", QStringLiteral("6"));
   days->setMaximumWidth(days->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
   dateLayout->addWidget(days, 2, 1);
   dateLayout->addWidget(NewLabel(dates, "Label13", QStringLiteral("Days")), 2, 2);

@@ -16,6 +16,23 @@ namespace halvoren::ui {
 
 namespace {
 
+// The settings files' dialogs: they open in the program folder, a saved name gets ".CFG" when it
+// has no extension, and saving over a file is not asked about.
+QString AskSettingsFile(QWidget* parent, bool save, const QString& folder) {
+  QFileDialog dialog(parent, save ? QStringLiteral("Save Settings") : QStringLiteral("Load Settings"), folder);
+  dialog.setNameFilters({QStringLiteral("Configuration files (*.CFG)"), QStringLiteral("Text files (*.TXT)"),
+                         QStringLiteral("All files (*.*)")});
+  dialog.setDefaultSuffix(QStringLiteral("CFG"));
+  if (save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  } else {
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
 QAction* Item(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {}) {
   auto* action = menu->addAction(caption);
   action->setObjectName(QString::fromLatin1(name));
@@ -44,17 +61,13 @@ void TMainSyncForm::BuildMenus() {
           [this] { (void)settings::WriteConfigFile(context_, settings_, fs_, defaultConfigFile_); });
   file->addSeparator();
   connect(Item(file, "LoadSettings1", QStringLiteral("Load Settings")), &QAction::triggered, this, [this] {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Load Settings"),
-                                                      QString::fromLocal8Bit(context_.ProgramFolder.c_str()),
-                                                      QStringLiteral("Settings (*.CFG *.cfg);;All files (*)"));
+    const QString path = AskSettingsFile(this, false, QString::fromLocal8Bit(context_.ProgramFolder.c_str()));
     if (path.isEmpty()) return;
     (void)settings::LoadSettingsCommand(context_, settings_, fs_, path.toLocal8Bit().toStdString(), defaultConfigFile_);
     Repaint(engine::Changed::Everything);
   });
   connect(Item(file, "SaveSettings1", QStringLiteral("Save Settings")), &QAction::triggered, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Settings"),
-                                                      QString::fromLocal8Bit(context_.ProgramFolder.c_str()),
-                                                      QStringLiteral("Settings (*.CFG *.cfg);;All files (*)"));
+    const QString path = AskSettingsFile(this, true, QString::fromLocal8Bit(context_.ProgramFolder.c_str()));
     if (path.isEmpty()) return;
     TakeAutomationState();
     (void)settings::WriteConfigFile(context_, settings_, fs_, path.toLocal8Bit().toStdString());

@@ -477,6 +477,7 @@ void TMainSyncForm::Repaint(engine::Changed what) {
     }
     RepaintMenus();
     RepaintAutomationLists();
+    RepaintRunCommand();
   }
   RepaintProgress();
 }
@@ -521,6 +522,13 @@ void TMainSyncForm::RepaintProgress() {
   const engine::RunState& state = context_.State;
   Control<QLabel>("PreFolderCount")->setText(Number(counters.PreFolderCount));
   Control<QLabel>("CurrentFileNo")->setText(Number(counters.CurrentFileNo));
+  for (const auto& [name, value] : {std::pair{"AddByteValue", counters.AddByteValue},
+                                    std::pair{"UpdateByteValue", counters.UpdateByteValue},
+                                    std::pair{"DeltaCount", counters.DeltaCount}}) {
+    auto* field = Control<QLineEdit>(name);
+    const QString text = value < 0 ? QStringLiteral("?") : Number(value);
+    if (field->text() != text) field->setText(text);
+  }
   Control<QLabel>("DirFileCount")->setText(Number(counters.DirFileCount));
   Control<QLabel>("TotalFilesCheckedValue")->setText(Number(counters.TotalFilesCheckedValue));
   Control<QLabel>("TotalFileCount")->setText(Number(counters.TotalFileCount));
@@ -545,6 +553,28 @@ void TMainSyncForm::RepaintProgress() {
   Control<QLabel>("SourceFolderLabel")->setText(source);
   Control<QLabel>("TargetFolderLabel")->setText(target);
   RepaintStopButton();
+}
+
+void TMainSyncForm::RepaintRunCommand() {
+  // The Synchronize command says what a press does: the batch list, a replica, an archive.
+  const settings::RunDisplay& display = settings_.Batch.Display;
+  const auto colour = [](settings::Colour c) {
+    switch (c) {
+      case settings::Colour::Red: return QStringLiteral("color: #d01010;");
+      case settings::Colour::Navy: return QStringLiteral("color: navy;");
+      case settings::Colour::Black: break;
+    }
+    return QString();
+  };
+  const auto paint = [](QWidget* widget, const QString& style) {
+    if (widget->styleSheet() != style) widget->setStyleSheet(style);
+  };
+  Control<QPushButton>("SyncButton")->setText(Text(display.SyncButtonCaption));
+  auto* compression = Control<QCheckBox>("SyncOptUseCompression");
+  compression->setText(Text(display.SyncOptUseCompressionCaption));
+  paint(compression, colour(display.SyncOptUseCompressionColour));
+  paint(Control<QLabel>("SyncSource"), colour(display.SyncSourceColour));
+  paint(Control<QLabel>("SyncTarget"), colour(display.SyncTargetColour));
 }
 
 void TMainSyncForm::RepaintAutomationLists() {

@@ -147,6 +147,7 @@ class TMainSyncForm : public QMainWindow {
   void ElapsedTick();
   void RepaintProgress();
   void TakeAutomationState();
+  void RepaintRunCommand();
   void MainTabChanging(int page);
   void ReadCustomItems();
   void RepaintMenus();

@@ -19,6 +19,7 @@ QWidget* BuildRunBatchPane(QWidget* parent) {
   grid->addWidget(NewLabel(pane, nullptr, QStringLiteral("Batch File:")), 0, 0);
   auto* files = new QComboBox(pane);
   files->setObjectName(QStringLiteral("BatchFileLoadList"));
+  files->setToolTip(QStringLiteral("Latest batch file name listing"));
   files->setEditable(true);
   grid->addWidget(files, 0, 1);
   grid->addWidget(NewButton(pane, "OpenBatchForSync", QStringLiteral("&Open")), 0, 2);

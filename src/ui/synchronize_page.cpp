@@ -110,6 +110,7 @@ QWidget* BuildSynchronizePage(QWidget* parent) {
   commands->addWidget(sync, 1);
   commands->addWidget(NewCheck(master, "SyncOptReplicate", QStringLiteral("Replicate Folders")));
   auto* batch = NewCheck(master, "RunBatchList", QStringLiteral("Run Batch List"));
+  batch->setToolTip(QStringLiteral("Process all folders in current batch listing"));
   batch->setEnabled(false);
   commands->addWidget(batch);
   totals->addLayout(commands, 2, 0, 1, 8);

@@ -85,7 +85,7 @@ QLabel* NewValue(QWidget* parent, const char* name, const QString& text) {
 QTableWidget* NewBatchGrid(QWidget* parent, const char* name) {
   auto* table = new QTableWidget(0, 4, parent);
   table->setObjectName(QString::fromLatin1(name));
-  table->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Source"), QString(), QStringLiteral("Target")});
+  table->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Source Folder"), QString(), QStringLiteral("Target Folder")});
   table->verticalHeader()->hide();
   table->verticalHeader()->setDefaultSectionSize(17);
   table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);

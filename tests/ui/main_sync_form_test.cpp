@@ -171,6 +171,7 @@ class MainSyncFormTest : public QObject {
   void UnattendedRunWindow();
   void AccessGuardKeepsTheWindow();
   void MonitorBoxIsTheMonitor();
+  void RunCommandSaysWhatItDoes();
 };
 
 void MainSyncFormTest::TwinExchangeEndsAfterOneRound() {
@@ -715,6 +716,41 @@ void MainSyncFormTest::MonitorBoxIsTheMonitor() {
   ui::ApplyMonitorAtStart(automation, w.settings);
   QVERIFY(!automation.MonitorSourceDriveCheck);
   w.form->SetAutomation(nullptr);
+}
+
+void MainSyncFormTest::RunCommandSaysWhatItDoes() {
+  const struct {
+    bool replicate;
+    bool compression;
+    bool expand;
+    const char* caption;
+    const char* compressionCaption;
+    bool sourceRed;
+    bool targetRed;
+  } cases[] = {
+      {false, false, false, "Synchronize &Source to Target", "Use Compression", false, false},
+      {true, false, false, "Replicate &Source to Target", "Use Compression", false, false},
+      {false, true, false, "Compress &Source to Target", "Compress Target", false, true},
+      {false, true, true, "Expand &Source to Target", "Expand Source", true, false},
+      {true, true, false, "Compress/Replicate &Source to Target", "Compress Target", false, true},
+      {true, true, true, "Expand/Replicate &Source to Target", "Expand Source", true, false},
+  };
+  for (const auto& c : cases) {
+    Window w;
+    if (c.compression) w.Get<QCheckBox>("UseCompression")->click();
+    if (c.expand) w.Get<QRadioButton>("ExpandSource")->click();
+    if (c.replicate) {
+      // Quietly, without the replicate notice.
+      w.context.QuietLevel = 1;
+      engine::SetOption(w.context, engine::Option::ReplicateFolders, true);
+      w.context.QuietLevel = 0;
+    }
+    const QString label = QString::fromLatin1(c.caption);
+    QCOMPARE(w.Get<QPushButton>("SyncButton")->text(), label);
+    QCOMPARE(w.Get<QCheckBox>("SyncOptUseCompression")->text(), QString::fromLatin1(c.compressionCaption));
+    QVERIFY2(w.Get<QLabel>("SyncSource")->styleSheet().contains(QStringLiteral("#d01010")) == c.sourceRed, c.caption);
+    QVERIFY2(w.Get<QLabel>("SyncTarget")->styleSheet().contains(QStringLiteral("#d01010")) == c.targetRed, c.caption);
+  }
 }
 
 QTEST_MAIN(MainSyncFormTest)
