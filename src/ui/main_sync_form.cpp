@@ -570,6 +570,7 @@ void TMainSyncForm::RepaintRunCommand() {
     if (widget->styleSheet() != style) widget->setStyleSheet(style);
   };
   Control<QPushButton>("SyncButton")->setText(Text(display.SyncButtonCaption));
+  Control<QLabel>("CurrentBatchFile")->setText(Text(settings_.Batch.CurrentBatchFile));
   auto* compression = Control<QCheckBox>("SyncOptUseCompression");
   compression->setText(Text(display.SyncOptUseCompressionCaption));
   paint(compression, colour(display.SyncOptUseCompressionColour));

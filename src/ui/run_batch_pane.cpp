@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <QTableWidget>
 
 #include "ui/pages.h"
@@ -25,10 +26,18 @@ QWidget* BuildRunBatchPane(QWidget* parent) {
   grid->addWidget(NewButton(pane, "OpenBatchForSync", QStringLiteral("&Open")), 0, 2);
   grid->addWidget(NewButton(pane, "EditBatch", QStringLiteral("&Edit")), 0, 3);
   grid->addWidget(NewButton(pane, "ClearCurrentBatch", QStringLiteral("&Clear")), 0, 4);
+  // The active list's description, or "None".
+  auto* current = NewLabel(pane, "CurrentBatchFile", QStringLiteral("None"));
+  current->setStyleSheet(QStringLiteral("color: navy;"));
+  grid->addWidget(current, 1, 1, 1, 4);
   // The grid shows the active list's source, direction and target columns.
   auto* table = NewBatchGrid(pane, "BatchSyncGrid");
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid->addWidget(table, 1, 0, 1, 5);
+  // The grid takes the room the pane has; it does not make the option panes taller.
+  table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  table->setMinimumHeight(table->fontMetrics().height() * 4);
+  grid->addWidget(table, 2, 0, 1, 5);
+  grid->setRowStretch(2, 1);
   grid->setColumnStretch(1, 1);
   return pane;
 }
