@@ -438,6 +438,10 @@ void TMainSyncForm::EnableProOptions(bool enabled) {
                            "IgnoreTargetSpace", "AlwaysOverWrite", "UseRAS", "RASEntry", "Memo1"}) {
     Control<QWidget>(name)->setEnabled(enabled);
   }
+  // An armed schedule keeps its minutes.
+  if (automation_ != nullptr && !automation_->Schedule.RunSyncEveryMinEnabled) {
+    Control<QWidget>("RunSyncEveryMin")->setEnabled(false);
+  }
 }
 
 void TMainSyncForm::EnableDialUpControls(bool on) {
@@ -593,9 +597,14 @@ void TMainSyncForm::RepaintAutomationLists() {
 }
 
 void TMainSyncForm::TakeAutomationState() {
-  // The monitor may have been switched by the start or a confirmed stop; what is saved is
-  // whether it is on.
-  if (automation_ != nullptr) settings_.MonitorSourceDriveCheck = automation_->MonitorSourceDriveCheck;
+  // The monitor and the schedule may have been switched by the start, a confirmed stop or a
+  // number out of range; what is saved is their state.
+  if (automation_ == nullptr) return;
+  settings_.MonitorSourceDriveCheck = automation_->MonitorSourceDriveCheck;
+  settings_.RunSyncSched = automation_->Schedule.RunSyncSched;
+  settings_.RunSyncEveryMin = automation_->Schedule.RunSyncEveryMin;
+  settings_.PoleEvery = automation_->Schedule.PoleEvery;
+  settings_.PoleSecs = automation_->Schedule.PoleSecs;
 }
 
 void TMainSyncForm::RepaintStopButton() { stopButton_->setEnabled(context_.BusyCount > 0 || context_.State.RunActive); }

@@ -14,6 +14,7 @@
 
 #include "automation/automation_context.h"
 #include "automation/monitor.h"
+#include "automation/schedule.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
 #include "platform/locale_format.h"
@@ -188,9 +189,16 @@ void TOptionBinding::Connect() {
     auto* box = form_.Control<QCheckBox>(entry.Name);
     connect(box, &QCheckBox::toggled, this, [this, entry](bool checked) {
       form_.Settings().*entry.Field = checked;
-      // The monitor box is the monitor: its click handler starts or ends the watching threads.
-      if (QLatin1String(entry.Name) == QLatin1String("MonitorSourceDriveCheck") && form_.Automation() != nullptr) {
-        automation::SetMonitor(*form_.Automation(), checked);
+      // The monitor and schedule boxes are the monitor and the schedule: their click handlers
+      // start or end the watching threads and arm or stop the schedule timer.
+      if (automation::AutomationContext* automation = form_.Automation(); automation != nullptr) {
+        if (QLatin1String(entry.Name) == QLatin1String("MonitorSourceDriveCheck")) {
+          automation::SetMonitor(*automation, checked);
+        } else if (QLatin1String(entry.Name) == QLatin1String("RunSyncSched")) {
+          automation->Schedule.RunSyncEveryMin = form_.Settings().RunSyncEveryMin;
+          automation::SetRunSyncSched(*automation, checked);
+          form_.Repaint(engine::Changed::Options);
+        }
       }
       if (QLatin1String(entry.Name) == QLatin1String("UseRAS")) {
         form_.EnableDialUpControls(checked);
@@ -201,7 +209,12 @@ void TOptionBinding::Connect() {
   for (const SettingsText& entry : kSettingsTexts) {
     auto* edit = form_.Control<QLineEdit>(entry.Name);
     connect(edit, &QLineEdit::textEdited, this,
-            [this, entry](const QString& text) { form_.Settings().*entry.Field = Std(text); });
+            [this, entry](const QString& text) {
+              form_.Settings().*entry.Field = Std(text);
+              if (QLatin1String(entry.Name) == QLatin1String("RunSyncEveryMin") && form_.Automation() != nullptr) {
+                form_.Automation()->Schedule.RunSyncEveryMin = Std(text);
+              }
+            });
   }
 
   // The direction and the speed are radio groups over one number each.
@@ -365,12 +378,17 @@ void TOptionBinding::Repaint() {
   for (const LogText& entry : kLogTexts) SetEditText(form_.Control<QLineEdit>(entry.Name), context.LogOptions.*entry.Field);
   SetEditText(form_.Control<QLineEdit>("MaxLogFileSize"), std::to_string(context.LogOptions.MaxLogFileSize));
   for (const SettingsBool& entry : kSettingsBools) SetChecked(form_.Control<QCheckBox>(entry.Name), settings.*entry.Field);
+  for (const SettingsText& entry : kSettingsTexts) SetEditText(form_.Control<QLineEdit>(entry.Name), settings.*entry.Field);
   // The monitor may also be switched by the start ("-R", an unattended run) or a confirmed stop:
   // the box shows whether it is on.
-  if (form_.Automation() != nullptr) {
-    SetChecked(form_.Control<QCheckBox>("MonitorSourceDriveCheck"), form_.Automation()->MonitorSourceDriveCheck);
+  if (const automation::AutomationContext* automation = form_.Automation(); automation != nullptr) {
+    SetChecked(form_.Control<QCheckBox>("MonitorSourceDriveCheck"), automation->MonitorSourceDriveCheck);
+    // The schedule likewise ("-S", an unattended run, a number out of range).
+    SetChecked(form_.Control<QCheckBox>("RunSyncSched"), automation->Schedule.RunSyncSched);
+    SetEditText(form_.Control<QLineEdit>("RunSyncEveryMin"), automation->Schedule.RunSyncEveryMin);
+    form_.Control<QWidget>("RunSyncEveryMin")
+        ->setEnabled(form_.Control<QWidget>("RunSyncSched")->isEnabled() && automation->Schedule.RunSyncEveryMinEnabled);
   }
-  for (const SettingsText& entry : kSettingsTexts) SetEditText(form_.Control<QLineEdit>(entry.Name), settings.*entry.Field);
 
   const bool expand = options.CompressExpand == engine::CompressDirection::ExpandSource;
   SetChecked(form_.Control<QRadioButton>("CompressTarget"), !expand);

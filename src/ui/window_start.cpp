@@ -15,6 +15,7 @@
 #include "automation/auto_start.h"
 #include "automation/automation_context.h"
 #include "automation/monitor.h"
+#include "automation/schedule.h"
 #include "engine/console_host.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
@@ -113,6 +114,14 @@ bool DisplayReachable() {
 
 int ParkedLeft(int screenWidth) { return screenWidth + 500; }
 
+void ApplyLoadedSchedule(automation::AutomationContext& automation, const settings::SettingsState& settings) {
+  // The seconds and the minutes first, so that each box's handler sees its number.
+  automation.Schedule.PoleSecs = settings.PoleSecs;
+  automation::SetPoleEvery(automation, settings.PoleEvery);
+  automation.Schedule.RunSyncEveryMin = settings.RunSyncEveryMin;
+  automation::SetRunSyncSched(automation, settings.RunSyncSched);
+}
+
 void ApplyMonitorAtStart(automation::AutomationContext& automation, settings::SettingsState& settings) {
   if (settings.MonitorAtStart) {
     settings.MonitorSourceDriveCheck = true;
@@ -174,6 +183,13 @@ void WindowFrontend::Attach(const app::StartParts& parts, automation::StartServi
   context.QuietLevel = 1;
   settings::ReadProConfig(context, settings, parts.Fs, parts.DefaultConfig, parts.DefaultConfig);
   EmptyTempFolder();
+  ApplyLoadedSchedule(parts.Automation, settings);
+  // A configuration loaded by "-C" sets the schedule the same way.
+  const auto loadConfig = parts.Automation.LoadConfigFile;
+  parts.Automation.LoadConfigFile = [this, loadConfig](const std::string& path) {
+    if (loadConfig) loadConfig(path);
+    ApplyLoadedSchedule(parts_->Automation, parts_->Settings);
+  };
   form_ = std::make_unique<TMainSyncForm>(context, settings, parts.Fs, parts.DefaultConfig);
   host_.SetForm(form_.get());
   form_->SetAutomation(&parts.Automation);

@@ -31,6 +31,10 @@ class TMainSyncForm;
 // The left edge of a parked window: the screen's width plus 500.
 [[nodiscard]] int ParkedLeft(int screenWidth);
 
+// The schedule's boxes and numbers as a configuration load left them: each box checked runs its
+// handler, which arms the schedule (or shows the range message unless QuietLevel is 1).
+void ApplyLoadedSchedule(automation::AutomationContext& automation, const settings::SettingsState& settings);
+
 // A configuration saved with the monitor on asks the start to switch it on once: the box checked
 // (its click handler watching the source), the request cleared, no queued row running.
 void ApplyMonitorAtStart(automation::AutomationContext& automation, settings::SettingsState& settings);

@@ -19,6 +19,8 @@
 #include "automation/automation_context.h"
 #include "automation/change_queue.h"
 #include "automation/monitor.h"
+#include "automation/schedule.h"
+#include "automation/scheduler.h"
 #include "compression/compressed_sync.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
@@ -131,6 +133,15 @@ struct Window : engine::PanelRefresher, engine::BatchSource {
     grid.MarkSelectedRowChanged();
   }
   void UpdateBatchRunState() override { grid.UpdateBatchRunState(); }
+  // Closes the window with "Save Settings On Exit" checked and reads back what it saved.
+  settings::SettingsState SavedOnClose() {
+    settings.SaveSettingsOnExit = true;
+    form->close();
+    settings::SettingsState saved;
+    const std::string file = settings::DefaultConfigFilePath(tree.Root());
+    settings::ReadProConfig(context, saved, fs, file, file);
+    return saved;
+  }
   template <typename T>
   T* Get(const char* name) {
     T* control = form->Control<T>(name);
@@ -172,6 +183,7 @@ class MainSyncFormTest : public QObject {
   void AccessGuardKeepsTheWindow();
   void MonitorBoxIsTheMonitor();
   void RunCommandSaysWhatItDoes();
+  void ScheduleBoxIsTheSchedule();
 };
 
 void MainSyncFormTest::TwinExchangeEndsAfterOneRound() {
@@ -703,11 +715,7 @@ void MainSyncFormTest::MonitorBoxIsTheMonitor() {
   automation::SetMonitor(automation, true);
   w.form->Repaint(engine::Changed::Options);
   QVERIFY(box->isChecked());
-  w.settings.SaveSettingsOnExit = true;
-  w.form->close();
-  settings::SettingsState saved;
-  settings::ReadProConfig(w.context, saved, w.fs, settings::DefaultConfigFilePath(w.tree.Root()),
-                          settings::DefaultConfigFilePath(w.tree.Root()));
+  const settings::SettingsState saved = w.SavedOnClose();
   QVERIFY(saved.MonitorAtStart);
   automation::SetMonitor(automation, false);
   QVERIFY(watching(0));
@@ -751,6 +759,59 @@ void MainSyncFormTest::RunCommandSaysWhatItDoes() {
     QVERIFY2(w.Get<QLabel>("SyncSource")->styleSheet().contains(QStringLiteral("#d01010")) == c.sourceRed, c.caption);
     QVERIFY2(w.Get<QLabel>("SyncTarget")->styleSheet().contains(QStringLiteral("#d01010")) == c.targetRed, c.caption);
   }
+}
+
+void MainSyncFormTest::ScheduleBoxIsTheSchedule() {
+  Window w;
+  halvoren::testing::FixedClock clock;
+  automation::AutomationContext automation{w.context, clock, w.tree.Root()};
+  w.form->SetAutomation(&automation);
+  auto* box = w.Get<QCheckBox>("RunSyncSched");
+  auto* minutes = w.Get<QLineEdit>("RunSyncEveryMin");
+  const auto interval = [&] { return automation.Timers.Interval(automation::TimerId::Schedule); };
+
+  // A configuration saved with the schedule on arms it at start, quietly.
+  w.settings.RunSyncSched = true;
+  w.settings.RunSyncEveryMin = "7";
+  w.context.QuietLevel = 1;
+  ui::ApplyLoadedSchedule(automation, w.settings);
+  w.context.QuietLevel = 0;
+  w.form->Repaint(engine::Changed::Options);
+  QVERIFY(box->isChecked());
+  QCOMPARE(interval(), 7 * 60000);
+  QVERIFY(automation.Timers.Started(automation::TimerId::Schedule));
+  QVERIFY(!minutes->isEnabled());
+
+  // Unchecked, the timer stops and the minutes can be typed again.
+  box->click();
+  QVERIFY(!automation.Schedule.RunSyncSched);
+  QVERIFY(!automation.Timers.Started(automation::TimerId::Schedule));
+  QVERIFY(minutes->isEnabled());
+
+  // Typed minutes and a click arm it anew.
+  minutes->selectAll();
+  QTest::keyClicks(minutes, QStringLiteral("15"));
+  box->click();
+  QCOMPARE(interval(), 15 * 60000);
+
+  // Out of range: the range message, the field back at "0", the box unchecked.
+  box->click();
+  minutes->selectAll();
+  QTest::keyClicks(minutes, QStringLiteral("40000"));
+  QString shown;
+  AnswerNextBox(QMessageBox::Ok, &shown);
+  box->click();
+  QCOMPARE(shown, QStringLiteral("Value must be between 1 and 32767."));
+  QVERIFY(!box->isChecked());
+  QCOMPARE(minutes->text(), QStringLiteral("0"));
+
+  // What is saved is the schedule's state.
+  automation.Schedule.RunSyncEveryMin = "30";
+  automation::SetRunSyncSched(automation, true);
+  const settings::SettingsState saved = w.SavedOnClose();
+  QVERIFY(saved.RunSyncSched);
+  QCOMPARE(QString::fromStdString(saved.RunSyncEveryMin), QStringLiteral("30"));
+  w.form->SetAutomation(nullptr);
 }
 
 QTEST_MAIN(MainSyncFormTest)
