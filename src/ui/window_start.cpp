@@ -186,9 +186,9 @@ void WindowFrontend::Attach(const app::StartParts& parts, automation::StartServi
   ApplyLoadedSchedule(parts.Automation, settings);
   // A configuration loaded by "-C" sets the schedule the same way.
   const auto loadConfig = parts.Automation.LoadConfigFile;
-  parts.Automation.LoadConfigFile = [this, loadConfig](const std::string& path) {
+  parts.Automation.LoadConfigFile = [&automation = parts.Automation, &settings, loadConfig](const std::string& path) {
     if (loadConfig) loadConfig(path);
-    ApplyLoadedSchedule(parts_->Automation, parts_->Settings);
+    ApplyLoadedSchedule(automation, settings);
   };
   form_ = std::make_unique<TMainSyncForm>(context, settings, parts.Fs, parts.DefaultConfig);
   host_.SetForm(form_.get());
