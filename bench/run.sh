@@ -212,7 +212,7 @@ if [ "${BENCH_WINDOW:-0}" = 1 ] || [ "${BENCH_WINDOW:-0}" = only ]; then
   window_once() {  # window_once SRC DST MODE -> "wall cpu peak-KiB"
     local src=$1 dst=$2 mode=$3 t0 t1 rc=0
     rm -rf "$dst"; mkdir -p "$dst"; rm -f "$home/Halvoren.Log"; sync
-    local launch=(env "HALVOREN_HOME=$home")
+    local launch=()
     case $mode in
       console) launch=(env -u DISPLAY -u WAYLAND_DISPLAY "HALVOREN_HOME=$home" "$HALVOREN32" "$src" "$dst" AUTORUN) ;;
       window) launch=(env -u WAYLAND_DISPLAY "DISPLAY=$display" "HALVOREN_HOME=$home" "$HALVOREN32" "$src" "$dst" AUTORUN) ;;

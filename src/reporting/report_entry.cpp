@@ -78,13 +78,8 @@ ReportEntry FileEntry(std::string name, std::string folder, std::int64_t size, s
 }
 
 ReportEntry MarkedEntry(std::string name, std::string folder, DateForm mark, std::string reason, LineKind kind) {
-  ReportEntry entry;
-  entry.Kind = kind;
+  ReportEntry entry = FileEntry(std::move(name), std::move(folder), 0, 0, std::move(reason), kind);
   entry.Date = mark;
-  entry.HasSize = true;
-  entry.Name = std::move(name);
-  entry.Folder = std::move(folder);
-  entry.Reason = std::move(reason);
   return entry;
 }
 

@@ -189,17 +189,6 @@ void TOptionBinding::Connect() {
     auto* box = form_.Control<QCheckBox>(entry.Name);
     connect(box, &QCheckBox::toggled, this, [this, entry](bool checked) {
       form_.Settings().*entry.Field = checked;
-      // The monitor and schedule boxes are the monitor and the schedule: their click handlers
-      // start or end the watching threads and arm or stop the schedule timer.
-      if (automation::AutomationContext* automation = form_.Automation(); automation != nullptr) {
-        if (QLatin1String(entry.Name) == QLatin1String("MonitorSourceDriveCheck")) {
-          automation::SetMonitor(*automation, checked);
-        } else if (QLatin1String(entry.Name) == QLatin1String("RunSyncSched")) {
-          automation->Schedule.RunSyncEveryMin = form_.Settings().RunSyncEveryMin;
-          automation::SetRunSyncSched(*automation, checked);
-          form_.Repaint(engine::Changed::Options);
-        }
-      }
       if (QLatin1String(entry.Name) == QLatin1String("UseRAS")) {
         form_.EnableDialUpControls(checked);
         MarkRow(form_.Context());
@@ -209,13 +198,26 @@ void TOptionBinding::Connect() {
   for (const SettingsText& entry : kSettingsTexts) {
     auto* edit = form_.Control<QLineEdit>(entry.Name);
     connect(edit, &QLineEdit::textEdited, this,
-            [this, entry](const QString& text) {
-              form_.Settings().*entry.Field = Std(text);
-              if (QLatin1String(entry.Name) == QLatin1String("RunSyncEveryMin") && form_.Automation() != nullptr) {
-                form_.Automation()->Schedule.RunSyncEveryMin = Std(text);
-              }
-            });
+            [this, entry](const QString& text) { form_.Settings().*entry.Field = Std(text); });
   }
+  // The monitor and schedule boxes are the monitor and the schedule: their click handlers start
+  // or end the watching threads and arm or stop the schedule timer.
+  connect(form_.Control<QCheckBox>("MonitorSourceDriveCheck"), &QCheckBox::toggled, this, [this](bool checked) {
+    if (automation::AutomationContext* automation = form_.Automation(); automation != nullptr) {
+      automation::SetMonitor(*automation, checked);
+    }
+  });
+  connect(form_.Control<QCheckBox>("RunSyncSched"), &QCheckBox::toggled, this, [this](bool checked) {
+    if (automation::AutomationContext* automation = form_.Automation(); automation != nullptr) {
+      automation::SetRunSyncSched(*automation, checked);
+      form_.Repaint(engine::Changed::Options);
+    }
+  });
+  connect(form_.Control<QLineEdit>("RunSyncEveryMin"), &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (automation::AutomationContext* automation = form_.Automation(); automation != nullptr) {
+      automation->Schedule.RunSyncEveryMin = Std(text);
+    }
+  });
 
   // The direction and the speed are radio groups over one number each.
   const struct {

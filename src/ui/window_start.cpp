@@ -123,10 +123,7 @@ void ApplyLoadedSchedule(automation::AutomationContext& automation, const settin
 }
 
 void ApplyMonitorAtStart(automation::AutomationContext& automation, settings::SettingsState& settings) {
-  if (settings.MonitorAtStart) {
-    settings.MonitorSourceDriveCheck = true;
-    automation::SetMonitor(automation, true);
-  }
+  if (settings.MonitorAtStart) automation::SetMonitor(automation, true);
   settings.MonitorAtStart = false;
   automation.Queue.SetRunningRow(-1);
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/child_exit.h"
+#include "support/read_back.h"
 #include "support/temp_tree.h"
 
 extern char** environ;
@@ -29,28 +30,14 @@ namespace halvoren {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::HasLineStartingWith;
 using testing::LocalTime;
+using testing::ReadWhole;
+using testing::SplitLines;
 using testing::TempTree;
 
 constexpr auto kTimeout = 120s;
 constexpr std::int64_t kLargeFileSize = 300LL * 1024 * 1024;
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 std::string OnPath(const std::string& tool) {
   const char* path = std::getenv("PATH");
@@ -129,7 +116,7 @@ class WindowE2ETest : public ::testing::Test {
     close(fd);
     ASSERT_TRUE(WaitFor([&] { return ReadWhole(numberFile).find('\n') != std::string::npos; }, 20s))
         << ReadWhole(Tree.Path("xvfb.err"));
-    display_ = ":" + Lines(ReadWhole(numberFile)).front();
+    display_ = ":" + SplitLines(ReadWhole(numberFile)).front();
     Tree.AddFolder("home");
     Tree.AddFolder("runtime");
     std::filesystem::permissions(Tree.Path("runtime"), std::filesystem::perms::owner_all);
@@ -146,17 +133,12 @@ class WindowE2ETest : public ::testing::Test {
   }
 
   [[nodiscard]] std::string StatusPath() const { return Tree.Path("status.txt"); }
-  [[nodiscard]] std::vector<std::string> Statuses() const { return Lines(ReadWhole(StatusPath())); }
+  [[nodiscard]] std::vector<std::string> Statuses() const { return SplitLines(ReadWhole(StatusPath())); }
   [[nodiscard]] bool LastStatusIs(const std::string& text) const {
     const std::vector<std::string> lines = Statuses();
     return !lines.empty() && lines.back() == text;
   }
-  [[nodiscard]] bool StatusSeen(const std::string& head) const {
-    for (const std::string& line : Statuses()) {
-      if (line.rfind(head, 0) == 0) return true;
-    }
-    return false;
-  }
+  [[nodiscard]] bool StatusSeen(const std::string& head) const { return HasLineStartingWith(Statuses(), head); }
 
   bool StartProgram(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {HALVOREN32_PATH};
@@ -182,7 +164,7 @@ class WindowE2ETest : public ::testing::Test {
   std::string FocusWindow(const std::string& title) {
     std::string id;
     WaitFor([&] {
-      const std::vector<std::string> found = Lines(Xdo({"search", "--onlyvisible", "--name", "^" + title + "$"}));
+      const std::vector<std::string> found = SplitLines(Xdo({"search", "--onlyvisible", "--name", "^" + title + "$"}));
       if (found.empty()) return false;
       id = found.front();
       return true;
