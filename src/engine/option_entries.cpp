@@ -181,6 +181,11 @@ void SetOption(SyncContext& context, Option option, bool value) {
       *field = value;
       context.Controls.ListUnMatchedFiles = value;
       break;
+    case Option::UseCompression:
+      *field = value;
+      // The run command and its display say whether and which way the target is compressed.
+      if (value != was && context.Batch != nullptr) context.Batch->UpdateBatchRunState();
+      break;
     default:
       *field = value;
       break;
@@ -235,9 +240,12 @@ void SetOption(SyncContext& context, Option option, int value) {
     case Option::DeletionDelay:
       options.DeletionDelay = value < 0 ? 0 : value;
       break;
-    case Option::CompressExpand:
+    case Option::CompressExpand: {
+      const CompressDirection was = options.CompressExpand;
       options.CompressExpand = value == 1 ? CompressDirection::ExpandSource : CompressDirection::CompressTarget;
+      if (options.CompressExpand != was && context.Batch != nullptr) context.Batch->UpdateBatchRunState();
       break;
+    }
     case Option::CompressionSpeed:
       options.CompressionSpeed = value == 1   ? CompressionSpeedChoice::Maximum
                                  : value == 2 ? CompressionSpeedChoice::Fastest

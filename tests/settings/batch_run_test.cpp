@@ -174,11 +174,12 @@ TEST_F(BatchRunTest, TheSynchronizeButtonFollowsReplicationAndCompression) {
     SettingsFixture f;
     engine::SyncContext& context = f.Ctx();
     context.QuietLevel = 1;
+    // The batch run's state first: each option below runs the handler as its click does.
+    context.Options.RunBatchList = c.Checked;
+    f.Settings.Batch.RunBatchListEnabled = c.Enabled;
     SetOption(context, Option::ReplicateFolders, c.Replicate);
     SetOption(context, Option::UseCompression, c.Compression);
     SetOption(context, Option::CompressExpand, c.Expand ? 1 : 0);
-    context.Options.RunBatchList = c.Checked;
-    f.Settings.Batch.RunBatchListEnabled = c.Enabled;
     RunDisplay& display = f.Settings.Batch.Display;
     display.SyncButtonCaption = "as before";
     RunBatchListChanged(context, f.Settings, BatchRunCaller::Other);
@@ -306,6 +307,17 @@ TEST_F(BatchRunTest, ASettingsLoadWithAnActiveListLoadsItsFirstFileAgain) {
   EXPECT_FALSE(Ctx().Options.CheckArchive) << "row 1 is current";
   EXPECT_EQ(Ctx().SourceFolder, Tree.Path("src"));
   EXPECT_TRUE(Host.Boxes.empty());
+}
+
+// Compression switched on by a settings load, not a click, still changes what the run command
+// says.
+TEST_F(BatchRunTest, ASettingsLoadWithCompressionOnSaysSoOnTheRunCommand) {
+  WriteHomeFile("RU35Dav.CFG", "[Compression Options]\r\nUse Compression=1\r\nCompressExpand=1\r\n");
+  LoadStartupSettings(Ctx(), Settings, Faults, DefaultConfig());
+  const RunDisplay& display = Settings.Batch.Display;
+  EXPECT_EQ(display.SyncButtonCaption, "Expand &Source to Target");
+  EXPECT_EQ(display.SyncOptUseCompressionCaption, "Expand Source");
+  EXPECT_EQ(display.SyncSourceColour, Colour::Red);
 }
 
 }  // namespace
