@@ -74,7 +74,8 @@ TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsSta
       fs_(fs),
       defaultConfigFile_(std::move(defaultConfigFile)) {
   setObjectName(QStringLiteral("MainSyncForm"));
-  setWindowTitle(QStringLiteral("Halvoren Version 3.5"));
+  // The version of the build, the same that the about box and the package show.
+  setWindowTitle(QStringLiteral("Halvoren Version " HALVOREN_VERSION));
   BuildBands();
   BuildMenus();
   binding_ = new TOptionBinding(*this);

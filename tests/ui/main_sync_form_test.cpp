@@ -184,6 +184,7 @@ class MainSyncFormTest : public QObject {
   void MonitorBoxIsTheMonitor();
   void RunCommandSaysWhatItDoes();
   void ScheduleBoxIsTheSchedule();
+  void TitleAndAboutBoxShowThePackagesVersion();
 };
 
 void MainSyncFormTest::TwinExchangeEndsAfterOneRound() {
@@ -812,6 +813,19 @@ void MainSyncFormTest::ScheduleBoxIsTheSchedule() {
   QVERIFY(saved.RunSyncSched);
   QCOMPARE(QString::fromStdString(saved.RunSyncEveryMin), QStringLiteral("30"));
   w.form->SetAutomation(nullptr);
+}
+
+void MainSyncFormTest::TitleAndAboutBoxShowThePackagesVersion() {
+  Window w;
+  w.form->show();
+  QCOMPARE(w.form->windowTitle(), QStringLiteral("Halvoren Version " HALVOREN_PACKAGE_VERSION));
+  w.form->MenuItem("AboutHalvoren1")->trigger();
+  auto* about = w.form->findChild<QWidget*>(QStringLiteral("AboutBox"));
+  QVERIFY(about != nullptr);
+  auto* version = about->findChild<QLabel*>(QStringLiteral("Version"));
+  QVERIFY(version != nullptr);
+  QCOMPARE(version->text(), QStringLiteral("Version " HALVOREN_PACKAGE_VERSION));
+  about->close();
 }
 
 QTEST_MAIN(MainSyncFormTest)

@@ -212,7 +212,7 @@ class WindowE2ETest : public ::testing::Test {
   Process server_;
 };
 
-constexpr const char* kMainTitle = "Halvoren Version 3.5";
+constexpr const char* kMainTitle = "Halvoren Version " HALVOREN_VERSION;
 
 TEST_F(WindowE2ETest, SynchronizeByItsAccessKeyCopiesTheTreeAndWritesTheLog) {
   Tree.AddFile("Data/notes.txt", "first notes\n", LocalTime(2022, 4, 1));
