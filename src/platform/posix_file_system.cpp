@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -190,6 +191,40 @@ IoValue<FileHandle> OpenRegularAt(int dir, const char* name, int flags, mode_t m
     return {kNoHandle, error};
   }
   return {fd, 0};
+}
+
+// Opens a folder (links followed, as open does) whose path may be longer than PATH_MAX: the
+// path is handed over in pieces that fit, each relative to the folder the one before reached.
+int OpenFolderOfAnyLength(const std::string& path) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  if (path.size() < PATH_MAX) return open(path.c_str(), kFlags);
+  int dir = AT_FDCWD;
+  std::size_t start = 0;
+  for (;;) {
+    // A piece past the first never begins with '/': it would be taken from the root.
+    while (start > 0 && start < path.size() && path[start] == '/') ++start;
+    const bool last = path.size() - start < PATH_MAX;
+    std::size_t end = path.size();
+    if (!last) {
+      end = path.rfind('/', start + PATH_MAX - 2);
+      if (end == std::string::npos || end < start) {
+        if (dir != AT_FDCWD) close(dir);
+        errno = ENAMETOOLONG;
+        return -1;
+      }
+      ++end;  // the piece keeps its separator, so "/" alone stays the root
+    }
+    const std::string piece = path.substr(start, end - start);
+    const int next = openat(dir, piece.empty() ? "." : piece.c_str(), last ? kFlags : O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int saved = errno;
+    if (dir != AT_FDCWD) close(dir);
+    if (next < 0 || last) {
+      errno = saved;
+      return next;
+    }
+    dir = next;
+    start = end;
+  }
 }
 
 std::optional<struct timespec> TimeOfDos(std::uint32_t dosTime) {
@@ -470,8 +505,9 @@ class PosixFileSystem::Folders {
       how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
       how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
       const long fd = syscall(SYS_openat2, rootFd, rel.c_str(), &how, sizeof how);
-      if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
-      noOpenat2_ = true;
+      // A path past PATH_MAX fits no single call: it is taken folder by folder below.
+      if (fd >= 0 || (errno != ENOSYS && errno != ENAMETOOLONG)) return static_cast<int>(fd);
+      if (errno == ENOSYS) noOpenat2_ = true;
     }
     // One folder at a time, none of them followed when it is a link.
     int current = rootFd;
@@ -890,7 +926,7 @@ std::int64_t PosixFileSystem::FreeSpace(const std::string& path) {
 IoStatus PosixFileSystem::FlushFileSystem(const std::string& path) {
   NativePath native(path);
   if (!native.Found()) return {ENOENT};
-  const int fd = open(native.CStr(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = OpenFolderOfAnyLength(native.Str());
   if (fd < 0) return Failure();
   IoStatus result;
   if (syncfs(fd) != 0) result = Failure();
