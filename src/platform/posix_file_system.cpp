@@ -227,6 +227,22 @@ int OpenFolderOfAnyLength(const std::string& path) {
   }
 }
 
+// Gives the new file or folder `fd` the owner and group, or the group alone where the owner
+// cannot be given (only a privileged process gives things away). True when it carries the group
+// afterwards; else errno says why not.
+bool GiveOwner(int fd, std::uint32_t owner, std::uint32_t group) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  const auto uid = static_cast<uid_t>(owner);
+  const auto gid = static_cast<gid_t>(group);
+  // Mostly the new file is this process's own already.
+  if (st.st_uid == uid && st.st_gid == gid) return true;
+  if (fchown(fd, uid, gid) == 0) return true;
+  if (errno != EPERM && errno != EINVAL) return false;
+  if (st.st_gid == gid) return true;
+  return fchown(fd, static_cast<uid_t>(-1), gid) == 0;
+}
+
 std::optional<struct timespec> TimeOfDos(std::uint32_t dosTime) {
   const std::optional<std::int64_t> seconds = UnixFromDosTime(dosTime);
   if (!seconds) return std::nullopt;
@@ -733,10 +749,22 @@ IoStatus PosixFileSystem::RemoveFile(const std::string& path) {
   return Failure();
 }
 
-IoStatus PosixFileSystem::CreateFolder(const std::string& path, std::optional<std::uint32_t> mode) {
+IoStatus PosixFileSystem::CreateFolder(const std::string& path, std::optional<std::uint32_t> mode,
+                                       std::optional<Ownership> owner) {
   const Place place = folders_->Locate(path);
   if (place.Error != 0) return {place.Error};
-  const auto bits = static_cast<mode_t>(mode ? *mode & 0777 : 0777);
+  auto bits = static_cast<mode_t>(mode ? *mode & 0777 : 0777);
+  if (mode && owner) {
+    // Nobody else may enter the folder before it belongs to whom it is to belong.
+    if (mkdirat(place.DirFd, place.Name.c_str(), 0700) != 0) return Failure();
+    const int fd = openat(place.DirFd, place.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Failure();
+    if (!GiveOwner(fd, owner->Owner, owner->Group)) bits = static_cast<mode_t>(ForeignGroupBits(bits));
+    IoStatus result;
+    if (fchmod(fd, bits) != 0) result = Failure();
+    close(fd);
+    return result;
+  }
   if (mkdirat(place.DirFd, place.Name.c_str(), bits) != 0) return Failure();
   // mkdir narrows the bits by the umask (which cannot be read without a race); the folder is to
   // carry exactly the bits asked for.
@@ -826,12 +854,8 @@ IoStatus PosixFileSystem::SetPermissions(FileHandle handle, std::uint32_t mode) 
 }
 
 IoStatus PosixFileSystem::SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) {
-  // A new file already belongs to this process: one call fewer for nearly every copy.
-  static const uid_t ownUser = geteuid();
-  static const gid_t ownGroup = getegid();
-  if (static_cast<uid_t>(owner) == ownUser && static_cast<gid_t>(group) == ownGroup) return {};
-  if (fchown(handle, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0) return {};
-  return Failure();
+  if (GiveOwner(handle, owner, group)) return {};
+  return {errno != 0 ? errno : EPERM};
 }
 
 IoStatus PosixFileSystem::MarkPartial(FileHandle handle) {
