@@ -357,9 +357,12 @@ TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request) {
     // Owner first: a change of owner clears the set-id bits a mode change would have set. The
     // stored bits go on while the file is still writable; the final bits come last, before the
     // file gets a name, so it is never more open than the source.
-    (void)fs.SetOwner(temp.Handle(), status.Owner, status.Group);
+    // A copy left with another group than the source's must not give that group the rights
+    // the source gave its own.
+    const bool groupGiven = static_cast<bool>(fs.SetOwner(temp.Handle(), status.Owner, status.Group));
     (void)fs.SetNewFileAttributes(temp.Handle(), given & ~platform::kAttrReadOnly);
-    (void)fs.SetPermissions(temp.Handle(), platform::CopyPermissionBits(status.Mode, given));
+    const std::uint32_t bits = platform::CopyPermissionBits(status.Mode, given);
+    (void)fs.SetPermissions(temp.Handle(), groupGiven ? bits : platform::ForeignGroupBits(bits));
     (void)fs.SetFileDosTime(temp.Handle(), stampTime);
     int published = temp.Publish(targetExists);
     if (published == EEXIST && !targetExists) {
@@ -405,6 +408,12 @@ std::optional<std::uint32_t> TargetFolderMode(SyncContext& context) {
   auto folder = context.Fs.Stat(WithoutTrailingSlash(context.SourceFolder), false);
   if (!folder || folder.Value.Kind != platform::EntryKind::Directory) return std::nullopt;
   return (folder.Value.Mode & 0777) | 0700;
+}
+
+std::optional<platform::Ownership> TargetFolderOwner(SyncContext& context) {
+  auto folder = context.Fs.Stat(WithoutTrailingSlash(context.SourceFolder), false);
+  if (!folder || folder.Value.Kind != platform::EntryKind::Directory) return std::nullopt;
+  return platform::Ownership{folder.Value.Owner, folder.Value.Group};
 }
 
 std::string CopyTempName() {

@@ -7,10 +7,7 @@
 #include <string>
 
 #include "engine/delta_row.h"
-
-namespace halvoren::platform {
-class FileSystem;
-}
+#include "platform/file_system.h"
 
 namespace halvoren::engine {
 
@@ -56,6 +53,9 @@ struct CopyRequest {
 // synchronised (SourceFolder), with the owner's full access kept so that the run can fill it;
 // nullopt (the umask's default) when the source folder's bits cannot be read.
 [[nodiscard]] std::optional<std::uint32_t> TargetFolderMode(SyncContext& context);
+// The owner and group of that source folder, which such a target folder is given as far as
+// this process may (the group alone for an ordinary user); nullopt when they cannot be read.
+[[nodiscard]] std::optional<platform::Ownership> TargetFolderOwner(SyncContext& context);
 
 // 0 when the file can be opened (and no other program holds it locked for writing), else the
 // user's choice: 2 Ignore, 4 Abort.

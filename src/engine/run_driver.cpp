@@ -626,7 +626,7 @@ bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::
     parentReady = EnsureTargetFolder(context, originator, parent);
   }
   if (!parentReady) return fail();
-  auto created = context.Fs.CreateFolder(path, TargetFolderMode(context));
+  auto created = context.Fs.CreateFolder(path, TargetFolderMode(context), TargetFolderOwner(context));
   if (!created && created.Error != EEXIST) {
     context.WriteLogLine("Could not create folder: " + path, reporting::LogKind::AppErrorLine);
     // Without a message the run would end with "Done!" although this folder got nothing.

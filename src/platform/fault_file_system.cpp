@@ -154,9 +154,10 @@ IoStatus FaultFileSystem::RemoveFile(const std::string& path) {
   return ForwardingFileSystem::RemoveFile(path);
 }
 
-IoStatus FaultFileSystem::CreateFolder(const std::string& path, std::optional<std::uint32_t> mode) {
+IoStatus FaultFileSystem::CreateFolder(const std::string& path, std::optional<std::uint32_t> mode,
+                                       std::optional<Ownership> owner) {
   if (int error = Hit(FaultOp::CreateFolder, path)) return {error};
-  return ForwardingFileSystem::CreateFolder(path, mode);
+  return ForwardingFileSystem::CreateFolder(path, mode, owner);
 }
 
 IoStatus FaultFileSystem::RemoveFolder(const std::string& path) {

@@ -53,7 +53,8 @@ class FaultFileSystem : public ForwardingFileSystem {
   IoStatus Close(FileHandle handle) override;
   IoStatus Rename(const std::string& from, const std::string& to) override;
   IoStatus RemoveFile(const std::string& path) override;
-  IoStatus CreateFolder(const std::string& path, std::optional<std::uint32_t> mode = std::nullopt) override;
+  IoStatus CreateFolder(const std::string& path, std::optional<std::uint32_t> mode = std::nullopt,
+                        std::optional<Ownership> owner = std::nullopt) override;
   IoStatus RemoveFolder(const std::string& path) override;
   IoStatus SetFileDosTime(const std::string& path, std::uint32_t dosTime) override;
   IoStatus SetFileDosTime(FileHandle handle, std::uint32_t dosTime) override;

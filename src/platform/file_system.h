@@ -100,6 +100,18 @@ inline constexpr FileHandle kNoHandle = -1;
   return bits;
 }
 
+// The permission bits of a copy that could not be given its source's group: the group it got
+// in its place may do no more than anyone else may.
+[[nodiscard]] constexpr std::uint32_t ForeignGroupBits(std::uint32_t mode) {
+  return (mode & ~std::uint32_t{0070}) | (mode & 0070 & ((mode & 0007) << 3));
+}
+
+// Whom a new file or folder is to belong to: its source's owner and group.
+struct Ownership {
+  std::uint32_t Owner = 0;
+  std::uint32_t Group = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -147,9 +159,12 @@ class FileSystem {
   // Removes a file or a symbolic link (never what it points to).
   [[nodiscard]] virtual IoStatus RemoveFile(const std::string& path) = 0;
   // Creates a folder with exactly the permission bits `mode & 0777` (the umask does not narrow
-  // them); without a mode, 0777 under the umask.
+  // them); without a mode, 0777 under the umask. With a mode and `owner` it is private until it has
+  // been given the owner and group as SetOwner gives them, and when it did not get the group its
+  // bits are narrowed by ForeignGroupBits; that is no failure.
   [[nodiscard]] virtual IoStatus CreateFolder(const std::string& path,
-                                              std::optional<std::uint32_t> mode = std::nullopt) = 0;
+                                              std::optional<std::uint32_t> mode = std::nullopt,
+                                              std::optional<Ownership> owner = std::nullopt) = 0;
   // Removes an empty folder.
   [[nodiscard]] virtual IoStatus RemoveFolder(const std::string& path) = 0;
 
@@ -166,8 +181,10 @@ class FileSystem {
   [[nodiscard]] virtual IoValue<std::uint32_t> GetAttributes(const std::string& path) = 0;
   // Sets the permission bits (mode & 07777) of an open file.
   [[nodiscard]] virtual IoStatus SetPermissions(FileHandle handle, std::uint32_t mode) = 0;
-  // Gives a file this process has just created an owner and group (only a privileged process
-  // can give it away); nothing to do when they are this process's own.
+  // Gives a file this process has just created an owner and group. Only a privileged process
+  // can give a file away; where the owner cannot be given, the group alone is given (a group
+  // this process belongs to), as cp -p does. Fails when the file does not carry the group
+  // afterwards: then its group is another than the one asked for.
   [[nodiscard]] virtual IoStatus SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) = 0;
 
   // The mark of a file this program is still writing (the extended attribute

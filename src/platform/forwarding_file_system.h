@@ -37,8 +37,9 @@ class ForwardingFileSystem : public FileSystem {
   IoStatus Close(FileHandle handle) override { return inner_.Close(handle); }
   IoStatus Rename(const std::string& from, const std::string& to) override { return inner_.Rename(from, to); }
   IoStatus RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
-  IoStatus CreateFolder(const std::string& path, std::optional<std::uint32_t> mode = std::nullopt) override {
-    return inner_.CreateFolder(path, mode);
+  IoStatus CreateFolder(const std::string& path, std::optional<std::uint32_t> mode = std::nullopt,
+                        std::optional<Ownership> owner = std::nullopt) override {
+    return inner_.CreateFolder(path, mode, owner);
   }
   IoStatus RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }
   IoStatus SetFileDosTime(const std::string& path, std::uint32_t dosTime) override {

@@ -1,12 +1,11 @@
 #include "platform/paths.h"
 
-#include <climits>
-
 namespace halvoren::platform {
 
 std::string AddBackslash(const std::string& path) {
-  // An empty folder stays empty: it must never turn into the root of the file system.
-  if (path.empty() || path.size() > PATH_MAX - 1) return path;
+  // An empty folder stays empty: it must never turn into the root of the file system. A long
+  // path keeps its separator too: without it the next name would run into the folder's own.
+  if (path.empty()) return path;
   if (path.back() == '/') return path;
   return path + "/";
 }

@@ -5,8 +5,8 @@
 
 namespace halvoren::platform {
 
-// The path with a trailing separator, unless it is empty, already ends with one or is longer
-// than PATH_MAX - 1 bytes.
+// The path with a trailing separator, unless it is empty or already ends with one; of any
+// length (the file system reaches long paths through folder handles).
 [[nodiscard]] std::string AddBackslash(const std::string& path);
 // The path without trailing separators ("/" stays "/").
 [[nodiscard]] std::string WithoutTrailingSlash(std::string path);

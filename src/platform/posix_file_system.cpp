@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -190,6 +191,56 @@ IoValue<FileHandle> OpenRegularAt(int dir, const char* name, int flags, mode_t m
     return {kNoHandle, error};
   }
   return {fd, 0};
+}
+
+// Opens a folder (links followed, as open does) whose path may be longer than PATH_MAX: the
+// path is handed over in pieces that fit, each relative to the folder the one before reached.
+int OpenFolderOfAnyLength(const std::string& path) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  if (path.size() < PATH_MAX) return open(path.c_str(), kFlags);
+  int dir = AT_FDCWD;
+  std::size_t start = 0;
+  for (;;) {
+    // A piece past the first never begins with '/': it would be taken from the root.
+    while (start > 0 && start < path.size() && path[start] == '/') ++start;
+    const bool last = path.size() - start < PATH_MAX;
+    std::size_t end = path.size();
+    if (!last) {
+      end = path.rfind('/', start + PATH_MAX - 2);
+      if (end == std::string::npos || end < start) {
+        if (dir != AT_FDCWD) close(dir);
+        errno = ENAMETOOLONG;
+        return -1;
+      }
+      ++end;  // the piece keeps its separator, so "/" alone stays the root
+    }
+    const std::string piece = path.substr(start, end - start);
+    const int next = openat(dir, piece.empty() ? "." : piece.c_str(), last ? kFlags : O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int saved = errno;
+    if (dir != AT_FDCWD) close(dir);
+    if (next < 0 || last) {
+      errno = saved;
+      return next;
+    }
+    dir = next;
+    start = end;
+  }
+}
+
+// Gives the new file or folder `fd` the owner and group, or the group alone where the owner
+// cannot be given (only a privileged process gives things away). True when it carries the group
+// afterwards; else errno says why not.
+bool GiveOwner(int fd, std::uint32_t owner, std::uint32_t group) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  const auto uid = static_cast<uid_t>(owner);
+  const auto gid = static_cast<gid_t>(group);
+  // Mostly the new file is this process's own already.
+  if (st.st_uid == uid && st.st_gid == gid) return true;
+  if (fchown(fd, uid, gid) == 0) return true;
+  if (errno != EPERM && errno != EINVAL) return false;
+  if (st.st_gid == gid) return true;
+  return fchown(fd, static_cast<uid_t>(-1), gid) == 0;
 }
 
 std::optional<struct timespec> TimeOfDos(std::uint32_t dosTime) {
@@ -470,8 +521,9 @@ class PosixFileSystem::Folders {
       how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
       how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
       const long fd = syscall(SYS_openat2, rootFd, rel.c_str(), &how, sizeof how);
-      if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
-      noOpenat2_ = true;
+      // A path past PATH_MAX fits no single call: it is taken folder by folder below.
+      if (fd >= 0 || (errno != ENOSYS && errno != ENAMETOOLONG)) return static_cast<int>(fd);
+      if (errno == ENOSYS) noOpenat2_ = true;
     }
     // One folder at a time, none of them followed when it is a link.
     int current = rootFd;
@@ -697,10 +749,22 @@ IoStatus PosixFileSystem::RemoveFile(const std::string& path) {
   return Failure();
 }
 
-IoStatus PosixFileSystem::CreateFolder(const std::string& path, std::optional<std::uint32_t> mode) {
+IoStatus PosixFileSystem::CreateFolder(const std::string& path, std::optional<std::uint32_t> mode,
+                                       std::optional<Ownership> owner) {
   const Place place = folders_->Locate(path);
   if (place.Error != 0) return {place.Error};
-  const auto bits = static_cast<mode_t>(mode ? *mode & 0777 : 0777);
+  auto bits = static_cast<mode_t>(mode ? *mode & 0777 : 0777);
+  if (mode && owner) {
+    // Nobody else may enter the folder before it belongs to whom it is to belong.
+    if (mkdirat(place.DirFd, place.Name.c_str(), 0700) != 0) return Failure();
+    const int fd = openat(place.DirFd, place.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Failure();
+    if (!GiveOwner(fd, owner->Owner, owner->Group)) bits = static_cast<mode_t>(ForeignGroupBits(bits));
+    IoStatus result;
+    if (fchmod(fd, bits) != 0) result = Failure();
+    close(fd);
+    return result;
+  }
   if (mkdirat(place.DirFd, place.Name.c_str(), bits) != 0) return Failure();
   // mkdir narrows the bits by the umask (which cannot be read without a race); the folder is to
   // carry exactly the bits asked for.
@@ -790,12 +854,8 @@ IoStatus PosixFileSystem::SetPermissions(FileHandle handle, std::uint32_t mode) 
 }
 
 IoStatus PosixFileSystem::SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) {
-  // A new file already belongs to this process: one call fewer for nearly every copy.
-  static const uid_t ownUser = geteuid();
-  static const gid_t ownGroup = getegid();
-  if (static_cast<uid_t>(owner) == ownUser && static_cast<gid_t>(group) == ownGroup) return {};
-  if (fchown(handle, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0) return {};
-  return Failure();
+  if (GiveOwner(handle, owner, group)) return {};
+  return {errno != 0 ? errno : EPERM};
 }
 
 IoStatus PosixFileSystem::MarkPartial(FileHandle handle) {
@@ -890,7 +950,7 @@ std::int64_t PosixFileSystem::FreeSpace(const std::string& path) {
 IoStatus PosixFileSystem::FlushFileSystem(const std::string& path) {
   NativePath native(path);
   if (!native.Found()) return {ENOENT};
-  const int fd = open(native.CStr(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = OpenFolderOfAnyLength(native.Str());
   if (fd < 0) return Failure();
   IoStatus result;
   if (syncfs(fd) != 0) result = Failure();

@@ -60,8 +60,11 @@ class Program {
     }
     std::vector<std::string> argv;
     if (Unprivileged && geteuid() == 0) {
+      std::string groups;
+      for (const int group : Groups) groups += (groups.empty() ? "" : ",") + std::to_string(group);
       argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kUnprivilegedId),
-              "--regid=" + std::to_string(kUnprivilegedId), "--clear-groups", "--"};
+              "--regid=" + std::to_string(kUnprivilegedId), groups.empty() ? "--clear-groups" : "--groups=" + groups,
+              "--"};
     }
     argv.push_back(HALVOREN32_PATH);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -156,6 +159,8 @@ class Program {
   std::vector<std::string> Env;
   // Started as an unprivileged user when the tests run as root, so that permission bits count.
   bool Unprivileged = false;
+  // The supplementary groups of that user (none when empty).
+  std::vector<int> Groups;
 
   ~Program() {
     if (pid_ > 0) {

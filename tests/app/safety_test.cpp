@@ -308,5 +308,53 @@ TEST_F(SafetyTest, StoredAttributesAndPermissionsReachTheTarget) {
   }
 }
 
+// --- Owner and group of the copies of an ordinary user ------------------------------------------
+
+TEST_F(SafetyTest, AnOrdinaryUsersCopiesKeepTheirGroupOrItsRightsGo) {
+  if (geteuid() != 0) GTEST_SKIP() << "handing the source to another user needs root";
+  constexpr int kOtherUser = 4444;
+  constexpr int kHeldGroup = 5555;     // the running user is a member
+  constexpr int kForeignGroup = 6666;  // it is not
+  struct Entry {
+    const char* Path;
+    bool Folder;
+    int Group;
+    mode_t Mode;
+    int CopyGroup;
+    mode_t CopyMode;
+  };
+  const Entry entries[] = {
+      {"team", true, kHeldGroup, 0750, kHeldGroup, 0750},
+      {"team/plan.txt", false, kHeldGroup, 0640, kHeldGroup, 0640},
+      {"shared.txt", false, kHeldGroup, 0640, kHeldGroup, 0640},
+      // Read as anyone; the group the copy gets in its place may do no more than anyone.
+      {"public", true, kForeignGroup, 0775, testing::kUnprivilegedId, 0755},
+      {"public/notes.txt", false, kForeignGroup, 0664, testing::kUnprivilegedId, 0644},
+  };
+  for (const Entry& e : entries) {
+    if (e.Folder) Tree.AddFolder(std::string("Proj/") + e.Path);
+    else Tree.AddFile(std::string("Proj/") + e.Path, e.Path, kOld);
+  }
+  Tree.AddFolder("Backup");
+  const std::string handOver = HandToUnprivileged(Tree.Root());
+  if (!handOver.empty()) GTEST_SKIP() << handOver;
+  for (const Entry& e : entries) {
+    const std::string path = Tree.Path(std::string("Proj/") + e.Path);
+    ASSERT_EQ(lchown(path.c_str(), kOtherUser, static_cast<gid_t>(e.Group)), 0) << path;
+    ASSERT_EQ(chmod(path.c_str(), e.Mode), 0) << path;
+  }
+  Prog().Unprivileged = true;
+  Prog().Groups = {kHeldGroup};
+
+  ASSERT_EQ(Run({"./Proj", "./Backup", "AUTORUN"}), 0) << Prog().Stderr();
+  for (const Entry& e : entries) {
+    struct stat st {};
+    ASSERT_EQ(lstat(Tree.Path(std::string("Backup/Proj/") + e.Path).c_str(), &st), 0) << e.Path;
+    EXPECT_EQ(st.st_uid, static_cast<uid_t>(testing::kUnprivilegedId)) << e.Path;
+    EXPECT_EQ(st.st_gid, static_cast<gid_t>(e.CopyGroup)) << e.Path;
+    EXPECT_EQ(st.st_mode & 07777, e.CopyMode) << e.Path;
+  }
+}
+
 }  // namespace
 }  // namespace halvoren

@@ -162,11 +162,13 @@ TEST_F(RunErrorTest, LogOnlyAndDiskFullReachTheOpenLog) {
 }
 
 TEST(AddBackslashTest, Table) {
-  std::string longPath(5000, 'a');
+  // A path longer than PATH_MAX keeps its separator too: without it the next name would run
+  // into the folder's own.
+  const std::string longPath = "/" + std::string(5000, 'a');
   struct Case {
     std::string In;
     std::string Out;
-  } cases[] = {{"/", "/"}, {"/a", "/a/"}, {"/a/", "/a/"}, {"", ""}, {longPath, longPath}};
+  } cases[] = {{"/", "/"}, {"/a", "/a/"}, {"/a/", "/a/"}, {"", ""}, {longPath, longPath + "/"}, {longPath + "/", longPath + "/"}};
   for (const Case& c : cases) EXPECT_EQ(AddBackslash(c.In), c.Out);
 }
 

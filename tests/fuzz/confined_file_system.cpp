@@ -56,9 +56,10 @@ IoStatus ConfinedFileSystem::RemoveFile(const std::string& path) {
   return Inner().RemoveFile(path);
 }
 
-IoStatus ConfinedFileSystem::CreateFolder(const std::string& path, std::optional<std::uint32_t> mode) {
+IoStatus ConfinedFileSystem::CreateFolder(const std::string& path, std::optional<std::uint32_t> mode,
+                                          std::optional<platform::Ownership> owner) {
   Change("creating a folder", path);
-  return Inner().CreateFolder(path, mode);
+  return Inner().CreateFolder(path, mode, owner);
 }
 
 IoStatus ConfinedFileSystem::RemoveFolder(const std::string& path) {

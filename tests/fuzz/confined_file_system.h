@@ -24,7 +24,8 @@ class ConfinedFileSystem : public platform::ForwardingFileSystem {
   platform::IoStatus LinkUnnamed(platform::FileHandle handle, const std::string& path) override;
   platform::IoStatus Rename(const std::string& from, const std::string& to) override;
   platform::IoStatus RemoveFile(const std::string& path) override;
-  platform::IoStatus CreateFolder(const std::string& path, std::optional<std::uint32_t> mode = std::nullopt) override;
+  platform::IoStatus CreateFolder(const std::string& path, std::optional<std::uint32_t> mode = std::nullopt,
+                        std::optional<platform::Ownership> owner = std::nullopt) override;
   platform::IoStatus RemoveFolder(const std::string& path) override;
   platform::IoStatus SetFileDosTime(const std::string& path, std::uint32_t dosTime) override;
   platform::IoStatus SetAttributes(const std::string& path, std::uint32_t attributes) override;

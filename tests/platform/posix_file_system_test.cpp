@@ -5,11 +5,13 @@
 #include <sys/xattr.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/dos_time.h"
+#include "support/deep_folders.h"
 #include "support/temp_tree.h"
 
 namespace halvoren::platform {
@@ -292,6 +294,36 @@ TEST(PosixRunRootsTest, BelowARootNoLinkIsFollowedAndTheRootItselfMayBeOne) {
     // Outside every root the old meaning stays: links along the path are followed.
     fs.SetRunRoots({});
     EXPECT_TRUE(fs.Stat(tree.Path("chosen/dst/a/f"), false));
+  }
+}
+
+TEST(PosixRunRootsTest, PathsLongerThanPathMaxBelowARoot) {
+  for (bool oneCall : {true, false}) {
+    SCOPED_TRACE(oneCall ? "openat2" : "folder by folder");
+    TempTree tree;
+    tree.AddFolder("dst");
+    testing::DeepFolders deep(tree.Path("dst"), testing::DeepFolders::ChainOfLength(tree.Path("dst"), 2 * PATH_MAX));
+    deep.AddFile("inner/f", "deep", 0);
+    ASSERT_GT(deep.Path("inner/f").size(), static_cast<std::size_t>(2 * PATH_MAX));
+    // A fresh file system has no folder handles kept: each path is resolved from the root.
+    PosixFileSystem fs(PosixFileSystem::Options{oneCall});
+    fs.SetRunRoots({tree.Path("dst")});
+    auto found = fs.Stat(deep.Path("inner/f"), false);
+    ASSERT_TRUE(found) << found.Error;
+    EXPECT_EQ(found.Value.Size, 4);
+    PosixFileSystem fresh(PosixFileSystem::Options{oneCall});
+    fresh.SetRunRoots({tree.Path("dst")});
+    auto listed = fresh.FindEntries(deep.Path("inner/"), "*.*", SearchOptions{});
+    ASSERT_TRUE(listed) << listed.Error;
+    ASSERT_EQ(listed.Value.size(), 1u);
+    EXPECT_EQ(listed.Value[0].Name, "f");
+    auto created = fs.CreateFolder(deep.Path("inner/made"));
+    EXPECT_TRUE(created) << created.Error;
+    EXPECT_TRUE(deep.IsFolder("inner/made"));
+    // The flush comes after the run has given up its roots.
+    fs.SetRunRoots({});
+    auto flushed = fs.FlushFileSystem(deep.Path("inner"));
+    EXPECT_TRUE(flushed) << flushed.Error;
   }
 }
 
