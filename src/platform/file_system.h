@@ -31,12 +31,16 @@ inline constexpr std::uint32_t kDosTimeFloor = 0x00210000;
 // Other: a symbolic link, FIFO, socket or device, returned only when asked for (deletions must
 // remove links themselves); it is never followed or opened.
 enum class EntryKind { File, Directory, Other };
+// What an Other entry is.
+enum class OtherKind { None, SymbolicLink, Fifo, Socket, Device };
 
 // One entry of a folder as read from a single status call (fstatat); symbolic links, FIFOs,
 // sockets and devices never become entries.
 struct DirEntry {
   std::string Name;
   EntryKind Kind = EntryKind::File;
+  // Set for EntryKind::Other only.
+  OtherKind Other = OtherKind::None;
   std::int64_t Size = 0;
   // Attribute bits. The read-only, hidden and directory bits always come from the status call
   // and the name; system and archive come from the stored bits when they were asked for

@@ -124,6 +124,14 @@ EntryKind KindOf(mode_t mode) {
   return EntryKind::Other;
 }
 
+OtherKind OtherKindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return OtherKind::SymbolicLink;
+  if (S_ISFIFO(mode)) return OtherKind::Fifo;
+  if (S_ISSOCK(mode)) return OtherKind::Socket;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return OtherKind::Device;
+  return OtherKind::None;
+}
+
 void SetEntryTime(DirEntry& entry, const struct stat& st) {
   entry.ModifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
   entry.ModifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
@@ -140,6 +148,7 @@ void SetEntryTime(DirEntry& entry, const struct stat& st) {
 DirEntry MakeEntry(std::string name, const struct stat& st, bool storedRead, std::optional<std::uint32_t> stored) {
   DirEntry entry;
   entry.Kind = KindOf(st.st_mode);
+  if (entry.Kind == EntryKind::Other) entry.Other = OtherKindOf(st.st_mode);
   entry.Size = entry.Kind == EntryKind::File ? static_cast<std::int64_t>(st.st_size) : 0;
   if (entry.Kind == EntryKind::Other) stored.reset();
   entry.StoredAttributesRead = storedRead && entry.Kind != EntryKind::Other;
