@@ -211,6 +211,13 @@ bool ListFolderFiles(SyncContext& context, Side side) {
       if (walking && !source && options.UseCompression && path == context.ArchiveName) continue;
 
       std::uint32_t fileTime = entry.DosTime;
+      if (entry.StatusError != 0) {
+        // Not a bad date: the file cannot be reached at all (a folder without search permission).
+        HandleRunError(context, MessageLabel("Could Not Read File:") + path + " (" + std::strerror(entry.StatusError) + ")",
+                       kErrorLogOnly);
+        complete = false;
+        continue;
+      }
       if (!entry.TimeValid) {
         HandleRunError(context, path + "  Date stamp is not valid!  Skipping file!.", kErrorLogOnly);
         complete = false;

@@ -57,6 +57,9 @@ struct DirEntry {
   std::uint32_t DosTime = 0;
   // False when the status call could not give the entry's time (the age query failed).
   bool TimeValid = true;
+  // The errno of a status call that failed (EACCES in a folder without search permission);
+  // 0 when the status was read. Such an entry carries no time, size or permission bits.
+  int StatusError = 0;
   // The file system the entry lies on (st_dev): deletions never cross into another one.
   std::uint64_t Device = 0;
   // Permission bits (st_mode & 07777) and owner, which copies carry over.

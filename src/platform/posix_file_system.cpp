@@ -568,9 +568,11 @@ IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& f
     if (fstatat(folderFd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       // Gone since the directory was read, or its status cannot be read: an entry whose kind
       // the directory told is listed without a time, anything else is passed over.
-      if (errno == ENOENT || (type != DT_REG && type != DT_DIR)) continue;
+      const int statusError = errno;
+      if (statusError == ENOENT || (type != DT_REG && type != DT_DIR)) continue;
       DirEntry entry;
       entry.Name = name;
+      entry.StatusError = statusError;
       entry.Kind = type == DT_DIR ? EntryKind::Directory : EntryKind::File;
       entry.Attributes = AttributesOf(name, S_IWUSR | (type == DT_DIR ? S_IFDIR : S_IFREG), std::nullopt);
       entry.TimeValid = false;

@@ -472,7 +472,13 @@ INSTANTIATE_TEST_SUITE_P(
                       tree.AddFile("Proj/secret.txt", "secret\n", LocalTime(2021, 3, 4));
                       chmod(tree.Path("Proj/secret.txt").c_str(), 0);
                     },
-                    "Could Not Read File:"}),
+                    "Could Not Read File:"},
+        MessageCase{"FolderWithoutSearchPermission", true,
+                    [](TempTree& tree) {
+                      tree.AddFile("Proj/locked/inside.txt", "inside\n", LocalTime(2021, 3, 4));
+                      chmod(tree.Path("Proj/locked").c_str(), 0644);
+                    },
+                    "Proj/locked/inside.txt (Permission denied)"}),
     LabelOf<MessageCase>);
 
 TEST_F(AppTest, FileDatedBefore1980GetsFirstDayOf1980) {
