@@ -201,9 +201,10 @@ bool ListFolderFiles(SyncContext& context, Side side) {
         continue;
       }
       // What a copy cut short left behind is no file of the user's: the run of its folder
-      // removes it. A user's file that only looks like one is listed like any other.
+      // removes it (a pre-sync report leaves it). A user's file that only looks like one is
+      // listed like any other.
       if (IsCopyLeftover(context.Fs, folder, entry.Name)) {
-        if (walking && !source) (void)context.Fs.RemoveFile(folder + entry.Name);
+        if (walking && !source && !context.State.PreSyncRun) (void)context.Fs.RemoveFile(folder + entry.Name);
         continue;
       }
       if (walking && source) ++context.Counters.TotalFileCount;
