@@ -214,7 +214,8 @@ bool ListFolderFiles(SyncContext& context, Side side) {
       std::uint32_t fileTime = entry.DosTime;
       if (entry.StatusError != 0) {
         // Not a bad date: the file cannot be reached at all (a folder without search permission).
-        HandleRunError(context, MessageLabel("Could Not Read File:") + path + " (" + std::strerror(entry.StatusError) + ")",
+        HandleRunError(context,
+                       MessageLabel("Could Not Read File:") + path + " (" + std::strerror(entry.StatusError) + ")",
                        kErrorLogOnly);
         complete = false;
         continue;

@@ -277,7 +277,8 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   SetOption(context, Option::IncludeSubFolderOption, profile.ReadBool(kFile, "IncludeSubFolderOption", true));
   // A limit that is no number of bytes would exclude every file without a word: it is refused,
   // and the limit stays as it was.
-  for (const auto& [key, option] : {std::pair{"MinFileSize", Option::MinFileSize}, std::pair{"MaxFileSize", Option::MaxFileSize}}) {
+  for (const auto& [key, option] :
+       {std::pair{"MinFileSize", Option::MinFileSize}, std::pair{"MaxFileSize", Option::MaxFileSize}}) {
     const std::string limit = profile.ReadString(kFile, key, "0");
     if (engine::SizeLimitValid(limit)) {
       SetOption(context, option, limit);
