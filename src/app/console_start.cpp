@@ -188,6 +188,25 @@ std::string SwitchValueProblem(const automation::StartPlan& plan) {
   return {};
 }
 
+// A size limit that is no number of bytes would exclude every file: neither a refused load nor
+// a batch row holding one may start a run.
+std::string SizeLimitProblem(const settings::SettingsState& settings, bool batchRun) {
+  if (!settings.RefusedSetting.empty()) return settings.RefusedSetting;
+  if (!batchRun) return {};
+  const settings::BatchGrid& grid = settings.Batch.Active;
+  for (int row = 1; row <= grid.DataRows(); ++row) {
+    for (const auto& [column, key] : {std::pair{settings::kColMinFileSize, "MinFileSize"},
+                                      std::pair{settings::kColMaxFileSize, "MaxFileSize"}}) {
+      const std::string limit = grid.Cell(row, column);
+      if (!engine::SizeLimitValid(limit)) {
+        return "batch row " + std::to_string(row) + ": " + key + " '" + limit +
+               "' is not a number of bytes (a whole number from 0 up)";
+      }
+    }
+  }
+  return {};
+}
+
 // Questions have their unattended answer; only the stop question is ever asked here (Ctrl-C or
 // SIGTERM is a confirmed stop), and printing it would ask the user something nobody answers.
 class UnattendedHost final : public engine::ConsoleHost {
@@ -447,6 +466,7 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
     (targetPanel ? context.TargetFolder : context.SourceFolder) = AbsoluteFolder(folder);
   };
   services.CheckBeforeRun = [&]() -> std::string {
+    if (std::string problem = SizeLimitProblem(settings, !plan.BatchFile.empty()); !problem.empty()) return problem;
     if (plan.BatchFile.empty()) {
       if (context.SourceFolder.empty() || context.TargetFolder.empty()) return "no folder pair to synchronise";
       return NestingProblem(context.SourceFolder, context.TargetFolder, context.Options.CreateSubFolder,

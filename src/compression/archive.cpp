@@ -518,9 +518,9 @@ ZipOutcome ZipArchive::Count(std::int64_t& count) {
   return outcome;
 }
 
-ZipOutcome ZipArchive::List() {
+ZipOutcome ZipArchive::List(bool removeLeftovers) {
   aborted_ = false;
-  RemoveLeftovers();
+  if (removeLeftovers) RemoveLeftovers();
   ZipOutcome outcome;
   if (!Exists()) {
     outcome.Status = ZipStatus::NoArchive;

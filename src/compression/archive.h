@@ -155,8 +155,9 @@ class ZipArchive {
   // The number of members; NoArchive when the file is missing.
   [[nodiscard]] ZipOutcome Count(std::int64_t& count);
   // Every member, in archive order, through OnListing; of members extracting to the same file name
-  // only the one used (see Duplicates) is listed.
-  [[nodiscard]] ZipOutcome List();
+  // only the one used (see Duplicates) is listed. `removeLeftovers` off leaves the folder as it
+  // is (a listing that must change nothing).
+  [[nodiscard]] ZipOutcome List(bool removeLeftovers = true);
   // The names of the members List would give; empty when the archive cannot be read.
   [[nodiscard]] std::vector<std::string> UsedMemberNames();
   // Adds the files at `paths` (full paths) under their last names, placed by MemberNamePlan: a

@@ -305,7 +305,8 @@ std::size_t FillListFromArchive(SyncContext& context, ZipComponent& zip, Side si
   };
   {
     ZipComponent::Running running(zip, archive);
-    const ZipOutcome outcome = archive.List();
+    // A pre-sync report changes nothing on any disk: the leftovers wait for a run.
+    const ZipOutcome outcome = archive.List(!context.State.PreSyncRun);
     ReportDuplicates(context, zip, outcome, context.ArchiveName);
     (void)ZipResult(context, outcome, "reading archive contents", &zip);
   }

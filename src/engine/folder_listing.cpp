@@ -34,6 +34,18 @@ bool SelectionNeedsStoredBits(const SyncOptions& options) {
   return !options.CheckArchive || !options.CheckSystem || !options.CheckHidden;
 }
 
+// How the sync log names an entry of the source that no run copies.
+const char* OtherKindText(platform::OtherKind kind) {
+  switch (kind) {
+    case platform::OtherKind::SymbolicLink: return "symbolic link";
+    case platform::OtherKind::Fifo: return "FIFO";
+    case platform::OtherKind::Socket: return "socket";
+    case platform::OtherKind::Device: return "device";
+    case platform::OtherKind::None: break;
+  }
+  return "special file";
+}
+
 // The source files' folded names: a source file of such a name (in any case) takes the target's
 // place, so a link standing there is no unmatched item.
 std::unordered_set<std::string> FoldedSourceNames(const SyncContext& context) {
@@ -140,8 +152,12 @@ bool ListFolderFiles(SyncContext& context, Side side) {
   // replicating walk returns them, as unmatched items to remove.
   const bool unmatchedOthers = !source && walking && options.ReplicateFolders && options.DeleteUnmatched &&
                                context.ReportCollects(reporting::kUnMatched);
-  search.IncludeOtherKinds = unmatchedOthers;
+  // A walk never copies the links, FIFOs, sockets and devices of its source, and says so in
+  // its log, once per entry, so that a user can see what the run left out.
+  const bool logOthers = source && walking;
+  search.IncludeOtherKinds = unmatchedOthers || logOthers;
   std::optional<std::unordered_set<std::string>> sourceNames;
+  std::unordered_set<std::string> othersLogged;
 
   std::string previous;
   bool first = true;
@@ -171,6 +187,10 @@ bool ListFolderFiles(SyncContext& context, Side side) {
       if (PollStop(context) > 0) break;
       if (entry.Kind == platform::EntryKind::Directory) continue;
       if (entry.Kind == platform::EntryKind::Other) {
+        if (logOthers && othersLogged.insert(entry.Name).second) {
+          context.WriteLogLine("Not copied (" + std::string(OtherKindText(entry.Other)) + "): " + folder + entry.Name,
+                               reporting::LogKind::PlainLine);
+        }
         // Built at the first such entry, so a listing without links costs nothing.
         if (unmatchedOthers && !sourceNames) sourceNames = FoldedSourceNames(context);
         if (unmatchedOthers && !sourceNames->contains(platform::FoldCase(entry.Name))) {
@@ -181,9 +201,10 @@ bool ListFolderFiles(SyncContext& context, Side side) {
         continue;
       }
       // What a copy cut short left behind is no file of the user's: the run of its folder
-      // removes it. A user's file that only looks like one is listed like any other.
+      // removes it (a pre-sync report leaves it). A user's file that only looks like one is
+      // listed like any other.
       if (IsCopyLeftover(context.Fs, folder, entry.Name)) {
-        if (walking && !source) (void)context.Fs.RemoveFile(folder + entry.Name);
+        if (walking && !source && !context.State.PreSyncRun) (void)context.Fs.RemoveFile(folder + entry.Name);
         continue;
       }
       if (walking && source) ++context.Counters.TotalFileCount;
@@ -191,6 +212,14 @@ bool ListFolderFiles(SyncContext& context, Side side) {
       if (walking && !source && options.UseCompression && path == context.ArchiveName) continue;
 
       std::uint32_t fileTime = entry.DosTime;
+      if (entry.StatusError != 0) {
+        // Not a bad date: the file cannot be reached at all (a folder without search permission).
+        HandleRunError(context,
+                       MessageLabel("Could Not Read File:") + path + " (" + std::strerror(entry.StatusError) + ")",
+                       kErrorLogOnly);
+        complete = false;
+        continue;
+      }
       if (!entry.TimeValid) {
         HandleRunError(context, path + "  Date stamp is not valid!  Skipping file!.", kErrorLogOnly);
         complete = false;

@@ -11,6 +11,7 @@
 #include "engine/file_copy.h"
 #include "engine/folder_listing.h"
 #include "engine/folder_pass.h"
+#include "engine/scoped_value.h"
 #include "engine/stop_and_errors.h"
 #include "engine/unmatched.h"
 #include "platform/mounts.h"
@@ -207,6 +208,7 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
   RunState& state = context.State;
   RunCounters& counters = context.Counters;
   const bool preReport = originator == Originator::PreReportButton;
+  ScopedValue<bool> reportOnly(state.PreSyncRun, preReport);
 
   if (!(context.Options.RunBatchList && context.Batch != nullptr)) {
     // Called without the command, the run still refuses a pair it cannot synchronise safely.

@@ -63,6 +63,9 @@ struct RunState {
   // a pre-sync report.
   std::string AddCaption = "Added:";
   std::string UpdateCaption = "Updated:";
+  // While a pre-sync report runs: it only reports, and changes nothing on any disk, not even
+  // the leftovers of earlier runs.
+  bool PreSyncRun = false;
   // Folders remembered by a run to put the panels back at its end.
   std::string RunStartSource;
   std::string RunStartTarget;

@@ -103,6 +103,17 @@ std::int64_t SizeLimitValue(const std::string& limit) {
   return value;
 }
 
+bool SizeLimitValid(const std::string& limit) {
+  const std::size_t first = limit.find_first_not_of(' ');
+  if (first == std::string::npos) return true;
+  const std::size_t last = limit.find_last_not_of(' ');
+  if (limit[first] < '0' || limit[first] > '9') return false;
+  std::int64_t value = 0;
+  const char* end = limit.data() + last + 1;
+  auto [ptr, ec] = std::from_chars(limit.data() + first, end, value);
+  return ec == std::errc() && ptr == end;
+}
+
 std::uint32_t ParseTypedDate(const std::string& text) {
   int month = 0;
   int day = 0;

@@ -101,6 +101,10 @@ void RebuildExcludeList(SyncOptions& options);
 // the text holds (0 for text that is not a number).
 [[nodiscard]] bool SizeLimitActive(const std::string& limit);
 [[nodiscard]] std::int64_t SizeLimitValue(const std::string& limit);
+// A size limit text that means what it says: empty, or a whole number of bytes from 0 up that
+// fits 64 bits (blanks around it allowed). "10 MB", "-5" and an overflowing number are not: read
+// as a limit they would exclude every file.
+[[nodiscard]] bool SizeLimitValid(const std::string& limit);
 
 // A date typed as mm/dd/yy (two-digit years 80-99 are 1980-1999, 00-79 are 2000-2079; four
 // digits are taken as they are) as a packed DOS date at midnight; 0 when it is no date.

@@ -31,12 +31,16 @@ inline constexpr std::uint32_t kDosTimeFloor = 0x00210000;
 // Other: a symbolic link, FIFO, socket or device, returned only when asked for (deletions must
 // remove links themselves); it is never followed or opened.
 enum class EntryKind { File, Directory, Other };
+// What an Other entry is.
+enum class OtherKind { None, SymbolicLink, Fifo, Socket, Device };
 
 // One entry of a folder as read from a single status call (fstatat); symbolic links, FIFOs,
 // sockets and devices never become entries.
 struct DirEntry {
   std::string Name;
   EntryKind Kind = EntryKind::File;
+  // Set for EntryKind::Other only.
+  OtherKind Other = OtherKind::None;
   std::int64_t Size = 0;
   // Attribute bits. The read-only, hidden and directory bits always come from the status call
   // and the name; system and archive come from the stored bits when they were asked for
@@ -53,6 +57,9 @@ struct DirEntry {
   std::uint32_t DosTime = 0;
   // False when the status call could not give the entry's time (the age query failed).
   bool TimeValid = true;
+  // The errno of a status call that failed (EACCES in a folder without search permission);
+  // 0 when the status was read. Such an entry carries no time, size or permission bits.
+  int StatusError = 0;
   // The file system the entry lies on (st_dev): deletions never cross into another one.
   std::uint64_t Device = 0;
   // Permission bits (st_mode & 07777) and owner, which copies carry over.

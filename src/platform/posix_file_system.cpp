@@ -125,6 +125,14 @@ EntryKind KindOf(mode_t mode) {
   return EntryKind::Other;
 }
 
+OtherKind OtherKindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return OtherKind::SymbolicLink;
+  if (S_ISFIFO(mode)) return OtherKind::Fifo;
+  if (S_ISSOCK(mode)) return OtherKind::Socket;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return OtherKind::Device;
+  return OtherKind::None;
+}
+
 void SetEntryTime(DirEntry& entry, const struct stat& st) {
   entry.ModifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
   entry.ModifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
@@ -141,6 +149,7 @@ void SetEntryTime(DirEntry& entry, const struct stat& st) {
 DirEntry MakeEntry(std::string name, const struct stat& st, bool storedRead, std::optional<std::uint32_t> stored) {
   DirEntry entry;
   entry.Kind = KindOf(st.st_mode);
+  if (entry.Kind == EntryKind::Other) entry.Other = OtherKindOf(st.st_mode);
   entry.Size = entry.Kind == EntryKind::File ? static_cast<std::int64_t>(st.st_size) : 0;
   if (entry.Kind == EntryKind::Other) stored.reset();
   entry.StoredAttributesRead = storedRead && entry.Kind != EntryKind::Other;
@@ -611,9 +620,11 @@ IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& f
     if (fstatat(folderFd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       // Gone since the directory was read, or its status cannot be read: an entry whose kind
       // the directory told is listed without a time, anything else is passed over.
-      if (errno == ENOENT || (type != DT_REG && type != DT_DIR)) continue;
+      const int statusError = errno;
+      if (statusError == ENOENT || (type != DT_REG && type != DT_DIR)) continue;
       DirEntry entry;
       entry.Name = name;
+      entry.StatusError = statusError;
       entry.Kind = type == DT_DIR ? EntryKind::Directory : EntryKind::File;
       entry.Attributes = AttributesOf(name, S_IWUSR | (type == DT_DIR ? S_IFDIR : S_IFREG), std::nullopt);
       entry.TimeValid = false;

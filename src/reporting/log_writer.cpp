@@ -108,10 +108,15 @@ void LogWriter::WriteLogLine(const std::string& rawText, int kind, bool runStopp
 void LogWriter::ApplyLogSizeLimit() {
   const std::int64_t limit = options_.MaxLogFileSize;
   if (limit <= 0) return;
-  for (const std::string* name : {&options_.LogFileName, &options_.PreReportFileName}) {
+  const std::pair<const std::string*, const char*> logs[] = {{&options_.LogFileName, kSyncLogFallback},
+                                                              {&options_.PreReportFileName, kPreSyncFallback}};
+  for (const auto& [configured, fallback] : logs) {
+    // Only the file the log is written to: the configured name with ".Log" forced on it, so a
+    // name such as "notes.txt" or the program's own never makes the limit delete that file.
+    const std::string name = FixLogName(*configured, fallback);
     // The names come from settings files; one that climbs out of the log folder names no log.
-    if (LeavesFolder(*name)) continue;
-    const std::string path = logFolder_ + *name;
+    if (LeavesFolder(name)) continue;
+    const std::string path = logFolder_ + name;
     auto entry = fs_.Stat(path, false);
     if (!entry || entry.Value.Kind != platform::EntryKind::File) continue;  // unmeasurable: size 0
     if (entry.Value.Size > limit) (void)fs_.RemoveFile(path);

@@ -64,7 +64,8 @@ class LogWriter {
                     const FileLineColumns& columns = {});
 
   // The log size limit applied at configuration load: a log longer than MaxLogFileSize is
-  // deleted; a limit of 0 or less leaves every log alone.
+  // deleted; a limit of 0 or less leaves every log alone. A log is the file an open writes to
+  // (FixLogName of the configured name), never a file named only by the configuration.
   void ApplyLogSizeLimit();
 
   [[nodiscard]] int LogOpen() const { return logOpen_; }

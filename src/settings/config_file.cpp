@@ -209,6 +209,11 @@ void WriteLists(SyncContext& context, SettingsState& settings, ProfileFile& prof
   }
 }
 
+std::string SizeLimitRefusal(const std::string& key, const std::string& value, const std::string& path) {
+  return "Size limit not loaded: " + key + " '" + value + "' in " + path +
+         " is not a number of bytes (a whole number from 0 up)";
+}
+
 std::string PackedDateText(std::uint32_t packed) { return std::to_string(static_cast<std::int32_t>(packed)); }
 
 }  // namespace
@@ -220,6 +225,7 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   const ProfileFile profile = ProfileFile::Load(fs, path);
   const bool isDefault = path == defaultConfigFile;
   reporting::LogOptions& log = context.LogOptions;
+  settings.RefusedSetting.clear();
 
   if (fromMainWindow && isDefault) {
     settings.MainLeft = profile.ReadInteger(kApplication, "MainLeft", 50);
@@ -269,8 +275,19 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   SetOption(context, Option::UpdateFilesOption, profile.ReadBool(kFile, "UpdateFilesOption", true));
   SetOption(context, Option::AddFilesOption, profile.ReadBool(kFile, "AddFilesOption", true));
   SetOption(context, Option::IncludeSubFolderOption, profile.ReadBool(kFile, "IncludeSubFolderOption", true));
-  SetOption(context, Option::MinFileSize, profile.ReadString(kFile, "MinFileSize", "0"));
-  SetOption(context, Option::MaxFileSize, profile.ReadString(kFile, "MaxFileSize", "0"));
+  // A limit that is no number of bytes would exclude every file without a word: it is refused,
+  // and the limit stays as it was.
+  for (const auto& [key, option] :
+       {std::pair{"MinFileSize", Option::MinFileSize}, std::pair{"MaxFileSize", Option::MaxFileSize}}) {
+    const std::string limit = profile.ReadString(kFile, key, "0");
+    if (engine::SizeLimitValid(limit)) {
+      SetOption(context, option, limit);
+      continue;
+    }
+    const std::string refusal = SizeLimitRefusal(key, limit, path);
+    if (settings.RefusedSetting.empty()) settings.RefusedSetting = refusal;
+    (void)context.Ui.ShowMessage(refusal, engine::BoxKind::Warning, engine::Buttons::Ok, engine::kMrOk);
+  }
 
   ReadLists(context, settings, profile);
 

@@ -185,6 +185,11 @@ struct SettingsState {
   // Enabled state of the "Today" command of the From-To date mode.
   bool TodayFromEnabled = false;
 
+  // What the last configuration load refused to take (a size limit that is no number of bytes),
+  // as the message it showed; empty when it took everything. An unattended run does not start
+  // on such a load.
+  std::string RefusedSetting;
+
   BatchState Batch;
 
   // Points a folder panel at a folder (the dial-up layer dials first when needed) and returns

@@ -472,7 +472,13 @@ INSTANTIATE_TEST_SUITE_P(
                       tree.AddFile("Proj/secret.txt", "secret\n", LocalTime(2021, 3, 4));
                       chmod(tree.Path("Proj/secret.txt").c_str(), 0);
                     },
-                    "Could Not Read File:"}),
+                    "Could Not Read File:"},
+        MessageCase{"FolderWithoutSearchPermission", true,
+                    [](TempTree& tree) {
+                      tree.AddFile("Proj/locked/inside.txt", "inside\n", LocalTime(2021, 3, 4));
+                      chmod(tree.Path("Proj/locked").c_str(), 0644);
+                    },
+                    "Proj/locked/inside.txt (Permission denied)"}),
     LabelOf<MessageCase>);
 
 TEST_F(AppTest, FileDatedBefore1980GetsFirstDayOf1980) {
@@ -507,6 +513,20 @@ TEST_P(StartFailureTest, CouldNotStartEndsWithStatusThree) {
   Tree.AddFile("home/PLAIN.CFG", "[File Options]\nDeleteUnmatched=1\n");
   Tree.AddFile("home/DEL.CFG", "[Misc Options]\nCompile Date=April 14, 1997\n[File Options]\nDeleteUnmatched=1\n"
                                "ReplicateFolders=4294967296\n");
+  for (const auto& [name, line] : {std::pair{"MB", "MaxFileSize=10 MB"}, std::pair{"NEG", "MinFileSize=-5"},
+                                   std::pair{"HUGE", "MaxFileSize=99999999999999999999"}}) {
+    Tree.AddFile(std::string("home/") + name + ".CFG",
+                 std::string("[Misc Options]\nCompile Date=April 14, 1997\n[File Options]\n") + line + "\n");
+  }
+  std::vector<std::string> cells(33);
+  cells[0] = "1";
+  cells[2] = ">";
+  cells[1] = Tree.Path("Proj");
+  cells[3] = Tree.Path("Backup");
+  cells[15] = "10 MB";
+  std::string sizeRow;
+  for (const std::string& cell : cells) sizeRow += (sizeRow.empty() ? "" : "\t") + cell;
+  Tree.AddFile("home/SIZE.SNC", "Nightly\r\n" + sizeRow + "\r\n");
   Tree.AddFile("home/FLAT.CFG", "[Misc Options]\nCompile Date=April 14, 1997\n[File Options]\nDeleteUnmatched=1\n"
                                 "CreateSubFolderOption=0\n");
   std::vector<std::string> arguments;
@@ -555,7 +575,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StartFailure{"SourceInsideTargetWithReplication", {"DST/inside", "DST", "PRESYNC", "-C:DEL.CFG"},
                                    "the target is the source folder itself"},
                       StartFailure{"SourceInsideTargetNoSubFolder", {"DST/inside", "DST", "AUTORUN", "-C:FLAT.CFG"},
-                                   "the source lies inside the target folder"}),
+                                   "the source lies inside the target folder"},
+                      StartFailure{"SizeLimitWithUnit", {"SRC", "DST", "AUTORUN", "-C:MB.CFG"}, "MaxFileSize '10 MB'"},
+                      StartFailure{"SizeLimitNegative", {"SRC", "DST", "PRESYNC", "-C:NEG.CFG"}, "MinFileSize '-5'"},
+                      StartFailure{"SizeLimitTooLarge", {"SRC", "DST", "-X", "-C:HUGE.CFG"},
+                                   "MaxFileSize '99999999999999999999'"},
+                      StartFailure{"SizeLimitInABatchRow", {"SIZE.SNC", "AUTORUN"}, "batch row 1: MaxFileSize '10 MB'"}),
     LabelOf<StartFailure>);
 
 // A source whose copy takes long enough to be caught in the middle: one big file between small

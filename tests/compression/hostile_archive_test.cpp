@@ -257,8 +257,13 @@ TEST_F(HostileArchiveTest, TheTemporaryFileOfAKilledRewriteIsRemovedByTheNextRun
   (void)testing::MemberNames(Disk, archivePath);
   EXPECT_EQ(Tree.List("dst").size(), 4u);
 
-  // The next run of the folder lists its archive through the component.
+  // A pre-sync report lists the archive and leaves its folder and the note as they are.
   Tree.Remove("src/big.bin");
+  engine::SyncButtonClick(Ctx(), engine::Originator::PreReportButton);
+  EXPECT_EQ(Tree.List("dst"), left);
+  EXPECT_FALSE(std::filesystem::is_empty(notes));
+
+  // The next run of the folder lists its archive through the component.
   Run();
   EXPECT_THAT(Tree.List("dst"), UnorderedElementsAre("dst.ZIP", "dst.ZIP.backup", "dst.ZIP.Old123"));
   EXPECT_EQ(Tree.Read("dst/dst.ZIP"), archiveBefore);

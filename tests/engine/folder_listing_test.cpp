@@ -7,6 +7,7 @@
 #include "engine/folder_listing.h"
 #include "engine/file_copy.h"
 #include "engine/option_entries.h"
+#include "engine/run_driver.h"
 #include "engine/stop_and_errors.h"
 #include "engine_fixture.h"
 #include "platform/dos_time.h"
@@ -277,6 +278,24 @@ TEST_F(ListingTest, OnlyMarkedLeftoversArePassedOverAndTheRunRemovesThem) {
   EXPECT_THAT(Names(Ctx().TargetList), ::testing::UnorderedElementsAre("a.txt", ".hvpart-a.txt", unmarked));
   EXPECT_FALSE(Tree.Exists("dst/" + leftover)) << "the run of its folder removes it";
   EXPECT_EQ(Tree.Read("dst/" + unmarked), "mine too");
+}
+
+TEST_F(ListingTest, APreSyncReportLeavesLeftoversWhereTheyAre) {
+  Tree.AddFile("src/a.txt", "new", kNoon);
+  Tree.AddFolder("dst");
+  const std::string leftover = AddLeftover(Tree, Disk, "dst");
+  auto marked = Disk.HasPartialMark(Tree.Path("dst/" + leftover));
+  if (!marked && marked.Error == ENOTSUP) GTEST_SKIP() << "no extended attributes here";
+  Ctx().SourceFolder = Tree.Path("src");
+  Ctx().TargetFolder = Tree.Path("dst");
+  Ctx().Options.CreateSubFolder = false;
+  Ctx().Options.DisplayMessages = false;
+
+  SyncButtonClick(Ctx(), Originator::PreReportButton);
+  EXPECT_EQ(Tree.List("dst"), (std::vector<std::string>{leftover})) << "a report changes nothing";
+  EXPECT_FALSE(Ctx().State.PreSyncRun);
+  SyncButtonClick(Ctx(), Originator::SyncButton);
+  EXPECT_EQ(Tree.List("dst"), (std::vector<std::string>{"a.txt"})) << "the run itself removes it";
 }
 
 TEST_F(ListingTest, SourceListsLookAlikesAndKeepsLeftovers) {

@@ -41,6 +41,16 @@ TEST(SizeLimitTest, FirstDigitZeroMeansNoLimit) {
   }
 }
 
+TEST(SizeLimitTest, ValidOnlyAsAWholeNumberOfBytes) {
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {"", true},          {"0", true},          {"0100", true},        {" 512 ", true},
+      {"9223372036854775807", true},             {"9223372036854775808", false},
+      {"10 MB", false},    {"-5", false},        {"+5", false},         {"1.5", false},
+      {"0x10", false},     {"1 000", false},     {"  ", true},
+  };
+  for (const auto& [text, valid] : cases) EXPECT_EQ(SizeLimitValid(text), valid) << "'" << text << "'";
+}
+
 TEST(TypedDateTest, TwoDigitYearsAndBadDates) {
   EXPECT_EQ(ParseTypedDate("01/01/80"), 0x00210000u);
   EXPECT_EQ(platform::UnpackDosDateTime(ParseTypedDate("12/31/79")).Year, 2079);

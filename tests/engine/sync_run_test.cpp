@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
@@ -15,6 +16,7 @@
 #include "engine_fixture.h"
 #include "platform/mounts.h"
 #include "support/lock_holder.h"
+#include "support/read_back.h"
 #include "reporting/report_lists.h"
 
 namespace halvoren::engine {
@@ -190,6 +192,37 @@ TEST_F(SyncRunTest, PreSyncReportListsButDeletesNothing) {
   EXPECT_FALSE(Tree.Exists("Backup/Proj/keep.txt"));
   EXPECT_EQ(Page(reporting::kUnMatched).size(), 1u);
   EXPECT_NE(Home.Read("PreSync.Log").find("Pre-Synchronization Report Completed: "), std::string::npos);
+}
+
+// Nothing of the source is left out without a word: each link, FIFO, socket and device is one
+// line of the log, with its name escaped like every name there, and the run is still done.
+TEST_F(SyncRunTest, EntriesThatAreNeverCopiedAreNamedInTheLog) {
+  Tree.AddFile("Proj/a.txt", "a", kT);
+  Tree.AddSymlink("Proj/link.txt", "a.txt");
+  Tree.AddSymlink("Proj/sub/up", Tree.Path("Proj"));
+  Tree.AddSymlink("Proj/odd\nname", "a.txt");
+  Tree.AddFifo("Proj/pipe");
+  Tree.AddSocket("Proj/sock");
+  const bool device = Tree.AddDevice("Proj/null");
+  // Two wildcards that both match every name: still one line per entry.
+  Ctx().Options.IncludeString = "*.*;*";
+  std::vector<std::string> expected = {
+      "Not copied (symbolic link): " + Tree.Path("Proj/link.txt"),
+      "Not copied (symbolic link): " + Tree.Path("Proj/sub/up"),
+      "Not copied (symbolic link): " + Tree.Path("Proj/") + "odd\\nname",
+      "Not copied (FIFO): " + Tree.Path("Proj/pipe"),
+      "Not copied (socket): " + Tree.Path("Proj/sock"),
+  };
+  if (device) expected.push_back("Not copied (device): " + Tree.Path("Proj/null"));
+
+  EXPECT_EQ(SyncButtonClick(Ctx(), Originator::SyncButton), RunOutcome::Done);
+  EXPECT_EQ(Ctx().StatusText, "Done!");
+  std::vector<std::string> notCopied;
+  for (const std::string& line : testing::SplitLines(Log())) {
+    if (line.rfind("Not copied", 0) == 0) notCopied.push_back(line);
+  }
+  EXPECT_THAT(notCopied, ::testing::UnorderedElementsAreArray(expected));
+  EXPECT_EQ(Tree.List("Backup/Proj"), (std::vector<std::string>{"a.txt"})) << "a folder holding only a link stays out";
 }
 
 TEST_F(SyncRunTest, FileInUseIsNotDeleted) {

@@ -133,14 +133,26 @@ TEST_F(FindEntriesTest, LinksAndSpecialFilesOnlyWhenAskedFor) {
   ASSERT_TRUE(plain);
   for (const char* name : {"link.doc", "dirlink", "pipe.doc"}) EXPECT_EQ(Find(plain.Value, name), nullptr) << name;
 
+  tree_.AddSocket("socket.doc");
+  const bool device = tree_.AddDevice("null.doc");
   auto all = List("*", kAttrDirectory, true);
   ASSERT_TRUE(all);
-  for (const char* name : {"link.doc", "dirlink", "pipe.doc"}) {
+  const std::vector<std::pair<const char*, OtherKind>> others = {
+      {"link.doc", OtherKind::SymbolicLink},
+      {"dirlink", OtherKind::SymbolicLink},
+      {"pipe.doc", OtherKind::Fifo},
+      {"socket.doc", OtherKind::Socket},
+      {"null.doc", OtherKind::Device},
+  };
+  for (const auto& [name, kind] : others) {
+    if (!device && kind == OtherKind::Device) continue;
     const DirEntry* entry = Find(all.Value, name);
     ASSERT_NE(entry, nullptr) << name;
     EXPECT_EQ(entry->Kind, EntryKind::Other) << name;
+    EXPECT_EQ(entry->Other, kind) << name;
   }
   EXPECT_NE(Find(all.Value, "sub"), nullptr);
+  EXPECT_EQ(Find(all.Value, "sub")->Other, OtherKind::None);
 }
 
 TEST_F(FindEntriesTest, MissingFolderGivesAnErrorAndNothing) {

@@ -299,6 +299,38 @@ TEST_F(LogWriterTest, SizeLimitDeletesOnlyLogsLongerThanIt) {
   }
 }
 
+// The limit measures the file a run writes to, whose name has ".Log" forced on it, never a file
+// that only carries the configured name.
+TEST_F(LogWriterTest, SizeLimitMeasuresTheFileTheLogIsWrittenTo) {
+  struct Case {
+    const char* LogFileName;
+    const char* PreReportFileName;
+    std::vector<std::string> Deleted;
+    std::vector<std::string> Kept;
+  };
+  const std::vector<Case> cases = {
+      {"notes.txt", "NIGHT.SNC", {"notes.Log", "NIGHT.Log"}, {"notes.txt", "NIGHT.SNC"}},
+      {"Halvoren32", "", {"Halvoren32.Log", "PreSync.Log"}, {"Halvoren32"}},
+      {"", "RU35Dav.CFG", {"Halvoren.Log", "RU35Dav.Log"}, {"RU35Dav.CFG"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.LogFileName << " / " << c.PreReportFileName);
+    TempTree tree;
+    for (const auto* names : {&c.Deleted, &c.Kept}) {
+      for (const std::string& name : *names) tree.AddSizedFile(name, 200);
+    }
+    LogOptions options;
+    options.LogFileName = c.LogFileName;
+    options.PreReportFileName = c.PreReportFileName;
+    options.MaxLogFileSize = 100;
+    LogWriter log(fs_, tree.Root(), options);
+    log.ApplyLogSizeLimit();
+    for (const std::string& name : c.Deleted) EXPECT_FALSE(tree.Exists(name)) << name;
+    for (const std::string& name : c.Kept) EXPECT_TRUE(tree.Exists(name)) << name;
+    EXPECT_EQ(options.LogFileName, c.LogFileName) << "the load does not rename the log";
+  }
+}
+
 TEST_F(LogWriterTest, SizeLimitCountsAnUnmeasurableLogAsEmpty) {
   tree_.AddSizedFile("Halvoren.Log", 32001);
   tree_.AddSizedFile("PreSync.Log", 32001);

@@ -422,6 +422,52 @@ TEST_F(ConfigFileTest, ALoadLeavingDeletionOnKeepsTheUnmatchedList) {
   EXPECT_TRUE(f.Ctx().Controls.ListUnMatchedFiles);
 }
 
+// A size limit that is no number of bytes would exclude every file: the load refuses it with a
+// message naming the key, keeps the limit it had, and remembers the refusal until the next load.
+TEST_F(ConfigFileTest, ASizeLimitThatIsNoNumberOfBytesIsRefused) {
+  struct Case {
+    const char* Key;
+    const char* Value;
+    bool Taken;
+  } cases[] = {
+      {"MaxFileSize", "10 MB", false},
+      {"MinFileSize", "-5", false},
+      {"MaxFileSize", "99999999999999999999", false},
+      {"MinFileSize", "0x10", false},
+      {"MaxFileSize", "1048576", true},
+      {"MinFileSize", "200", true},
+      {"MaxFileSize", "0100", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Key << "=" << c.Value);
+    SettingsFixture f;
+    SetOption(f.Ctx(), Option::MinFileSize, "7");
+    SetOption(f.Ctx(), Option::MaxFileSize, "7000");
+    f.WriteHomeFile("SIZE.CFG", std::string("[File Options]\n") + c.Key + "=" + c.Value + "\n");
+    ReadConfigFile(f.Ctx(), f.Settings, f.Faults, f.Home.Path("SIZE.CFG"), false, f.DefaultConfig());
+    const engine::SyncOptions& o = f.Ctx().Options;
+    const std::string& loaded = std::string(c.Key) == "MinFileSize" ? o.MinFileSize : o.MaxFileSize;
+    const std::string& other = std::string(c.Key) == "MinFileSize" ? o.MaxFileSize : o.MinFileSize;
+    EXPECT_EQ(other, "0") << "the other key is missing: its default";
+    if (c.Taken) {
+      EXPECT_EQ(loaded, c.Value);
+      EXPECT_TRUE(f.Settings.RefusedSetting.empty());
+      EXPECT_TRUE(f.BoxTexts().empty());
+      continue;
+    }
+    EXPECT_EQ(loaded, std::string(c.Key) == "MinFileSize" ? "7" : "7000") << "the limit stays as it was";
+    ASSERT_EQ(f.BoxTexts().size(), 1u);
+    const std::string box = f.BoxTexts().front();
+    EXPECT_NE(box.find(std::string(c.Key) + " '" + c.Value + "'"), std::string::npos) << box;
+    EXPECT_NE(box.find(f.Home.Path("SIZE.CFG")), std::string::npos) << box;
+    EXPECT_EQ(f.Settings.RefusedSetting, box);
+
+    f.WriteHomeFile("GOOD.CFG", "[File Options]\nMaxFileSize=100\n");
+    ReadConfigFile(f.Ctx(), f.Settings, f.Faults, f.Home.Path("GOOD.CFG"), false, f.DefaultConfig());
+    EXPECT_TRUE(f.Settings.RefusedSetting.empty()) << "a later load that takes everything clears it";
+  }
+}
+
 TEST_F(ConfigFileTest, LogSizeLimitDeletesOnlyLongerLogs) {
   struct Case {
     const char* LogSize;

@@ -1,7 +1,10 @@
 #include "support/temp_tree.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -67,6 +70,34 @@ void TempTree::AddFifo(const std::string& relative) {
   fs::path path = Path(relative);
   fs::create_directories(path.parent_path());
   if (mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+}
+
+void TempTree::AddSocket(const std::string& relative) {
+  fs::path path = Path(relative);
+  fs::create_directories(path.parent_path());
+  // A socket address holds about 100 bytes of path: bind the name from inside its folder.
+  const int folder = open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string name = path.filename().string();
+  bool bound = folder >= 0 && here >= 0 && sock >= 0 && name.size() < sizeof address.sun_path;
+  if (bound) {
+    std::copy(name.begin(), name.end(), address.sun_path);
+    bound = fchdir(folder) == 0 && bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    (void)fchdir(here);
+  }
+  for (int fd : {folder, here, sock}) {
+    if (fd >= 0) close(fd);
+  }
+  if (!bound) throw std::runtime_error("socket bind failed");
+}
+
+bool TempTree::AddDevice(const std::string& relative) {
+  fs::path path = Path(relative);
+  fs::create_directories(path.parent_path());
+  return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
 }
 
 bool TempTree::SetAttributes(const std::string& relative, std::uint32_t attributes) {

@@ -26,6 +26,10 @@ class TempTree {
   void AddFolder(const std::string& relative);
   void AddSymlink(const std::string& relative, const std::string& target);
   void AddFifo(const std::string& relative);
+  // A listening-less Unix socket bound at the path.
+  void AddSocket(const std::string& relative);
+  // The character device 1,3 (null); false where making devices is refused (not root).
+  bool AddDevice(const std::string& relative);
   // Stores DOS attribute bits: read-only through the permission bits, the others in
   // user.DOSATTRIB. Returns false when the file system cannot store them.
   bool SetAttributes(const std::string& relative, std::uint32_t attributes);
