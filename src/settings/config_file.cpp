@@ -129,8 +129,9 @@ void ReadLists(SyncContext& context, SettingsState& settings, const ProfileFile&
   }
   if (std::find(batchFiles.begin(), batchFiles.end(), "") == batchFiles.end()) batchFiles.emplace_back();
   if (settings.Batch.Active.IsBatchItem(1)) {
+    // Row 1 is made current once the whole file is read (ReadConfigFile), so that what the
+    // file sets is what every row of the list starts from.
     RunBatchFile(context, settings, BatchSender::BatchFileLoadList, batchFiles.front());
-    (void)InitiateBatchItem(context, settings, 1);
     settings.BatchFileLoadIndex = 0;
     settings.BatchFileLoadText = batchFiles.front();
   } else {
@@ -272,6 +273,7 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   SetOption(context, Option::MinFileSize, profile.ReadString(kFile, "MinFileSize", "0"));
   SetOption(context, Option::MaxFileSize, profile.ReadString(kFile, "MaxFileSize", "0"));
 
+  const bool reloadsBatchList = settings.Batch.Active.IsBatchItem(1);
   ReadLists(context, settings, profile);
 
   settings.SortFileLists = profile.ReadBool(kApplication, "SortFileLists", false);
@@ -299,6 +301,8 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
     settings.RecentFolderVisible[n] = !caption.empty();
   }
   settings.RecentSeparatorVisible = settings.RecentFolderVisible[0];
+
+  if (reloadsBatchList) (void)InitiateBatchItem(context, settings, 1);
 }
 
 void ReadProConfig(SyncContext& context, SettingsState& settings, platform::FileSystem& fs, const std::string& path,
