@@ -274,6 +274,8 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   SetOption(context, Option::MaxFileSize, profile.ReadString(kFile, "MaxFileSize", "0"));
 
   const bool reloadsBatchList = settings.Batch.Active.IsBatchItem(1);
+  // The list's rows start from what this file sets, also when its batch file cannot be read again.
+  if (reloadsBatchList) settings.Batch.RowBase.reset();
   ReadLists(context, settings, profile);
 
   settings.SortFileLists = profile.ReadBool(kApplication, "SortFileLists", false);

@@ -362,32 +362,42 @@ TEST_F(BatchRunTest, EveryRowStartsFromTheOptionsTheListStartedWith) {
 }
 
 // A settings file loaded while a list is active: its values are what the list's rows start
-// from, not the values of the row shown before the load.
+// from, not the values of the row shown before the load, also when the list's file is gone.
 TEST_F(BatchRunTest, ASettingsLoadWithAnActiveListIsWhatItsRowsStartFrom) {
-  BatchRow deleting{};
-  deleting[kColRowNumber] = "1";
-  deleting[kColSource] = Tree.Path("src");
-  deleting[kColDirection] = ">";
-  deleting[kColTarget] = Tree.Path("dst");
-  deleting[kColAttributes] = "39";
-  deleting[kColDeleteUnmatched] = "-1";
-  BatchRow bare{};
-  bare[kColRowNumber] = "2";
-  bare[kColSource] = Tree.Path("src");
-  bare[kColDirection] = ">";
-  bare[kColTarget] = Tree.Path("dst");
-  WriteHomeFile("list.SNC", "A list\r\n" + FormatBatchLine(deleting) + "\r\n" + FormatBatchLine(bare) + "\r\n");
-  WriteHomeFile("night.CFG", "[Misc Options]\nCompile Date=April 14, 1997\n[Batch File List]\n0=" +
-                                 Home.Path("list.SNC") + "\n[File Options]\nDeleteUnmatched=0\n");
-  RunBatchFile(Ctx(), Settings, BatchSender::PaneOpen, Home.Path("list.SNC"));
-  ASSERT_EQ(InitiateBatchItem(Ctx(), Settings, 1), kBatchRowReady);
-  ASSERT_TRUE(Ctx().Options.DeleteUnmatched);
-  ASSERT_TRUE(LoadSettingsCommand(Ctx(), Settings, Faults, Home.Path("night.CFG"), DefaultConfig()));
-  EXPECT_EQ(Active().Selected, 1);
-  EXPECT_TRUE(Ctx().Options.DeleteUnmatched) << "row 1 is current with its own cells";
-  ASSERT_EQ(InitiateBatchItem(Ctx(), Settings, 2), kBatchRowReady);
-  EXPECT_FALSE(Ctx().Options.DeleteUnmatched);
-  EXPECT_FALSE(Ctx().Options.ListUnMatchedFiles);
+  for (const bool fileGone : {false, true}) {
+    SCOPED_TRACE(fileGone ? "the list's file is gone" : "the list's file is read again");
+    RunRows t;
+    BatchRow deleting{};
+    deleting[kColRowNumber] = "1";
+    deleting[kColSource] = t.Tree.Path("src");
+    deleting[kColDirection] = ">";
+    deleting[kColTarget] = t.Tree.Path("dst");
+    deleting[kColAttributes] = "39";
+    deleting[kColInclude] = "*.txt";
+    deleting[kColDeleteUnmatched] = "-1";
+    BatchRow bare{};
+    bare[kColRowNumber] = "2";
+    bare[kColSource] = t.Tree.Path("src");
+    bare[kColDirection] = ">";
+    bare[kColTarget] = t.Tree.Path("dst");
+    t.WriteHomeFile("list.SNC",
+                    "A list\r\n" + FormatBatchLine(deleting) + "\r\n" + FormatBatchLine(bare) + "\r\n");
+    t.WriteHomeFile("night.CFG", "[Misc Options]\nCompile Date=April 14, 1997\n[Batch File List]\n0=" +
+                                     t.Home.Path("list.SNC") +
+                                     "\n[Include Filter List]\n1=*.doc\n[File Options]\nDeleteUnmatched=0\n");
+    RunBatchFile(t.Ctx(), t.Settings, BatchSender::PaneOpen, t.Home.Path("list.SNC"));
+    ASSERT_EQ(InitiateBatchItem(t.Ctx(), t.Settings, 1), kBatchRowReady);
+    ASSERT_TRUE(t.Ctx().Options.DeleteUnmatched);
+    if (fileGone) t.Home.Remove("list.SNC");
+    ASSERT_TRUE(LoadSettingsCommand(t.Ctx(), t.Settings, t.Faults, t.Home.Path("night.CFG"), t.DefaultConfig()));
+    EXPECT_EQ(t.Active().Selected, 1);
+    EXPECT_TRUE(t.Ctx().Options.DeleteUnmatched) << "row 1 is current with its own cells";
+    EXPECT_EQ(t.Ctx().Options.IncludeString, "*.txt");
+    ASSERT_EQ(InitiateBatchItem(t.Ctx(), t.Settings, 2), kBatchRowReady);
+    EXPECT_FALSE(t.Ctx().Options.DeleteUnmatched);
+    EXPECT_FALSE(t.Ctx().Options.ListUnMatchedFiles);
+    EXPECT_EQ(t.Ctx().Options.IncludeString, "*.doc");
+  }
 }
 
 }  // namespace
