@@ -583,7 +583,9 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
   // A source folder the walk had to pass over takes the folders below it along.
   std::string skippedBelow;
   while (next < state.SourceDirList.size()) {
-    if (PollStop(context) > 0) {
+    // A stop that a folder pass or a row's selection confirmed (and so took) ends the walk too:
+    // no later folder is walked and no later row deletes.
+    if (PollStop(context) > 0 || state.RunStopped) {
       result = 4;
       break;
     }
@@ -597,6 +599,10 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
       state.OperationActive = false;
       const int made = context.Batch->InitiateBatchItem(row);
       state.OperationActive = true;
+      if (state.RunStopped) {
+        result = 4;
+        break;
+      }
       if (made != 0) {
         ReportRowNotRun(context, row, "a folder cannot be reached");
         while (next < state.QueueTags.size() && state.QueueTags[next].Row == row) ++next;

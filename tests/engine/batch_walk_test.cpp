@@ -194,5 +194,36 @@ TEST_F(BatchWalkTest, EveryRowDeletesOnlyWhatItListedItself) {
   }
 }
 
+// A stop confirmed inside a row's folder pass ends the batch: neither that row nor a later one
+// deletes anything, and no later row is walked.
+TEST_F(BatchWalkTest, AStopInsideARowEndsTheBatchWithoutDeleting) {
+  Tree.AddFile("src_a/f.txt", "a", kT);
+  Tree.AddFile("src_a/g.txt", "a", kT);
+  Tree.AddFile("out_a/f.txt", "a", kT);
+  Tree.AddFile("out_a/g.txt", "a", kT);
+  Tree.AddFile("out_a/stray.txt", "a", kT);
+  Tree.AddFile("src_b/f.txt", "b", kT);
+  Tree.AddFile("out_b/stray.txt", "b", kT);
+  rows = {{Tree.Path("src_a"), Tree.Path("out_a"), "*.*"}, {Tree.Path("src_b"), Tree.Path("out_b"), "*.*"}};
+  deletes = {true, true};
+  bool pressed = false;
+  Host.OnProcessEvents = [&](int) {
+    // Inside the folder pass of row 1, once its target is listed.
+    if (pressed || !Ctx().State.OperationActive || Ctx().TargetFolder != Tree.Path("out_a") ||
+        Ctx().TargetList.Items.empty()) {
+      return;
+    }
+    pressed = true;
+    Ctx().State.StopRequest = kStopConfirmed;
+  };
+  Ctx().SourceFolder = rows[0].Source;
+  Ctx().TargetFolder = rows[0].Target;
+  EXPECT_EQ(SyncButtonClick(Ctx(), Originator::SyncButton), RunOutcome::Stopped);
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(Tree.List("out_a"), (std::vector<std::string>{"f.txt", "g.txt", "stray.txt"}));
+  EXPECT_EQ(Tree.List("out_b"), std::vector<std::string>{"stray.txt"});
+  EXPECT_EQ(Host.DeletionWarnings, 0);
+}
+
 }  // namespace
 }  // namespace halvoren::engine
