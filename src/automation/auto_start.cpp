@@ -153,6 +153,15 @@ StartResult AutoStart(AutomationContext& automation, const StartPlan& plan, cons
   }
   if (plan.NothingToStart) return {};
 
+  // The file named with "-C" is read before the batch file is loaded: the batch file of the
+  // command line is the one that runs (a file read with a list active loads its own recent list
+  // again), and its rows start from the settings of that file.
+  if (!plan.ConfigArgument.empty()) {
+    (void)ApplySwitch(automation, plan.ConfigArgument);
+    // What the command line asks for outweighs the file it names.
+    if (plan.IgnoreTargetSpace) engine::SetOption(sync, engine::Option::IgnoreTargetSpace, true);
+    if (plan.AlwaysOverWrite) engine::SetOption(sync, engine::Option::AlwaysOverWrite, true);
+  }
   if (!plan.BatchFile.empty()) {
     // Load errors must not wait for an answer in a box.
     const bool displayMessages = sync.Options.DisplayMessages;
@@ -163,12 +172,6 @@ StartResult AutoStart(AutomationContext& automation, const StartPlan& plan, cons
     OpenPanels(plan, services);
   }
 
-  if (!plan.ConfigArgument.empty()) {
-    (void)ApplySwitch(automation, plan.ConfigArgument);
-    // What the command line asks for outweighs the file it names.
-    if (plan.IgnoreTargetSpace) engine::SetOption(sync, engine::Option::IgnoreTargetSpace, true);
-    if (plan.AlwaysOverWrite) engine::SetOption(sync, engine::Option::AlwaysOverWrite, true);
-  }
   sync.StatusMsg("Ready");
   if (!plan.HiddenArgument.empty()) {
     const SwitchResult applied = ApplySwitch(automation, plan.HiddenArgument);

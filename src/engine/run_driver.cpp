@@ -154,6 +154,26 @@ std::string FolderPairProblem(SyncContext& context, const std::string& source, c
 
 bool Deleting(const SyncOptions& options) { return options.DeleteUnmatched || options.ReplicateFolders; }
 
+// Takes a batch row's entries out of the folder queue.
+void DropQueuedRow(RunState& state, int row) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < state.QueueTags.size(); ++i) {
+    if (state.QueueTags[i].Row == row) continue;
+    state.SourceDirList[kept] = state.SourceDirList[i];
+    state.TargetDirList[kept] = state.TargetDirList[i];
+    state.QueueTags[kept] = state.QueueTags[i];
+    ++kept;
+  }
+  state.SourceDirList.resize(kept);
+  state.TargetDirList.resize(kept);
+  state.QueueTags.resize(kept);
+}
+
+void ReportRowNotRun(SyncContext& context, int row, const std::string& reason) {
+  HandleRunError(context, MessageLabel("Batch row not run:") + "row " + std::to_string(row) + ": " + reason,
+                 kErrorDefaultBox);
+}
+
 void RefuseRun(SyncContext& context, const std::string& reason) {
   const std::string text = MessageLabel("Run not started:") + reason;
   HandleRunError(context, text, kErrorDefaultBox);
@@ -276,7 +296,12 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
     context.Options.DisplayMessages = display;
     try {
       if (context.Options.RunBatchList && context.Batch != nullptr) {
-        (void)context.Batch->InitiateBatchItem(1);
+        // The first row the walk runs, which is row 1 unless row 1 is not run.
+        const int first = state.QueueTags.empty() ? 1 : state.QueueTags.front().Row;
+        if (context.Batch->InitiateBatchItem(first) != 0 && !state.QueueTags.empty()) {
+          ReportRowNotRun(context, first, "a folder cannot be reached");
+          DropQueuedRow(state, first);
+        }
         state.OperationActive = false;
       }
       state.WalkStartSource = context.SourceFolder;
@@ -303,6 +328,7 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
   context.Ui.LockControls(false);
   state.SourceDirList.clear();
   state.TargetDirList.clear();
+  state.QueueTags.clear();
   if (!FolderExists(context, context.SourceFolder)) context.SourceFolder = state.RunStartSource;
   if (!FolderExists(context, context.TargetFolder)) context.TargetFolder = context.SourceFolder;
 
@@ -349,6 +375,7 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
   RunCounters& counters = context.Counters;
   state.SourceDirList.clear();
   state.TargetDirList.clear();
+  state.QueueTags.clear();
   counters.PreFolderCount = 0;
   auto queuePair = [&](const std::string& source, const std::string& target) {
     state.SourceDirList.push_back(source);
@@ -363,19 +390,25 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
       const int rows = batch.RowCount();
       for (int row = 1; row <= rows; ++row) {
         if (PollStop(context) > 0) break;
-        if (!batch.IsBatchItem(row)) continue;
+        // A row that is not run queues nothing: no marker of it can be taken for a folder, and
+        // its options never reach the rows after it.
+        const bool hasSource = !batch.RowSource(row).empty();
+        const bool hasTarget = !batch.RowTarget(row).empty();
+        if (!hasSource && !hasTarget) continue;
+        if (!hasSource || !hasTarget) {
+          ReportRowNotRun(context, row, hasSource ? "no target folder is set" : "no source folder is set");
+          continue;
+        }
         if (batch.InitiateBatchItem(row) != 0) {
-          queuePair(kNextMarker, kNextMarker);
+          ReportRowNotRun(context, row, "a folder cannot be reached");
           continue;
         }
         {
-          // A row without usable folders is reported and passed over, never run.
           std::string excluded;
           const std::string problem = FolderPairProblem(context, context.SourceFolder, batch.RowTarget(row),
                                                         Deleting(context.Options), &excluded);
           if (!problem.empty()) {
-            HandleRunError(context, MessageLabel("Batch row not run:") + "row " + std::to_string(row) + ": " + problem, kErrorDefaultBox);
-            queuePair(kNextMarker, kNextMarker);
+            ReportRowNotRun(context, row, problem);
             continue;
           }
           if (!excluded.empty()) context.WalkExcludedSources.push_back(excluded);
@@ -384,6 +417,7 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
         }
         context.RefreshFileListings();
         context.StatusMsg("Working.....");
+        const std::size_t first = state.SourceDirList.size();
         if (context.Options.IncludeSubFolderOption) {
           std::string target = BatchTargetFolder(context, originator, batch.RowTarget(row));
           if (!target.empty()) {
@@ -396,12 +430,21 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
           counters.PreFolderCount += 1;
           UpdateTitle(context, counters.PreFolderCount);
         }
+        if (state.SourceDirList.size() == first) {
+          ReportRowNotRun(context, row, "its target folder cannot be created");
+          continue;
+        }
+        state.QueueTags.resize(state.SourceDirList.size(), QueueTag{row, false});
         queuePair(kNextMarker, kNextMarker);
+        state.QueueTags.push_back(QueueTag{row, true});
         if (PollStop(context) > 0) break;
       }
     } catch (const std::exception& error) {
       HandleRunError(context, error.what(), kErrorDefaultBox);
     }
+    // An error while queueing a row leaves its entries without tags: they are not walked.
+    state.SourceDirList.resize(state.QueueTags.size());
+    state.TargetDirList.resize(state.QueueTags.size());
     context.Fs.SetRunRoots(roots);
   } else if (context.Options.IncludeSubFolderOption) {
     std::int64_t below = QueueFolderTree(context, context.SourceFolder, context.TargetFolder);
@@ -530,35 +573,55 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
     return 0;
   }
   state.OperationActive = true;
-  CollectUnmatchedFolders(context, state.TargetDirList.front());
+  const bool batchRun = context.Batch != nullptr && !state.QueueTags.empty();
+  // The row whose options are in force: the run made the first queued row current.
+  int currentRow = batchRun ? context.Batch->SelectedRow() : 0;
+  if (!batchRun || state.QueueTags.front().Row == currentRow) {
+    CollectUnmatchedFolders(context, state.TargetDirList.front());
+  }
 
   int result = 0;
   std::size_t next = 0;
   // A source folder the walk had to pass over takes the folders below it along.
   std::string skippedBelow;
   while (next < state.SourceDirList.size()) {
-    if (PollStop(context) > 0) {
+    // A stop that a folder pass or a row's selection confirmed (and so took) ends the walk too:
+    // no later folder is walked and no later row deletes.
+    if (PollStop(context) > 0 || state.RunStopped) {
       result = 4;
       break;
     }
+    if (batchRun && state.QueueTags[next].Row != currentRow) {
+      // A new row: its own options, and an UnMatched list of its own items alone, so that its
+      // deletion never reaches what an earlier row listed.
+      const int row = state.QueueTags[next].Row;
+      currentRow = row;
+      context.Reports.ClearPage(reporting::kUnMatched);
+      context.NoteReportReset(reporting::kUnMatched);
+      state.OperationActive = false;
+      const int made = context.Batch->InitiateBatchItem(row);
+      state.OperationActive = true;
+      if (state.RunStopped) {
+        result = 4;
+        break;
+      }
+      if (made != 0) {
+        ReportRowNotRun(context, row, "a folder cannot be reached");
+        while (next < state.QueueTags.size() && state.QueueTags[next].Row == row) ++next;
+        continue;
+      }
+      CollectUnmatchedFolders(context, state.TargetDirList[next]);
+    }
     const std::string source = state.SourceDirList[next];
     const std::string target = state.TargetDirList[next];
+    const bool rowEnd = batchRun && state.QueueTags[next].RowEnd;
     ++next;
 
-    if (source == kNextMarker) {
+    if (rowEnd) {
       state.OperationActive = false;
       if (!DeleteUnmatchedAfterRun(context, originator)) break;
       RemoveCreatedFolders(context);
-      bool nextRowHasTarget = false;
-      if (context.Batch != nullptr) {
-        const int following = context.Batch->SelectedRow() + 1;
-        nextRowHasTarget = following <= context.Batch->RowCount() && !context.Batch->RowTarget(following).empty();
-        if (nextRowHasTarget) (void)context.Batch->InitiateBatchItem(following);
-      }
       state.OperationActive = true;
-      if (nextRowHasTarget && state.SourceDirList.size() - next >= 2) {
-        CollectUnmatchedFolders(context, state.TargetDirList[next]);
-      }
       continue;
     }
 
@@ -600,6 +663,7 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
   }
   state.SourceDirList.clear();
   state.TargetDirList.clear();
+  state.QueueTags.clear();
   if (context.Options.RunBatchList) {
     state.OperationActive = false;
     if (context.Batch != nullptr) (void)context.Batch->InitiateBatchItem(1);

@@ -13,6 +13,13 @@ namespace halvoren::engine {
 // Marker closing each batch row in the folder queue.
 inline constexpr const char* kNextMarker = "Next";
 
+// What the walk knows of a queued entry of a batch run: the row it belongs to, and whether it is
+// the marker that closes the row. The marker is never read as a folder.
+struct QueueTag {
+  int Row = 0;
+  bool RowEnd = false;
+};
+
 // Values of RunState::StopRequest. Loops test "> kNoStop": every other value means stop. A stop
 // that is only asked for still waits for its confirmation; the archive layer's own stop aborts
 // the running archive operation as well.
@@ -52,6 +59,8 @@ struct RunState {
   bool MinimizedToTaskbar = false;
   std::vector<std::string> SourceDirList;
   std::vector<std::string> TargetDirList;
+  // In step with the two lists during a batch run; empty otherwise.
+  std::vector<QueueTag> QueueTags;
   std::vector<std::string> DirDelList;
   TargetDeltaGrid Delta;
   Gauges Progress;

@@ -119,6 +119,66 @@ void ApplyRowCells(SyncContext& context, SettingsState& settings, BatchGrid& gri
   if (!cell(kColPassword).empty()) settings.PassWordName = UnscramblePassword(cell(kColPassword));
 }
 
+RowBaseOptions CaptureRowBase(const SyncContext& context, const SettingsState& settings) {
+  RowBaseOptions base;
+  base.Options = context.Options;
+  base.LogFileName = context.LogOptions.LogFileName;
+  base.UseLogFileCheck = context.LogOptions.UseLogFileCheck;
+  base.ReportLogOverwrite = context.LogOptions.ReportLogOverwrite;
+  base.UseRAS = settings.UseRAS;
+  base.DialUpControlsEnabled = settings.DialUpControlsEnabled;
+  base.PhoneBookEntry = settings.PhoneBookEntry;
+  base.DialUpEntryName = settings.DialUpEntryName;
+  base.PassWordName = settings.PassWordName;
+  return base;
+}
+
+// Everything ApplyRowCells sets, back to `base`, through the same entries so that the couplings
+// between the options run as for a row.
+void RestoreRowBase(SyncContext& context, SettingsState& settings, const RowBaseOptions& base) {
+  const engine::SyncOptions& o = base.Options;
+  SetOption(context, Option::CheckArchive, o.CheckArchive);
+  SetOption(context, Option::CheckReadOnly, o.CheckReadOnly);
+  SetOption(context, Option::CheckSystem, o.CheckSystem);
+  SetOption(context, Option::CheckHidden, o.CheckHidden);
+  SetOption(context, Option::PastDaysCount, o.PastDaysCount);
+  SetOption(context, Option::UseDateFrom, o.UseDateFrom);
+  SetOption(context, Option::UseDateTo, o.UseDateTo);
+  SetOption(context,
+            o.UseDatesFromTo   ? Option::UseDatesFromTo
+            : o.UseDatesNoDays ? Option::UseDatesNoDays
+                               : Option::UseDatesAll,
+            true);
+  SetOption(context, Option::IncludeString, o.IncludeString);
+  SetOption(context, Option::ExcludeString, o.ExcludeString);
+  SetOption(context, Option::MaxFileSize, o.MaxFileSize);
+  SetOption(context, Option::MinFileSize, o.MinFileSize);
+
+  context.LogOptions.LogFileName = base.LogFileName;
+  context.LogOptions.UseLogFileCheck = base.UseLogFileCheck;
+  context.LogOptions.ReportLogOverwrite = base.ReportLogOverwrite;
+  settings.UseRAS = base.UseRAS;
+  settings.DialUpControlsEnabled = base.DialUpControlsEnabled;
+  settings.PhoneBookEntry = base.PhoneBookEntry;
+  settings.DialUpEntryName = base.DialUpEntryName;
+
+  SetOption(context, Option::IncludeSubFolderOption, o.IncludeSubFolderOption);
+  SetOption(context, Option::UpdateFilesOption, o.UpdateFilesOption);
+  SetOption(context, Option::AddFilesOption, o.AddFilesOption);
+  SetOption(context, Option::CreateSubFolder, o.CreateSubFolder);
+  SetOption(context, Option::ReplicateFolders, false);
+  SetOption(context, Option::DeleteUnmatched, o.DeleteUnmatched);
+  SetOption(context, Option::ReplicateFolders, o.ReplicateFolders);
+  // Switched on with the deletion; a row that deletes must not leave the listing on either.
+  SetOption(context, Option::ListUnMatchedFiles, o.ListUnMatchedFiles);
+  SetOption(context, Option::UseReportForm, o.UseReportForm);
+
+  SetOption(context, Option::UseCompression, o.UseCompression);
+  SetOption(context, Option::CompressExpand, static_cast<int>(o.CompressExpand));
+  SetOption(context, Option::CompressionSpeed, static_cast<int>(o.CompressionSpeed));
+  settings.PassWordName = base.PassWordName;
+}
+
 }  // namespace
 
 bool LoadsActiveGrid(BatchSender sender) {
@@ -137,6 +197,7 @@ void ClearBatchGrid(SyncContext& context, SettingsState& settings, BatchSender s
     settings.BatchFileLoadIndex = -1;
     settings.BatchFileLoadText.clear();
     batch.CurrentBatchFile = "None";
+    batch.RowBase.reset();
   } else {
     batch.OpenBatchFileEdit = kDefaultBatchFileName;
     batch.DescriptionEdit = kDefaultBatchDescription;
@@ -344,6 +405,17 @@ void ApplyBatchRow(SyncContext& context, SettingsState& settings, BatchGrid& gri
   } catch (const std::exception&) {
     // As with a cell that is no number: what was set stays set.
   }
+}
+
+void ApplyActiveBatchRow(SyncContext& context, SettingsState& settings, int row) {
+  BatchState& batch = settings.Batch;
+  if (batch.RowBase) {
+    engine::ScopedValue<int> quiet(context.QuietLevel, std::max(context.QuietLevel, 1));
+    RestoreRowBase(context, settings, *batch.RowBase);
+  } else {
+    batch.RowBase = CaptureRowBase(context, settings);
+  }
+  ApplyBatchRow(context, settings, batch.Active, row);
 }
 
 void RememberBatchFile(SettingsState& settings, const std::string& path) {

@@ -68,6 +68,11 @@ void MarkBatchRowChanged(BatchState& batch);
 // QuietLevel raised. A cell that is not a number where one is expected ends it silently; the
 // options set before stay set.
 void ApplyBatchRow(engine::SyncContext& context, SettingsState& settings, BatchGrid& grid, int row);
+// ApplyBatchRow for a row of the active grid: first the options a row sets go back to what they
+// were before a row of the list was first applied (remembered then), so that a row with empty
+// option cells, or cells that end the routine early, runs with those and not with the previous
+// row's.
+void ApplyActiveBatchRow(engine::SyncContext& context, SettingsState& settings, int row);
 
 // The recent batch file list after loading `path` into the active grid: the path first and
 // selected, at most ten files besides the empty entry.

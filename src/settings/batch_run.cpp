@@ -107,7 +107,7 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
     } catch (const std::exception& error) {
       engine::HandleRunError(context, error.what(), engine::kErrorDefaultBox);
     }
-    ApplyBatchRow(context, settings, grid, row);
+    ApplyActiveBatchRow(context, settings, row);
   }
   if (context.QuietLevel <= 0) {
     display.SourceDrive = platform::DriveRoot(context.SourceFolder, mounts);

@@ -129,8 +129,9 @@ void ReadLists(SyncContext& context, SettingsState& settings, const ProfileFile&
   }
   if (std::find(batchFiles.begin(), batchFiles.end(), "") == batchFiles.end()) batchFiles.emplace_back();
   if (settings.Batch.Active.IsBatchItem(1)) {
+    // Row 1 is made current once the whole file is read (ReadConfigFile), so that what the
+    // file sets is what every row of the list starts from.
     RunBatchFile(context, settings, BatchSender::BatchFileLoadList, batchFiles.front());
-    (void)InitiateBatchItem(context, settings, 1);
     settings.BatchFileLoadIndex = 0;
     settings.BatchFileLoadText = batchFiles.front();
   } else {
@@ -289,6 +290,9 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
     (void)context.Ui.ShowMessage(refusal, engine::BoxKind::Warning, engine::Buttons::Ok, engine::kMrOk);
   }
 
+  const bool reloadsBatchList = settings.Batch.Active.IsBatchItem(1);
+  // The list's rows start from what this file sets, also when its batch file cannot be read again.
+  if (reloadsBatchList) settings.Batch.RowBase.reset();
   ReadLists(context, settings, profile);
 
   settings.SortFileLists = profile.ReadBool(kApplication, "SortFileLists", false);
@@ -316,6 +320,8 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
     settings.RecentFolderVisible[n] = !caption.empty();
   }
   settings.RecentSeparatorVisible = settings.RecentFolderVisible[0];
+
+  if (reloadsBatchList) (void)InitiateBatchItem(context, settings, 1);
 }
 
 void ReadProConfig(SyncContext& context, SettingsState& settings, platform::FileSystem& fs, const std::string& path,

@@ -6,9 +6,11 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/sync_options.h"
 #include "settings/password.h"
 
 namespace halvoren::engine {
@@ -102,6 +104,19 @@ struct RunDisplay {
   std::string TargetDrive;
 };
 
+// What a batch row sets, as it stood before a row of the active list was first applied.
+struct RowBaseOptions {
+  engine::SyncOptions Options;
+  std::string LogFileName;
+  bool UseLogFileCheck = true;
+  bool ReportLogOverwrite = false;
+  bool UseRAS = false;
+  bool DialUpControlsEnabled = false;
+  int PhoneBookEntry = 0;
+  std::string DialUpEntryName;
+  std::string PassWordName;
+};
+
 struct BatchState {
   BatchGrid Build;   // BuildBatchGrid, "Build Batch Lists"
   BatchGrid Active;  // BatchSyncGrid, "Run Batch Lists"
@@ -115,6 +130,9 @@ struct BatchState {
   std::string DescriptionEdit = kDefaultBatchDescription;
   std::string CurrentBatchFile = "None";
   RunDisplay Display;
+  // Every row of the active list starts from these, so that no row's options reach another
+  // row; kept from the first row applied until the active grid is cleared or loaded again.
+  std::optional<RowBaseOptions> RowBase;
 };
 
 struct SettingsState {

@@ -208,9 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
                   kPair + " | Prepare | Countdown 30@0", {}},
         StartCase{{"/data/a", "/data/b", "AUTORUN"}, kGo, true, StartEnding::StoppedDuringRun,
                   kPair + " | Prepare | Run silent | Refresh", {}},
-        // Batch errors are not shown while the batch loads; -C loads its file after the batch.
+        // Batch errors are not shown while the batch loads; -C loads its file before the batch,
+        // so that the file's recent batch list cannot take the place of the one named here.
         StartCase{{"NIGHT.SNC", "AUTORUN", "-C:NIGHT.CFG"}, kGo, false, StartEnding::EndProgram,
-                  "ProConfig | Batch /opt/hv/NIGHT.SNC silent | Config /opt/hv/NIGHT.CFG | Prepare | Run silent", {}},
+                  "ProConfig | Config /opt/hv/NIGHT.CFG | Batch /opt/hv/NIGHT.SNC silent | Prepare | Run silent", {}},
         StartCase{{"NIGHT.SNC"}, kGo, false, StartEnding::Interactive,
                   "ProConfig | Batch /opt/hv/NIGHT.SNC silent | Show | Source  | Target  | Refresh", {}},
         // -X goes on without folders; the panels stay where they are.

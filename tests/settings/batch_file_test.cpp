@@ -194,6 +194,8 @@ TEST_F(BatchFileTest, BadLinesLoadAsTheyAreAndNothingStoredIsLost) {
   badSpeed[kColPassword] = ScramblePassword("never");
   WriteHomeFile("bad.SNC", "Bad lines\n" + FormatBatchLine(good) + "\n2\t" + src + "\t>\t" + dst + "\ttrailing\n" +
                                FormatBatchLine(badMask) + "\n" + FormatBatchLine(badSpeed) + "\n");
+  // The password the list starts with; no row's password cell is read in this file.
+  Settings.PassWordName = "kept";
   RunBatchFile(Ctx(), Settings, BatchSender::PaneOpen, PathOf("bad.SNC"));
   const BatchGrid& grid = Settings.Batch.Active;
   ASSERT_EQ(grid.DataRows(), 6);
@@ -206,7 +208,6 @@ TEST_F(BatchFileTest, BadLinesLoadAsTheyAreAndNothingStoredIsLost) {
   EXPECT_TRUE(Ctx().Options.RunBatchList);
   EXPECT_FALSE(Ctx().Options.CheckArchive) << "row 1 was made current";
 
-  Settings.PassWordName = "kept";
   Ctx().Options.CheckArchive = true;
   EXPECT_EQ(InitiateBatchItem(Ctx(), Settings, 3), kBatchRowReady);
   EXPECT_TRUE(Ctx().Options.CheckArchive);

@@ -320,5 +320,85 @@ TEST_F(BatchRunTest, ASettingsLoadWithCompressionOnSaysSoOnTheRunCommand) {
   EXPECT_EQ(display.SyncSourceColour, Colour::Red);
 }
 
+// Row 1 deletes, replicates and takes *.txt only; the row made current after it sets none of
+// that itself, so it runs with what the list started from.
+TEST_F(BatchRunTest, EveryRowStartsFromTheOptionsTheListStartedWith) {
+  struct Case {
+    const char* Label;
+    std::function<void(BatchGrid&)> SecondRow;
+  };
+  const Case cases[] = {
+      {"no option cells",
+       [](BatchGrid& grid) {
+         grid.SetCell(2, kColAttributes, "");
+         grid.SetCell(2, kColDateMode, "");
+       }},
+      {"a mask that is no number", [](BatchGrid& grid) { grid.SetCell(2, kColAttributes, "abc"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    RunRows t;
+    t.Tree.AddFolder("b");
+    t.Row(1, t.Tree.Path("src"), t.Tree.Path("dst"));
+    t.Active().SetCell(1, kColInclude, "*.txt");
+    t.Active().SetCell(1, kColDeleteUnmatched, "-1");
+    t.Active().SetCell(1, kColReplicate, "-1");
+    t.FillActiveRow(2, t.Tree.Path("b"), t.Tree.Path("dst"));
+    c.SecondRow(t.Active());
+    t.ArmBatchRun();
+    const engine::SyncOptions& options = t.Ctx().Options;
+    ASSERT_EQ(InitiateBatchItem(t.Ctx(), t.Settings, 1), kBatchRowReady);
+    EXPECT_TRUE(options.DeleteUnmatched);
+    EXPECT_TRUE(options.ReplicateFolders);
+    EXPECT_EQ(options.IncludeString, "*.txt");
+    ASSERT_EQ(InitiateBatchItem(t.Ctx(), t.Settings, 2), kBatchRowReady);
+    EXPECT_FALSE(options.DeleteUnmatched);
+    EXPECT_FALSE(options.ReplicateFolders);
+    EXPECT_FALSE(options.ListUnMatchedFiles);
+    EXPECT_EQ(options.IncludeString, "*.*");
+    EXPECT_TRUE(options.CheckArchive);
+    EXPECT_TRUE(t.BoxTexts().empty());
+  }
+}
+
+// A settings file loaded while a list is active: its values are what the list's rows start
+// from, not the values of the row shown before the load, also when the list's file is gone.
+TEST_F(BatchRunTest, ASettingsLoadWithAnActiveListIsWhatItsRowsStartFrom) {
+  for (const bool fileGone : {false, true}) {
+    SCOPED_TRACE(fileGone ? "the list's file is gone" : "the list's file is read again");
+    RunRows t;
+    BatchRow deleting{};
+    deleting[kColRowNumber] = "1";
+    deleting[kColSource] = t.Tree.Path("src");
+    deleting[kColDirection] = ">";
+    deleting[kColTarget] = t.Tree.Path("dst");
+    deleting[kColAttributes] = "39";
+    deleting[kColInclude] = "*.txt";
+    deleting[kColDeleteUnmatched] = "-1";
+    BatchRow bare{};
+    bare[kColRowNumber] = "2";
+    bare[kColSource] = t.Tree.Path("src");
+    bare[kColDirection] = ">";
+    bare[kColTarget] = t.Tree.Path("dst");
+    t.WriteHomeFile("list.SNC",
+                    "A list\r\n" + FormatBatchLine(deleting) + "\r\n" + FormatBatchLine(bare) + "\r\n");
+    t.WriteHomeFile("night.CFG", "[Misc Options]\nCompile Date=April 14, 1997\n[Batch File List]\n0=" +
+                                     t.Home.Path("list.SNC") +
+                                     "\n[Include Filter List]\n1=*.doc\n[File Options]\nDeleteUnmatched=0\n");
+    RunBatchFile(t.Ctx(), t.Settings, BatchSender::PaneOpen, t.Home.Path("list.SNC"));
+    ASSERT_EQ(InitiateBatchItem(t.Ctx(), t.Settings, 1), kBatchRowReady);
+    ASSERT_TRUE(t.Ctx().Options.DeleteUnmatched);
+    if (fileGone) t.Home.Remove("list.SNC");
+    ASSERT_TRUE(LoadSettingsCommand(t.Ctx(), t.Settings, t.Faults, t.Home.Path("night.CFG"), t.DefaultConfig()));
+    EXPECT_EQ(t.Active().Selected, 1);
+    EXPECT_TRUE(t.Ctx().Options.DeleteUnmatched) << "row 1 is current with its own cells";
+    EXPECT_EQ(t.Ctx().Options.IncludeString, "*.txt");
+    ASSERT_EQ(InitiateBatchItem(t.Ctx(), t.Settings, 2), kBatchRowReady);
+    EXPECT_FALSE(t.Ctx().Options.DeleteUnmatched);
+    EXPECT_FALSE(t.Ctx().Options.ListUnMatchedFiles);
+    EXPECT_EQ(t.Ctx().Options.IncludeString, "*.doc");
+  }
+}
+
 }  // namespace
 }  // namespace halvoren::settings

@@ -15,8 +15,9 @@ int ScriptedHost::ShowMessage(const std::string& text, BoxKind kind, Buttons but
   return answer;
 }
 
-DeletionWarningResult ScriptedHost::ShowDeletionWarning(int, int, bool) {
+DeletionWarningResult ScriptedHost::ShowDeletionWarning(int count, int, bool) {
   ++DeletionWarnings;
+  DeletionWarningCounts.push_back(count);
   if (DeletionAnswers.empty()) return DeletionWarningResult::Continue;
   DeletionWarningResult answer = DeletionAnswers.front();
   DeletionAnswers.pop_front();

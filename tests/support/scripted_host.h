@@ -48,6 +48,8 @@ class ScriptedHost : public Host {
   // Every change notice, in order.
   std::vector<ChangeNotice> Notices;
   int DeletionWarnings = 0;
+  // The number of UnMatched items each deletion warning showed.
+  std::vector<int> DeletionWarningCounts;
   int ReplicateNotices = 0;
   bool BusyCursor = false;
   bool ControlsLocked = false;
