@@ -238,6 +238,35 @@ TEST_F(WindowE2ETest, SynchronizeByItsAccessKeyCopiesTheTreeAndWritesTheLog) {
   EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
 }
 
+// Synchronize pressed the moment the window appears, during the splash, finds no command to run
+// on folders the panels do not hold yet; once the start has pointed them, the press runs on them.
+TEST_F(WindowE2ETest, SynchronizePressedAsTheWindowAppearsRunsOnlyOnTheFoldersItShows) {
+  Tree.AddFile("Data/notes.txt", "first notes\n", LocalTime(2022, 4, 1));
+  Tree.AddFolder("Backup");
+  ASSERT_TRUE(StartProgram({Tree.Path("Data"), Tree.Path("Backup")}));
+  ASSERT_FALSE(FocusWindow(kMainTitle).empty()) << ProgramErr();
+  Xdo({"key", "--delay", "50", "alt+v", "s", "alt+s"});
+  ASSERT_TRUE(Visible("About Halvoren")) << "the keys came after the splash";
+  WaitForTheStart();
+
+  // A refused run says why in a box first, then on the status line.
+  const bool boxShown = Visible("Halvoren");
+  if (boxShown) {
+    PressKeys("Halvoren", "Return");
+    (void)WaitFor([&] { return StatusSeen("Run not started"); }, 10s);
+  }
+  EXPECT_FALSE(boxShown) << "a message box was waiting";
+  EXPECT_FALSE(StatusSeen("Run not started")) << ReadWhole(StatusPath());
+  EXPECT_FALSE(Tree.Exists("Backup/Data"));
+
+  PressKeys(kMainTitle, "alt+s");
+  ASSERT_TRUE(WaitFor([&] { return LastStatusIs("Done!"); })) << ReadWhole(StatusPath()) << ProgramErr();
+  EXPECT_EQ(Tree.Read("Backup/Data/notes.txt"), "first notes\n");
+
+  PressKeys(kMainTitle, "alt+x");
+  EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
+}
+
 TEST_F(WindowE2ETest, StopDuringALargeCopyKeepsTheOldTargetWhole) {
   Tree.AddSizedFile("Big/large.bin", kLargeFileSize, LocalTime(2023, 6, 1), 5);
   const std::string old = "the old copy, which must survive a stopped update\n";
