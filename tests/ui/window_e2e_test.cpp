@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,6 +40,44 @@ using testing::TempTree;
 
 constexpr auto kTimeout = 120s;
 constexpr std::int64_t kLargeFileSize = 300LL * 1024 * 1024;
+constexpr std::int64_t kHeldAfterBytes = 1024 * 1024;
+
+// A file's size and FNV-1a hash, so that large files are compared without printing them.
+struct FileDigest {
+  std::int64_t Size = -1;
+  std::uint64_t Hash = 0;
+  bool operator==(const FileDigest&) const = default;
+};
+
+void PrintTo(const FileDigest& digest, std::ostream* out) {
+  *out << digest.Size << " bytes, hash " << std::hex << digest.Hash << std::dec;
+}
+
+FileDigest DigestOf(std::istream& in) {
+  FileDigest digest;
+  if (!in) return digest;
+  digest.Size = 0;
+  digest.Hash = 14695981039346656037ull;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); ++i) {
+      digest.Hash = (digest.Hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+    }
+    digest.Size += in.gcount();
+  }
+  return digest;
+}
+
+// Size -1 when the file cannot be read.
+FileDigest DigestOfFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return DigestOf(file);
+}
+
+FileDigest DigestOfText(const std::string& text) {
+  std::istringstream in(text);
+  return DigestOf(in);
+}
 
 std::string OnPath(const std::string& tool) {
   const char* path = std::getenv("PATH");
@@ -189,15 +229,56 @@ class WindowE2ETest : public ::testing::Test {
     Xdo({"key", "--delay", "50", keys});
   }
 
-  // Bytes the program has written so far (the kernel's count of write calls).
-  [[nodiscard]] std::int64_t WrittenBytes() const {
-    std::ifstream in("/proc/" + std::to_string(program_.Pid()) + "/io");
-    for (std::string key; in >> key;) {
-      std::int64_t value = 0;
-      in >> value;
-      if (key == "wchar:") return value;
+  // How far the program has read the file at `path`; -1 while it does not hold it open.
+  [[nodiscard]] std::int64_t ReadPosition(const std::string& path) const {
+    const std::string process = "/proc/" + std::to_string(program_.Pid());
+    std::error_code error;
+    for (std::filesystem::directory_iterator fd(process + "/fd", error), end; !error && fd != end;
+         fd.increment(error)) {
+      std::error_code linkError;
+      if (std::filesystem::read_symlink(fd->path(), linkError) != path) continue;
+      std::ifstream info(process + "/fdinfo/" + fd->path().filename().string());
+      for (std::string key; info >> key;) {
+        std::int64_t value = 0;
+        info >> value;
+        if (key == "pos:") return value;
+      }
     }
     return -1;
+  }
+
+  // Freezes the program as soon as it has read `bytes` of the file at `path`; false when it
+  // ended first.
+  bool FreezeOnceRead(const std::string& path, std::int64_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    const std::string process = "/proc/" + std::to_string(program_.Pid());
+    while (ReadPosition(path) < bytes) {
+      if (std::chrono::steady_clock::now() > deadline || !std::filesystem::exists(process)) return false;
+      std::this_thread::sleep_for(100us);
+    }
+    return Freeze();
+  }
+
+  bool Freeze() {
+    kill(program_.Pid(), SIGSTOP);
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(program_.Pid()), &info, WSTOPPED | WEXITED | WNOWAIT) != 0) return false;
+    return info.si_code == CLD_STOPPED;
+  }
+
+  void Thaw() { kill(program_.Pid(), SIGCONT); }
+
+  // Lets the frozen program go a millisecond at a time until `condition` holds while it is
+  // frozen; false when it ended first or the condition never came.
+  bool StepUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Thaw();
+      std::this_thread::sleep_for(1ms);
+      if (!Freeze()) return false;
+    }
+    return true;
   }
 
   std::string ProgramErr() const { return ReadWhole(Tree.Path("program.err")); }
@@ -275,16 +356,24 @@ TEST_F(WindowE2ETest, StopDuringALargeCopyKeepsTheOldTargetWhole) {
   WaitForTheStart();
   PressKeys(kMainTitle, "alt+v");
   Xdo({"key", "--delay", "100", "s"});
-  const std::int64_t before = WrittenBytes();
   PressKeys(kMainTitle, "alt+s");
-  // A sixth of the file is written: the copy is under way. Stop shares the access key with
-  // the disabled Synchronize command.
-  ASSERT_TRUE(WaitFor([&] { return WrittenBytes() - before >= kLargeFileSize / 6; })) << ProgramErr();
-  PressKeys(kMainTitle, "alt+s");
+  // The source is held from its first megabyte until Stop has been asked: the program is frozen
+  // while the Stop key is queued, then let go a millisecond at a time until the question shows
+  // (it halts the copy), so the press lands in the middle of the copy on any machine. Stop
+  // shares the access key with the disabled Synchronize command.
+  const std::string source = std::filesystem::canonical(Tree.Path("Big/large.bin")).string();
+  ASSERT_TRUE(FreezeOnceRead(source, kHeldAfterBytes)) << ProgramErr();
+  ASSERT_FALSE(FocusWindow(kMainTitle).empty());
+  Xdo({"key", "alt+s"});
+  ASSERT_TRUE(StepUntil([&] { return Visible("Halvoren"); })) << ProgramErr();
+  const std::int64_t read = ReadPosition(source);
+  Thaw();
+  ASSERT_GE(read, 0) << "the source was no longer open when Stop was asked";
+  ASSERT_LT(read, kLargeFileSize) << "the copy ran to its end before Stop was asked";
   PressKeys("Halvoren", "alt+y");
   ASSERT_TRUE(WaitFor([&] { return StatusSeen("Done"); })) << ProgramErr();
 
-  EXPECT_EQ(Tree.Read("Backup/Big/large.bin"), old);
+  EXPECT_EQ(DigestOfFile(Tree.Path("Backup/Big/large.bin")), DigestOfText(old));
   EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"Big", "Big/large.bin"}));
   EXPECT_NE(ReadWhole(Tree.Path("home/Halvoren.Log")).find("Synchronization Stopped: "), std::string::npos);
 
