@@ -4,12 +4,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -98,17 +102,45 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
   return condition();
 }
 
+// The process at the other end of a connection to the Unix socket `path` (a leading '\0'
+// names an abstract one); 0 when nothing answers there.
+pid_t PeerOf(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::size_t length = std::min(path.size(), sizeof(address.sun_path));
+  path.copy(address.sun_path, length);
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  const auto addressSize = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length);
+  const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), addressSize) == 0 &&
+                        getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+  close(fd);
+  return answered ? peer.pid : 0;
+}
+
+// Display `number` is `server`'s: its socket in /tmp/.X11-unix, and the abstract one that
+// clients try first, lead to that process.
+bool ServedBy(const std::string& number, pid_t server) {
+  const std::string path = "/tmp/.X11-unix/X" + number;
+  const pid_t abstract = PeerOf(std::string(1, '\0') + path);
+  return PeerOf(path) == server && (abstract == 0 || abstract == server);
+}
+
 // A started process with its own environment; standard error goes to a file.
 class Process {
  public:
   Process() = default;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
-  ~Process() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+  ~Process() { Stop(SIGKILL); }
+
+  // Ends the process with `signal`; one that has not ended five seconds later is killed.
+  void Stop(int signal) {
+    if (pid_ <= 0) return;
+    kill(pid_, signal);
+    (void)Wait(5s);
   }
 
   // `extraFd` is handed to the child as file descriptor 3 when not negative.
@@ -147,19 +179,23 @@ class WindowE2ETest : public ::testing::Test {
     xvfb_ = OnPath("Xvfb");
     xdotool_ = OnPath("xdotool");
     if (xvfb_.empty() || xdotool_.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    // Xvfb picks a free display itself and writes its number to descriptor 3.
-    const std::string numberFile = Tree.Path("display");
-    const int fd = open(numberFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(server_.Start({xvfb_, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                              {}, Tree.Path("xvfb.err"), fd));
-    close(fd);
-    ASSERT_TRUE(WaitFor([&] { return ReadWhole(numberFile).find('\n') != std::string::npos; }, 20s))
-        << ReadWhole(Tree.Path("xvfb.err"));
-    display_ = ":" + SplitLines(ReadWhole(numberFile)).front();
+    std::string why;
+    for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
+      if (!StartServer(why)) server_.Stop(SIGTERM);
+    }
+    ASSERT_FALSE(display_.empty()) << why << "\n" << ReadWhole(Tree.Path("xvfb.err"));
     Tree.AddFolder("home");
     Tree.AddFolder("runtime");
     std::filesystem::permissions(Tree.Path("runtime"), std::filesystem::perms::owner_all);
+  }
+
+  void TearDown() override {
+    if (HasFailure() && !display_.empty() && !ServedBy(display_.substr(1), server_.Pid())) {
+      ADD_FAILURE() << "display " << display_ << " is no longer served by this test's own X server\n"
+                    << ReadWhole(Tree.Path("xvfb.err"));
+    }
+    // Ended by SIGTERM, the server removes its socket from the shared /tmp/.X11-unix.
+    server_.Stop(SIGTERM);
   }
 
   std::vector<std::string> Env() const {
@@ -170,6 +206,39 @@ class WindowE2ETest : public ::testing::Test {
       if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     }
     return env;
+  }
+
+  // A private X server: Xvfb picks a free display itself and writes its number to descriptor
+  // 3 once it is ready. Servers started by others with a fixed number do not see that number as
+  // taken (the server writes no lock file then), so the display counts as this test's only when
+  // both its sockets are answered by this server. Without -noreset the server would start over
+  // whenever its last client leaves, dropping a client that is just connecting.
+  bool StartServer(std::string& why) {
+    const std::string numberFile = Tree.Path("display");
+    const int fd = open(numberFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+      why = "cannot write " + numberFile;
+      return false;
+    }
+    const bool started = server_.Start(
+        {xvfb_, "-displayfd", "3", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
+        Tree.Path("xvfb.err"), fd);
+    close(fd);
+    if (!started) {
+      why = "Xvfb could not be started";
+      return false;
+    }
+    if (!WaitFor([&] { return ReadWhole(numberFile).find('\n') != std::string::npos; }, 20s)) {
+      why = "Xvfb named no display";
+      return false;
+    }
+    const std::string number = SplitLines(ReadWhole(numberFile)).front();
+    if (!ServedBy(number, server_.Pid())) {
+      why = "display :" + number + " is answered by another process";
+      return false;
+    }
+    display_ = ":" + number;
+    return true;
   }
 
   [[nodiscard]] std::string StatusPath() const { return Tree.Path("status.txt"); }
@@ -260,13 +329,16 @@ class WindowE2ETest : public ::testing::Test {
   }
 
   bool Freeze() {
+    if (program_.Pid() <= 0) return false;
     kill(program_.Pid(), SIGSTOP);
     siginfo_t info{};
     if (waitid(P_PID, static_cast<id_t>(program_.Pid()), &info, WSTOPPED | WEXITED | WNOWAIT) != 0) return false;
     return info.si_code == CLD_STOPPED;
   }
 
-  void Thaw() { kill(program_.Pid(), SIGCONT); }
+  void Thaw() {
+    if (program_.Pid() > 0) kill(program_.Pid(), SIGCONT);
+  }
 
   // Lets the frozen program go a millisecond at a time until `condition` holds while it is
   // frozen; false when it ended first or the condition never came.
