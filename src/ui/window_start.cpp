@@ -232,6 +232,14 @@ void WindowFrontend::Attach(const app::StartParts& parts, automation::StartServi
 int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
   const automation::StartPlan& plan = parts_->Plan;
   engine::SyncContext& context = parts_->Context;
+  // No run can be started before the automatic start has pointed the panels: a press during
+  // the splash would run on folders the window does not hold yet.
+  form_->EnableMainControls(false);
+  const auto releaseRunCommands = [this, &context] {
+    if (!form_->Locked() || context.State.RunActive || context.BusyCount > 0) return;
+    form_->EnableMainControls(true);
+    form_->Repaint(engine::Changed::Everything);
+  };
   form_->Repaint(engine::Changed::Everything);
   if (plan.Unattended && plan.Min && !plan.HiddenStart) {
     form_->showMinimized();
@@ -257,6 +265,7 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
         return;
       }
       (void)autoStart();
+      releaseRunCommands();
       TakeScreenshots(*form_, host_, shots);
       // Nothing of the pictures' run is kept as the user's settings.
       parts_->Settings.SaveSettingsOnExit = false;
@@ -265,7 +274,11 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
     }
     ending = autoStart();
     stoppedRun = context.State.RunStopped;
-    if (ending) QApplication::exit(*ending);
+    if (ending) {
+      QApplication::exit(*ending);
+      return;
+    }
+    releaseRunCommands();
   });
   about->StartCountdown(!parked_ && shots.isEmpty());
 

@@ -4,17 +4,23 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,6 +44,44 @@ using testing::TempTree;
 
 constexpr auto kTimeout = 120s;
 constexpr std::int64_t kLargeFileSize = 300LL * 1024 * 1024;
+constexpr std::int64_t kHeldAfterBytes = 1024 * 1024;
+
+// A file's size and FNV-1a hash, so that large files are compared without printing them.
+struct FileDigest {
+  std::int64_t Size = -1;
+  std::uint64_t Hash = 0;
+  bool operator==(const FileDigest&) const = default;
+};
+
+void PrintTo(const FileDigest& digest, std::ostream* out) {
+  *out << digest.Size << " bytes, hash " << std::hex << digest.Hash << std::dec;
+}
+
+FileDigest DigestOf(std::istream& in) {
+  FileDigest digest;
+  if (!in) return digest;
+  digest.Size = 0;
+  digest.Hash = 14695981039346656037ull;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); ++i) {
+      digest.Hash = (digest.Hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+    }
+    digest.Size += in.gcount();
+  }
+  return digest;
+}
+
+// Size -1 when the file cannot be read.
+FileDigest DigestOfFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return DigestOf(file);
+}
+
+FileDigest DigestOfText(const std::string& text) {
+  std::istringstream in(text);
+  return DigestOf(in);
+}
 
 std::string OnPath(const std::string& tool) {
   const char* path = std::getenv("PATH");
@@ -58,17 +102,45 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
   return condition();
 }
 
+// The process at the other end of a connection to the Unix socket `path` (a leading '\0'
+// names an abstract one); 0 when nothing answers there.
+pid_t PeerOf(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::size_t length = std::min(path.size(), sizeof(address.sun_path));
+  path.copy(address.sun_path, length);
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  const auto addressSize = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length);
+  const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), addressSize) == 0 &&
+                        getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+  close(fd);
+  return answered ? peer.pid : 0;
+}
+
+// Display `number` is `server`'s: its socket in /tmp/.X11-unix, and the abstract one that
+// clients try first, lead to that process.
+bool ServedBy(const std::string& number, pid_t server) {
+  const std::string path = "/tmp/.X11-unix/X" + number;
+  const pid_t abstract = PeerOf(std::string(1, '\0') + path);
+  return PeerOf(path) == server && (abstract == 0 || abstract == server);
+}
+
 // A started process with its own environment; standard error goes to a file.
 class Process {
  public:
   Process() = default;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
-  ~Process() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+  ~Process() { Stop(SIGKILL); }
+
+  // Ends the process with `signal`; one that has not ended five seconds later is killed.
+  void Stop(int signal) {
+    if (pid_ <= 0) return;
+    kill(pid_, signal);
+    (void)Wait(5s);
   }
 
   // `extraFd` is handed to the child as file descriptor 3 when not negative.
@@ -107,19 +179,23 @@ class WindowE2ETest : public ::testing::Test {
     xvfb_ = OnPath("Xvfb");
     xdotool_ = OnPath("xdotool");
     if (xvfb_.empty() || xdotool_.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    // Xvfb picks a free display itself and writes its number to descriptor 3.
-    const std::string numberFile = Tree.Path("display");
-    const int fd = open(numberFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(server_.Start({xvfb_, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                              {}, Tree.Path("xvfb.err"), fd));
-    close(fd);
-    ASSERT_TRUE(WaitFor([&] { return ReadWhole(numberFile).find('\n') != std::string::npos; }, 20s))
-        << ReadWhole(Tree.Path("xvfb.err"));
-    display_ = ":" + SplitLines(ReadWhole(numberFile)).front();
+    std::string why;
+    for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
+      if (!StartServer(why)) server_.Stop(SIGTERM);
+    }
+    ASSERT_FALSE(display_.empty()) << why << "\n" << ReadWhole(Tree.Path("xvfb.err"));
     Tree.AddFolder("home");
     Tree.AddFolder("runtime");
     std::filesystem::permissions(Tree.Path("runtime"), std::filesystem::perms::owner_all);
+  }
+
+  void TearDown() override {
+    if (HasFailure() && !display_.empty() && !ServedBy(display_.substr(1), server_.Pid())) {
+      ADD_FAILURE() << "display " << display_ << " is no longer served by this test's own X server\n"
+                    << ReadWhole(Tree.Path("xvfb.err"));
+    }
+    // Ended by SIGTERM, the server removes its socket from the shared /tmp/.X11-unix.
+    server_.Stop(SIGTERM);
   }
 
   std::vector<std::string> Env() const {
@@ -130,6 +206,39 @@ class WindowE2ETest : public ::testing::Test {
       if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     }
     return env;
+  }
+
+  // A private X server: Xvfb picks a free display itself and writes its number to descriptor
+  // 3 once it is ready. Servers started by others with a fixed number do not see that number as
+  // taken (the server writes no lock file then), so the display counts as this test's only when
+  // both its sockets are answered by this server. Without -noreset the server would start over
+  // whenever its last client leaves, dropping a client that is just connecting.
+  bool StartServer(std::string& why) {
+    const std::string numberFile = Tree.Path("display");
+    const int fd = open(numberFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+      why = "cannot write " + numberFile;
+      return false;
+    }
+    const bool started = server_.Start(
+        {xvfb_, "-displayfd", "3", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
+        Tree.Path("xvfb.err"), fd);
+    close(fd);
+    if (!started) {
+      why = "Xvfb could not be started";
+      return false;
+    }
+    if (!WaitFor([&] { return ReadWhole(numberFile).find('\n') != std::string::npos; }, 20s)) {
+      why = "Xvfb named no display";
+      return false;
+    }
+    const std::string number = SplitLines(ReadWhole(numberFile)).front();
+    if (!ServedBy(number, server_.Pid())) {
+      why = "display :" + number + " is answered by another process";
+      return false;
+    }
+    display_ = ":" + number;
+    return true;
   }
 
   [[nodiscard]] std::string StatusPath() const { return Tree.Path("status.txt"); }
@@ -189,15 +298,59 @@ class WindowE2ETest : public ::testing::Test {
     Xdo({"key", "--delay", "50", keys});
   }
 
-  // Bytes the program has written so far (the kernel's count of write calls).
-  [[nodiscard]] std::int64_t WrittenBytes() const {
-    std::ifstream in("/proc/" + std::to_string(program_.Pid()) + "/io");
-    for (std::string key; in >> key;) {
-      std::int64_t value = 0;
-      in >> value;
-      if (key == "wchar:") return value;
+  // How far the program has read the file at `path`; -1 while it does not hold it open.
+  [[nodiscard]] std::int64_t ReadPosition(const std::string& path) const {
+    const std::string process = "/proc/" + std::to_string(program_.Pid());
+    std::error_code error;
+    for (std::filesystem::directory_iterator fd(process + "/fd", error), end; !error && fd != end;
+         fd.increment(error)) {
+      std::error_code linkError;
+      if (std::filesystem::read_symlink(fd->path(), linkError) != path) continue;
+      std::ifstream info(process + "/fdinfo/" + fd->path().filename().string());
+      for (std::string key; info >> key;) {
+        std::int64_t value = 0;
+        info >> value;
+        if (key == "pos:") return value;
+      }
     }
     return -1;
+  }
+
+  // Freezes the program as soon as it has read `bytes` of the file at `path`; false when it
+  // ended first.
+  bool FreezeOnceRead(const std::string& path, std::int64_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    const std::string process = "/proc/" + std::to_string(program_.Pid());
+    while (ReadPosition(path) < bytes) {
+      if (std::chrono::steady_clock::now() > deadline || !std::filesystem::exists(process)) return false;
+      std::this_thread::sleep_for(100us);
+    }
+    return Freeze();
+  }
+
+  bool Freeze() {
+    if (program_.Pid() <= 0) return false;
+    kill(program_.Pid(), SIGSTOP);
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(program_.Pid()), &info, WSTOPPED | WEXITED | WNOWAIT) != 0) return false;
+    return info.si_code == CLD_STOPPED;
+  }
+
+  void Thaw() {
+    if (program_.Pid() > 0) kill(program_.Pid(), SIGCONT);
+  }
+
+  // Lets the frozen program go a millisecond at a time until `condition` holds while it is
+  // frozen; false when it ended first or the condition never came.
+  bool StepUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Thaw();
+      std::this_thread::sleep_for(1ms);
+      if (!Freeze()) return false;
+    }
+    return true;
   }
 
   std::string ProgramErr() const { return ReadWhole(Tree.Path("program.err")); }
@@ -238,6 +391,35 @@ TEST_F(WindowE2ETest, SynchronizeByItsAccessKeyCopiesTheTreeAndWritesTheLog) {
   EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
 }
 
+// Synchronize pressed the moment the window appears, during the splash, finds no command to run
+// on folders the panels do not hold yet; once the start has pointed them, the press runs on them.
+TEST_F(WindowE2ETest, SynchronizePressedAsTheWindowAppearsRunsOnlyOnTheFoldersItShows) {
+  Tree.AddFile("Data/notes.txt", "first notes\n", LocalTime(2022, 4, 1));
+  Tree.AddFolder("Backup");
+  ASSERT_TRUE(StartProgram({Tree.Path("Data"), Tree.Path("Backup")}));
+  ASSERT_FALSE(FocusWindow(kMainTitle).empty()) << ProgramErr();
+  Xdo({"key", "--delay", "50", "alt+v", "s", "alt+s"});
+  ASSERT_TRUE(Visible("About Halvoren")) << "the keys came after the splash";
+  WaitForTheStart();
+
+  // A refused run says why in a box first, then on the status line.
+  const bool boxShown = Visible("Halvoren");
+  if (boxShown) {
+    PressKeys("Halvoren", "Return");
+    (void)WaitFor([&] { return StatusSeen("Run not started"); }, 10s);
+  }
+  EXPECT_FALSE(boxShown) << "a message box was waiting";
+  EXPECT_FALSE(StatusSeen("Run not started")) << ReadWhole(StatusPath());
+  EXPECT_FALSE(Tree.Exists("Backup/Data"));
+
+  PressKeys(kMainTitle, "alt+s");
+  ASSERT_TRUE(WaitFor([&] { return LastStatusIs("Done!"); })) << ReadWhole(StatusPath()) << ProgramErr();
+  EXPECT_EQ(Tree.Read("Backup/Data/notes.txt"), "first notes\n");
+
+  PressKeys(kMainTitle, "alt+x");
+  EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
+}
+
 TEST_F(WindowE2ETest, StopDuringALargeCopyKeepsTheOldTargetWhole) {
   Tree.AddSizedFile("Big/large.bin", kLargeFileSize, LocalTime(2023, 6, 1), 5);
   const std::string old = "the old copy, which must survive a stopped update\n";
@@ -246,16 +428,24 @@ TEST_F(WindowE2ETest, StopDuringALargeCopyKeepsTheOldTargetWhole) {
   WaitForTheStart();
   PressKeys(kMainTitle, "alt+v");
   Xdo({"key", "--delay", "100", "s"});
-  const std::int64_t before = WrittenBytes();
   PressKeys(kMainTitle, "alt+s");
-  // A sixth of the file is written: the copy is under way. Stop shares the access key with
-  // the disabled Synchronize command.
-  ASSERT_TRUE(WaitFor([&] { return WrittenBytes() - before >= kLargeFileSize / 6; })) << ProgramErr();
-  PressKeys(kMainTitle, "alt+s");
+  // The source is held from its first megabyte until Stop has been asked: the program is frozen
+  // while the Stop key is queued, then let go a millisecond at a time until the question shows
+  // (it halts the copy), so the press lands in the middle of the copy on any machine. Stop
+  // shares the access key with the disabled Synchronize command.
+  const std::string source = std::filesystem::canonical(Tree.Path("Big/large.bin")).string();
+  ASSERT_TRUE(FreezeOnceRead(source, kHeldAfterBytes)) << ProgramErr();
+  ASSERT_FALSE(FocusWindow(kMainTitle).empty());
+  Xdo({"key", "alt+s"});
+  ASSERT_TRUE(StepUntil([&] { return Visible("Halvoren"); })) << ProgramErr();
+  const std::int64_t read = ReadPosition(source);
+  Thaw();
+  ASSERT_GE(read, 0) << "the source was no longer open when Stop was asked";
+  ASSERT_LT(read, kLargeFileSize) << "the copy ran to its end before Stop was asked";
   PressKeys("Halvoren", "alt+y");
   ASSERT_TRUE(WaitFor([&] { return StatusSeen("Done"); })) << ProgramErr();
 
-  EXPECT_EQ(Tree.Read("Backup/Big/large.bin"), old);
+  EXPECT_EQ(DigestOfFile(Tree.Path("Backup/Big/large.bin")), DigestOfText(old));
   EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"Big", "Big/large.bin"}));
   EXPECT_NE(ReadWhole(Tree.Path("home/Halvoren.Log")).find("Synchronization Stopped: "), std::string::npos);
 
