@@ -202,7 +202,7 @@ window_rows=()
 if [ "${BENCH_WINDOW:-0}" = 1 ] || [ "${BENCH_WINDOW:-0}" = only ]; then
   command -v Xvfb >/dev/null || { echo "BENCH_WINDOW=1 needs Xvfb: apt-get install xvfb" >&2; exit 2; }
   exec 5> >(cat >"$work/display.txt")
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
   for _ in $(seq 100); do [ -s "$work/display.txt" ] && break; sleep 0.1; done
