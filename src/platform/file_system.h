@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/mounts.h"
+#include "platform/timestamp.h"
 
 namespace halvoren::platform {
 
@@ -51,6 +52,7 @@ struct DirEntry {
   std::int64_t ModifiedSeconds = 0;
   std::int64_t ModifiedNanoseconds = 0;
   std::uint32_t DosTime = 0;
+  [[nodiscard]] Timestamp Modified() const { return {ModifiedSeconds, ModifiedNanoseconds}; }
   // False when the status call could not give the entry's time (the age query failed).
   bool TimeValid = true;
   // The file system the entry lies on (st_dev): deletions never cross into another one.
@@ -156,6 +158,12 @@ class FileSystem {
   // Sets modification and access time to the unpacked local time of `dosTime`.
   [[nodiscard]] virtual IoStatus SetFileDosTime(const std::string& path, std::uint32_t dosTime) = 0;
   [[nodiscard]] virtual IoStatus SetFileDosTime(FileHandle handle, std::uint32_t dosTime) = 0;
+  // Sets modification and access time to `time`, as finely as the file system keeps it.
+  [[nodiscard]] virtual IoStatus SetFileTime(FileHandle handle, Timestamp time) = 0;
+  // The step between the modification times the file system holding `folder` keeps:
+  // kDosTimeStep on FAT, coarser steps on the few others that keep them (exFAT, HFS), and
+  // kNanosecondStep on the rest and when it cannot be told.
+  [[nodiscard]] virtual std::int64_t TimeStep(const std::string& folder) = 0;
   // Applies the read-only (permission bits), system and archive (stored bits) of `attributes`;
   // hidden can only be stored, a leading dot stays hidden.
   [[nodiscard]] virtual IoStatus SetAttributes(const std::string& path, std::uint32_t attributes) = 0;

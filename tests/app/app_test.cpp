@@ -111,7 +111,7 @@ TEST_F(AppTest, CopiesTreeIntoSubFolderWithTimesAndReadOnly) {
   ExpectTargetEqualsSource("Proj", "Backup/Proj");
   for (const char* name : {"a.txt", "with space.txt", "docs/b.txt", "docs/deeper/c.bin", "ro.txt"}) {
     const std::int64_t source = Tree.MTime(std::string("Proj/") + name);
-    EXPECT_EQ(Tree.MTime(std::string("Backup/Proj/") + name), source - source % 2) << name;
+    EXPECT_EQ(Tree.MTime(std::string("Backup/Proj/") + name), source) << name << ": the source's own second, odd or even";
   }
   struct stat st {};
   ASSERT_EQ(stat(Tree.Path("Backup/Proj/ro.txt").c_str(), &st), 0);
