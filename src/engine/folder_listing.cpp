@@ -201,6 +201,9 @@ bool ListFolderFiles(SyncContext& context, Side side) {
       if (platform::DosTimeBelowFloor(fileTime)) {
         fileTime = platform::kDosTimeFloor;
         HandleRunError(context, path + "  Date stamp is older than 1980!  Using date: 1980.", kErrorLogOnly);
+      } else if (fileTime == platform::kDosTimeLast && platform::AfterLastDosTime(entry.ModifiedSeconds)) {
+        // Shown and logged with the last date there is; compared and copied with its own.
+        HandleRunError(context, path + "  Date stamp is later than 2107!  Listed as: 2107.", kErrorLogOnly);
       }
       if (SelectListedFile(context, entry.Name, folder, side, -1, entry.Attributes, fileTime, entry.Size,
                            ListedWriteTime(entry))) {

@@ -48,7 +48,7 @@ struct DirEntry {
   // The entry carries stored bits of its own (only known when they were read).
   bool StoredAttributesFound = false;
   // Modification time in seconds since the epoch, and packed as a local DOS date-time (0 before
-  // 1980, kDosTimeLast after 2107: both fail the listing's date guard).
+  // 1980, which fails the listing's date guard; kDosTimeLast after 2107).
   std::int64_t ModifiedSeconds = 0;
   std::int64_t ModifiedNanoseconds = 0;
   std::uint32_t DosTime = 0;

@@ -209,6 +209,41 @@ TEST_F(FolderPassTest, AChangeInsideTheSameTwoSecondStepIsPropagated) {
   }
 }
 
+TEST_F(FolderPassTest, DatesFrom2044OnAreComparedAndCopiedAsTheyAre) {
+  struct Case {
+    const char* Name;
+    std::int64_t Source;
+    std::int64_t Target;  // -1: none
+    bool Copied;
+  } cases[] = {
+      {"2044, new", LocalTime(2044, 1, 1, 0), -1, true},
+      {"2050, new", LocalTime(2050, 7, 1), -1, true},
+      {"2030 over a newer 2050 target", LocalTime(2030, 1, 1), LocalTime(2050, 1, 1), false},
+      {"2060 over an older 2050 target", LocalTime(2060, 1, 1), LocalTime(2050, 1, 1), true},
+      {"2200, new", LocalTime(2200, 1, 1), -1, true},
+      {"2200 over an older 2150 target", LocalTime(2200, 1, 1), LocalTime(2150, 1, 1), true},
+      {"2150 over a newer 2200 target", LocalTime(2150, 1, 1), LocalTime(2200, 1, 1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Tree.Remove("dst/f.txt");
+    Tree.AddFile("src/f.txt", "new text", c.Source);
+    if (c.Target >= 0) Tree.AddFile("dst/f.txt", "old text", c.Target);
+    Ctx().Counters.ResetForRun();
+    Ctx().Reports.ClearReport();
+    ASSERT_EQ(Pass(), 0);
+    EXPECT_EQ(Tree.Read("dst/f.txt"), c.Copied ? "new text" : "old text");
+    EXPECT_EQ(Tree.MTime("dst/f.txt"), c.Copied ? c.Source : c.Target) << "never a date of 1980";
+    for (const std::string& message : Page(reporting::kMessages)) {
+      EXPECT_EQ(message.find("older than 1980"), std::string::npos) << message;
+    }
+
+    Ctx().Counters.ResetForRun();
+    ASSERT_EQ(Pass(), 0);
+    EXPECT_EQ(Ctx().Counters.TotFilesUpdated + Ctx().Counters.TotFilesAdded, 0) << "a second pass copies nothing";
+  }
+}
+
 // A target that keeps times as FAT does: in two-second steps, the odd second dropped.
 class TwoSecondTarget : public platform::ForwardingFileSystem {
  public:
