@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/timestamp.h"
 
 namespace halvoren::engine {
 
@@ -30,6 +33,8 @@ struct DeltaRow {
   std::int64_t Size = 0;
   // The source's packed DOS date and time.
   std::uint32_t DosTime = 0;
+  // The source's modification time as its file system keeps it; none for an archive member.
+  std::optional<platform::Timestamp> WriteTime;
   // The source's platform::kAttr* bits (read-only, hidden, system, archive).
   std::uint32_t Attributes = 0;
   // The member's compressed size when the source is an archive, else -1.

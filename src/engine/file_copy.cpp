@@ -211,6 +211,7 @@ CopyRequest CopyRequestOf(const DeltaRow& row) {
   request.TargetFolder = row.TargetFolder;
   request.Attributes = row.Attributes;
   request.DosTime = row.DosTime;
+  request.WriteTime = row.WriteTime;
   request.Size = row.Size;
   request.TargetName = row.TargetName;
   request.Hint = row.IsAdd() ? CopyHint::TargetListedMissing : CopyHint::None;
@@ -285,6 +286,7 @@ TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request) {
   }
   std::int64_t expectedSize = size;
   std::uint32_t stampTime = dosTime;
+  std::optional<platform::Timestamp> stampExact = request.WriteTime;
   for (int attempt = 0;; ++attempt) {
     TempFile temp(fs, folder, targetPath);
     if (temp.Create() != 0) {
@@ -345,6 +347,7 @@ TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request) {
       // The second copy carries the time of the bytes it holds.
       expectedSize = before.Value.Size;
       stampTime = ListedDosTime(before.Value);
+      if (stampExact) stampExact = ListedWriteTime(before.Value);
       continue;
     }
 
@@ -363,7 +366,11 @@ TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request) {
     (void)fs.SetNewFileAttributes(temp.Handle(), given & ~platform::kAttrReadOnly);
     const std::uint32_t bits = platform::CopyPermissionBits(status.Mode, given);
     (void)fs.SetPermissions(temp.Handle(), groupGiven ? bits : platform::ForeignGroupBits(bits));
-    (void)fs.SetFileDosTime(temp.Handle(), stampTime);
+    if (stampExact) {
+      (void)fs.SetFileTime(temp.Handle(), *stampExact);
+    } else {
+      (void)fs.SetFileDosTime(temp.Handle(), stampTime);
+    }
     int published = temp.Publish(targetExists);
     if (published == EEXIST && !targetExists) {
       if (TransferResult refused = checkTarget(targetExists); refused != kTransferDone) return refused;

@@ -8,6 +8,7 @@
 
 #include "engine/delta_row.h"
 #include "platform/file_system.h"
+#include "platform/timestamp.h"
 
 namespace halvoren::engine {
 
@@ -34,6 +35,9 @@ struct CopyRequest {
   std::string TargetFolder;
   std::uint32_t Attributes = 0;
   std::uint32_t DosTime = 0;
+  // When set, the target gets this modification time instead of DosTime: as finely as the
+  // target's file system keeps it, so that the next comparison finds the two alike.
+  std::optional<platform::Timestamp> WriteTime;
   std::int64_t Size = 0;
   // When not empty, the name the matched target carries (it differs from Name in letter case
   // only); it is kept.

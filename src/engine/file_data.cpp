@@ -1,5 +1,6 @@
 #include "engine/file_data.h"
 
+#include "platform/dos_time.h"
 #include "platform/file_system.h"
 
 namespace halvoren::engine {
@@ -27,6 +28,18 @@ std::uint32_t AttrMaskOf(const std::string& letters) {
     }
   }
   return mask;
+}
+
+platform::Timestamp ListedWriteTime(const platform::DirEntry& entry) {
+  if (!platform::DosTimeBelowFloor(entry.DosTime)) return entry.Modified();
+  return {platform::UnixFromDosTime(platform::kDosTimeFloor).value_or(0), 0};
+}
+
+std::strong_ordering CompareFileTimes(const TFileData& source, const TFileData& target, std::int64_t step) {
+  if (step < platform::kDosTimeStep && source.WriteTime && target.WriteTime) {
+    return platform::TruncatedToStep(*source.WriteTime, step) <=> platform::TruncatedToStep(*target.WriteTime, step);
+  }
+  return source.FileTime <=> target.FileTime;
 }
 
 std::string RemoveSpaces(const std::string& text) {

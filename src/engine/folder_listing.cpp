@@ -59,7 +59,7 @@ std::unordered_set<std::string> FoldedSourceNames(const SyncContext& context) {
 
 bool SelectListedFile(SyncContext& context, const std::string& name, const std::string& folder, Side side,
                       std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
-                      std::int64_t size) {
+                      std::int64_t size, std::optional<platform::Timestamp> writeTime) {
   const SyncOptions& options = context.Options;
   if (!(options.DeleteUnmatched && options.ReplicateFolders)) {
     std::string reason;
@@ -107,6 +107,7 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
   record.FileName = name;
   record.FileSize = size;
   record.FileTime = fileTime;
+  record.WriteTime = writeTime;
   record.AttrLetters = AttrLettersOf(attributes);
   record.CompressedSize = compressedSize;
   record.FolderPath = folder;
@@ -127,6 +128,7 @@ bool ListFolderFiles(SyncContext& context, Side side) {
   FileList& list = source ? context.SourceList : context.TargetList;
   std::int64_t& dirSize = source ? context.Counters.SDirSize : context.Counters.TDirSize;
   list.Clear();
+  list.TimeStep = context.Fs.TimeStep(folder);
   dirSize = 0;
   SyncOptions& options = context.Options;
   const bool walking = context.State.OperationActive;
@@ -228,8 +230,12 @@ bool ListFolderFiles(SyncContext& context, Side side) {
       if (platform::DosTimeBelowFloor(fileTime)) {
         fileTime = platform::kDosTimeFloor;
         HandleRunError(context, path + "  Date stamp is older than 1980!  Using date: 1980.", kErrorLogOnly);
+      } else if (fileTime == platform::kDosTimeLast && platform::AfterLastDosTime(entry.ModifiedSeconds)) {
+        // Shown and logged with the last date there is; compared and copied with its own.
+        HandleRunError(context, path + "  Date stamp is later than 2107!  Listed as: 2107.", kErrorLogOnly);
       }
-      if (SelectListedFile(context, entry.Name, folder, side, -1, entry.Attributes, fileTime, entry.Size)) {
+      if (SelectListedFile(context, entry.Name, folder, side, -1, entry.Attributes, fileTime, entry.Size,
+                           ListedWriteTime(entry))) {
         dirSize += entry.Size;
       }
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/file_data.h"
@@ -17,9 +18,10 @@ class SyncContext;
 bool ListFolderFiles(SyncContext& context, Side side);
 
 // The selection test of one found file; a file that passes is appended to the list of `side`.
-// Exclusions are reported for the source side only.
+// Exclusions are reported for the source side only. `writeTime` is the file's modification time
+// as its file system keeps it; an archive member has none.
 bool SelectListedFile(SyncContext& context, const std::string& name, const std::string& folder, Side side,
                       std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
-                      std::int64_t size);
+                      std::int64_t size, std::optional<platform::Timestamp> writeTime = std::nullopt);
 
 }  // namespace halvoren::engine

@@ -47,6 +47,7 @@ DeltaRow MakeRow(const TFileData& source, DeltaStatus status, const std::string&
   row.TargetFolder = targetFolder;
   row.Size = source.FileSize;
   row.DosTime = source.FileTime;
+  row.WriteTime = source.WriteTime;
   row.Attributes = AttrMaskOf(source.AttrLetters);
   row.CompressedSize = source.CompressedSize;
   row.Status = status;
@@ -152,6 +153,8 @@ void BuildTargetDelta(SyncContext& context) {
   // first, and a partner differing in case only when it has no exact one; no target item is the
   // partner of two source items.
   std::vector<TFileData>& targets = context.TargetList.Items;
+  // Times are told apart only as finely as both folders' file systems keep them.
+  const std::int64_t timeStep = std::max(context.SourceList.TimeStep, context.TargetList.TimeStep);
   std::vector<bool> consumed(targets.size(), false);
   std::unordered_multimap<std::string, std::size_t> byFolded;
   std::unordered_multimap<std::string, std::size_t> byExact;
@@ -219,13 +222,14 @@ void BuildTargetDelta(SyncContext& context) {
       context.Ui.ProcessEvents();
       const std::uint32_t ts = source.FileTime;
       const std::uint32_t tt = target.FileTime;
+      const std::strong_ordering order = CompareFileTimes(source, target, timeStep);
       targetName = target.FileName;
       if (options.AlwaysOverWrite) {
-        status = ts > tt ? DeltaStatus::OlderFile : DeltaStatus::Overwrite;
+        status = order > 0 ? DeltaStatus::OlderFile : DeltaStatus::Overwrite;
         row = true;
-      } else if (ts < tt || (source.FileSize == target.FileSize && ts == tt)) {
+      } else if (order < 0 || (source.FileSize == target.FileSize && order == 0)) {
         row = false;
-      } else if (ts > tt) {
+      } else if (order > 0) {
         status = DeltaStatus::OlderFile;
         row = true;
       } else if (target.FileSize == 0 && source.FileSize > 0) {

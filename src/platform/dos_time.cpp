@@ -93,6 +93,12 @@ std::optional<std::uint32_t> DosTimeFromUnix(std::int64_t seconds) { return Pack
 
 std::optional<std::uint32_t> EntryDosTime(std::int64_t seconds) { return PackLocal(seconds, kDosTimeLast); }
 
+bool AfterLastDosTime(std::int64_t seconds) {
+  const auto time = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  return localtime_r(&time, &tm) != nullptr && tm.tm_year + 1900 > kLastYear;
+}
+
 std::tm CalendarOfDosTime(std::uint32_t packed) {
   const DosDateTime value = UnpackDosDateTime(packed);
   std::tm tm{};

@@ -34,16 +34,17 @@ struct DosDateTime {
 // 31 December 2107 23:59:58, the last packed value; its top bit is set.
 inline constexpr std::uint32_t kDosTimeLast = 0xFF9FBF7Du;
 
-// The packed time of a listed entry: as DosTimeFromUnix, but a year after 2107 gives kDosTimeLast,
-// which the date guard catches like any year from 2044. nullopt only when the time cannot be
+// The packed time of a listed entry: as DosTimeFromUnix, but a year after 2107 gives kDosTimeLast
+// (AfterLastDosTime tells it from a time inside the range). nullopt only when the time cannot be
 // converted to local time at all.
 [[nodiscard]] std::optional<std::uint32_t> EntryDosTime(std::int64_t seconds);
 
-// The date guard of a listing: the packed value read as a signed 32-bit number must not be below
-// the 1980 floor; years from 2044 set the top bit and so fail it too.
-[[nodiscard]] inline bool DosTimeBelowFloor(std::uint32_t packed) {
-  return static_cast<std::int32_t>(packed) < static_cast<std::int32_t>(0x00210000);
-}
+// True when the local time of `seconds` lies after 2107, beyond what a packed value can hold.
+[[nodiscard]] bool AfterLastDosTime(std::int64_t seconds);
+
+// The date guard of a listing: a packed value below the 1980 floor. The year field holds 7 bits
+// (1980 to 2107); years from 2044 set the top bit and are as valid as any other.
+[[nodiscard]] inline bool DosTimeBelowFloor(std::uint32_t packed) { return packed < 0x00210000u; }
 
 // Whole days: the packed date with the time of day cleared.
 [[nodiscard]] inline std::uint32_t DosDay(std::uint32_t packed) { return packed & 0xFFFF0000u; }

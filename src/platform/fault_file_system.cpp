@@ -175,6 +175,11 @@ IoStatus FaultFileSystem::SetFileDosTime(FileHandle handle, std::uint32_t dosTim
   return ForwardingFileSystem::SetFileDosTime(handle, dosTime);
 }
 
+IoStatus FaultFileSystem::SetFileTime(FileHandle handle, Timestamp time) {
+  if (int error = Hit(FaultOp::SetTime)) return {error};
+  return ForwardingFileSystem::SetFileTime(handle, time);
+}
+
 IoStatus FaultFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {
   if (int error = Hit(FaultOp::SetAttributes, path)) return {error};
   return ForwardingFileSystem::SetAttributes(path, attributes);

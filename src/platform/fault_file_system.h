@@ -58,6 +58,7 @@ class FaultFileSystem : public ForwardingFileSystem {
   IoStatus RemoveFolder(const std::string& path) override;
   IoStatus SetFileDosTime(const std::string& path, std::uint32_t dosTime) override;
   IoStatus SetFileDosTime(FileHandle handle, std::uint32_t dosTime) override;
+  IoStatus SetFileTime(FileHandle handle, Timestamp time) override;
   IoStatus SetAttributes(const std::string& path, std::uint32_t attributes) override;
   IoStatus SetAttributes(FileHandle handle, std::uint32_t attributes) override;
   IoStatus SetNewFileAttributes(FileHandle handle, std::uint32_t attributes) override;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/mounts.h"
+#include "platform/timestamp.h"
 
 namespace halvoren::platform {
 
@@ -51,10 +52,11 @@ struct DirEntry {
   // The entry carries stored bits of its own (only known when they were read).
   bool StoredAttributesFound = false;
   // Modification time in seconds since the epoch, and packed as a local DOS date-time (0 before
-  // 1980, kDosTimeLast after 2107: both fail the listing's date guard).
+  // 1980, which fails the listing's date guard; kDosTimeLast after 2107).
   std::int64_t ModifiedSeconds = 0;
   std::int64_t ModifiedNanoseconds = 0;
   std::uint32_t DosTime = 0;
+  [[nodiscard]] Timestamp Modified() const { return {ModifiedSeconds, ModifiedNanoseconds}; }
   // False when the status call could not give the entry's time (the age query failed).
   bool TimeValid = true;
   // The errno of a status call that failed (EACCES in a folder without search permission);
@@ -178,6 +180,12 @@ class FileSystem {
   // Sets modification and access time to the unpacked local time of `dosTime`.
   [[nodiscard]] virtual IoStatus SetFileDosTime(const std::string& path, std::uint32_t dosTime) = 0;
   [[nodiscard]] virtual IoStatus SetFileDosTime(FileHandle handle, std::uint32_t dosTime) = 0;
+  // Sets modification and access time to `time`, as finely as the file system keeps it.
+  [[nodiscard]] virtual IoStatus SetFileTime(FileHandle handle, Timestamp time) = 0;
+  // The step between the modification times the file system holding `folder` keeps:
+  // kDosTimeStep on FAT, coarser steps on the few others that keep them (exFAT, HFS), and
+  // kNanosecondStep on the rest and when it cannot be told.
+  [[nodiscard]] virtual std::int64_t TimeStep(const std::string& folder) = 0;
   // Applies the read-only (permission bits), system and archive (stored bits) of `attributes`;
   // hidden can only be stored, a leading dot stays hidden.
   [[nodiscard]] virtual IoStatus SetAttributes(const std::string& path, std::uint32_t attributes) = 0;

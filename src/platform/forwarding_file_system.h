@@ -48,6 +48,8 @@ class ForwardingFileSystem : public FileSystem {
   IoStatus SetFileDosTime(FileHandle handle, std::uint32_t dosTime) override {
     return inner_.SetFileDosTime(handle, dosTime);
   }
+  IoStatus SetFileTime(FileHandle handle, Timestamp time) override { return inner_.SetFileTime(handle, time); }
+  std::int64_t TimeStep(const std::string& folder) override { return inner_.TimeStep(folder); }
   IoStatus SetAttributes(const std::string& path, std::uint32_t attributes) override {
     return inner_.SetAttributes(path, attributes);
   }

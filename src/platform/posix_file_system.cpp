@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -809,6 +810,41 @@ IoStatus PosixFileSystem::SetFileDosTime(FileHandle handle, std::uint32_t dosTim
   const struct timespec times[2] = {*time, *time};
   if (futimens(handle, times) == 0) return {};
   return Failure();
+}
+
+IoStatus PosixFileSystem::SetFileTime(FileHandle handle, Timestamp time) {
+  if (time.Nanoseconds < 0 || time.Nanoseconds > 999'999'999) return {EINVAL};
+  struct timespec exact {};
+  exact.tv_sec = static_cast<time_t>(time.Seconds);
+  exact.tv_nsec = static_cast<long>(time.Nanoseconds);
+  const struct timespec times[2] = {exact, exact};
+  if (futimens(handle, times) == 0) return {};
+  return Failure();
+}
+
+namespace {
+
+// The kernel does not tell the step of a file system's times; these are the file systems whose
+// step is coarser than a nanosecond (their f_type values from statfs).
+std::int64_t TimeStepOfType(unsigned long type) {
+  switch (type) {
+    case 0x4d44: return kDosTimeStep;                      // msdos, vfat
+    case 0x2011BAB0: return 10'000'000;                    // exfat: 10 ms
+    case 0x4244: case 0x482b: case 0x9660: return 1'000'000'000;  // hfs, hfsplus, iso9660
+    case 0x7366746e: case 0x5346544e: return 100;          // ntfs3, ntfs: 100 ns
+    case 0xFF534D42: case 0xFE534D42: return 100;          // cifs, smb2
+    default: return kNanosecondStep;
+  }
+}
+
+}  // namespace
+
+std::int64_t PosixFileSystem::TimeStep(const std::string& folder) {
+  NativePath native(folder);
+  if (!native.Found()) return kNanosecondStep;
+  struct statfs info {};
+  if (statfs(native.CStr(), &info) != 0) return kNanosecondStep;
+  return TimeStepOfType(static_cast<unsigned long>(info.f_type));
 }
 
 namespace {

@@ -45,6 +45,8 @@ class PosixFileSystem : public FileSystem {
   IoStatus RemoveFolder(const std::string& path) override;
   IoStatus SetFileDosTime(const std::string& path, std::uint32_t dosTime) override;
   IoStatus SetFileDosTime(FileHandle handle, std::uint32_t dosTime) override;
+  IoStatus SetFileTime(FileHandle handle, Timestamp time) override;
+  std::int64_t TimeStep(const std::string& folder) override;
   IoStatus SetAttributes(const std::string& path, std::uint32_t attributes) override;
   IoStatus SetAttributes(FileHandle handle, std::uint32_t attributes) override;
   IoStatus SetNewFileAttributes(FileHandle handle, std::uint32_t attributes) override;

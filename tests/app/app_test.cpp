@@ -111,7 +111,7 @@ TEST_F(AppTest, CopiesTreeIntoSubFolderWithTimesAndReadOnly) {
   ExpectTargetEqualsSource("Proj", "Backup/Proj");
   for (const char* name : {"a.txt", "with space.txt", "docs/b.txt", "docs/deeper/c.bin", "ro.txt"}) {
     const std::int64_t source = Tree.MTime(std::string("Proj/") + name);
-    EXPECT_EQ(Tree.MTime(std::string("Backup/Proj/") + name), source - source % 2) << name;
+    EXPECT_EQ(Tree.MTime(std::string("Backup/Proj/") + name), source) << name << ": the source's own second, odd or even";
   }
   struct stat st {};
   ASSERT_EQ(stat(Tree.Path("Backup/Proj/ro.txt").c_str(), &st), 0);
@@ -467,6 +467,9 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"DatedBefore1980", false,
                     [](TempTree& tree) { tree.AddFile("Proj/old.txt", "old\n", LocalTime(1979, 12, 31)); },
                     "Date stamp is older than 1980!"},
+        MessageCase{"DatedAfter2107", false,
+                    [](TempTree& tree) { tree.AddFile("Proj/late.txt", "late\n", LocalTime(2200, 1, 1)); },
+                    "Date stamp is later than 2107!  Listed as: 2107."},
         MessageCase{"UnreadableSource", true,
                     [](TempTree& tree) {
                       tree.AddFile("Proj/secret.txt", "secret\n", LocalTime(2021, 3, 4));

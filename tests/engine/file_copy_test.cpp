@@ -483,40 +483,49 @@ TEST_F(FileCopyTest, SourceChangedWhileCopiedIsCopiedAgainOrReported) {
       {"changed once: copied again", 1, kTransferDone, true},
       {"changed again: reported, old target kept", 2, kTransferFailed, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    CopyFixture f;
-    f.OpenLog();
-    f.Tree.AddSizedFile("src/f.txt", 4 * 8192, kOldTime);
-    f.OldTarget();
-    const std::int64_t listedSize = f.Tree.Size("src/f.txt");
-    int appended = 0;
-    int calls = 0;
-    f.Host.OnProcessEvents = [&](int) {
-      // The first buffer of each copy: the file grows by a line, as a log being written does.
-      if (++calls % 5 != 1 || appended >= c.Appends) return;
-      ++appended;
-      FILE* file = std::fopen(f.Tree.Path("src/f.txt").c_str(), "a");
-      std::fputs("one more line\n", file);
-      std::fclose(file);
-    };
-    EXPECT_EQ(CopyOneFile(f.Ctx(), {.Name = "f.txt",
-                                  .SourceFolder = f.Tree.Path("src"),
-                                  .TargetFolder = f.Tree.Path("dst"),
-                                  .Attributes = kAttrArchive,
-                                  .DosTime = kDosTime,
-                                  .Size = listedSize}),
-              c.Expected);
-    if (c.NewTarget) {
-      EXPECT_EQ(f.Tree.Read("dst/f.txt"), f.Tree.Read("src/f.txt"));
-      EXPECT_EQ(f.Tree.MTime("dst/f.txt"), f.Tree.MTime("src/f.txt") / 2 * 2) << "the time of the bytes it holds";
-    } else {
-      EXPECT_EQ(f.Tree.Read("dst/f.txt"), "the old target");
-      EXPECT_EQ(f.Tree.MTime("dst/f.txt"), kOldTime);
-      EXPECT_THAT(f.LastMessage(), HasSubstr("changed while it was copied"));
-      EXPECT_THAT(f.LastMessage(), HasSubstr(f.Tree.Path("src/f.txt")));
+  // A request from a folder listing carries the exact time; one without it the packed time.
+  for (bool exact : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Name);
+      SCOPED_TRACE(exact ? "exact time" : "packed time");
+      CopyFixture f;
+      f.OpenLog();
+      f.Tree.AddSizedFile("src/f.txt", 4 * 8192, kOldTime);
+      f.OldTarget();
+      const std::int64_t listedSize = f.Tree.Size("src/f.txt");
+      std::optional<platform::Timestamp> listedTime;
+      if (exact) listedTime = platform::Timestamp{kOldTime, 0};
+      int appended = 0;
+      int calls = 0;
+      f.Host.OnProcessEvents = [&](int) {
+        // The first buffer of each copy: the file grows by a line, as a log being written does.
+        if (++calls % 5 != 1 || appended >= c.Appends) return;
+        ++appended;
+        FILE* file = std::fopen(f.Tree.Path("src/f.txt").c_str(), "a");
+        std::fputs("one more line\n", file);
+        std::fclose(file);
+      };
+      EXPECT_EQ(CopyOneFile(f.Ctx(), {.Name = "f.txt",
+                                    .SourceFolder = f.Tree.Path("src"),
+                                    .TargetFolder = f.Tree.Path("dst"),
+                                    .Attributes = kAttrArchive,
+                                    .DosTime = kDosTime,
+                                    .WriteTime = listedTime,
+                                    .Size = listedSize}),
+                c.Expected);
+      if (c.NewTarget) {
+        EXPECT_EQ(f.Tree.Read("dst/f.txt"), f.Tree.Read("src/f.txt"));
+        const std::int64_t source = f.Tree.MTime("src/f.txt");
+        EXPECT_EQ(f.Tree.MTime("dst/f.txt"), exact ? source : source / 2 * 2) << "the time of the bytes it holds";
+        if (exact) EXPECT_EQ(f.Tree.MTimeNanoseconds("dst/f.txt"), f.Tree.MTimeNanoseconds("src/f.txt"));
+      } else {
+        EXPECT_EQ(f.Tree.Read("dst/f.txt"), "the old target");
+        EXPECT_EQ(f.Tree.MTime("dst/f.txt"), kOldTime);
+        EXPECT_THAT(f.LastMessage(), HasSubstr("changed while it was copied"));
+        EXPECT_THAT(f.LastMessage(), HasSubstr(f.Tree.Path("src/f.txt")));
+      }
+      EXPECT_THAT(f.Tree.List("dst"), ElementsAre("f.txt"));
     }
-    EXPECT_THAT(f.Tree.List("dst"), ElementsAre("f.txt"));
   }
 }
 

@@ -193,20 +193,35 @@ TEST_F(ListingTest, ReplicationPassesEveryFile) {
 }
 
 TEST_F(ListingTest, DateGuard) {
-  Tree.AddFile("src/old.txt", "1", LocalTime(1979, 12, 31, 12));
-  Tree.AddFile("src/future.txt", "1", LocalTime(2050, 1, 1, 12));
-  Tree.AddFile("src/now.txt", "1", kNoon);
-  EXPECT_EQ(ListSource(), (std::vector<std::string>{"future.txt", "now.txt", "old.txt"}));
-  for (const TFileData& item : Ctx().SourceList.Items) {
-    if (item.FileName != "now.txt") {
-      EXPECT_EQ(item.FileTime, platform::kDosTimeFloor) << item.FileName;
-    }
+  struct Case {
+    const char* Name;
+    std::int64_t Time;
+    std::uint32_t Listed;
+    std::string Message;  // after the path; empty: none
+  };
+  const Case cases[] = {
+      {"old.txt", LocalTime(1979, 12, 31, 12), platform::kDosTimeFloor, "  Date stamp is older than 1980!  Using date: 1980."},
+      {"now.txt", kNoon, *platform::DosTimeFromUnix(kNoon), ""},
+      {"y2044.txt", LocalTime(2044, 1, 1, 0), platform::PackDosDateTime({2044, 1, 1, 0, 0, 0}), ""},
+      {"y2050.txt", LocalTime(2050, 1, 1, 12), platform::PackDosDateTime({2050, 1, 1, 12, 0, 0}), ""},
+      {"y2107.txt", LocalTime(2107, 12, 31, 23, 59, 58), platform::kDosTimeLast, ""},
+      {"y2200.txt", LocalTime(2200, 1, 1, 12), platform::kDosTimeLast, "  Date stamp is later than 2107!  Listed as: 2107."},
+  };
+  for (const Case& c : cases) Tree.AddFile(std::string("src/") + c.Name, "1", c.Time);
+  ListSource();
+  std::vector<std::string> expectedMessages;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto item = std::find_if(Ctx().SourceList.Items.begin(), Ctx().SourceList.Items.end(),
+                             [&](const TFileData& d) { return d.FileName == c.Name; });
+    ASSERT_NE(item, Ctx().SourceList.Items.end());
+    EXPECT_EQ(item->FileTime, c.Listed);
+    if (!c.Message.empty()) expectedMessages.push_back(Tree.Path(std::string("src/") + c.Name) + c.Message);
   }
   auto messages = Page(reporting::kMessages);
-  ASSERT_EQ(messages.size(), 2u);
   std::sort(messages.begin(), messages.end());
-  EXPECT_EQ(messages[0], Tree.Path("src/future.txt") + "  Date stamp is older than 1980!  Using date: 1980.");
-  EXPECT_EQ(messages[1], Tree.Path("src/old.txt") + "  Date stamp is older than 1980!  Using date: 1980.");
+  std::sort(expectedMessages.begin(), expectedMessages.end());
+  EXPECT_EQ(messages, expectedMessages);
   EXPECT_TRUE(Host.Boxes.empty()) << "date messages never show a box";
 }
 

@@ -7,6 +7,7 @@
 #include "engine/option_entries.h"
 #include "engine_fixture.h"
 #include "platform/dos_time.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/text.h"
 #include "reporting/report_lists.h"
 
@@ -173,6 +174,126 @@ TEST_F(FolderPassTest, ClearDeltaAfterThePass) {
   EXPECT_EQ(Ctx().State.Delta.Rows.size(), 2u);
   EXPECT_EQ(Ctx().Counters.DeltaCount, 0);
   EXPECT_TRUE(Ctx().State.Delta.UpdateListEnabled);
+}
+
+TEST_F(FolderPassTest, AChangeInsideTheSameTwoSecondStepIsPropagated) {
+  struct Case {
+    const char* Name;
+    std::string Edited;
+  } cases[] = {{"same size", "WXYZ"}, {"other size", "a longer text"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Tree.Remove("src/f.txt");
+    Tree.Remove("dst/f.txt");
+    Tree.AddFile("src/f.txt", "abcd");
+    Tree.SetMTime("src/f.txt", kT, 250'000'000);
+    Ctx().Counters.ResetForRun();
+    ASSERT_EQ(Pass(), 0);
+    ASSERT_EQ(Tree.Read("dst/f.txt"), "abcd");
+    EXPECT_EQ(Tree.MTime("dst/f.txt"), kT);
+    EXPECT_EQ(Tree.MTimeNanoseconds("dst/f.txt"), 250'000'000) << "the copy carries the source's own time";
+
+    // 1.5 s later: still the same two-second step of a packed date-time.
+    Tree.AddFile("src/f.txt", c.Edited);
+    Tree.SetMTime("src/f.txt", kT + 1, 750'000'000);
+    Ctx().Counters.ResetForRun();
+    Ctx().Reports.ClearReport();
+    ASSERT_EQ(Pass(), 0);
+    EXPECT_EQ(Tree.Read("dst/f.txt"), c.Edited);
+    EXPECT_EQ(Ctx().Counters.TotFilesUpdated, 1);
+    EXPECT_TRUE(Page(reporting::kMessages).empty()) << "no size discrepancy";
+
+    Ctx().Counters.ResetForRun();
+    ASSERT_EQ(Pass(), 0);
+    EXPECT_EQ(Ctx().Counters.TotFilesUpdated + Ctx().Counters.TotFilesAdded, 0) << "once alike, left alone";
+  }
+}
+
+TEST_F(FolderPassTest, DatesFrom2044OnAreComparedAndCopiedAsTheyAre) {
+  struct Case {
+    const char* Name;
+    std::int64_t Source;
+    std::int64_t Target;  // -1: none
+    bool Copied;
+  } cases[] = {
+      {"2044, new", LocalTime(2044, 1, 1, 0), -1, true},
+      {"2050, new", LocalTime(2050, 7, 1), -1, true},
+      {"2030 over a newer 2050 target", LocalTime(2030, 1, 1), LocalTime(2050, 1, 1), false},
+      {"2060 over an older 2050 target", LocalTime(2060, 1, 1), LocalTime(2050, 1, 1), true},
+      {"2200, new", LocalTime(2200, 1, 1), -1, true},
+      {"2200 over an older 2150 target", LocalTime(2200, 1, 1), LocalTime(2150, 1, 1), true},
+      {"2150 over a newer 2200 target", LocalTime(2150, 1, 1), LocalTime(2200, 1, 1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Tree.Remove("dst/f.txt");
+    Tree.AddFile("src/f.txt", "new text", c.Source);
+    if (c.Target >= 0) Tree.AddFile("dst/f.txt", "old text", c.Target);
+    Ctx().Counters.ResetForRun();
+    Ctx().Reports.ClearReport();
+    ASSERT_EQ(Pass(), 0);
+    EXPECT_EQ(Tree.Read("dst/f.txt"), c.Copied ? "new text" : "old text");
+    EXPECT_EQ(Tree.MTime("dst/f.txt"), c.Copied ? c.Source : c.Target) << "never a date of 1980";
+    for (const std::string& message : Page(reporting::kMessages)) {
+      EXPECT_EQ(message.find("older than 1980"), std::string::npos) << message;
+    }
+
+    Ctx().Counters.ResetForRun();
+    ASSERT_EQ(Pass(), 0);
+    EXPECT_EQ(Ctx().Counters.TotFilesUpdated + Ctx().Counters.TotFilesAdded, 0) << "a second pass copies nothing";
+  }
+}
+
+// A target that keeps times as FAT does: in two-second steps, the odd second dropped.
+class TwoSecondTarget : public platform::ForwardingFileSystem {
+ public:
+  TwoSecondTarget(platform::FileSystem& inner, std::string targetRoot)
+      : ForwardingFileSystem(inner), root_(std::move(targetRoot)) {}
+  std::int64_t TimeStep(const std::string& folder) override {
+    ++StepQueries;
+    return folder.starts_with(root_) ? platform::kDosTimeStep : Inner().TimeStep(folder);
+  }
+  platform::IoStatus SetFileTime(platform::FileHandle handle, platform::Timestamp time) override {
+    return Inner().SetFileTime(handle, {time.Seconds - time.Seconds % 2, 0});
+  }
+  int StepQueries = 0;
+
+ private:
+  std::string root_;
+};
+
+TEST_F(FolderPassTest, ATargetKeepingTwoSecondStepsIsNotCopiedAgain) {
+  TwoSecondTarget fat(Faults, Tree.Path("dst"));
+  Context = std::make_unique<SyncContext>(fat, Host, Home.Root(), Time);
+  Ctx().SourceFolder = Tree.Path("src");
+  Ctx().TargetFolder = Tree.Path("dst");
+  Ctx().State.OperationActive = true;
+  for (const char* name : {"src/a.txt", "src/b.txt", "src/c.txt"}) {
+    Tree.AddFile(name, "abcd");
+    Tree.SetMTime(name, kT + 1, 250'000'000);
+  }
+  ASSERT_EQ(Pass(), 0);
+  ASSERT_EQ(Ctx().Counters.TotFilesAdded, 3);
+  ASSERT_EQ(Tree.MTime("dst/a.txt"), kT);
+  ASSERT_EQ(Tree.MTimeNanoseconds("dst/a.txt"), 0);
+  EXPECT_LE(fat.StepQueries, 2) << "asked once per folder listed, not per file";
+
+  for (int again = 0; again < 2; ++again) {
+    SCOPED_TRACE(again);
+    Ctx().Counters.ResetForRun();
+    Ctx().Reports.ClearReport();
+    ASSERT_EQ(Pass(), 0);
+    EXPECT_EQ(Ctx().Counters.TotFilesUpdated + Ctx().Counters.TotFilesAdded, 0);
+    EXPECT_TRUE(Page(reporting::kMessages).empty());
+  }
+
+  // A change that reaches the next step is seen.
+  Tree.AddFile("src/b.txt", "efgh");
+  Tree.SetMTime("src/b.txt", kT + 2, 500'000'000);
+  Ctx().Counters.ResetForRun();
+  ASSERT_EQ(Pass(), 0);
+  EXPECT_EQ(Ctx().Counters.TotFilesUpdated, 1);
+  EXPECT_EQ(Tree.Read("dst/b.txt"), "efgh");
 }
 
 TEST(FormatByteSizeTest, Table) {

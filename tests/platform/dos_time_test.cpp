@@ -50,11 +50,21 @@ TEST(DosTimeTest, FromUnixAndTheFloor) {
 
   EXPECT_EQ(DosTimeFromUnix(LocalTime(2001, 2, 3, 4, 5, 7)), PackDosDateTime({2001, 2, 3, 4, 5, 6}));
 
-  // From 2044 the top bit is set, and the guard treats the value as below the floor too.
-  const auto late = DosTimeFromUnix(LocalTime(2050, 6, 1, 12, 0, 0));
-  ASSERT_TRUE(late.has_value());
-  EXPECT_NE(*late & 0x80000000u, 0u);
-  EXPECT_TRUE(DosTimeBelowFloor(*late));
+  // From 2044 the top bit is set; such a value is as valid as any up to the end of 2107.
+  for (int year : {2044, 2050, 2107}) {
+    SCOPED_TRACE(year);
+    const std::int64_t seconds = LocalTime(year, 6, 1, 12, 0, 0);
+    const auto late = DosTimeFromUnix(seconds);
+    ASSERT_TRUE(late.has_value());
+    EXPECT_NE(*late & 0x80000000u, 0u);
+    EXPECT_FALSE(DosTimeBelowFloor(*late));
+    EXPECT_EQ(UnpackDosDateTime(*late).Year, year);
+    EXPECT_EQ(UnixFromDosTime(*late), seconds);
+    EXPECT_FALSE(AfterLastDosTime(seconds));
+  }
+  EXPECT_FALSE(DosTimeBelowFloor(kDosTimeLast));
+  EXPECT_FALSE(AfterLastDosTime(LocalTime(2107, 12, 31, 23, 59, 59)));
+  EXPECT_TRUE(AfterLastDosTime(LocalTime(2108, 1, 1, 0, 0, 0)));
 
   EXPECT_FALSE(DosTimeFromUnix(LocalTime(2108, 1, 1, 12, 0, 0)).has_value());
   EXPECT_EQ(EntryDosTime(LocalTime(2108, 1, 1, 12, 0, 0)), kDosTimeLast);

@@ -175,10 +175,13 @@ TEST_F(FindEntriesTest, TimesOutsideThePackedRange) {
     const DirEntry* entry = Find(found.Value, name);
     ASSERT_NE(entry, nullptr) << name;
     EXPECT_TRUE(entry->TimeValid) << name;
-    EXPECT_TRUE(DosTimeBelowFloor(entry->DosTime)) << name;
   }
   EXPECT_EQ(Find(found.Value, "old")->DosTime, 0u);
+  EXPECT_TRUE(DosTimeBelowFloor(Find(found.Value, "old")->DosTime));
+  EXPECT_EQ(Find(found.Value, "late")->DosTime, PackDosDateTime({2050, 1, 1, 12, 0, 0}));
+  EXPECT_FALSE(DosTimeBelowFloor(Find(found.Value, "late")->DosTime));
   EXPECT_EQ(Find(found.Value, "beyond")->DosTime, kDosTimeLast);
+  EXPECT_EQ(Find(found.Value, "beyond")->ModifiedSeconds, LocalTime(2200, 1, 1, 12, 0, 0)) << "the real time is kept";
 }
 
 TEST_F(FindEntriesTest, StoredAttributes) {

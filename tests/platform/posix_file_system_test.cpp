@@ -17,6 +17,7 @@
 namespace halvoren::platform {
 namespace {
 
+using testing::LocalTime;
 using testing::TempTree;
 
 mode_t ModeOf(const std::string& path) {
@@ -251,6 +252,47 @@ TEST_F(PosixFileSystemTest, FileDosTimeRoundTrip) {
   const std::uint32_t impossible = PackDosDateTime({2019, 2, 30, 0, 0, 0});
   EXPECT_EQ(fs_.SetFileDosTime(tree_.Path("f"), impossible).Error, EINVAL);
   EXPECT_EQ(fs_.Stat(tree_.Path("f"), false).Value.DosTime, packed);
+}
+
+TEST_F(PosixFileSystemTest, ExactFileTimeRoundTrip) {
+  auto out = fs_.OpenWrite(tree_.Path("f"), false);
+  ASSERT_TRUE(out);
+  const Timestamp exact{LocalTime(2021, 3, 4, 10, 11, 13), 123'456'789};
+  ASSERT_TRUE(fs_.SetFileTime(out.Value, exact));
+  ASSERT_TRUE(fs_.Close(out.Value));
+  auto stat = fs_.Stat(tree_.Path("f"), false);
+  ASSERT_TRUE(stat);
+  EXPECT_EQ(stat.Value.Modified(), exact);
+  struct stat st {};
+  ASSERT_EQ(lstat(tree_.Path("f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_atim.tv_sec, exact.Seconds);
+  EXPECT_EQ(st.st_atim.tv_nsec, exact.Nanoseconds);
+}
+
+TEST_F(PosixFileSystemTest, TimeStepOfAFolder) {
+  // The temporary folders of the tests lie on a file system that keeps nanoseconds.
+  EXPECT_EQ(fs_.TimeStep(tree_.Root()), kNanosecondStep);
+  EXPECT_EQ(fs_.TimeStep(tree_.Path("missing")), kNanosecondStep) << "what cannot be told is taken as fine";
+}
+
+TEST(TimestampTest, TruncatedToStep) {
+  struct Case {
+    Timestamp Time;
+    std::int64_t Step;
+    Timestamp Expected;
+  } cases[] = {
+      {{1001, 123'456'789}, kNanosecondStep, {1001, 123'456'789}},
+      {{1001, 123'456'789}, 100, {1001, 123'456'700}},
+      {{1001, 123'456'789}, 10'000'000, {1001, 120'000'000}},
+      {{1001, 123'456'789}, 1'000'000'000, {1001, 0}},
+      {{1001, 123'456'789}, kDosTimeStep, {1000, 0}},
+      {{1000, 999'999'999}, kDosTimeStep, {1000, 0}},
+      {{-3, 500'000'000}, kDosTimeStep, {-4, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Step);
+    EXPECT_EQ(TruncatedToStep(c.Time, c.Step), c.Expected);
+  }
 }
 
 TEST_F(PosixFileSystemTest, FreeSpaceOfAFolderOrItsNearestParent) {

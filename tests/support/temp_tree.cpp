@@ -114,10 +114,12 @@ bool TempTree::SetAttributes(const std::string& relative, std::uint32_t attribut
   return stored;
 }
 
-void TempTree::SetMTime(const std::string& relative, std::int64_t mtime) {
+void TempTree::SetMTime(const std::string& relative, std::int64_t mtime) { SetMTime(relative, mtime, 0); }
+
+void TempTree::SetMTime(const std::string& relative, std::int64_t seconds, std::int64_t nanoseconds) {
   struct timespec times[2];
-  times[0].tv_sec = static_cast<time_t>(mtime);
-  times[0].tv_nsec = 0;
+  times[0].tv_sec = static_cast<time_t>(seconds);
+  times[0].tv_nsec = static_cast<long>(nanoseconds);
   times[1] = times[0];
   utimensat(AT_FDCWD, Path(relative).c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
@@ -148,6 +150,12 @@ std::int64_t TempTree::MTime(const std::string& relative) const {
   struct stat st {};
   if (lstat(Path(relative).c_str(), &st) != 0) return -1;
   return st.st_mtim.tv_sec;
+}
+
+std::int64_t TempTree::MTimeNanoseconds(const std::string& relative) const {
+  struct stat st {};
+  if (lstat(Path(relative).c_str(), &st) != 0) return -1;
+  return st.st_mtim.tv_nsec;
 }
 
 std::int64_t TempTree::Size(const std::string& relative) const {

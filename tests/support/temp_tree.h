@@ -34,12 +34,16 @@ class TempTree {
   // user.DOSATTRIB. Returns false when the file system cannot store them.
   bool SetAttributes(const std::string& relative, std::uint32_t attributes);
   void SetMTime(const std::string& relative, std::int64_t mtime);
+  // Seconds and nanoseconds, as exactly as the file system keeps them.
+  void SetMTime(const std::string& relative, std::int64_t seconds, std::int64_t nanoseconds);
   void Remove(const std::string& relative);
 
   [[nodiscard]] bool Exists(const std::string& relative) const;
   [[nodiscard]] bool IsFolder(const std::string& relative) const;
   [[nodiscard]] std::string Read(const std::string& relative) const;
   [[nodiscard]] std::int64_t MTime(const std::string& relative) const;
+  // The nanoseconds of the modification time; -1 when the file is missing.
+  [[nodiscard]] std::int64_t MTimeNanoseconds(const std::string& relative) const;
   [[nodiscard]] std::int64_t Size(const std::string& relative) const;
   // Names below `relative` (files and folders, recursive, '/'-separated, sorted).
   [[nodiscard]] std::vector<std::string> List(const std::string& relative = "") const;
