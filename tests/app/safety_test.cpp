@@ -247,6 +247,54 @@ INSTANTIATE_TEST_SUITE_P(
                                  "the source lies inside the target folder"}),
     LabelOf<NestedCase>);
 
+// --- Folders reached through a bind mount of the other ----------------------------------------
+
+struct BoundCase {
+  const char* Label;
+  std::vector<std::string> Arguments;
+  const char* Options;
+  const char* Says;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.Label; }
+
+class BoundFolderTest : public SafetyTest, public ::testing::WithParamInterface<BoundCase> {};
+
+// "share" is "data" mounted a second time: share/photos is data/photos under another name.
+TEST_P(BoundFolderTest, IsRefusedAndTheTreeIsUntouched) {
+  if (geteuid() != 0) GTEST_SKIP() << "bind mounts need root";
+  Tree.AddFile("data/photos/a.jpg", "a", kNew);
+  Tree.AddFile("data/photos/b.jpg", "b", kOld);
+  Tree.AddFile("data/notes.txt", "not in the source", kOld);
+  Tree.AddFolder("data/backup");
+  Tree.AddFolder("share");
+  Configure(GetParam().Options);
+  const std::vector<std::string> before = Tree.List("data");
+  BindMount bind(Tree.Path("data"), Tree.Path("share"));
+  if (!bind.Mounted()) GTEST_SKIP() << "cannot bind-mount here: " << bind.Error();
+
+  EXPECT_EQ(Run(GetParam().Arguments), 3) << Prog().Stderr();
+  EXPECT_TRUE(HasLineContaining(Err(), GetParam().Says)) << Prog().Stderr();
+  EXPECT_EQ(Tree.List("data"), before);
+  EXPECT_EQ(Tree.Read("data/photos/a.jpg"), "a");
+  EXPECT_EQ(Tree.Read("data/notes.txt"), "not in the source");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoundFolderTest,
+    ::testing::Values(BoundCase{"SourceThroughTheTargetsMount", {"./share/photos", "./data", "AUTORUN"}, kReplicate,
+                                "the target is the source folder itself"},
+                      BoundCase{"SourceThroughTheTargetsMountFlat",
+                                {"./share/photos", "./data", "AUTORUN"},
+                                "DeleteUnmatched=1\nReplicateFolders=1\nDeleteUnmatchedWarningDelay=0\n"
+                                "CreateSubFolderOption=0\n",
+                                "the source lies inside the target folder"},
+                      BoundCase{"TargetThroughTheSourcesMount", {"./data", "./share/backup", "AUTORUN"}, kReplicate,
+                                "the target lies inside the source folder"},
+                      BoundCase{"MonitoredTargetThroughTheSourcesMount", {"./data", "./share/backup", "AUTORUN", "-R"},
+                                "", "the monitor would see every copy as a change"}),
+    LabelOf<BoundCase>);
+
 TEST_F(SafetyTest, ATargetInsideTheSourceIsLeftOutOfTheWalk) {
   Tree.AddFile("Proj/a.txt", "alpha", kOld);
   Tree.AddFile("Proj/sub/b.txt", "beta", kOld);

@@ -353,6 +353,43 @@ TEST_F(SafetyTest, ARealBindMountInTheTargetStays) {
   EXPECT_TRUE(HasMessage("Folder on another drive:"));
 }
 
+// ---- folders reached through a bind mount ----
+
+// A mount for the length of a test (a bind mount without a type), undone however it ends.
+class TestMount {
+ public:
+  TestMount(const std::string& from, const std::string& onto, const char* type)
+      : onto_(onto),
+        mounted_(mount(from.c_str(), onto.c_str(), type, type == nullptr ? MS_BIND : 0, nullptr) == 0) {}
+  ~TestMount() { Unmount(); }
+  TestMount(const TestMount&) = delete;
+  TestMount& operator=(const TestMount&) = delete;
+  [[nodiscard]] bool Mounted() const { return mounted_; }
+  void Unmount() {
+    if (mounted_) umount2(onto_.c_str(), MNT_DETACH);
+    mounted_ = false;
+  }
+
+ private:
+  std::string onto_;
+  bool mounted_;
+};
+
+TEST_F(SafetyTest, ASourceReachedThroughABindMountOfTheTargetIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "bind mounts need root";
+  Tree.AddFile("dst/photos/a.jpg", "a", kT);
+  Tree.AddFile("dst/notes.txt", "n", kT);
+  Tree.AddFolder("share");
+  TestMount bind(Tree.Path("dst"), Tree.Path("share"), nullptr);
+  if (!bind.Mounted()) GTEST_SKIP() << "bind mount refused here";
+  Context.SourceFolder = Tree.Path("share/photos");
+  Replicate();
+  const auto before = Tree.List("dst");
+  Run();
+  EXPECT_EQ(Tree.List("dst"), before) << "the source is the target's own folder";
+  EXPECT_TRUE(HasMessage("the source lies inside the target folder")) << Context.StatusText;
+}
+
 // ---- unmatched items by kind ----
 
 TEST_F(SafetyTest, FileNamesHoldingDashesAreDeletedAsFiles) {
