@@ -3,8 +3,10 @@
 #include <optional>
 #include <vector>
 
+#include "engine/context.h"
 #include "engine/file_data.h"
 #include "platform/folder_identity.h"
+#include "platform/mounts.h"
 #include "platform/real_path.h"
 #include "platform/text.h"
 
@@ -125,6 +127,28 @@ std::string NestingProblem(const std::string& source, const std::string& target,
     *excluded = AddBackslash(AddBackslash(shownSource) + nesting.Below);
   }
   return {};
+}
+
+std::string MissingSourceProblem(SyncContext& context, const std::string& source) {
+  const std::string folder = WithoutTrailingSlash(source);
+  const std::vector<platform::MountEntry> mounts = context.Fs.Mounts();
+  if (platform::OnAbsentMedium(folder, mounts)) {
+    return "the source folder " + folder + " is missing: nothing is mounted on its medium folder " +
+           platform::DriveRoot(folder, mounts);
+  }
+  const auto chosen = context.SourceMedia.find(folder);
+  if (chosen == context.SourceMedia.end()) return {};
+  const std::optional<platform::FolderMedium> now = platform::MediumOf(folder);
+  if (now && platform::SameMedium(chosen->second, *now)) return {};
+  return "the source folder " + folder +
+         " is missing: it no longer lies on the file system it was synchronised from (its medium is gone or "
+         "another one is mounted there)";
+}
+
+void RememberSourceMedium(SyncContext& context, const std::string& source) {
+  const std::string folder = WithoutTrailingSlash(source);
+  if (context.SourceMedia.count(folder) != 0) return;
+  if (std::optional<platform::FolderMedium> medium = platform::MediumOf(folder)) context.SourceMedia.emplace(folder, *medium);
 }
 
 }  // namespace halvoren::engine

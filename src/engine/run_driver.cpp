@@ -105,10 +105,12 @@ std::string FolderPairProblem(SyncContext& context, const std::string& source, c
   if (!realSource || !FolderExists(context, *realSource)) return "the source folder is not a folder: " + source;
   const std::optional<std::string> realRoot = platform::RealPath(target);
   if (!realRoot || !FolderExists(context, *realRoot)) return "the target folder is not a folder: " + target;
+  if (std::string missing = MissingSourceProblem(context, source); !missing.empty()) return missing;
   if (std::string nested = NestingProblem(source, target, context.Options.CreateSubFolder, deleting, false, excluded);
       !nested.empty()) {
     return nested;
   }
+  RememberSourceMedium(context, source);
   return {};
 }
 
