@@ -22,6 +22,7 @@
 #include "platform/locale_format.h"
 #include "engine/console_host.h"
 #include "engine/context.h"
+#include "engine/folder_pair.h"
 #include "engine/originator.h"
 #include "engine/run_driver.h"
 #include "engine/stop_and_errors.h"
@@ -119,50 +120,6 @@ std::string FolderArgument(platform::FileSystem& fs, const CommandLine& line, in
     return {};
   }
   return folder;
-}
-
-bool Inside(const std::string& inner, const std::string& outer) {
-  if (outer == "/") return true;
-  return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-                            inner[outer.size()] == '/');
-}
-
-std::string RealFolder(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::path real = std::filesystem::weakly_canonical(folder, error);
-  return error ? folder : real.string();
-}
-
-// The folder pair's target as the run uses it: with Create Sub-Folder the source's name below
-// the target, unless the target already bears it.
-std::string RunTarget(const std::string& source, const std::string& target, bool createSubFolder) {
-  if (!createSubFolder) return target;
-  const std::string name = std::filesystem::path(source).filename().string();
-  if (name.empty() || platform::EqualsNoCase(std::filesystem::path(target).filename().string(), name)) return target;
-  return (target == "/" ? std::string() : target) + "/" + name;
-}
-
-// Deletion or replication with one folder inside the other would delete the source's own
-// files, or copy the target into itself; the monitor would chase the run's own copies.
-std::string NestingProblem(const std::string& source, const std::string& target, bool createSubFolder,
-                           bool deletes, bool monitors) {
-  if (!deletes && !monitors) return {};
-  const std::string realSource = RealFolder(source);
-  const std::string realTarget = RealFolder(RunTarget(source, target, createSubFolder));
-  const bool targetInSource = Inside(realTarget, realSource);
-  const bool sourceInTarget = Inside(realSource, realTarget);
-  if (deletes && (targetInSource || sourceInTarget)) {
-    return std::string(targetInSource && sourceInTarget ? "the target is the source folder itself"
-                       : targetInSource                 ? "the target lies inside the source folder"
-                                                        : "the source lies inside the target folder") +
-           " (" + realSource + " and " + realTarget +
-           ") and unmatched files would be deleted; choose folders apart from each other";
-  }
-  if (monitors && targetInSource) {
-    return "the target lies inside the source folder (" + realTarget +
-           "), so the monitor would see every copy as a change; choose folders apart from each other";
-  }
-  return {};
 }
 
 // "-S" minutes and "-D" seconds are read before anything runs: a bad value is a bad start.
@@ -469,9 +426,9 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
     if (std::string problem = SizeLimitProblem(settings, !plan.BatchFile.empty()); !problem.empty()) return problem;
     if (plan.BatchFile.empty()) {
       if (context.SourceFolder.empty() || context.TargetFolder.empty()) return "no folder pair to synchronise";
-      return NestingProblem(context.SourceFolder, context.TargetFolder, context.Options.CreateSubFolder,
-                            context.Options.DeleteUnmatched || context.Options.ReplicateFolders,
-                            plan.MonitorAfterRun);
+      return engine::NestingProblem(context.SourceFolder, context.TargetFolder, context.Options.CreateSubFolder,
+                                    context.Options.DeleteUnmatched || context.Options.ReplicateFolders,
+                                    plan.MonitorAfterRun);
     }
     const settings::BatchGrid& grid = settings.Batch.Active;
     auto cell = [&](int row, int column) { return grid.Cell(row, column); };
@@ -484,9 +441,9 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
       const std::string target = cell(row, settings::kColTarget);
       if (source.empty() || target.empty()) continue;
       const bool deletes = cell(row, settings::kColDeleteUnmatched) == "-1" || cell(row, settings::kColReplicate) == "-1";
-      const std::string problem = NestingProblem(AbsoluteFolder(source), AbsoluteFolder(target),
-                                                 cell(row, settings::kColCreateSubFolder) == "-1", deletes,
-                                                 plan.MonitorAfterRun);
+      const std::string problem = engine::NestingProblem(AbsoluteFolder(source), AbsoluteFolder(target),
+                                                         cell(row, settings::kColCreateSubFolder) == "-1", deletes,
+                                                         plan.MonitorAfterRun);
       if (!problem.empty()) return "batch row " + std::to_string(row) + ": " + problem;
     }
     return {};

@@ -1,12 +1,15 @@
 #include "automation/monitor.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "automation/automation_context.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
 #include "engine/stop_and_errors.h"
 #include "platform/change_watch.h"
+#include "platform/folder_identity.h"
+#include "platform/mounts.h"
 
 namespace halvoren::automation {
 
@@ -47,9 +50,21 @@ void TCallDirThread::Body(const std::stop_token& stop) {
   // A folder that is not there (removed, a medium taken out) is looked for every few seconds
   // and watched again once it is back: the monitor never goes deaf without saying so.
   bool reported = false;
+  // The medium the folder lay on when it was first watched. Unmounting it leaves the bare mount
+  // point, an empty folder a run would replicate over the whole target: the folder counts as
+  // missing until that same file system is back.
+  std::optional<platform::FolderMedium> chosen;
+  auto onItsMedium = [&] {
+    if (platform::OnAbsentMedium(target_.Folder)) return false;
+    const std::optional<platform::FolderMedium> now = platform::MediumOf(target_.Folder);
+    if (!now) return false;
+    if (!chosen) chosen = now;
+    return platform::SameMedium(*chosen, *now);
+  };
   while (!stop.stop_requested()) {
     platform::ChangeWatch watch;
-    if (!watch.Open(target_.Folder, target_.WatchSubTree)) {
+    // Watched first, then looked at: a medium that goes away in between is seen by the watch.
+    if (!watch.Open(target_.Folder, target_.WatchSubTree) || !onItsMedium()) {
       if (!reported) queue_.PostNotice(kWatchLostMessage + target_.Folder);
       reported = true;
       if (!Pause(stop, std::chrono::milliseconds(kRetryMs))) break;
@@ -71,7 +86,11 @@ void TCallDirThread::Body(const std::stop_token& stop) {
         gone = true;
         break;
       }
-      if (result == WaitResult::TimedOut) continue;
+      if (result == WaitResult::TimedOut) {
+        // Not every unmount reaches the watch (a bind mount's file system stays mounted elsewhere).
+        if (!onItsMedium()) gone = true;
+        continue;
+      }
       (void)queue_.OfferChange(target_.Row);
       // Settling: the changes of the burst are taken here, so that the folder's own removal is
       // noticed at once; a change seen meanwhile is offered again afterwards (it may have come

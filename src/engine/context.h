@@ -22,6 +22,7 @@
 #include "engine/sync_options.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/folder_identity.h"
 #include "platform/mounts.h"
 #include "reporting/log_writer.h"
 #include "reporting/report_lists.h"
@@ -86,6 +87,9 @@ class SyncContext {
   // The file systems a run wrote to, by device, each with a folder on it; flushed at its end.
   std::map<std::uint64_t, std::string> WrittenFileSystems;
   std::unordered_set<std::string> WrittenFolders;
+  // The medium each source folder lay on when a run first took it (path without a trailing
+  // '/'): a later run that finds another one there takes the folder for missing.
+  std::map<std::string, platform::FolderMedium> SourceMedia;
   // The archive file name in use while UseCompression is on.
   std::string ArchiveName;
 

@@ -10,6 +10,7 @@
 #include "engine/context.h"
 #include "engine/file_copy.h"
 #include "engine/folder_listing.h"
+#include "engine/folder_pair.h"
 #include "engine/folder_pass.h"
 #include "engine/scoped_value.h"
 #include "engine/stop_and_errors.h"
@@ -27,28 +28,6 @@ bool FolderExists(SyncContext& context, const std::string& path) {
   if (path.empty()) return false;
   auto stat = context.Fs.Stat(path, false);
   return stat && stat.Value.Kind == platform::EntryKind::Directory;
-}
-
-// True when `inner` lies strictly below `outer` (both canonical, without trailing '/').
-bool StrictlyInside(const std::string& inner, const std::string& outer) {
-  if (outer == "/") return inner.size() > 1 && inner.front() == '/';
-  return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/';
-}
-
-// The canonical path of a folder that may not exist yet: its nearest existing parent resolved.
-std::optional<std::string> CanonicalFolder(const std::string& path) {
-  std::string text = WithoutTrailingSlash(path);
-  std::string rest;
-  while (!text.empty()) {
-    if (std::optional<std::string> real = platform::RealPath(text)) {
-      return rest.empty() ? *real : WithoutTrailingSlash(*real) + "/" + rest;
-    }
-    const std::size_t slash = text.rfind('/');
-    if (slash == std::string::npos || slash == 0) break;
-    rest = rest.empty() ? text.substr(slash + 1) : text.substr(slash + 1) + "/" + rest;
-    text = text.substr(0, slash);
-  }
-  return std::nullopt;
 }
 
 // The name a target sub-folder of `parent` gets for the source name `name`: an existing folder
@@ -127,28 +106,12 @@ std::string FolderPairProblem(SyncContext& context, const std::string& source, c
   if (!realSource || !FolderExists(context, *realSource)) return "the source folder is not a folder: " + source;
   const std::optional<std::string> realRoot = platform::RealPath(target);
   if (!realRoot || !FolderExists(context, *realRoot)) return "the target folder is not a folder: " + target;
-  // The folder the files go to, as Create Sub-Folder will make it.
-  std::string into = target;
-  const std::string sourceName = LastPathPart(WithoutTrailingSlash(source));
-  if (context.Options.CreateSubFolder && !sourceName.empty() &&
-      !platform::EqualsNoCase(LastPathPart(WithoutTrailingSlash(target)), sourceName)) {
-    into = AddBackslash(target) + sourceName;
+  if (std::string missing = MissingSourceProblem(context, source); !missing.empty()) return missing;
+  if (std::string nested = NestingProblem(source, target, context.Options.CreateSubFolder, deleting, false, excluded);
+      !nested.empty()) {
+    return nested;
   }
-  const std::optional<std::string> realTarget = CanonicalFolder(into);
-  if (!realTarget) return "the target folder is not a folder: " + target;
-  if (StrictlyInside(*realSource, *realTarget) && deleting) {
-    return "the source folder " + source + " lies inside the target folder " + WithoutTrailingSlash(into) +
-           ", whose unmatched items would be deleted";
-  }
-  if (StrictlyInside(*realTarget, *realSource)) {
-    if (deleting) {
-      return "the target folder " + WithoutTrailingSlash(into) + " lies inside the source folder " + source +
-             ", so unmatched items cannot be deleted safely";
-    }
-    if (excluded != nullptr) {
-      *excluded = AddBackslash(AddBackslash(WithoutTrailingSlash(source)) + realTarget->substr(realSource->size() + 1));
-    }
-  }
+  RememberSourceMedium(context, source);
   return {};
 }
 

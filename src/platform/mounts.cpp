@@ -312,6 +312,15 @@ bool DriveRootAvailable(const std::string& root, const std::vector<MountEntry>& 
   return IsFolder(normal);
 }
 
+bool OnAbsentMedium(const std::string& path, const std::vector<MountEntry>& mounts) {
+  if (path.empty() || IsNetworkPath(path)) return false;
+  const std::string root = DriveRoot(path, mounts);
+  // Only a media folder is a drive root without a mount; any other root is a mount point.
+  return !root.empty() && !IsDriveRoot(root, mounts);
+}
+
+bool OnAbsentMedium(const std::string& path) { return OnAbsentMedium(path, ReadMounts()); }
+
 std::vector<std::string> DriveList() {
   std::vector<std::string> drives;
   auto add = [&](std::string drive) {

@@ -43,6 +43,11 @@ struct MountEntry {
 // mounted there).
 [[nodiscard]] bool DriveRootAvailable(const std::string& root, const std::vector<MountEntry>& mounts);
 
+// True when `path` lies on a removable-media folder (/media/USER/NAME, /run/media/USER/NAME,
+// /mnt/NAME) with nothing mounted on it: what is there is the bare mount point, not the medium.
+[[nodiscard]] bool OnAbsentMedium(const std::string& path, const std::vector<MountEntry>& mounts);
+[[nodiscard]] bool OnAbsentMedium(const std::string& path);
+
 // The drive list: mount points of real file systems, the home folder and network roots.
 [[nodiscard]] std::vector<std::string> DriveList();
 

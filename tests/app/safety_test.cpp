@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program.h"
@@ -30,6 +33,7 @@ using testing::LocalTime;
 using testing::Program;
 using testing::SplitLines;
 using testing::TempTree;
+using namespace std::chrono_literals;
 
 const std::int64_t kOld = LocalTime(2021, 3, 4);
 const std::int64_t kNew = LocalTime(2022, 5, 6);
@@ -246,6 +250,133 @@ INSTANTIATE_TEST_SUITE_P(
                                  "CreateSubFolderOption=0\n",
                                  "the source lies inside the target folder"}),
     LabelOf<NestedCase>);
+
+// --- Folders reached through a bind mount of the other ----------------------------------------
+
+struct BoundCase {
+  const char* Label;
+  std::vector<std::string> Arguments;
+  const char* Options;
+  const char* Says;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.Label; }
+
+class BoundFolderTest : public SafetyTest, public ::testing::WithParamInterface<BoundCase> {};
+
+// "share" is "data" mounted a second time: share/photos is data/photos under another name.
+TEST_P(BoundFolderTest, IsRefusedAndTheTreeIsUntouched) {
+  if (geteuid() != 0) GTEST_SKIP() << "bind mounts need root";
+  Tree.AddFile("data/photos/a.jpg", "a", kNew);
+  Tree.AddFile("data/photos/b.jpg", "b", kOld);
+  Tree.AddFile("data/notes.txt", "not in the source", kOld);
+  Tree.AddFolder("data/backup");
+  Tree.AddFolder("share");
+  Configure(GetParam().Options);
+  const std::vector<std::string> before = Tree.List("data");
+  BindMount bind(Tree.Path("data"), Tree.Path("share"));
+  if (!bind.Mounted()) GTEST_SKIP() << "cannot bind-mount here: " << bind.Error();
+
+  EXPECT_EQ(Run(GetParam().Arguments), 3) << Prog().Stderr();
+  EXPECT_TRUE(HasLineContaining(Err(), GetParam().Says)) << Prog().Stderr();
+  EXPECT_EQ(Tree.List("data"), before);
+  EXPECT_EQ(Tree.Read("data/photos/a.jpg"), "a");
+  EXPECT_EQ(Tree.Read("data/notes.txt"), "not in the source");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoundFolderTest,
+    ::testing::Values(BoundCase{"SourceThroughTheTargetsMount", {"./share/photos", "./data", "AUTORUN"}, kReplicate,
+                                "the target is the source folder itself"},
+                      BoundCase{"SourceThroughTheTargetsMountFlat",
+                                {"./share/photos", "./data", "AUTORUN"},
+                                "DeleteUnmatched=1\nReplicateFolders=1\nDeleteUnmatchedWarningDelay=0\n"
+                                "CreateSubFolderOption=0\n",
+                                "the source lies inside the target folder"},
+                      BoundCase{"TargetThroughTheSourcesMount", {"./data", "./share/backup", "AUTORUN"}, kReplicate,
+                                "the target lies inside the source folder"},
+                      BoundCase{"MonitoredTargetThroughTheSourcesMount", {"./data", "./share/backup", "AUTORUN", "-R"},
+                                "", "the monitor would see every copy as a change"}),
+    LabelOf<BoundCase>);
+
+// --- A source medium that goes away -------------------------------------------------------------
+
+struct MediumCase {
+  const char* Label;
+  const char* Switch;
+  // A tmpfs mounted on the source, or (nullptr) the tree's folder "medium" bound onto it, which
+  // can be mounted again as the same file system.
+  const char* Type;
+};
+
+void PrintTo(const MediumCase& c, std::ostream* out) { *out << c.Label; }
+
+class GoneMediumTest : public SafetyTest, public ::testing::WithParamInterface<MediumCase> {
+ protected:
+  // Waits (at most 30 s) until `done` holds.
+  template <class Done>
+  bool WaitFor(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    return done();
+  }
+};
+
+// Unmounted, the source's bare mount point is a missing folder, not an empty one: the replica
+// keeps every file; the same medium mounted again is synchronised again.
+TEST_P(GoneMediumTest, TheReplicaKeepsEveryFileUntilTheMediumIsBack) {
+  const MediumCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "mounts need root";
+  const bool bind = c.Type == nullptr;
+  Tree.AddFolder("medium");
+  Tree.AddFolder("Proj");
+  Tree.AddFolder("Backup");
+  Configure(kReplicate);
+  auto mountMedium = [&]() -> bool {
+    const int result = bind ? mount(Tree.Path("medium").c_str(), Tree.Path("Proj").c_str(), nullptr, MS_BIND, nullptr)
+                            : mount("none", Tree.Path("Proj").c_str(), c.Type, 0, nullptr);
+    return result == 0;
+  };
+  if (!mountMedium()) GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
+  struct Unmount {
+    std::string Point;
+    ~Unmount() { umount2(Point.c_str(), MNT_DETACH); }
+  } unmountAtEnd{Tree.Path("Proj")};
+  Tree.AddFile("Proj/a.txt", "alpha", kOld);
+  Tree.AddFile("Proj/sub/b.txt", "beta", kOld);
+  const std::vector<std::string> replica = {"a.txt", "sub", "sub/b.txt"};
+  Prog().Env.push_back("HALVOREN_MINUTE_SECONDS=1");
+  Prog().Start({"./Proj", "./Backup", "AUTORUN", c.Switch, "-C:RUN.CFG"}, Tree.Root());
+  ASSERT_TRUE(WaitFor([&] { return Prog().Stderr().find("staying on") != std::string::npos; })) << Prog().Stderr();
+  ASSERT_EQ(Tree.List("Backup/Proj"), replica) << Prog().Stderr();
+
+  ASSERT_EQ(umount2(Tree.Path("Proj").c_str(), 0), 0) << std::strerror(errno);
+  const std::string notice = std::string(c.Switch) == "-R" ? "Monitored Folder Not Found: " : "is missing";
+  EXPECT_TRUE(WaitFor([&] { return HasLineContaining(Err(), notice); })) << Prog().Stderr();
+  // Long enough for the monitor to look for the folder twice and for several scheduled runs.
+  std::this_thread::sleep_for(5s);
+  EXPECT_EQ(Tree.List("Backup/Proj"), replica) << Prog().Stderr();
+  EXPECT_FALSE(HasLineContaining(Err(), "Monitoring Source Folder Again: ")) << Prog().Stderr();
+
+  if (bind) {
+    Tree.AddFile("medium/later.txt", "later", kNew);
+    ASSERT_TRUE(mountMedium()) << std::strerror(errno);
+    EXPECT_TRUE(WaitFor([&] { return Tree.Exists("Backup/Proj/later.txt"); })) << Prog().Stderr();
+    EXPECT_EQ(Tree.List("Backup/Proj"), (std::vector<std::string>{"a.txt", "later.txt", "sub", "sub/b.txt"}));
+    if (std::string(c.Switch) == "-R") {
+      EXPECT_TRUE(HasLineContaining(Err(), "Monitoring Source Folder Again: ")) << Prog().Stderr();
+    }
+  }
+  Prog().Signal(SIGTERM);
+  EXPECT_EQ(Prog().Wait(), 2) << Prog().Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoneMediumTest,
+                         ::testing::Values(MediumCase{"MonitorTmpfs", "-R", "tmpfs"},
+                                           MediumCase{"MonitorBindMount", "-R", nullptr},
+                                           MediumCase{"ScheduleTmpfs", "-S1", "tmpfs"},
+                                           MediumCase{"ScheduleBindMount", "-S1", nullptr}),
+                         LabelOf<MediumCase>);
 
 TEST_F(SafetyTest, ATargetInsideTheSourceIsLeftOutOfTheWalk) {
   Tree.AddFile("Proj/a.txt", "alpha", kOld);

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <set>
 
 #include "engine/context.h"
@@ -352,6 +354,97 @@ TEST_F(SafetyTest, ARealBindMountInTheTargetStays) {
   EXPECT_TRUE(kept);
   EXPECT_TRUE(HasMessage("Folder on another drive:"));
 }
+
+// ---- folders on mounts: identity and media ----
+
+// A mount for the length of a test (a bind mount without a type), undone however it ends.
+class TestMount {
+ public:
+  TestMount(const std::string& from, const std::string& onto, const char* type)
+      : onto_(onto),
+        mounted_(mount(from.c_str(), onto.c_str(), type, type == nullptr ? MS_BIND : 0, nullptr) == 0) {}
+  ~TestMount() { Unmount(); }
+  TestMount(const TestMount&) = delete;
+  TestMount& operator=(const TestMount&) = delete;
+  [[nodiscard]] bool Mounted() const { return mounted_; }
+  void Unmount() {
+    if (mounted_) umount2(onto_.c_str(), MNT_DETACH);
+    mounted_ = false;
+  }
+
+ private:
+  std::string onto_;
+  bool mounted_;
+};
+
+TEST_F(SafetyTest, ASourceReachedThroughABindMountOfTheTargetIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "bind mounts need root";
+  Tree.AddFile("dst/photos/a.jpg", "a", kT);
+  Tree.AddFile("dst/notes.txt", "n", kT);
+  Tree.AddFolder("share");
+  TestMount bind(Tree.Path("dst"), Tree.Path("share"), nullptr);
+  if (!bind.Mounted()) GTEST_SKIP() << "bind mount refused here";
+  Context.SourceFolder = Tree.Path("share/photos");
+  Replicate();
+  const auto before = Tree.List("dst");
+  Run();
+  EXPECT_EQ(Tree.List("dst"), before) << "the source is the target's own folder";
+  EXPECT_TRUE(HasMessage("the source lies inside the target folder")) << Context.StatusText;
+}
+
+struct MediumCase {
+  const char* Label;
+  // A tmpfs, or (nullptr) a bind mount of the tree's folder "medium".
+  const char* Type;
+  // What is mounted afterwards: the tree folder bound again (the same file system and folder
+  // again), another tree folder, or (nullptr) nothing.
+  const char* Remount;
+  bool BackAfterRemount;
+};
+
+void PrintTo(const MediumCase& c, std::ostream* out) { *out << c.Label; }
+
+class GoneMediumTest : public SafetyTest, public ::testing::WithParamInterface<MediumCase> {};
+
+TEST_P(GoneMediumTest, TheBareMountPointIsMissingAndTheReplicaStays) {
+  const MediumCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "mounts need root";
+  Tree.AddFolder("medium");
+  Tree.AddFile("other/x.txt", "x", kT);
+  auto medium = std::make_unique<TestMount>(c.Type == nullptr ? Tree.Path("medium") : std::string("none"),
+                                            Tree.Path("src"), c.Type);
+  if (!medium->Mounted()) GTEST_SKIP() << "mount refused here";
+  Tree.AddFile("src/a.txt", "a", kT);
+  Tree.AddFile("src/sub/b.txt", "b", kT);
+  Replicate();
+  Run();
+  const std::vector<std::string> replica = {"a.txt", "sub", "sub/b.txt"};
+  ASSERT_EQ(Tree.List("dst"), replica) << Context.StatusText;
+
+  medium->Unmount();
+  Run();
+  EXPECT_EQ(Tree.List("dst"), replica) << "nothing is deleted for a medium that went away";
+  EXPECT_TRUE(HasMessage("is missing")) << Context.StatusText;
+  if (c.Remount == nullptr) return;
+
+  medium = std::make_unique<TestMount>(Tree.Path(c.Remount), Tree.Path("src"), nullptr);
+  ASSERT_TRUE(medium->Mounted());
+  Tree.AddFile(std::string(c.Remount) + "/later.txt", "l", kT);
+  Run();
+  if (c.BackAfterRemount) {
+    EXPECT_EQ(Tree.List("dst"), (std::vector<std::string>{"a.txt", "later.txt", "sub", "sub/b.txt"}))
+        << Context.StatusText;
+  } else {
+    EXPECT_EQ(Tree.List("dst"), replica) << "another medium in its place is no source of this replica";
+    EXPECT_TRUE(HasMessage("is missing")) << Context.StatusText;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoneMediumTest,
+                         ::testing::Values(MediumCase{"Tmpfs", "tmpfs", nullptr, false},
+                                           MediumCase{"SameFolderBoundAgain", nullptr, "medium", true},
+                                           MediumCase{"OtherFolderBound", nullptr, "other", false}),
+                         [](const auto& info) { return std::string(info.param.Label); });
 
 // ---- unmatched items by kind ----
 

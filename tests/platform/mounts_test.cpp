@@ -126,6 +126,23 @@ TEST(MountsTest, IsDriveRoot) {
   }
 }
 
+TEST(MountsTest, OnAbsentMediumOnlyForMediaFoldersWithNothingMounted) {
+  struct Case {
+    const char* Path;
+    bool Absent;
+  };
+  const Case cases[] = {
+      {"/media/me/USB Stick/photos", false}, {"/media/me/Other/photos", true}, {"/media/me/Other", true},
+      {"/run/media/me/CARD", true},          {"/mnt/backup/2024", true},       {"/mnt2/backup", false},
+      {"/home/me/docs", false},              {"/media/me", false},             {"//server/share/dir", false},
+  };
+  const auto mounts = Mounts();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(OnAbsentMedium(c.Path, mounts), c.Absent);
+  }
+}
+
 class NetworkMountTest : public ::testing::Test {
  protected:
   void SetUp() override { tree_.AddFolder("gvfs/smb-share:server=nas2,share=music,user=me"); }
