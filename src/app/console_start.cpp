@@ -440,10 +440,9 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
       const std::string source = cell(row, settings::kColSource);
       const std::string target = cell(row, settings::kColTarget);
       if (source.empty() || target.empty()) continue;
-      const bool deletes = cell(row, settings::kColDeleteUnmatched) == "-1" || cell(row, settings::kColReplicate) == "-1";
+      const settings::RowFolderOptions options = settings::ActiveRowFolderOptions(context, settings, row);
       const std::string problem = engine::NestingProblem(AbsoluteFolder(source), AbsoluteFolder(target),
-                                                         cell(row, settings::kColCreateSubFolder) == "-1", deletes,
-                                                         plan.MonitorAfterRun);
+                                                         options.CreateSubFolder, options.Deletes, plan.MonitorAfterRun);
       if (!problem.empty()) return "batch row " + std::to_string(row) + ": " + problem;
     }
     return {};

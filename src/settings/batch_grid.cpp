@@ -418,6 +418,17 @@ void ApplyActiveBatchRow(SyncContext& context, SettingsState& settings, int row)
   ApplyBatchRow(context, settings, batch.Active, row);
 }
 
+RowFolderOptions ActiveRowFolderOptions(const SyncContext& context, const SettingsState& settings, int row) {
+  const BatchGrid& grid = settings.Batch.Active;
+  auto yes = [&](int column) { return BatchYes(grid.Cell(row, column)); };
+  int mask = 0;
+  if (CellNumber(grid.Cell(row, kColAttributes), mask)) {
+    return {yes(kColCreateSubFolder), yes(kColDeleteUnmatched) || yes(kColReplicate)};
+  }
+  const engine::SyncOptions& base = settings.Batch.RowBase ? settings.Batch.RowBase->Options : context.Options;
+  return {base.CreateSubFolder, base.DeleteUnmatched || base.ReplicateFolders};
+}
+
 void RememberBatchFile(SettingsState& settings, const std::string& path) {
   std::vector<std::string>& list = settings.BatchFileLoadList;
   auto found = std::find_if(list.begin(), list.end(),

@@ -74,6 +74,16 @@ void ApplyBatchRow(engine::SyncContext& context, SettingsState& settings, BatchG
 // row's.
 void ApplyActiveBatchRow(engine::SyncContext& context, SettingsState& settings, int row);
 
+// Whether a row of the active list makes a sub-folder in its target and deletes there, as the
+// run will apply it: its own cells, or for a row without option cells, what every row starts
+// from. The check before an unattended start reads it, so that it sees the rows the run sees.
+struct RowFolderOptions {
+  bool CreateSubFolder = false;
+  bool Deletes = false;
+};
+[[nodiscard]] RowFolderOptions ActiveRowFolderOptions(const engine::SyncContext& context,
+                                                      const SettingsState& settings, int row);
+
 // The recent batch file list after loading `path` into the active grid: the path first and
 // selected, at most ten files besides the empty entry.
 void RememberBatchFile(SettingsState& settings, const std::string& path);

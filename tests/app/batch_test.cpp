@@ -184,5 +184,18 @@ TEST_F(BatchAppTest, TheBatchFileOfTheCommandLineRunsWithTheConfigurationOfTheCo
   }
 }
 
+// A row without option cells runs with the options every row starts from; the check before
+// the start must judge it by those too, not take the empty cells for "no deletion".
+TEST_F(BatchAppTest, ARowWithoutOptionCellsIsCheckedWithTheOptionsItRunsWith) {
+  AddPair("a");
+  Tree.AddFile("home/RU35Dav.CFG",
+               "[Misc Options]\nCompile Date=April 14, 1997\n[File Options]\nCreateSubFolderOption=0\n"
+               "DeleteUnmatched=1\nDeleteUnmatchedWarningDelay=0\n");
+  WriteBatch("A.SNC", {BatchLine(1, Tree.Path("src/a"), Tree.Path("src/a/sub"), {})});
+  EXPECT_EQ(Run({"A.SNC", "AUTORUN"}, Tree.Root()), 3) << Stderr();
+  EXPECT_TRUE(HasLineContaining(SplitLines(Stderr()), "could not start: batch row 1")) << Stderr();
+  EXPECT_EQ(Tree.List("src/a"), (std::vector<std::string>{"a.txt", "sub", "sub/b.txt"}));
+}
+
 }  // namespace
 }  // namespace halvoren
