@@ -174,7 +174,7 @@ class ZipArchive {
   // file name); deleting the last one removes the file.
   [[nodiscard]] ZipOutcome Delete(const std::vector<std::string>& names);
   // Removes what an operation on this archive cut short by a kill left in the archive's folder:
-  // libzip's temporary copy, recognised only through the note written before it was made.
+  // the file a rewrite was being written to, known only through the note written before it was made.
   void RemoveLeftovers();
 
   // Re-encrypts every member: readable with `oldPassword` before, with `newPassword` after (empty:

@@ -624,5 +624,40 @@ TEST_F(InterruptedRunTest, KilledRunLeavesNoPartialTargetAndTheNextRunCompletesI
   ExpectTargetEqualsSource("Proj", "Backup/Proj");
 }
 
+// A run killed while it rewrites a large archive leaves the file it was writing; the next run
+// removes that file and nothing else, not even a file of a like name made after the kill.
+TEST_F(InterruptedRunTest, KilledArchiveRewriteLeavesTheUsersFilesAlone) {
+  Tree.AddFile("home/ZIP.CFG",
+               "[Misc Options]\nCompile Date=April 14, 1997\n[Compression Options]\nUse Compression=1\n"
+               "[File Options]\nCreateSubFolderOption=0\n");
+  const std::vector<std::string> arguments = {"./Proj", "./Backup", "AUTORUN", "-C:ZIP.CFG"};
+  std::filesystem::rename(Tree.Path("Proj/big.bin"), Tree.Path("big.bin"));
+  ASSERT_EQ(Run(arguments), 0) << Prog().Stderr();
+  ASSERT_TRUE(Tree.Exists("Backup/Backup.ZIP"));
+  const std::string before = Tree.Read("Backup/Backup.ZIP");
+  std::filesystem::rename(Tree.Path("big.bin"), Tree.Path("Proj/big.bin"));
+
+  Start(arguments);
+  if (!Prog().WaitForWrittenBytes(kBigFileSize / 4)) {
+    GTEST_SKIP() << "the run ended before it could be killed (or /proc/PID/io is unreadable)";
+  }
+  Prog().Signal(SIGKILL);
+  ASSERT_EQ(Prog().Wait(), 128 + SIGKILL);
+  EXPECT_EQ(Tree.Read("Backup/Backup.ZIP"), before) << "the archive is replaced only when complete";
+  Tree.AddFile("Backup/Backup.ZIP.backup", "mine");
+  auto archiveLike = [&] {
+    std::vector<std::string> names;
+    for (const std::string& name : Tree.List("Backup")) {
+      if (name.starts_with("Backup.ZIP")) names.push_back(name);
+    }
+    return names;
+  };
+  ASSERT_EQ(archiveLike().size(), 3u) << "the killed rewrite left its file";
+
+  ASSERT_EQ(Run(arguments), 0) << Prog().Stderr();
+  EXPECT_EQ(archiveLike(), (std::vector<std::string>{"Backup.ZIP", "Backup.ZIP.backup"}));
+  EXPECT_EQ(Tree.Read("Backup/Backup.ZIP.backup"), "mine");
+}
+
 }  // namespace
 }  // namespace halvoren

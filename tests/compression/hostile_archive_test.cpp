@@ -219,16 +219,16 @@ TEST_F(HostileArchiveTest, ConsolidateDeletesOnlyTheOriginalsTheArchiveHolds) {
   EXPECT_EQ(MessagesWith(kept), 1u) << ::testing::PrintToString(Messages());
 }
 
-// A rewrite of the archive killed half-way leaves libzip's temporary copy beside it; the next
-// operation on the archive removes that copy, and nothing else of that pattern.
+// A rewrite of the archive killed half-way leaves the file it was writing beside it; the next
+// operation on the archive removes that file, and nothing else of a name like it, made before
+// the rewrite or after the kill.
 TEST_F(HostileArchiveTest, TheTemporaryFileOfAKilledRewriteIsRemovedByTheNextRun) {
   const std::string notes = Home.Path("HVTEMP00");
   const std::string archivePath = Tree.Path("dst/dst.ZIP");
   Tree.AddFile("src/first.txt", "first");
   ASSERT_EQ(ZipArchive(Disk, archivePath, notes).Add({Tree.Path("src/first.txt")}, {}).Status, ZipStatus::Ok);
   const std::string archiveBefore = Tree.Read("dst/dst.ZIP");
-  // A user's files that only look like libzip's temporary name.
-  Tree.AddFile("dst/dst.ZIP.backup", "mine");
+  // A user's file that only looks like the name of a rewrite.
   Tree.AddFile("dst/dst.ZIP.Old123", "mine too");
   Tree.AddSizedFile("src/big.bin", 16 * 1024 * 1024, 0, 9);
 
@@ -245,6 +245,8 @@ TEST_F(HostileArchiveTest, TheTemporaryFileOfAKilledRewriteIsRemovedByTheNextRun
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  // Another one, made between the kill and the next run.
+  Tree.AddFile("dst/dst.ZIP.backup", "mine");
   std::vector<std::string> left = Tree.List("dst");
   ASSERT_EQ(left.size(), 4u) << ::testing::PrintToString(left);
   // A file of the same pattern that no note accounts for stays too.
