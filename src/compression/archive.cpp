@@ -657,6 +657,12 @@ bool ZipArchive::Exists() {
   return entry && entry.Value.Kind == platform::EntryKind::File;
 }
 
+bool ZipArchive::Missing() {
+  auto entry = fs_.Stat(path_, false);
+  if (!entry) return entry.Error == ENOENT || entry.Error == ENOTDIR;
+  return entry.Value.Kind != platform::EntryKind::File;
+}
+
 void ZipArchive::RemoveLeftovers() {
   if (notesFolder_.empty()) return;
   const std::string note = NotePath(notesFolder_, path_);
@@ -693,7 +699,7 @@ void ZipArchive::RemoveLeftovers() {
 ZipOutcome ZipArchive::Count(std::int64_t& count) {
   ZipOutcome outcome;
   count = 0;
-  if (!Exists()) {
+  if (Missing()) {
     outcome.Status = ZipStatus::NoArchive;
     return outcome;
   }
@@ -708,7 +714,7 @@ ZipOutcome ZipArchive::List() {
   aborted_ = false;
   RemoveLeftovers();
   ZipOutcome outcome;
-  if (!Exists()) {
+  if (Missing()) {
     outcome.Status = ZipStatus::NoArchive;
     return outcome;
   }
@@ -907,7 +913,7 @@ ZipOutcome MemberExtractor::Open() {
   archive_.aborted_ = false;
   ZipOutcome outcome;
   state_.reset();
-  if (!archive_.Exists()) {
+  if (archive_.Missing()) {
     outcome.Status = ZipStatus::NoArchive;
     return outcome;
   }

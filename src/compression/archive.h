@@ -152,6 +152,9 @@ class ZipArchive {
   void Abort() { aborted_ = true; }
 
   [[nodiscard]] bool Exists();
+  // True only when no archive file is there (nothing of that name, or a folder of that name); an
+  // archive that cannot even be looked at is not missing.
+  [[nodiscard]] bool Missing();
   // The number of members; NoArchive when the file is missing.
   [[nodiscard]] ZipOutcome Count(std::int64_t& count);
   // Every member, in archive order, through OnListing; of members extracting to the same file name

@@ -66,7 +66,9 @@ TEST_F(CompressedRunTest, AFolderWhoseArchiveCannotBeWrittenAddsNothingAndSaysSo
   EXPECT_EQ(Tree.Read("dst/dst.ZIP"), "not an archive");
   EXPECT_EQ(Ctx().Counters.TotFilesAdded, 0);
   EXPECT_EQ(Ctx().Reports.Page(reporting::kAdded).Size(), 0u);
-  EXPECT_THAT(Messages(), ::testing::Contains(::testing::HasSubstr("compressing")));
+  // The archive is not read, so the folder is left before anything is compressed.
+  EXPECT_THAT(Messages(), ::testing::Contains(::testing::AllOf(::testing::HasSubstr("Zip Error:"),
+                                                               ::testing::HasSubstr("dst.ZIP"))));
 }
 
 TEST_F(CompressedRunTest, ExpandSourceRestoresEachFolderFromItsArchive) {
