@@ -310,6 +310,23 @@ class OpenZip {
   zip_t* archive_ = nullptr;
 };
 
+// The permission bits a file keeps as a member.
+std::uint32_t MemberMode(const platform::DirEntry& entry) {
+  if (entry.Mode != 0) return entry.Mode & 0777;
+  return (entry.Attributes & platform::kAttrReadOnly) != 0 ? 0444u : 0644u;
+}
+
+// The permission bits of an archive that holds files of `memberModes`, starting from `mode`: a
+// class of users (group, others) that may not read one of the files may not read the archive.
+std::uint32_t ArchiveModeFor(std::uint32_t mode, const std::vector<std::uint32_t>& memberModes) {
+  mode = (mode & 0666) | 0600;
+  for (const std::uint32_t member : memberModes) {
+    if ((member & 0040) == 0) mode &= ~std::uint32_t{0060};
+    if ((member & 0004) == 0) mode &= ~std::uint32_t{0006};
+  }
+  return mode;
+}
+
 std::uint32_t MemberAttributes(zip_uint8_t opsys, zip_uint32_t external, const std::string& name) {
   const std::uint32_t low = external & 0xFFu;
   std::uint32_t bits = low & (platform::kAttrFileBits | platform::kAttrDirectory);
@@ -326,6 +343,32 @@ std::uint32_t MemberAttributes(zip_uint8_t opsys, zip_uint32_t external, const s
   return bits;
 }
 
+// The extended timestamp field (Info-ZIP "UT"): a flags byte, then the modification time in
+// seconds since the epoch (UTC) when bit 0 is set. The central directory holds that time alone.
+constexpr zip_uint16_t kExtendedTimestamp = 0x5455;
+
+std::optional<std::int64_t> UniversalTime(zip_t* archive, zip_uint64_t index) {
+  zip_uint16_t length = 0;
+  const zip_uint8_t* field =
+      zip_file_extra_field_get_by_id(archive, index, kExtendedTimestamp, 0, &length, ZIP_FL_CENTRAL);
+  if (field == nullptr || length < 5 || (field[0] & 1) == 0) return std::nullopt;
+  const std::uint32_t seconds = static_cast<std::uint32_t>(field[1]) | (static_cast<std::uint32_t>(field[2]) << 8) |
+                                (static_cast<std::uint32_t>(field[3]) << 16) |
+                                (static_cast<std::uint32_t>(field[4]) << 24);
+  return static_cast<std::int64_t>(seconds);
+}
+
+// Gives the member the extended timestamp of `seconds`, in place of any it had.
+bool SetUniversalTime(zip_t* archive, zip_uint64_t index, time_t seconds) {
+  (void)zip_file_extra_field_delete_by_id(archive, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_ALL,
+                                          ZIP_FL_LOCAL | ZIP_FL_CENTRAL);
+  const auto value = static_cast<std::uint32_t>(seconds);
+  const zip_uint8_t field[5] = {1, static_cast<zip_uint8_t>(value), static_cast<zip_uint8_t>(value >> 8),
+                                static_cast<zip_uint8_t>(value >> 16), static_cast<zip_uint8_t>(value >> 24)};
+  return zip_file_extra_field_set(archive, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_NEW, field, sizeof field,
+                                  ZIP_FL_LOCAL | ZIP_FL_CENTRAL) == 0;
+}
+
 bool ReadMember(zip_t* archive, zip_uint64_t index, ArchiveMember& member) {
   zip_stat_t st;
   zip_stat_init(&st);
@@ -337,12 +380,16 @@ bool ReadMember(zip_t* archive, zip_uint64_t index, ArchiveMember& member) {
   member.Encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
   member.EncryptionMethod = member.Encrypted ? st.encryption_method : ZIP_EM_NONE;
   member.Stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
-  member.DosTime = platform::DosTimeFromUnix(static_cast<std::int64_t>(st.mtime)).value_or(platform::kDosTimeLast);
+  // The DOS time of a member is local time of wherever the archive was made; the extended
+  // timestamp, when there is one, is the same moment everywhere.
+  const std::int64_t modified = UniversalTime(archive, index).value_or(static_cast<std::int64_t>(st.mtime));
+  member.DosTime = platform::DosTimeFromUnix(modified).value_or(platform::kDosTimeLast);
   if (member.DosTime < platform::kDosTimeFloor) member.DosTime = platform::kDosTimeFloor;
   zip_uint8_t opsys = ZIP_OPSYS_DOS;
   zip_uint32_t external = 0;
   if (zip_file_get_external_attributes(archive, index, 0, &opsys, &external) != 0) external = 0;
   member.Attributes = MemberAttributes(opsys, external, member.Name);
+  if (opsys == ZIP_OPSYS_UNIX && S_ISREG(external >> 16)) member.Mode = (external >> 16) & 0777;
   return true;
 }
 
@@ -846,11 +893,12 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
 
     const bool stored = IsStoredOnly(item.Name);
     const std::uint32_t bits = item.Entry.Attributes & platform::kAttrFileBits;
-    const std::uint32_t mode = S_IFREG | ((bits & platform::kAttrReadOnly) ? 0444u : 0644u);
+    const std::uint32_t mode = S_IFREG | MemberMode(item.Entry);
     const bool encrypt = !options.Password.empty();
     if (zip_set_file_compression(archive, index, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                  stored ? 0 : static_cast<zip_uint32_t>(options.Level)) != 0 ||
         zip_file_set_mtime(archive, index, sources.back()->MTime, 0) != 0 ||
+        !SetUniversalTime(archive, index, sources.back()->MTime) ||
         zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, (mode << 16) | bits) != 0 ||
         zip_file_set_encryption(archive, index, encrypt ? ZIP_EM_AES_256 : ZIP_EM_NONE,
                                 encrypt ? options.Password.c_str() : nullptr) != 0) {
@@ -858,6 +906,23 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
       return outcome;
     }
   }
+
+  // The archive is never more open than the most private file it holds: a new one starts from
+  // the bits of the folders its files come from (without execute), an old one from its own.
+  std::vector<std::uint32_t> modes;
+  for (const Pending& item : placed) modes.push_back(MemberMode(item.Entry));
+  std::uint32_t start = 0666;
+  if (auto old = fs_.Stat(path_, false); old && old.Value.Kind == platform::EntryKind::File) {
+    start = old.Value.Mode;
+  } else {
+    std::set<std::string> folders;
+    for (const Pending& item : placed) folders.insert(item.Path.substr(0, item.Path.size() - item.Name.size()));
+    for (const std::string& folder : folders) {
+      auto entry = fs_.Stat(engine::WithoutTrailingSlash(folder), false);
+      start &= entry ? entry.Value.Mode : 0600u;
+    }
+  }
+  zip.File().Mode = ArchiveModeFor(start, modes);
 
   {
     WriteNote note(*this, zip.File().RewritePath());
@@ -1005,7 +1070,9 @@ MemberResult MemberExtractor::ExtractOne(const std::string& name, ZipOutcome& ou
     (void)fs.RemoveFile(temp);
     return result;
   };
-  auto opened = fs.OpenWrite(temp, false);
+  // A member with permission bits of its own is written readable by the owner alone until it
+  // has them, as a copy is.
+  auto opened = member.Mode != 0 ? fs.CreateNew(temp) : fs.OpenWrite(temp, false);
   if (!opened) {
     (void)discard(MemberResult::Failed);
     return failure("writing " + target + ": " + std::strerror(opened.Error), opened.Error);
@@ -1062,7 +1129,13 @@ MemberResult MemberExtractor::ExtractOne(const std::string& name, ZipOutcome& ou
     return failure("setting the time of " + target + ": " + std::strerror(timed.Error), timed.Error);
   }
   // A failed attribute change is ignored, as for any copy.
-  (void)fs.SetNewFileAttributes(handle, member.Attributes & platform::kAttrFileBits);
+  const std::uint32_t given = member.Attributes & platform::kAttrFileBits;
+  if (member.Mode != 0) {
+    (void)fs.SetNewFileAttributes(handle, given & ~platform::kAttrReadOnly);
+    (void)fs.SetPermissions(handle, platform::CopyPermissionBits(member.Mode, given));
+  } else {
+    (void)fs.SetNewFileAttributes(handle, given);
+  }
   auto closed = fs.Close(handle);
   handle = kNoHandle;
   if (!closed) {
