@@ -4,12 +4,16 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -53,6 +57,205 @@ void SetSystemFailure(ZipOutcome& outcome, int zipError, int systemError, const 
   zip_error_fini(&error);
 }
 
+// A name beside the archive for its rewrite: the archive's name, a dot and six letters or digits.
+std::string RewriteName(const std::string& archivePath) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mutex mutex;
+  static std::mt19937_64 random{std::random_device{}()};
+  std::string suffix(6, 'x');
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+  }
+  return archivePath + "." + suffix;
+}
+
+// The archive file as libzip reads and rewrites it, through the program's file system. A rewrite
+// is written to a new file of a name chosen here (RewritePath, known before the rewrite begins),
+// which replaces the archive only when it is complete.
+class ArchiveFile {
+ public:
+  ArchiveFile(platform::FileSystem& fs, std::string path)
+      : fs_(fs), path_(std::move(path)), rewritePath_(RewriteName(path_)) {
+    zip_error_init(&error_);
+  }
+  ~ArchiveFile() {
+    CloseRead();
+    DiscardWrite();
+    zip_error_fini(&error_);
+  }
+  ArchiveFile(const ArchiveFile&) = delete;
+  ArchiveFile& operator=(const ArchiveFile&) = delete;
+
+  [[nodiscard]] const std::string& RewritePath() const { return rewritePath_; }
+  // The permission bits the rewritten archive gets; unset, those of the archive it replaces.
+  std::optional<std::uint32_t> Mode;
+
+  static zip_int64_t Callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    return static_cast<ArchiveFile*>(self)->Command(data, length, command);
+  }
+
+ private:
+  zip_int64_t Fail(int zipError, int systemError) {
+    zip_error_set(&error_, zipError, systemError);
+    return -1;
+  }
+
+  void CloseRead() {
+    if (read_ != kNoHandle) (void)fs_.Close(read_);
+    read_ = kNoHandle;
+  }
+
+  void DiscardWrite() {
+    if (write_ == kNoHandle) return;
+    (void)fs_.Close(write_);
+    write_ = kNoHandle;
+    (void)fs_.RemoveFile(rewritePath_);
+  }
+
+  zip_int64_t Seek(std::int64_t& position, std::int64_t size, void* data, zip_uint64_t length) {
+    const zip_int64_t offset =
+        zip_source_seek_compute_offset(static_cast<zip_uint64_t>(position), static_cast<zip_uint64_t>(size), data,
+                                       length, &error_);
+    if (offset < 0) return -1;
+    position = offset;
+    return 0;
+  }
+
+  zip_int64_t BeginWrite() {
+    // The replaced archive's bits and owner go to the new file before it takes the name.
+    keep_.reset();
+    if (auto existing = fs_.Stat(path_, false); existing && existing.Value.Kind == platform::EntryKind::File) {
+      keep_ = existing.Value;
+    }
+    auto created = fs_.CreateNew(rewritePath_);
+    if (!created) return Fail(ZIP_ER_TMPOPEN, created.Error);
+    write_ = created.Value;
+    (void)fs_.MarkPartial(write_);
+    writePosition_ = 0;
+    writeEnd_ = 0;
+    return 0;
+  }
+
+  zip_int64_t CommitWrite() {
+    std::uint32_t mode = 0600;
+    if (Mode) {
+      mode = *Mode;
+    } else if (keep_) {
+      mode = keep_->Mode & 07777;
+    }
+    if (keep_) (void)fs_.SetOwner(write_, keep_->Owner, keep_->Group);
+    if (auto set = fs_.SetPermissions(write_, mode); !set) return Fail(ZIP_ER_WRITE, set.Error);
+    if (auto synced = fs_.Sync(write_); !synced) return Fail(ZIP_ER_WRITE, synced.Error);
+    const platform::IoStatus closed = fs_.Close(write_);
+    write_ = kNoHandle;
+    if (!closed) {
+      (void)fs_.RemoveFile(rewritePath_);
+      return Fail(ZIP_ER_WRITE, closed.Error);
+    }
+    if (auto renamed = fs_.Rename(rewritePath_, path_); !renamed) {
+      (void)fs_.RemoveFile(rewritePath_);
+      return Fail(ZIP_ER_RENAME, renamed.Error);
+    }
+    (void)fs_.ClearPartialMark(path_);
+    return 0;
+  }
+
+  zip_int64_t Command(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_OPEN: {
+        auto opened = fs_.OpenRead(path_);
+        if (!opened) return Fail(ZIP_ER_OPEN, opened.Error);
+        auto status = fs_.StatHandle(opened.Value, false);
+        if (!status) {
+          (void)fs_.Close(opened.Value);
+          return Fail(ZIP_ER_READ, status.Error);
+        }
+        read_ = opened.Value;
+        readPosition_ = 0;
+        readSize_ = status.Value.Size;
+        return 0;
+      }
+      case ZIP_SOURCE_READ: {
+        auto got = fs_.ReadAt(read_, data, static_cast<std::size_t>(length), readPosition_);
+        if (!got) return Fail(ZIP_ER_READ, got.Error);
+        readPosition_ += static_cast<std::int64_t>(got.Value);
+        return static_cast<zip_int64_t>(got.Value);
+      }
+      case ZIP_SOURCE_CLOSE:
+        CloseRead();
+        return 0;
+      case ZIP_SOURCE_SEEK:
+        return Seek(readPosition_, readSize_, data, length);
+      case ZIP_SOURCE_TELL:
+        return readPosition_;
+      case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+        if (st == nullptr) return -1;
+        auto entry = fs_.Stat(path_, false);
+        // libzip takes a read error of ENOENT for an archive still to be created.
+        if (!entry) return Fail(ZIP_ER_READ, entry.Error);
+        if (entry.Value.Kind != platform::EntryKind::File) return Fail(ZIP_ER_READ, EISDIR);
+        zip_stat_init(st);
+        st->size = static_cast<zip_uint64_t>(entry.Value.Size);
+        st->mtime = static_cast<time_t>(entry.Value.ModifiedSeconds);
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+      }
+      // A file of no bytes is no archive: one cut down to nothing is not read as empty.
+      case ZIP_SOURCE_ACCEPT_EMPTY:
+        return 0;
+      case ZIP_SOURCE_BEGIN_WRITE:
+        return BeginWrite();
+      case ZIP_SOURCE_WRITE: {
+        auto put = fs_.WriteAt(write_, data, static_cast<std::size_t>(length), writePosition_);
+        if (!put) return Fail(ZIP_ER_WRITE, put.Error);
+        writePosition_ += static_cast<std::int64_t>(length);
+        writeEnd_ = std::max(writeEnd_, writePosition_);
+        return static_cast<zip_int64_t>(length);
+      }
+      case ZIP_SOURCE_SEEK_WRITE:
+        return Seek(writePosition_, writeEnd_, data, length);
+      case ZIP_SOURCE_TELL_WRITE:
+        return writePosition_;
+      case ZIP_SOURCE_COMMIT_WRITE:
+        return CommitWrite();
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+        DiscardWrite();
+        return 0;
+      case ZIP_SOURCE_REMOVE: {
+        auto removed = fs_.RemoveFile(path_);
+        if (!removed && removed.Error != ENOENT) return Fail(ZIP_ER_REMOVE, removed.Error);
+        return 0;
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, length);
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+            ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_ACCEPT_EMPTY, ZIP_SOURCE_BEGIN_WRITE,
+            ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+            ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_REMOVE, -1);
+      default:
+        return Fail(ZIP_ER_OPNOTSUPP, 0);
+    }
+  }
+
+  platform::FileSystem& fs_;
+  std::string path_;
+  std::string rewritePath_;
+  zip_error_t error_{};
+  FileHandle read_ = kNoHandle;
+  std::int64_t readPosition_ = 0;
+  std::int64_t readSize_ = 0;
+  FileHandle write_ = kNoHandle;
+  std::int64_t writePosition_ = 0;
+  std::int64_t writeEnd_ = 0;
+  std::optional<platform::DirEntry> keep_;
+};
+
 // An open archive that is discarded unless it was closed (written) successfully.
 class OpenZip {
  public:
@@ -63,14 +266,21 @@ class OpenZip {
   OpenZip(const OpenZip&) = delete;
   OpenZip& operator=(const OpenZip&) = delete;
 
-  bool Open(const std::string& path, int flags, ZipOutcome& outcome) {
-    int code = 0;
-    archive_ = zip_open(path.c_str(), flags, &code);
-    if (archive_ != nullptr) return true;
+  bool Open(platform::FileSystem& fs, const std::string& path, int flags, ZipOutcome& outcome) {
+    file_ = std::make_unique<ArchiveFile>(fs, path);
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(&ArchiveFile::Callback, file_.get(), &error);
+    if (source != nullptr) {
+      archive_ = zip_open_from_source(source, flags, &error);
+      if (archive_ == nullptr) zip_source_free(source);
+    }
+    if (archive_ != nullptr) {
+      zip_error_fini(&error);
+      return true;
+    }
     SetFailure(outcome, &error, "opening " + path);
-    if (code == ZIP_ER_NOENT) outcome.Status = ZipStatus::NoArchive;
+    if (zip_error_code_zip(&error) == ZIP_ER_NOENT) outcome.Status = ZipStatus::NoArchive;
     zip_error_fini(&error);
     return false;
   }
@@ -81,7 +291,7 @@ class OpenZip {
         archive_, [](zip_t*, void* state) { return *static_cast<bool*>(state) ? 1 : 0; }, nullptr, aborted);
   }
 
-  // Writes the changes through a temporary file that replaces the archive when complete.
+  // Writes the changes through a new file that replaces the archive when complete.
   bool Close(ZipOutcome& outcome, const std::string& path) {
     if (zip_close(archive_) == 0) {
       archive_ = nullptr;
@@ -92,10 +302,30 @@ class OpenZip {
   }
 
   [[nodiscard]] zip_t* Get() const { return archive_; }
+  [[nodiscard]] ArchiveFile& File() const { return *file_; }
 
  private:
+  // Declared first: libzip calls into it until the archive is discarded.
+  std::unique_ptr<ArchiveFile> file_;
   zip_t* archive_ = nullptr;
 };
+
+// The permission bits a file keeps as a member.
+std::uint32_t MemberMode(const platform::DirEntry& entry) {
+  if (entry.Mode != 0) return entry.Mode & 0777;
+  return (entry.Attributes & platform::kAttrReadOnly) != 0 ? 0444u : 0644u;
+}
+
+// The permission bits of an archive that holds files of `memberModes`, starting from `mode`: a
+// class of users (group, others) that may not read one of the files may not read the archive.
+std::uint32_t ArchiveModeFor(std::uint32_t mode, const std::vector<std::uint32_t>& memberModes) {
+  mode = (mode & 0666) | 0600;
+  for (const std::uint32_t member : memberModes) {
+    if ((member & 0040) == 0) mode &= ~std::uint32_t{0060};
+    if ((member & 0004) == 0) mode &= ~std::uint32_t{0006};
+  }
+  return mode;
+}
 
 std::uint32_t MemberAttributes(zip_uint8_t opsys, zip_uint32_t external, const std::string& name) {
   const std::uint32_t low = external & 0xFFu;
@@ -113,6 +343,32 @@ std::uint32_t MemberAttributes(zip_uint8_t opsys, zip_uint32_t external, const s
   return bits;
 }
 
+// The extended timestamp field (Info-ZIP "UT"): a flags byte, then the modification time in
+// seconds since the epoch (UTC) when bit 0 is set. The central directory holds that time alone.
+constexpr zip_uint16_t kExtendedTimestamp = 0x5455;
+
+std::optional<std::int64_t> UniversalTime(zip_t* archive, zip_uint64_t index) {
+  zip_uint16_t length = 0;
+  const zip_uint8_t* field =
+      zip_file_extra_field_get_by_id(archive, index, kExtendedTimestamp, 0, &length, ZIP_FL_CENTRAL);
+  if (field == nullptr || length < 5 || (field[0] & 1) == 0) return std::nullopt;
+  const std::uint32_t seconds = static_cast<std::uint32_t>(field[1]) | (static_cast<std::uint32_t>(field[2]) << 8) |
+                                (static_cast<std::uint32_t>(field[3]) << 16) |
+                                (static_cast<std::uint32_t>(field[4]) << 24);
+  return static_cast<std::int64_t>(seconds);
+}
+
+// Gives the member the extended timestamp of `seconds`, in place of any it had.
+bool SetUniversalTime(zip_t* archive, zip_uint64_t index, time_t seconds) {
+  (void)zip_file_extra_field_delete_by_id(archive, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_ALL,
+                                          ZIP_FL_LOCAL | ZIP_FL_CENTRAL);
+  const auto value = static_cast<std::uint32_t>(seconds);
+  const zip_uint8_t field[5] = {1, static_cast<zip_uint8_t>(value), static_cast<zip_uint8_t>(value >> 8),
+                                static_cast<zip_uint8_t>(value >> 16), static_cast<zip_uint8_t>(value >> 24)};
+  return zip_file_extra_field_set(archive, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_NEW, field, sizeof field,
+                                  ZIP_FL_LOCAL | ZIP_FL_CENTRAL) == 0;
+}
+
 bool ReadMember(zip_t* archive, zip_uint64_t index, ArchiveMember& member) {
   zip_stat_t st;
   zip_stat_init(&st);
@@ -124,12 +380,16 @@ bool ReadMember(zip_t* archive, zip_uint64_t index, ArchiveMember& member) {
   member.Encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
   member.EncryptionMethod = member.Encrypted ? st.encryption_method : ZIP_EM_NONE;
   member.Stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
-  member.DosTime = platform::DosTimeFromUnix(static_cast<std::int64_t>(st.mtime)).value_or(platform::kDosTimeLast);
+  // The DOS time of a member is local time of wherever the archive was made; the extended
+  // timestamp, when there is one, is the same moment everywhere.
+  const std::int64_t modified = UniversalTime(archive, index).value_or(static_cast<std::int64_t>(st.mtime));
+  member.DosTime = platform::DosTimeFromUnix(modified).value_or(platform::kDosTimeLast);
   if (member.DosTime < platform::kDosTimeFloor) member.DosTime = platform::kDosTimeFloor;
   zip_uint8_t opsys = ZIP_OPSYS_DOS;
   zip_uint32_t external = 0;
   if (zip_file_get_external_attributes(archive, index, 0, &opsys, &external) != 0) external = 0;
   member.Attributes = MemberAttributes(opsys, external, member.Name);
+  if (opsys == ZIP_OPSYS_UNIX && S_ISREG(external >> 16)) member.Mode = (external >> 16) & 0777;
   return true;
 }
 
@@ -193,19 +453,6 @@ std::uint64_t Fnv1a(const std::string& text) {
   return hash;
 }
 
-// libzip writes a changed archive NAME into NAME.XXXXXX beside it (six letters and digits) and
-// renames that over the archive when complete.
-bool LooksLikeLibzipTemp(const std::string& name, const std::string& archiveFile) {
-  if (name.size() != archiveFile.size() + 7 || name.compare(0, archiveFile.size(), archiveFile) != 0 ||
-      name[archiveFile.size()] != '.') {
-    return false;
-  }
-  for (std::size_t i = archiveFile.size() + 1; i < name.size(); ++i) {
-    if (std::isalnum(static_cast<unsigned char>(name[i])) == 0) return false;
-  }
-  return true;
-}
-
 // Notes of the rewrites this process has under way; their temporary files are never leftovers.
 std::mutex& ActiveNotesMutex() {
   static std::mutex mutex;
@@ -220,21 +467,6 @@ std::string NotePath(const std::string& notesFolder, const std::string& archiveP
   char name[40];
   std::snprintf(name, sizeof name, "zipwrite-%016llx.note", static_cast<unsigned long long>(Fnv1a(archivePath)));
   return engine::AddBackslash(notesFolder) + name;
-}
-
-std::vector<platform::DirEntry> TempCandidates(platform::FileSystem& fs, const std::string& archivePath) {
-  const std::string folder = engine::AddBackslash(std::filesystem::path(archivePath).parent_path().string());
-  const std::string archiveFile = engine::LastPathPart(archivePath);
-  platform::SearchOptions search;
-  search.ReadStoredAttributes = false;
-  std::vector<platform::DirEntry> found;
-  auto entries = fs.FindEntries(folder, archiveFile + ".*", search);
-  for (platform::DirEntry& entry : entries.Value) {
-    if (entry.Kind == platform::EntryKind::File && LooksLikeLibzipTemp(entry.Name, archiveFile)) {
-      found.push_back(std::move(entry));
-    }
-  }
-  return found;
 }
 
 bool ReadWholeFile(platform::FileSystem& fs, const std::string& path, std::string& text) {
@@ -378,19 +610,18 @@ bool ExactFileExists(platform::FileSystem& fs, const std::string& folder, const 
   return false;
 }
 
-// Notes a rewrite of the archive in the program's working folder before libzip makes its
-// temporary file, with the names of that pattern already present (they are never touched), and
-// drops the note once the rewrite has ended either way. A note that outlives its process marks
-// the one temporary file that process can have left.
+// Notes a rewrite of the archive in the program's working folder, with the exact name of the
+// file it is written to, before that file is made, and drops the note once the rewrite has
+// ended either way. A note that outlives its process names the one file that process can have
+// left.
 class WriteNote {
  public:
-  explicit WriteNote(ZipArchive& archive) {
+  WriteNote(ZipArchive& archive, const std::string& rewritePath) {
     if (archive.notesFolder_.empty()) return;
     platform::FileSystem& fs = archive.fs_;
     (void)fs.CreateFolder(archive.notesFolder_);
     path_ = NotePath(archive.notesFolder_, archive.path_);
-    std::string text = archive.path_ + "\n" + std::to_string(static_cast<long long>(std::time(nullptr))) + "\n";
-    for (const platform::DirEntry& entry : TempCandidates(fs, archive.path_)) text += entry.Name + "\n";
+    const std::string text = archive.path_ + "\n" + rewritePath + "\n";
     auto opened = fs.OpenWrite(path_, false);
     if (!opened) {
       path_.clear();
@@ -473,6 +704,12 @@ bool ZipArchive::Exists() {
   return entry && entry.Value.Kind == platform::EntryKind::File;
 }
 
+bool ZipArchive::Missing() {
+  auto entry = fs_.Stat(path_, false);
+  if (!entry) return entry.Error == ENOENT || entry.Error == ENOTDIR;
+  return entry.Value.Kind != platform::EntryKind::File;
+}
+
 void ZipArchive::RemoveLeftovers() {
   if (notesFolder_.empty()) return;
   const std::string note = NotePath(notesFolder_, path_);
@@ -489,17 +726,19 @@ void ZipArchive::RemoveLeftovers() {
   }
   // A note of another archive whose path gives the same hash, or one cut short, is left alone.
   if (lines.size() < 2 || lines[0] != path_) return;
-  long long started = 0;
-  try {
-    started = std::stoll(lines[1]);
-  } catch (...) {
-    return;
-  }
-  const std::unordered_set<std::string> before(lines.begin() + 2, lines.end());
-  for (const platform::DirEntry& entry : TempCandidates(fs_, path_)) {
-    // Only a file that appeared after the note was written; the file time has whole seconds.
-    if (before.count(entry.Name) != 0 || entry.ModifiedSeconds + 1 < started) continue;
-    (void)fs_.RemoveFile(engine::AddBackslash(std::filesystem::path(path_).parent_path().string()) + entry.Name);
+  // Only the file the note names, beside the archive, and only while it carries the mark of a
+  // file still being written (where the file system keeps marks at all).
+  const std::string& rewrite = lines[1];
+  const std::string folder = std::filesystem::path(path_).parent_path().string();
+  if (std::filesystem::path(rewrite).parent_path().string() == folder &&
+      std::filesystem::path(rewrite).filename().string().starts_with(engine::LastPathPart(path_) + ".")) {
+    auto entry = fs_.Stat(rewrite, false);
+    if (entry && entry.Value.Kind == platform::EntryKind::File) {
+      auto marked = fs_.HasPartialMark(rewrite);
+      if ((marked && marked.Value) || marked.Error == ENOTSUP || marked.Error == EOPNOTSUPP) {
+        (void)fs_.RemoveFile(rewrite);
+      }
+    }
   }
   (void)fs_.RemoveFile(note);
 }
@@ -507,12 +746,12 @@ void ZipArchive::RemoveLeftovers() {
 ZipOutcome ZipArchive::Count(std::int64_t& count) {
   ZipOutcome outcome;
   count = 0;
-  if (!Exists()) {
+  if (Missing()) {
     outcome.Status = ZipStatus::NoArchive;
     return outcome;
   }
   OpenZip zip;
-  if (!zip.Open(path_, ZIP_RDONLY, outcome)) return outcome;
+  if (!zip.Open(fs_, path_, ZIP_RDONLY, outcome)) return outcome;
   count = zip_get_num_entries(zip.Get(), 0);
   if (count < 0) count = 0;
   return outcome;
@@ -522,12 +761,12 @@ ZipOutcome ZipArchive::List(bool removeLeftovers) {
   aborted_ = false;
   if (removeLeftovers) RemoveLeftovers();
   ZipOutcome outcome;
-  if (!Exists()) {
+  if (Missing()) {
     outcome.Status = ZipStatus::NoArchive;
     return outcome;
   }
   OpenZip zip;
-  if (!zip.Open(path_, ZIP_RDONLY, outcome)) return outcome;
+  if (!zip.Open(fs_, path_, ZIP_RDONLY, outcome)) return outcome;
   std::vector<ArchiveMember> members;
   if (!ReadMembers(zip.Get(), members, outcome, path_)) return outcome;
   const MemberTable table(members, &outcome.Duplicates);
@@ -549,7 +788,7 @@ std::vector<std::string> ZipArchive::UsedMemberNames() {
   if (!Exists()) return names;
   ZipOutcome outcome;
   OpenZip zip;
-  if (!zip.Open(path_, ZIP_RDONLY, outcome)) return names;
+  if (!zip.Open(fs_, path_, ZIP_RDONLY, outcome)) return names;
   std::vector<ArchiveMember> members;
   if (!ReadMembers(zip.Get(), members, outcome, path_)) return names;
   const MemberTable table(members, nullptr);
@@ -590,7 +829,7 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
   // The sources must outlive the archive handle, which frees them when it closes or discards.
   std::vector<std::unique_ptr<AddSource>> sources;
   OpenZip zip;
-  if (!zip.Open(path_, ZIP_CREATE, outcome)) return outcome;
+  if (!zip.Open(fs_, path_, ZIP_CREATE, outcome)) return outcome;
   zip_t* archive = zip.Get();
   zip.CancelOn(&aborted_);
 
@@ -654,11 +893,12 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
 
     const bool stored = IsStoredOnly(item.Name);
     const std::uint32_t bits = item.Entry.Attributes & platform::kAttrFileBits;
-    const std::uint32_t mode = S_IFREG | ((bits & platform::kAttrReadOnly) ? 0444u : 0644u);
+    const std::uint32_t mode = S_IFREG | MemberMode(item.Entry);
     const bool encrypt = !options.Password.empty();
     if (zip_set_file_compression(archive, index, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                  stored ? 0 : static_cast<zip_uint32_t>(options.Level)) != 0 ||
         zip_file_set_mtime(archive, index, sources.back()->MTime, 0) != 0 ||
+        !SetUniversalTime(archive, index, sources.back()->MTime) ||
         zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, (mode << 16) | bits) != 0 ||
         zip_file_set_encryption(archive, index, encrypt ? ZIP_EM_AES_256 : ZIP_EM_NONE,
                                 encrypt ? options.Password.c_str() : nullptr) != 0) {
@@ -667,8 +907,25 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
     }
   }
 
+  // The archive is never more open than the most private file it holds: a new one starts from
+  // the bits of the folders its files come from (without execute), an old one from its own.
+  std::vector<std::uint32_t> modes;
+  for (const Pending& item : placed) modes.push_back(MemberMode(item.Entry));
+  std::uint32_t start = 0666;
+  if (auto old = fs_.Stat(path_, false); old && old.Value.Kind == platform::EntryKind::File) {
+    start = old.Value.Mode;
+  } else {
+    std::set<std::string> folders;
+    for (const Pending& item : placed) folders.insert(item.Path.substr(0, item.Path.size() - item.Name.size()));
+    for (const std::string& folder : folders) {
+      auto entry = fs_.Stat(engine::WithoutTrailingSlash(folder), false);
+      start &= entry ? entry.Value.Mode : 0600u;
+    }
+  }
+  zip.File().Mode = ArchiveModeFor(start, modes);
+
   {
-    WriteNote note(*this);
+    WriteNote note(*this, zip.File().RewritePath());
     if (!zip.Close(outcome, path_)) {
       for (const auto& source : sources) {
         if (zip_error_code_zip(&source->Error) != ZIP_ER_OK) {
@@ -685,7 +942,7 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
   OpenZip check;
   ZipOutcome ignored;
   std::vector<ArchiveMember> written;
-  if (!check.Open(path_, ZIP_RDONLY, ignored) || !ReadMembers(check.Get(), written, ignored, path_)) return outcome;
+  if (!check.Open(fs_, path_, ZIP_RDONLY, ignored) || !ReadMembers(check.Get(), written, ignored, path_)) return outcome;
   const MemberTable writtenTable(written, nullptr);
   for (std::size_t i = 0; i < placed.size(); ++i) {
     const AddSource& source = *sources[i];
@@ -721,7 +978,7 @@ ZipOutcome MemberExtractor::Open() {
   archive_.aborted_ = false;
   ZipOutcome outcome;
   state_.reset();
-  if (!archive_.Exists()) {
+  if (archive_.Missing()) {
     outcome.Status = ZipStatus::NoArchive;
     return outcome;
   }
@@ -731,7 +988,7 @@ ZipOutcome MemberExtractor::Open() {
     return outcome;
   }
   auto state = std::make_unique<State>();
-  if (!state->Zip.Open(archive_.path_, ZIP_RDONLY, outcome)) return outcome;
+  if (!state->Zip.Open(archive_.fs_, archive_.path_, ZIP_RDONLY, outcome)) return outcome;
   if (!password_.empty()) zip_set_default_password(state->Zip.Get(), password_.c_str());
   if (!ReadMembers(state->Zip.Get(), state->Members, outcome, archive_.path_)) return outcome;
   state->Table = std::make_unique<MemberTable>(state->Members, &outcome.Duplicates);
@@ -813,7 +1070,9 @@ MemberResult MemberExtractor::ExtractOne(const std::string& name, ZipOutcome& ou
     (void)fs.RemoveFile(temp);
     return result;
   };
-  auto opened = fs.OpenWrite(temp, false);
+  // A member with permission bits of its own is written readable by the owner alone until it
+  // has them, as a copy is.
+  auto opened = member.Mode != 0 ? fs.CreateNew(temp) : fs.OpenWrite(temp, false);
   if (!opened) {
     (void)discard(MemberResult::Failed);
     return failure("writing " + target + ": " + std::strerror(opened.Error), opened.Error);
@@ -870,7 +1129,13 @@ MemberResult MemberExtractor::ExtractOne(const std::string& name, ZipOutcome& ou
     return failure("setting the time of " + target + ": " + std::strerror(timed.Error), timed.Error);
   }
   // A failed attribute change is ignored, as for any copy.
-  (void)fs.SetNewFileAttributes(handle, member.Attributes & platform::kAttrFileBits);
+  const std::uint32_t given = member.Attributes & platform::kAttrFileBits;
+  if (member.Mode != 0) {
+    (void)fs.SetNewFileAttributes(handle, given & ~platform::kAttrReadOnly);
+    (void)fs.SetPermissions(handle, platform::CopyPermissionBits(member.Mode, given));
+  } else {
+    (void)fs.SetNewFileAttributes(handle, given);
+  }
   auto closed = fs.Close(handle);
   handle = kNoHandle;
   if (!closed) {
@@ -947,7 +1212,7 @@ ZipOutcome ZipArchive::Delete(const std::vector<std::string>& names) {
   }
   if (names.empty()) return outcome;
   OpenZip zip;
-  if (!zip.Open(path_, 0, outcome)) return outcome;
+  if (!zip.Open(fs_, path_, 0, outcome)) return outcome;
   zip_t* archive = zip.Get();
   zip.CancelOn(&aborted_);
   std::vector<ArchiveMember> members;
@@ -991,7 +1256,7 @@ ZipOutcome ZipArchive::Delete(const std::vector<std::string>& names) {
     return outcome;
   }
   if (outcome.Processed == 0) return outcome;
-  WriteNote note(*this);
+  WriteNote note(*this, zip.File().RewritePath());
   if (!zip.Close(outcome, path_)) outcome.Processed = 0;
   return outcome;
 }
@@ -1005,7 +1270,7 @@ ZipOutcome ZipArchive::ChangePassword(const std::string& oldPassword, const std:
     return outcome;
   }
   OpenZip zip;
-  if (!zip.Open(path_, 0, outcome)) return outcome;
+  if (!zip.Open(fs_, path_, 0, outcome)) return outcome;
   zip_t* archive = zip.Get();
   zip.CancelOn(&aborted_);
   if (!oldPassword.empty()) zip_set_default_password(archive, oldPassword.c_str());
@@ -1018,7 +1283,7 @@ ZipOutcome ZipArchive::ChangePassword(const std::string& oldPassword, const std:
       return outcome;
     }
   }
-  WriteNote note(*this);
+  WriteNote note(*this, zip.File().RewritePath());
   if (!zip.Close(outcome, path_)) {
     if (outcome.ZipError == ZIP_ER_WRONGPASSWD || outcome.ZipError == ZIP_ER_NOPASSWD) {
       outcome.Status = ZipStatus::WrongPassword;

@@ -66,8 +66,11 @@ struct ArchiveMember {
   std::int64_t CompressedSize = 0;
   // Read-only, hidden, system, archive and directory bits.
   std::uint32_t Attributes = 0;
-  // Packed local DOS date-time.
+  // Packed local DOS date-time: of the extended timestamp when the member has one, else of its
+  // DOS time.
   std::uint32_t DosTime = 0;
+  // Permission bits (rwx) of a member written with Unix attributes; 0 when it has none.
+  std::uint32_t Mode = 0;
   bool Encrypted = false;
   // The libzip encryption method (ZIP_EM_*); ZIP_EM_UNKNOWN for one libzip cannot name.
   std::uint16_t EncryptionMethod = 0;
@@ -152,6 +155,9 @@ class ZipArchive {
   void Abort() { aborted_ = true; }
 
   [[nodiscard]] bool Exists();
+  // True only when no archive file is there (nothing of that name, or a folder of that name); an
+  // archive that cannot even be looked at is not missing.
+  [[nodiscard]] bool Missing();
   // The number of members; NoArchive when the file is missing.
   [[nodiscard]] ZipOutcome Count(std::int64_t& count);
   // Every member, in archive order, through OnListing; of members extracting to the same file name
@@ -160,10 +166,11 @@ class ZipArchive {
   [[nodiscard]] ZipOutcome List(bool removeLeftovers = true);
   // The names of the members List would give; empty when the archive cannot be read.
   [[nodiscard]] std::vector<std::string> UsedMemberNames();
-  // Adds the files at `paths` (full paths) under their last names, placed by MemberNamePlan: a
+  // Adds the files at `paths` (full paths) under their last names, with their permission bits and
+  // an extended timestamp, placed by MemberNamePlan: a
   // matched member is replaced and keeps its name; a refused name is a failure and stays out. The
   // archive file itself is never added. Creates the archive when it does not exist and there is
-  // something to add.
+  // something to add. The archive is readable by no one who may not read every file it takes.
   [[nodiscard]] ZipOutcome Add(const std::vector<std::string>& paths, const AddOptions& options);
   // Extracts the named members (all members when `names` is empty) into `folder`, each under its
   // last name only, replacing an existing file of that name and taking the member's time. A name
@@ -175,7 +182,7 @@ class ZipArchive {
   // file name); deleting the last one removes the file.
   [[nodiscard]] ZipOutcome Delete(const std::vector<std::string>& names);
   // Removes what an operation on this archive cut short by a kill left in the archive's folder:
-  // libzip's temporary copy, recognised only through the note written before it was made.
+  // the file a rewrite was being written to, known only through the note written before it was made.
   void RemoveLeftovers();
 
   // Re-encrypts every member: readable with `oldPassword` before, with `newPassword` after (empty:

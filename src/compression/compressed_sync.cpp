@@ -307,6 +307,7 @@ std::size_t FillListFromArchive(SyncContext& context, ZipComponent& zip, Side si
     ZipComponent::Running running(zip, archive);
     // A pre-sync report changes nothing on any disk: the leftovers wait for a run.
     const ZipOutcome outcome = archive.List(!context.State.PreSyncRun);
+    zip.ListFailed = outcome.Status == ZipStatus::Failed;
     ReportDuplicates(context, zip, outcome, context.ArchiveName);
     (void)ZipResult(context, outcome, "reading archive contents", &zip);
   }
@@ -321,7 +322,8 @@ void ListArchive(SyncContext& context, ZipComponent& zip, Side side) {
   zip.ListedBytes = 0;
   ArchivePanel& panel = zip.Panel(side);
   panel.Red = true;
-  if (ZipArchive(context.Fs, context.ArchiveName).Exists()) {
+  zip.ListFailed = false;
+  if (!ZipArchive(context.Fs, context.ArchiveName).Missing()) {
     const std::size_t lines = FillListFromArchive(context, zip, side);
     panel.FileCountText = std::to_string(lines);
     panel.FolderSizeText = engine::FormatByteSize(zip.ListedBytes);

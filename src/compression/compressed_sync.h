@@ -56,6 +56,9 @@ class ZipComponent {
   std::string CompressionMessage;
   bool CompressionMessageVisible = false;
 
+  // The last listing found an archive it could not read (damaged, cut short, not readable).
+  bool ListFailed = false;
+
   // The paths the last add was seen to store (their bytes are in the archive).
   std::vector<std::string> LastStored;
 

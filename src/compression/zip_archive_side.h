@@ -15,6 +15,7 @@ class ZipArchiveSide final : public engine::ArchiveSide {
 
   void ClearFileList() override;
   void ListArchiveSide(engine::Side side) override;
+  bool ListingFailed() const override { return zip_.ListFailed; }
   void ViewsOff() override;
   void PrepareFolder(engine::Side side) override;
   // The file goes into the archive in the folder's one operation; a name the archive cannot take

@@ -20,6 +20,9 @@ class ArchiveSide {
   // Switches the archive view of `side` on and the other one off, and lists the side's archive
   // into that side's file list; ArchiveName becomes that archive.
   virtual void ListArchiveSide(Side side) = 0;
+  // The last ListArchiveSide found an archive it could not read: its list says nothing of what
+  // the folder holds.
+  [[nodiscard]] virtual bool ListingFailed() const { return false; }
   // Switches both archive views off.
   virtual void ViewsOff() = 0;
   // Before a folder's transfers: "Preparing" shown, ArchiveName set to the archive of `side`

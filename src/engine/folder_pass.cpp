@@ -319,6 +319,15 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
         zip->ListArchiveSide(Side::Source);
         context.State.OperationActive = walking;
       }
+      if (zip->ListingFailed()) {
+        // Said by the listing ("Zip Error:"). Not an empty folder: nothing at or below the
+        // target folder counts as unmatched, and nothing is transferred.
+        context.KeepTargetTree(context.TargetFolder);
+        context.TargetList.Clear();
+        context.SourceList.Clear();
+        ClearDelta(context);
+        return 0;
+      }
     }
   } else if (zip != nullptr) {
     zip->ViewsOff();

@@ -102,40 +102,6 @@ bool CollectLevel(SyncContext& context, const std::string& folder, bool& stopped
   return true;
 }
 
-// The folder as it is written on disk. UnMatched lines of a compressed run are kept in lower case,
-// so each part that is missing as written is looked up without regard to case.
-std::string FolderOnDisk(SyncContext& context, const std::string& folder) {
-  auto isFolder = [&](const std::string& path) {
-    auto stat = context.Fs.Stat(WithoutTrailingSlash(path), false);
-    return stat && stat.Value.Kind == platform::EntryKind::Directory;
-  };
-  if (folder.empty() || folder.front() != '/' || isFolder(folder)) return folder;
-  std::string resolved = "/";
-  std::size_t start = 1;
-  while (start < folder.size()) {
-    std::size_t end = folder.find('/', start);
-    if (end == std::string::npos) end = folder.size();
-    std::string part = folder.substr(start, end - start);
-    start = end + 1;
-    if (part.empty()) continue;
-    if (!isFolder(resolved + part)) {
-      platform::SearchOptions search;
-      search.AcceptAttributes = platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
-      search.ReadStoredAttributes = false;
-      search.DirectoriesOnly = true;
-      auto found = context.Fs.FindEntries(resolved, "*.*", search);
-      for (const platform::DirEntry& entry : found.Value) {
-        if (entry.Kind == platform::EntryKind::Directory && platform::EqualsNoCase(entry.Name, part)) {
-          part = entry.Name;
-          break;
-        }
-      }
-    }
-    resolved += part + "/";
-  }
-  return resolved;
-}
-
 }  // namespace
 
 void CollectUnmatchedFolders(SyncContext& context, const std::string& targetFolder) {
@@ -308,7 +274,7 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
       continue;
     }
     if (archivePage) {
-      const std::string own = context.Archive->FolderArchive(FolderOnDisk(context, folder));
+      const std::string own = context.Archive->FolderArchive(folder);
       if (own != archive) {
         deleteMembers();
         archive = own;

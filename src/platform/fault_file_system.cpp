@@ -131,6 +131,29 @@ IoStatus FaultFileSystem::Write(FileHandle handle, const void* data, std::size_t
   return written;
 }
 
+IoValue<std::size_t> FaultFileSystem::ReadAt(FileHandle handle, void* buffer, std::size_t size, std::int64_t offset) {
+  if (int error = Hit(FaultOp::Read)) return {0, error};
+  return ForwardingFileSystem::ReadAt(handle, buffer, size, offset);
+}
+
+IoStatus FaultFileSystem::WriteAt(FileHandle handle, const void* data, std::size_t size, std::int64_t offset) {
+  if (int error = Hit(FaultOp::Write)) return {error};
+  if (writeByteLimit_ >= 0) {
+    const std::int64_t room = std::max<std::int64_t>(writeByteLimit_ - bytesWritten_, 0);
+    if (static_cast<std::int64_t>(size) > room) {
+      if (room > 0) {
+        IoStatus partial = ForwardingFileSystem::WriteAt(handle, data, static_cast<std::size_t>(room), offset);
+        if (!partial) return partial;
+        bytesWritten_ += room;
+      }
+      return {writeByteError_};
+    }
+  }
+  IoStatus written = ForwardingFileSystem::WriteAt(handle, data, size, offset);
+  if (written) bytesWritten_ += static_cast<std::int64_t>(size);
+  return written;
+}
+
 IoStatus FaultFileSystem::Sync(FileHandle handle) {
   if (int error = Hit(FaultOp::Sync)) return {error};
   return ForwardingFileSystem::Sync(handle);

@@ -49,6 +49,9 @@ class FaultFileSystem : public ForwardingFileSystem {
   IoStatus LinkUnnamed(FileHandle handle, const std::string& path) override;
   IoValue<std::size_t> Read(FileHandle handle, void* buffer, std::size_t size) override;
   IoStatus Write(FileHandle handle, const void* data, std::size_t size) override;
+  // Counted and failed as Read and Write.
+  IoValue<std::size_t> ReadAt(FileHandle handle, void* buffer, std::size_t size, std::int64_t offset) override;
+  IoStatus WriteAt(FileHandle handle, const void* data, std::size_t size, std::int64_t offset) override;
   IoStatus Sync(FileHandle handle) override;
   IoStatus Close(FileHandle handle) override;
   IoStatus Rename(const std::string& from, const std::string& to) override;

@@ -161,6 +161,12 @@ class FileSystem {
   [[nodiscard]] virtual IoValue<std::size_t> Read(FileHandle handle, void* buffer, std::size_t size) = 0;
   // Writes all `size` bytes or fails.
   [[nodiscard]] virtual IoStatus Write(FileHandle handle, const void* data, std::size_t size) = 0;
+  // The same at a given offset, leaving the file position alone (an archive is read and written
+  // out of order).
+  [[nodiscard]] virtual IoValue<std::size_t> ReadAt(FileHandle handle, void* buffer, std::size_t size,
+                                                    std::int64_t offset) = 0;
+  [[nodiscard]] virtual IoStatus WriteAt(FileHandle handle, const void* data, std::size_t size,
+                                         std::int64_t offset) = 0;
   [[nodiscard]] virtual IoStatus Sync(FileHandle handle) = 0;
   virtual IoStatus Close(FileHandle handle) = 0;
 

@@ -30,6 +30,12 @@ class ForwardingFileSystem : public FileSystem {
   IoValue<std::size_t> Read(FileHandle handle, void* buffer, std::size_t size) override {
     return inner_.Read(handle, buffer, size);
   }
+  IoValue<std::size_t> ReadAt(FileHandle handle, void* buffer, std::size_t size, std::int64_t offset) override {
+    return inner_.ReadAt(handle, buffer, size, offset);
+  }
+  IoStatus WriteAt(FileHandle handle, const void* data, std::size_t size, std::int64_t offset) override {
+    return inner_.WriteAt(handle, data, size, offset);
+  }
   IoStatus Write(FileHandle handle, const void* data, std::size_t size) override {
     return inner_.Write(handle, data, size);
   }

@@ -731,6 +731,30 @@ IoStatus PosixFileSystem::Write(FileHandle handle, const void* data, std::size_t
   return {};
 }
 
+IoValue<std::size_t> PosixFileSystem::ReadAt(FileHandle handle, void* buffer, std::size_t size, std::int64_t offset) {
+  for (;;) {
+    const ssize_t got = pread(handle, buffer, size, static_cast<off_t>(offset));
+    if (got >= 0) return {static_cast<std::size_t>(got), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
+IoStatus PosixFileSystem::WriteAt(FileHandle handle, const void* data, std::size_t size, std::int64_t offset) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t put = pwrite(handle, bytes, size, static_cast<off_t>(offset));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return Failure();
+    }
+    if (put == 0) return {EIO};
+    bytes += put;
+    offset += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return {};
+}
+
 IoStatus PosixFileSystem::Sync(FileHandle handle) {
   if (fsync(handle) == 0) return {};
   return Failure();

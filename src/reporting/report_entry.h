@@ -43,8 +43,8 @@ struct ReportEntry {
   int Category = -1;
   LineKind Kind = LineKind::Unknown;
   DateForm Date = DateForm::None;
-  // The whole line shows in lower case (UnMatched lines of a compressed run); Name, Folder and
-  // Reason are lower case already.
+  // The whole line shows in lower case (UnMatched lines of a compressed run); Reason is lower
+  // case already, Name and Folder keep the item's path as it is on disk.
   bool LowerCase = false;
   // Whether the size column holds a number (messages and some loaded lines have none).
   bool HasSize = false;

@@ -93,17 +93,18 @@ EntryChange ReportLists::AddReportEntry(ReportEntry entry, int category, const R
     if (entry.Reason == "UnMatched Files") entry.Kind = LineKind::File;
   }
   if (category == kUnMatched && gate.UseCompression) {
+    // Shown and saved in lower case; the name and folder stay as on disk, since the deletion
+    // of the line acts on them.
     entry.LowerCase = true;
-    entry.Name = platform::LowerCase(entry.Name);
-    entry.Folder = platform::LowerCase(entry.Folder);
     entry.Reason = platform::LowerCase(entry.Reason);
   }
 
   EntryChange change;
   const std::int64_t size = entry.HasSize ? entry.Size : 0;
   if (category == kUnMatched && !entry.Reason.empty() && (entry.Reason.front() == 'D' || entry.Reason.front() == 'd')) {
-    // The item of this very name first: a folder may hold names differing only in case.
-    const std::int64_t found = page.FindExactFirst(EntryLineText(entry));
+    // The item of this very name first: a folder may hold names differing only in case, and
+    // lower-cased lines of such names read the same.
+    const std::int64_t found = page.FindSameItem(entry);
     if (found >= 0) {
       page.RemoveAt(static_cast<std::size_t>(found));
       change = {EntryChange::Kind::Removed, static_cast<std::size_t>(found)};

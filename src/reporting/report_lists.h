@@ -61,6 +61,9 @@ class ReportPage {
   [[nodiscard]] std::int64_t FindNoCase(const std::string& line) const;
   // Index of the first line equal to `line` as written; failing that, FindNoCase.
   [[nodiscard]] std::int64_t FindExactFirst(const std::string& line) const;
+  // Index of the first line of the same text (case ignored) whose entry names the same item as
+  // `entry` (name and folder as written); failing that, FindExactFirst of its text.
+  [[nodiscard]] std::int64_t FindSameItem(const ReportEntry& entry) const;
   void Clear();
   void ReplaceEntries(std::vector<ReportEntry> entries);
   void ReplaceAll(const std::vector<std::string>& lines);
@@ -99,8 +102,8 @@ class ReportLists {
   ReportLists();
 
   // Enters the entry on the page of `category` when the gate accepts it. An UnMatched entry
-  // without a kind takes it from its reason; an UnMatched entry of a compressed run is kept in
-  // lower case.
+  // without a kind takes it from its reason; an UnMatched entry of a compressed run shows in
+  // lower case (its name and folder are kept as given).
   EntryChange AddReportEntry(ReportEntry entry, int category, const ReportGate& gate);
   // The same from column texts already formatted (sizes and dates as they are shown); names,
   // folders and reasons are escaped in the line (EscapeControls).

@@ -179,6 +179,20 @@ struct ReportPage::Impl {
     return found < Count ? static_cast<std::int64_t>(found) : -1;
   }
 
+  [[nodiscard]] std::int64_t FindSameItem(const ReportEntry& wanted) const {
+    const std::string line = EntryLineText(wanted);
+    if (Count == 0) return -1;
+    auto range = ByFolded.equal_range(FoldedHash(line));
+    std::size_t same = Count;
+    for (auto it = range.first; it != range.second; ++it) {
+      const ReportEntry& entry = it->second->Entry;
+      if (entry.TextKept || entry.Name != wanted.Name || entry.Folder != wanted.Folder) continue;
+      if (platform::EqualsNoCase(EntryLineText(entry), line)) same = std::min(same, IndexOf(it->second));
+    }
+    if (same < Count) return static_cast<std::int64_t>(same);
+    return FindExactFirst(line);
+  }
+
   void Clear() {
     ByFolded.clear();
     Blocks.clear();
@@ -272,6 +286,10 @@ std::int64_t ReportPage::FindNoCase(const std::string& line) const { return impl
 
 std::int64_t ReportPage::FindExactFirst(const std::string& line) const {
   return impl_ ? impl_->FindExactFirst(line) : -1;
+}
+
+std::int64_t ReportPage::FindSameItem(const ReportEntry& entry) const {
+  return impl_ ? impl_->FindSameItem(entry) : -1;
 }
 
 void ReportPage::Clear() {

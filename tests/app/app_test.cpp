@@ -289,6 +289,34 @@ TEST_F(AppTest, CompressionConfigurationSynchronisesIntoTheTargetArchive) {
   EXPECT_EQ(members("Backup/sub/sub.ZIP"), "b.txt=beta\n");
 }
 
+// A source archive the user cannot read is no empty folder: what it once expanded stays.
+TEST_F(AppTest, ExpandingASourceArchiveTheUserCannotReadDeletesNothing) {
+  const std::int64_t t = LocalTime(2021, 3, 4);
+  Tree.AddFile("Plain/a.txt", "alpha", t);
+  Tree.AddFile("Plain/b.txt", "beta", t);
+  Tree.AddFolder("Proj");
+  Tree.AddFolder("Backup");
+  const std::string options = "[Misc Options]\nCompile Date=April 14, 1997\n[File Options]\nCreateSubFolderOption=0\n"
+                              "DeleteUnmatched=1\nDeleteUnmatchedWarningDelay=0\n[Compression Options]\n"
+                              "Use Compression=1\n";
+  Tree.AddFile("home/PACK.CFG", options + "CompressExpand=0\n");
+  Tree.AddFile("home/UNPACK.CFG", options + "CompressExpand=1\n");
+  ASSERT_EQ(Run({"./Plain", "./Proj", "AUTORUN", "-C:PACK.CFG"}), 0) << Prog().Stderr();
+  ASSERT_EQ(Run({"./Proj", "./Backup", "AUTORUN", "-C:UNPACK.CFG"}), 0) << Prog().Stderr();
+  ASSERT_EQ(Tree.List("Backup"), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+  const std::string handOver = HandToUnprivileged(Tree.Root());
+  if (!handOver.empty()) GTEST_SKIP() << handOver;
+  Prog().Unprivileged = true;
+  ASSERT_EQ(chmod(Tree.Path("Proj/Proj.ZIP").c_str(), 0), 0);
+  const int status = Run({"./Proj", "./Backup", "AUTORUN", "-C:UNPACK.CFG"});
+  chmod(Tree.Path("Proj/Proj.ZIP").c_str(), 0644);
+  EXPECT_EQ(status, 1) << Prog().Stderr();
+  EXPECT_TRUE(HasLineContaining(SplitLines(Prog().Stderr()), "Zip Error:")) << Prog().Stderr();
+  EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(Tree.Read("Backup/a.txt"), "alpha");
+}
+
 TEST_F(AppTest, MonitorSynchronisesAFileDroppedIntoTheSource) {
   Tree.AddFile("Proj/a.txt", "1", LocalTime(2021, 3, 4));
   Tree.AddFolder("Backup");
@@ -650,6 +678,41 @@ TEST_F(InterruptedRunTest, KilledRunLeavesNoPartialTargetAndTheNextRunCompletesI
   ASSERT_EQ(Run(SyncArguments()), 0) << Prog().Stderr();
   EXPECT_EQ(Tree.List("Backup/Proj"), Tree.List("Proj")) << "no unfinished copy is left behind";
   ExpectTargetEqualsSource("Proj", "Backup/Proj");
+}
+
+// A run killed while it rewrites a large archive leaves the file it was writing; the next run
+// removes that file and nothing else, not even a file of a like name made after the kill.
+TEST_F(InterruptedRunTest, KilledArchiveRewriteLeavesTheUsersFilesAlone) {
+  Tree.AddFile("home/ZIP.CFG",
+               "[Misc Options]\nCompile Date=April 14, 1997\n[Compression Options]\nUse Compression=1\n"
+               "[File Options]\nCreateSubFolderOption=0\n");
+  const std::vector<std::string> arguments = {"./Proj", "./Backup", "AUTORUN", "-C:ZIP.CFG"};
+  std::filesystem::rename(Tree.Path("Proj/big.bin"), Tree.Path("big.bin"));
+  ASSERT_EQ(Run(arguments), 0) << Prog().Stderr();
+  ASSERT_TRUE(Tree.Exists("Backup/Backup.ZIP"));
+  const std::string before = Tree.Read("Backup/Backup.ZIP");
+  std::filesystem::rename(Tree.Path("big.bin"), Tree.Path("Proj/big.bin"));
+
+  Start(arguments);
+  if (!Prog().WaitForWrittenBytes(kBigFileSize / 4)) {
+    GTEST_SKIP() << "the run ended before it could be killed (or /proc/PID/io is unreadable)";
+  }
+  Prog().Signal(SIGKILL);
+  ASSERT_EQ(Prog().Wait(), 128 + SIGKILL);
+  EXPECT_EQ(Tree.Read("Backup/Backup.ZIP"), before) << "the archive is replaced only when complete";
+  Tree.AddFile("Backup/Backup.ZIP.backup", "mine");
+  auto archiveLike = [&] {
+    std::vector<std::string> names;
+    for (const std::string& name : Tree.List("Backup")) {
+      if (name.starts_with("Backup.ZIP")) names.push_back(name);
+    }
+    return names;
+  };
+  ASSERT_EQ(archiveLike().size(), 3u) << "the killed rewrite left its file";
+
+  ASSERT_EQ(Run(arguments), 0) << Prog().Stderr();
+  EXPECT_EQ(archiveLike(), (std::vector<std::string>{"Backup.ZIP", "Backup.ZIP.backup"}));
+  EXPECT_EQ(Tree.Read("Backup/Backup.ZIP.backup"), "mine");
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <sstream>
 
 #include "platform/dos_time.h"
 #include "zip_fixture.h"
@@ -323,6 +327,113 @@ TEST(MemberFileNameTest, TakesTheLastNameAndRefusesNamesThatAreNoFiles) {
       {"a/..", std::nullopt},        {"a\\.", std::nullopt},    {".profile", ".profile"},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(MemberFileName(name), expected) << name;
+}
+
+std::uint32_t ModeOf(const std::string& path) {
+  return static_cast<std::uint32_t>(std::filesystem::status(path).permissions()) & 0777;
+}
+
+// The permission bits of each member as python3's zipfile reads them from the Unix attributes.
+std::map<std::string, std::uint32_t> MemberModes(const std::string& archive) {
+  const testing::CommandResult result = testing::Run(
+      "python3 -c 'import sys, zipfile\nfor i in zipfile.ZipFile(sys.argv[1]).infolist(): "
+      "print(i.filename, (i.external_attr >> 16) & 0o777)' " + testing::ShellQuoted(archive));
+  std::map<std::string, std::uint32_t> modes;
+  std::istringstream lines(result.Output);
+  std::string name;
+  std::uint32_t mode = 0;
+  while (lines >> name >> mode) modes[name] = mode;
+  return modes;
+}
+
+// An archive is readable by no one who may not read every file it holds, its members keep the
+// bits of their files, and expanding gives each file its bits back.
+TEST_F(ArchiveTest, ArchivesKeepPrivateFilesPrivate) {
+  struct Case {
+    const char* Name;
+    std::uint32_t FolderMode;
+    std::map<std::string, std::uint32_t> Files;
+    // The mode of an archive made beforehand of one file open to all; 0: no archive yet.
+    std::uint32_t OldArchiveMode;
+    std::uint32_t ArchiveMode;
+  };
+  const Case cases[] = {
+      {"a private file in an open folder", 0755, {{"a.txt", 0644}, {"secret.txt", 0600}}, 0, 0600},
+      {"a folder open to its group", 0750, {{"a.txt", 0640}}, 0, 0640},
+      {"files open to all", 0755, {{"a.txt", 0644}, {"ro.txt", 0444}}, 0, 0644},
+      {"a private file added to an open archive", 0755, {{"secret.txt", 0600}}, 0644, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Tree.Remove("src");
+    Tree.Remove("dst");
+    Tree.Remove("out");
+    Tree.AddFolder("dst");
+    Tree.AddFolder("out");
+    const std::string path = Tree.Path("dst/DST.ZIP");
+    ZipArchive archive(Disk, path);
+    if (c.OldArchiveMode != 0) {
+      Tree.AddFile("src/open.txt", "open");
+      std::filesystem::permissions(Tree.Path("src/open.txt"), std::filesystem::perms(0644));
+      ASSERT_EQ(archive.Add({Tree.Path("src/open.txt")}, {}).Status, ZipStatus::Ok);
+      std::filesystem::permissions(path, std::filesystem::perms(c.OldArchiveMode));
+      Tree.Remove("src/open.txt");
+    }
+    std::vector<std::string> paths;
+    for (const auto& [name, mode] : c.Files) {
+      Tree.AddFile("src/" + name, name);
+      std::filesystem::permissions(Tree.Path("src/" + name), std::filesystem::perms(mode));
+      paths.push_back(Tree.Path("src/" + name));
+    }
+    std::filesystem::permissions(Tree.Path("src"), std::filesystem::perms(c.FolderMode));
+    ASSERT_EQ(archive.Add(paths, {}).Status, ZipStatus::Ok);
+    EXPECT_EQ(ModeOf(path), c.ArchiveMode);
+
+    const std::map<std::string, std::uint32_t> members = MemberModes(path);
+    for (const auto& [name, mode] : c.Files) EXPECT_EQ(members.count(name) ? members.at(name) : 0u, mode) << name;
+    ASSERT_EQ(archive.Extract({}, Tree.Path("out"), "").Status, ZipStatus::Ok);
+    for (const auto& [name, mode] : c.Files) EXPECT_EQ(ModeOf(Tree.Path("out/" + name)), mode) << name;
+    std::filesystem::permissions(Tree.Path("src"), std::filesystem::perms(0755));
+  }
+}
+
+// Member times are the same moment wherever the archive is read, whatever zone it was made in.
+TEST_F(ArchiveTest, MemberTimesHoldAcrossTimeZones) {
+  struct ZoneBack {
+    std::string Saved;
+    bool Had = false;
+    ZoneBack() {
+      if (const char* zone = std::getenv("TZ")) {
+        Saved = zone;
+        Had = true;
+      }
+    }
+    ~ZoneBack() {
+      if (Had) setenv("TZ", Saved.c_str(), 1);
+      else unsetenv("TZ");
+      tzset();
+    }
+    static void Use(const char* zone) {
+      setenv("TZ", zone, 1);
+      tzset();
+    }
+  } back;
+  const std::int64_t moment = 1700000000;  // an even second
+  ZoneBack::Use("UTC0");
+  Tree.AddFile("src/a.txt", "alpha", moment);
+  Tree.AddFolder("dst");
+  const std::string path = Tree.Path("dst/DST.ZIP");
+  ASSERT_EQ(ZipArchive(Disk, path).Add({Tree.Path("src/a.txt")}, {}).Status, ZipStatus::Ok);
+
+  ZoneBack::Use("EET-2");
+  ZipArchive archive(Disk, path);
+  std::uint32_t listed = 0;
+  archive.Events.OnListing = [&](const ArchiveMember& member) { listed = member.DosTime; };
+  ASSERT_EQ(archive.List().Status, ZipStatus::Ok);
+  EXPECT_EQ(listed, DosTimeOf(Tree.Path("src/a.txt"))) << "an edit two hours later would pass unseen";
+  Tree.AddFolder("out");
+  ASSERT_EQ(archive.Extract({}, Tree.Path("out"), "").Status, ZipStatus::Ok);
+  EXPECT_EQ(Tree.MTime("out/a.txt"), moment);
 }
 
 }  // namespace

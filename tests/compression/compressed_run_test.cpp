@@ -15,6 +15,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using testing::ReadPythonZip;
+using Members = std::vector<std::pair<std::string, std::string>>;
 
 class CompressedRunTest : public ::testing::Test, public testing::ZipFixture {
  protected:
@@ -65,7 +66,9 @@ TEST_F(CompressedRunTest, AFolderWhoseArchiveCannotBeWrittenAddsNothingAndSaysSo
   EXPECT_EQ(Tree.Read("dst/dst.ZIP"), "not an archive");
   EXPECT_EQ(Ctx().Counters.TotFilesAdded, 0);
   EXPECT_EQ(Ctx().Reports.Page(reporting::kAdded).Size(), 0u);
-  EXPECT_THAT(Messages(), ::testing::Contains(::testing::HasSubstr("compressing")));
+  // The archive is not read, so the folder is left before anything is compressed.
+  EXPECT_THAT(Messages(), ::testing::Contains(::testing::AllOf(::testing::HasSubstr("Zip Error:"),
+                                                               ::testing::HasSubstr("dst.ZIP"))));
 }
 
 TEST_F(CompressedRunTest, ExpandSourceRestoresEachFolderFromItsArchive) {
@@ -103,6 +106,60 @@ TEST_F(CompressedRunTest, UnmatchedDeletionRemovesMembersFromTheArchive) {
   Ctx().Options.DeletionDelay = 0;
   Run();
   EXPECT_EQ(Contents("dst/dst.ZIP"), (std::map<std::string, std::string>{{"a.txt", "alpha"}}));
+}
+
+// The UnMatched lines of a compressed run show in lower case, yet the deletion acts on the items
+// themselves: a target "Dst" with a look-alike "dst" beside it, and names differing only in case.
+TEST_F(CompressedRunTest, UnmatchedDeletionActsOnTheRealItemsOfTheTarget) {
+  struct Case {
+    const char* Name;
+    engine::CompressDirection Direction;
+  };
+  const Case cases[] = {
+      {"compress target", engine::CompressDirection::CompressTarget},
+      {"expand source", engine::CompressDirection::ExpandSource},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const char* folder : {"src", "dst", "Dst"}) {
+      Tree.Remove(folder);
+      Tree.AddFolder(folder);
+    }
+    const Members both = {{"a.txt", "alpha"}, {"old.txt", "stale"}};
+    // The look-alike of the target, which no run here may touch.
+    testing::WritePythonZip(Tree.Path("dst/dst.ZIP"), both);
+    Tree.AddFile("dst/SAME.TXT", "look-alike", kT);
+    Tree.AddFile("dst/extra.txt", "look-alike", kT);
+    if (c.Direction == engine::CompressDirection::CompressTarget) {
+      Tree.AddFile("src/a.txt", "alpha", kT);
+      testing::WritePythonZip(Tree.Path("Dst/Dst.ZIP"), both);
+    } else {
+      testing::WritePythonZip(Tree.Path("src/src.ZIP"), {{"same.txt", "member"}});
+      Tree.AddFile("Dst/same.txt", "member", kT);
+      Tree.AddFile("Dst/SAME.TXT", "unmatched", kT);
+      Tree.AddFile("Dst/extra.txt", "unmatched", kT);
+    }
+    const std::map<std::string, std::string> lookAlike = Contents("dst/dst.ZIP");
+    Ctx().Options.CompressExpand = c.Direction;
+    Ctx().Options.UseReportForm = true;
+    Ctx().Options.ListUnMatchedFiles = true;
+    Ctx().Options.DeleteUnmatched = true;
+    Ctx().Options.DeletionDelay = 0;
+    Ctx().SourceFolder = Tree.Path("src");
+    Ctx().TargetFolder = Tree.Path("Dst");
+    Run();
+
+    if (c.Direction == engine::CompressDirection::CompressTarget) {
+      EXPECT_EQ(Contents("Dst/Dst.ZIP"), (std::map<std::string, std::string>{{"a.txt", "alpha"}}));
+    } else {
+      EXPECT_EQ(Tree.List("Dst"), std::vector<std::string>{"same.txt"});
+      EXPECT_EQ(Tree.Read("Dst/same.txt"), "member");
+    }
+    EXPECT_EQ(Contents("dst/dst.ZIP"), lookAlike);
+    EXPECT_EQ(Tree.Read("dst/SAME.TXT"), "look-alike");
+    EXPECT_EQ(Tree.Read("dst/extra.txt"), "look-alike");
+    EXPECT_THAT(Messages(), ::testing::Not(::testing::Contains(::testing::HasSubstr("Cannot Delete"))));
+  }
 }
 
 // The run lists its archive before the sync log opens; what that listing tells still reaches

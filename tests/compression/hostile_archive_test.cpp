@@ -219,16 +219,76 @@ TEST_F(HostileArchiveTest, ConsolidateDeletesOnlyTheOriginalsTheArchiveHolds) {
   EXPECT_EQ(MessagesWith(kept), 1u) << ::testing::PrintToString(Messages());
 }
 
-// A rewrite of the archive killed half-way leaves libzip's temporary copy beside it; the next
-// operation on the archive removes that copy, and nothing else of that pattern.
+// An archive that cannot be read says nothing of what its folder holds: the folder is reported
+// and left as it is, and nothing at or below its target folder is taken for unmatched.
+TEST_F(HostileArchiveTest, AnArchiveThatCannotBeReadKeepsItsTargetFolderWhole) {
+  struct Case {
+    const char* Name;
+    engine::CompressDirection Direction;
+    bool CutShort;  // else the archive cannot be opened (no permission)
+  };
+  const Case cases[] = {
+      {"source archive cut short", engine::CompressDirection::ExpandSource, true},
+      {"source archive not readable", engine::CompressDirection::ExpandSource, false},
+      {"target archive cut short", engine::CompressDirection::CompressTarget, true},
+      {"target archive not readable", engine::CompressDirection::CompressTarget, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const bool expand = c.Direction == engine::CompressDirection::ExpandSource;
+    for (const char* folder : {"src", "dst"}) {
+      Tree.Remove(folder);
+      Tree.AddFolder(folder);
+    }
+    Faults.Clear();
+    Ctx().Options.UseReportForm = true;
+    Ctx().Options.ListUnMatchedFiles = false;
+    Ctx().Options.DeleteUnmatched = false;
+    const char* archive = expand ? "src/src.ZIP" : "dst/dst.ZIP";
+    testing::WritePythonZip(Tree.Path(archive), {{"a.txt", "alpha"}, {"b.txt", std::string(4000, 'b')}});
+    if (expand) {
+      Ctx().Options.CompressExpand = c.Direction;
+      Run();
+      ASSERT_EQ(TargetFiles(), (Files{{"a.txt", "alpha"}, {"b.txt", std::string(4000, 'b')}}));
+    } else {
+      Tree.AddFile("src/a.txt", "alpha");
+    }
+    // A folder of the target with no source folder of its name.
+    Tree.AddFile("dst/old/kept.txt", "kept");
+    const std::string archiveBefore = Tree.Read(archive);
+    if (c.CutShort) {
+      std::filesystem::resize_file(Tree.Path(archive), archiveBefore.size() / 2);
+    } else {
+      Faults.FailPath(platform::FaultOp::OpenRead, Tree.Path(archive), EACCES, 1, true);
+    }
+    const std::string damaged = Tree.Read(archive);
+    const Files targetBefore = TargetFiles();
+
+    Ctx().Options.CompressExpand = c.Direction;
+    Ctx().Options.ListUnMatchedFiles = true;
+    Ctx().Options.DeleteUnmatched = true;
+    Ctx().Options.DeletionDelay = 0;
+    Run();
+    EXPECT_EQ(TargetFiles(), targetBefore);
+    EXPECT_EQ(Tree.Read("dst/old/kept.txt"), "kept");
+    EXPECT_EQ(Tree.Read(archive), damaged) << "the archive is left as it is";
+    EXPECT_EQ(Ctx().Counters.TotItemsDeleted, 0);
+    EXPECT_EQ(Transferred(), 0);
+    EXPECT_EQ(MessagesWith("Zip Error:"), 1u) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Ctx().StatusText, "Done: There are messages!");
+  }
+}
+
+// A rewrite of the archive killed half-way leaves the file it was writing beside it; the next
+// operation on the archive removes that file, and nothing else of a name like it, made before
+// the rewrite or after the kill.
 TEST_F(HostileArchiveTest, TheTemporaryFileOfAKilledRewriteIsRemovedByTheNextRun) {
   const std::string notes = Home.Path("HVTEMP00");
   const std::string archivePath = Tree.Path("dst/dst.ZIP");
   Tree.AddFile("src/first.txt", "first");
   ASSERT_EQ(ZipArchive(Disk, archivePath, notes).Add({Tree.Path("src/first.txt")}, {}).Status, ZipStatus::Ok);
   const std::string archiveBefore = Tree.Read("dst/dst.ZIP");
-  // A user's files that only look like libzip's temporary name.
-  Tree.AddFile("dst/dst.ZIP.backup", "mine");
+  // A user's file that only looks like the name of a rewrite.
   Tree.AddFile("dst/dst.ZIP.Old123", "mine too");
   Tree.AddSizedFile("src/big.bin", 16 * 1024 * 1024, 0, 9);
 
@@ -245,6 +305,8 @@ TEST_F(HostileArchiveTest, TheTemporaryFileOfAKilledRewriteIsRemovedByTheNextRun
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  // Another one, made between the kill and the next run.
+  Tree.AddFile("dst/dst.ZIP.backup", "mine");
   std::vector<std::string> left = Tree.List("dst");
   ASSERT_EQ(left.size(), 4u) << ::testing::PrintToString(left);
   // A file of the same pattern that no note accounts for stays too.

@@ -167,6 +167,28 @@ TEST_F(ReportListsTest, DeleteRequestRemovesTheMatchingLineAndItsSize) {
   EXPECT_EQ(Page(kUnMatched).ItemCount, "1");
 }
 
+// A compressed run shows its UnMatched lines in lower case; the entries keep the real names, and
+// a request takes out the line of its own item even where the lower-cased lines read the same.
+TEST_F(ReportListsTest, CompressedRunShowsLowerCaseLinesOfTheRealItems) {
+  gate_.UseCompression = true;
+  lists_.AddReportEntry(FileEntry("same.txt", "/T/Dst/", 10, 0x56A25B2Cu, "UnMatched Files"), kUnMatched, gate_);
+  lists_.AddReportEntry(FileEntry("SAME.TXT", "/T/Dst/", 10, 0x56A25B2Cu, "UnMatched Files"), kUnMatched, gate_);
+  ASSERT_EQ(Page(kUnMatched).Size(), 2u);
+  EXPECT_EQ(Page(kUnMatched).Line(0), Page(kUnMatched).Line(1));
+  EXPECT_EQ(ReportField(Page(kUnMatched).Line(0), 4), "/t/dst/");
+  for (const char* matched : {"same.txt", "SAME.TXT"}) {
+    SCOPED_TRACE(matched);
+    ReportLists lists;
+    lists.AddReportEntry(FileEntry("SAME.TXT", "/T/Dst/", 10, 0x56A25B2Cu, "UnMatched Files"), kUnMatched, gate_);
+    lists.AddReportEntry(FileEntry("same.txt", "/T/Dst/", 10, 0x56A25B2Cu, "UnMatched Files"), kUnMatched, gate_);
+    lists.AddReportEntry(FileEntry(matched, "/T/Dst/", 10, 0x56A25B2Cu, "Delete UnMatched Files"), kUnMatched, gate_);
+    ASSERT_EQ(lists.Page(kUnMatched).Size(), 1u);
+    const ReportEntry& left = lists.Page(kUnMatched).Entry(0);
+    EXPECT_EQ(left.Name, std::string(matched) == "same.txt" ? "SAME.TXT" : "same.txt");
+    EXPECT_EQ(left.Folder, "/T/Dst/");
+  }
+}
+
 TEST_F(ReportListsTest, DeleteRequestForAMissingLineChangesNothing) {
   AddUnmatched("a.txt", "100");
   AddUnmatched("b.txt", "200");
