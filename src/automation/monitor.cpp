@@ -35,8 +35,14 @@ bool TCallDirThread::WaitEnded(std::chrono::milliseconds timeout) {
   return wake_.wait_for(lock, timeout, [this] { return ended_; });
 }
 
+bool TCallDirThread::WaitFirstLook(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return wake_.wait_for(lock, timeout, [this] { return looked_ || ended_; });
+}
+
 namespace {
 constexpr std::int64_t kStopSliceMs = 50;
+constexpr std::chrono::milliseconds kFirstLookLimit{2000};
 }  // namespace
 
 bool TCallDirThread::Pause(const std::stop_token& stop, std::chrono::milliseconds time) {
@@ -61,16 +67,24 @@ void TCallDirThread::Body(const std::stop_token& stop) {
     if (!chosen) chosen = now;
     return platform::SameMedium(*chosen, *now);
   };
+  auto firstLookOver = [&] {
+    std::lock_guard lock(mutex_);
+    if (looked_) return;
+    looked_ = true;
+    wake_.notify_all();
+  };
   while (!stop.stop_requested()) {
     platform::ChangeWatch watch;
     // Watched first, then looked at: a medium that goes away in between is seen by the watch.
     if (!watch.Open(target_.Folder, target_.WatchSubTree) || !onItsMedium()) {
       if (!reported) queue_.PostNotice(kWatchLostMessage + target_.Folder);
       reported = true;
+      firstLookOver();
       if (!Pause(stop, std::chrono::milliseconds(kRetryMs))) break;
       continue;
     }
     watching_ = true;
+    firstLookOver();
     if (reported) {
       queue_.PostNotice(kWatchBackMessage + target_.Folder);
       // What came back has not been synchronised yet.
@@ -132,7 +146,12 @@ FolderWatch::~FolderWatch() {
 
 void FolderWatch::Start(const std::vector<WatchTarget>& targets) {
   ReleaseEnded();
+  const std::size_t first = active_.size();
   for (const WatchTarget& target : targets) active_.push_back(std::make_unique<TCallDirThread>(target, queue_));
+  // Once the monitor is said to be on, a change is never missed: each folder is watched (or
+  // reported missing) before this returns. A folder that takes longer, on a slow share, is
+  // still watched as soon as it answers.
+  for (std::size_t i = first; i < active_.size(); ++i) (void)active_[i]->WaitFirstLook(kFirstLookLimit);
 }
 
 void FolderWatch::StopAll() {

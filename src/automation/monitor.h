@@ -52,6 +52,9 @@ class TCallDirThread {
   [[nodiscard]] bool Ended() const;
   // True when the thread's body returned within `timeout`.
   [[nodiscard]] bool WaitEnded(std::chrono::milliseconds timeout);
+  // Waits until the first attempt to watch the folder is over (watched, or reported missing);
+  // true when it was within `timeout`.
+  bool WaitFirstLook(std::chrono::milliseconds timeout);
 
  private:
   void Body(const std::stop_token& stop);
@@ -64,6 +67,7 @@ class TCallDirThread {
   mutable std::mutex mutex_;
   std::condition_variable_any wake_;
   bool ended_ = false;
+  bool looked_ = false;
   // Last: the thread starts once the members above exist.
   std::jthread thread_;
 };
@@ -77,7 +81,8 @@ class FolderWatch {
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;
 
-  // One thread per target; every folder is listed, also one that cannot be watched.
+  // One thread per target; every folder is listed, also one that cannot be watched. Returns
+  // once each folder is watched or reported missing (a folder slow to answer: after 2 s).
   void Start(const std::vector<WatchTarget>& targets);
   // Empties the list and asks its threads to end; returns at once.
   void StopAll();

@@ -180,6 +180,25 @@ TEST_F(MonitorTest, BurstOfWritesQueuesThePanelPairOnce) {
   EXPECT_TRUE(Automation.Queue.Empty());
 }
 
+// A change made the moment the monitor is switched on is not missed: the folders are watched,
+// or reported missing, before the switch returns.
+TEST_F(MonitorTest, FoldersAreWatchedWhenTheMonitorIsOn) {
+  const std::string source = Folder("src");
+  UseBatch({source, Home.Path("missing")});
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    SetMonitor(Automation, true);
+    EXPECT_EQ(Automation.Watch.Watching(), 1u);
+    const std::vector<std::string> notices = Automation.Queue.TakeNotices();
+    EXPECT_EQ(notices, std::vector<std::string>{kWatchLostMessage + Home.Path("missing")});
+    Write(source + "/at-once.txt", "x");
+    EXPECT_TRUE(WaitFor([&] { return !Automation.Queue.Empty(); }));
+    SetMonitor(Automation, false);
+    ASSERT_TRUE(Automation.Watch.JoinStopped(5s));
+    (void)Automation.Queue.TakeNotices();
+  }
+}
+
 TEST_F(MonitorTest, WatchFollowsTheSourcePanelWithoutABatchList) {
   const std::string first = Folder("first");
   const std::string second = Folder("second");
