@@ -140,7 +140,9 @@ void ReportRowNotRun(SyncContext& context, int row, const std::string& reason) {
 void RefuseRun(SyncContext& context, const std::string& reason) {
   const std::string text = MessageLabel("Run not started:") + reason;
   HandleRunError(context, text, kErrorDefaultBox);
-  // Not "Done!": the run did nothing.
+  // Not "Done!": the run did nothing, and its summary counts nothing of an earlier run's.
+  context.Counters.ResetForRun();
+  context.Counters.TotItemsDeleted = 0;
   context.StatusMsg(text);
 }
 

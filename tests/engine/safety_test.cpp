@@ -288,10 +288,17 @@ TEST_P(FolderPairTest, UnusableOrNestedPairsAreRefusedBeforeAnythingHappens) {
   Context.SourceFolder = c.Source.empty() ? "" : Tree.Path(c.Source);
   Context.TargetFolder = c.Target.empty() ? "" : Tree.Path(c.Target);
   if (c.Replicate) Replicate();
+  // What an earlier run counted; a refused run did nothing, so its summary counts nothing.
+  Context.Counters.TotFilesAdded = 7;
+  Context.Counters.TotalFilesCheckedValue = 9;
+  Context.Counters.TotItemsDeleted = 3;
   const auto before = Tree.List();
   Run();
   if (c.Refused) {
     EXPECT_EQ(Tree.List(), before);
+    EXPECT_EQ(Context.Counters.TotFilesAdded, 0);
+    EXPECT_EQ(Context.Counters.TotalFilesCheckedValue, 0);
+    EXPECT_EQ(Context.Counters.TotItemsDeleted, 0);
     EXPECT_TRUE(HasMessage("Run not started:"));
     EXPECT_EQ(Context.StatusText.rfind(MessageLabel("Run not started:"), 0), 0u) << Context.StatusText;
     EXPECT_TRUE(Log().empty()) << "no log is opened for a refused run";
