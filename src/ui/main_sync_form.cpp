@@ -608,6 +608,28 @@ void TMainSyncForm::TakeAutomationState() {
   settings_.PoleSecs = automation_->Schedule.PoleSecs;
 }
 
+namespace {
+
+void KeepShownText(std::vector<std::string>& items, int& selected, const std::string& text, bool keepEmpty) {
+  if (text.empty() && !keepEmpty) return;
+  const auto found = std::find(items.begin(), items.end(), text);
+  if (found != items.end()) {
+    selected = static_cast<int>(found - items.begin());
+    return;
+  }
+  items.insert(items.begin(), text);
+  selected = 0;
+}
+
+}  // namespace
+
+void TMainSyncForm::TakeHistoryTexts() {
+  // An empty exclusion text stands for "nothing excluded", which the list keeps too; an empty
+  // include text is never stored.
+  KeepShownText(settings_.IncludeItems, settings_.IncludeSelected, context_.Options.IncludeString, false);
+  KeepShownText(settings_.ExcludeItems, settings_.ExcludeSelected, context_.Options.ExcludeString, true);
+}
+
 void TMainSyncForm::RepaintStopButton() { stopButton_->setEnabled(context_.BusyCount > 0 || context_.State.RunActive); }
 
 void TMainSyncForm::SyncButtonClick() {
@@ -764,6 +786,7 @@ void TMainSyncForm::closeEvent(QCloseEvent* event) {
   if (!closing_) {
     closing_ = true;
     TakeAutomationState();
+    TakeHistoryTexts();
     (void)settings::SaveSettingsOnClose(context_, settings_, fs_, defaultConfigFile_);
   }
   // The last window closed ends the event loop, and with it the program.

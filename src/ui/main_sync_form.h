@@ -147,6 +147,9 @@ class TMainSyncForm : public QMainWindow {
   void ElapsedTick();
   void RepaintProgress();
   void TakeAutomationState();
+  // The texts shown in the include and exclude boxes become their selected history entries, so
+  // that what is saved shows again at the next start.
+  void TakeHistoryTexts();
   void RepaintRunCommand();
   void MainTabChanging(int page);
   void ReadCustomItems();

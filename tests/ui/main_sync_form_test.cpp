@@ -32,6 +32,7 @@
 #include "settings/password.h"
 #include "settings/settings_state.h"
 #include "support/fixed_clock.h"
+#include "support/read_back.h"
 #include "support/temp_tree.h"
 #include "ui/main_sync_form.h"
 #include "ui/qt_host.h"
@@ -150,6 +151,33 @@ struct Window : engine::PanelRefresher, engine::BatchSource {
   }
 };
 
+// The window shown and active with the option panes expanded on `pane`, as a user has it.
+void ShowPane(Window& w, int pane) {
+  w.form->show();
+  w.form->activateWindow();
+  if (!QTest::qWaitForWindowActive(w.form.get())) qFatal("the window did not become active");
+  if (!w.form->MenuItem("ExpandOptions1")->isChecked()) w.form->ShowOptionsButtonClick(true);
+  w.form->SetTabs2AndMenus(pane);
+}
+
+// A click into `widget`, as a user gives it the focus; the widget that took it.
+QWidget* ClickInto(QWidget* widget) {
+  QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(4, widget->height() / 2));
+  return QApplication::focusWidget();
+}
+
+// Keys go where the user's keys go: to the widget that has the focus.
+void Type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+  QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+QStringList Items(const QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  return items;
+}
+
 }  // namespace
 
 class MainSyncFormTest : public QObject {
@@ -160,6 +188,9 @@ class MainSyncFormTest : public QObject {
   void TodayWritesTheUpperBound();
   void AllGivesTheWholeRange();
   void ExclusionRebuiltAtEveryChangeRelistedOnKeys();
+  void HistoryBoxesTakeTheKeysTheUserTypes_data();
+  void HistoryBoxesTakeTheKeysTheUserTypes();
+  void HistoryBoxesAreStoredWithTheSettings();
   void EmptiedSizeFieldShowsZero();
   void StatusMsgRules();
   void SetCursorNeverBelowZero();
@@ -255,19 +286,19 @@ void MainSyncFormTest::AllGivesTheWholeRange() {
 
 void MainSyncFormTest::ExclusionRebuiltAtEveryChangeRelistedOnKeys() {
   Window w;
-  w.form->show();
+  ShowPane(w, 0);
   auto* box = w.Get<QComboBox>("ExcludeString");
-  box->setFocus();
-  QTest::keyClicks(box->lineEdit(), QStringLiteral(".BAK;.T"));
+  QCOMPARE(ClickInto(box->lineEdit()), box);
+  Type(QStringLiteral(".BAK;.T"));
   QCOMPARE(w.context.Options.ExcludeList, (std::vector<std::string>{".BAK", ".T"}));
   QCOMPARE(w.relists, 0);
-  QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  Press(Qt::Key_Return);
   QCOMPARE(w.relists, 1);
   QVERIFY(box->findText(QStringLiteral(".BAK;.T")) >= 0);
   // Delete with a text that is not in the history removes nothing and shows the first entry.
   const int entries = box->count();
   box->lineEdit()->setText(QStringLiteral("nothing-like-it"));
-  QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+  Press(Qt::Key_Delete);
   QCOMPARE(box->count(), entries);
   QCOMPARE(box->currentText(), box->itemText(0));
   QCOMPARE(w.relists, 2);
@@ -281,6 +312,85 @@ void MainSyncFormTest::ExclusionRebuiltAtEveryChangeRelistedOnKeys() {
   box->hidePopup();
   QCOMPARE(w.context.Options.ExcludeString, box->itemText(1).toStdString());
   QCOMPARE(w.relists, 3);
+}
+
+void MainSyncFormTest::HistoryBoxesTakeTheKeysTheUserTypes_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("typed");
+  QTest::newRow("exclusions") << QStringLiteral("ExcludeString") << QStringLiteral(".BAK;.XYZ;");
+  QTest::newRow("include wildcards") << QStringLiteral("IncludeString") << QStringLiteral("*.TXT;*.LOG;");
+}
+
+void MainSyncFormTest::HistoryBoxesTakeTheKeysTheUserTypes() {
+  QFETCH(QString, box);
+  QFETCH(QString, typed);
+  Window w;
+  ShowPane(w, 0);
+  auto* field = w.Get<QComboBox>(box.toLatin1().constData());
+  const QStringList design = Items(field);
+  QCOMPARE(ClickInto(field->lineEdit()), field);
+  field->lineEdit()->selectAll();
+  Type(typed);
+  QCOMPARE(field->currentText(), typed);
+  // Enter keeps the text in the history, once.
+  Press(Qt::Key_Return);
+  Press(Qt::Key_Return);
+  QCOMPARE(Items(field), design + QStringList{typed});
+  QCOMPARE(w.relists, 2);
+  // Delete takes it out again and shows the first entry, whose text stays whole.
+  Press(Qt::Key_Delete);
+  QCOMPARE(Items(field), design);
+  QCOMPARE(field->currentText(), design.front());
+  QCOMPARE(QString::fromStdString(box == QStringLiteral("ExcludeString") ? w.context.Options.ExcludeString
+                                                                          : w.context.Options.IncludeString),
+           design.front());
+  QCOMPARE(w.relists, 3);
+}
+
+void MainSyncFormTest::HistoryBoxesAreStoredWithTheSettings() {
+  const std::string stored =
+      "[Misc Options]\r\nCompile Date=April 14, 1997\r\n"
+      "[Exclude File List]\r\n0=.SWP;.OBJ;\r\n1=_BLANK_\r\n2=.TMP;\r\n"
+      "[Include Filter List]\r\n1=*.TXT\r\n2=*.*\r\n";
+  const auto load = [](Window& w, const std::string& text) {
+    w.tree.AddFile("RU35Dav.CFG", text);
+    settings::LoadStartupSettings(w.context, w.settings, w.fs, settings::DefaultConfigFilePath(w.tree.Root()));
+    w.form->Repaint(engine::Changed::Everything);
+  };
+  std::string saved;
+  {
+    Window w;
+    load(w, stored);
+    auto* exclude = w.Get<QComboBox>("ExcludeString");
+    auto* include = w.Get<QComboBox>("IncludeString");
+    QCOMPARE(Items(exclude), (QStringList{".SWP;.OBJ;", "", ".TMP;"}));
+    QCOMPARE(exclude->currentText(), QStringLiteral(".SWP;.OBJ;"));
+    QCOMPARE(Items(include), (QStringList{"*.TXT", "*.*"}));
+    QCOMPARE(include->currentText(), QStringLiteral("*.TXT"));
+    // A new exclusion typed, and one entry added by Enter, then the window closed.
+    ShowPane(w, 0);
+    QCOMPARE(ClickInto(include->lineEdit()), include);
+    include->lineEdit()->selectAll();
+    Type(QStringLiteral("*.DOC"));
+    Press(Qt::Key_Return);
+    QCOMPARE(ClickInto(exclude->lineEdit()), exclude);
+    exclude->lineEdit()->selectAll();
+    Type(QStringLiteral(".BAK;.XYZ;"));
+    w.settings.SaveSettingsOnExit = true;
+    w.form->close();
+    QVERIFY(!w.form->isVisible());
+    saved = halvoren::testing::ReadWhole(settings::DefaultConfigFilePath(w.tree.Root()));
+  }
+  // The next start shows what was typed and the stored histories with it.
+  Window next;
+  load(next, saved);
+  auto* exclude = next.Get<QComboBox>("ExcludeString");
+  auto* include = next.Get<QComboBox>("IncludeString");
+  QCOMPARE(exclude->currentText(), QStringLiteral(".BAK;.XYZ;"));
+  QCOMPARE(Items(exclude), (QStringList{".BAK;.XYZ;", ".SWP;.OBJ;", "", ".TMP;"}));
+  QCOMPARE(next.context.Options.ExcludeList, (std::vector<std::string>{".BAK", ".XYZ"}));
+  QCOMPARE(include->currentText(), QStringLiteral("*.DOC"));
+  QCOMPARE(Items(include), (QStringList{"*.DOC", "*.TXT", "*.*"}));
 }
 
 void MainSyncFormTest::EmptiedSizeFieldShowsZero() {
