@@ -747,22 +747,32 @@ void TMainSyncForm::SwapSourceAndTarget() {
 
 void TMainSyncForm::ExitCommand() {
   if (stopButton_->isEnabled()) {
-    context_.State.StopRequest = 1;
-    if (engine::PollStop(context_) <= 0) {
+    if (engine::AskStopOutsideLoops(context_) <= 0) {
       context_.State.StopRequest = 0;
       Repaint(engine::Changed::Counters);
       return;
     }
-    // The run sees the confirmed stop at its next poll and ends with its end steps; the window
-    // closes when it has, so that no copy is cut off half-way.
+    // The run sees the confirmed stop at its next polls, as after Stop, and ends the whole walk
+    // with its end steps; the window closes when it has, so that no copy is cut off half-way.
     if (context_.State.RunActive) {
       closeAfterRun_ = true;
+      CloseWhenRunEnds();
       return;
     }
   }
   if (!MayClose()) return;
   closeUnasked_ = true;
   close();
+}
+
+void TMainSyncForm::CloseWhenRunEnds() {
+  // A run the window's own commands started closes the window when it returns; one started by
+  // the schedule, the monitor or the automatic start is waited for here.
+  if (context_.State.RunActive) {
+    QTimer::singleShot(50, this, &TMainSyncForm::CloseWhenRunEnds);
+    return;
+  }
+  if (isVisible()) close();
 }
 
 bool TMainSyncForm::MayClose() { return closeUnasked_ || !AccessGuard || AccessGuard(); }

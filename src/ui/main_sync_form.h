@@ -156,6 +156,7 @@ class TMainSyncForm : public QMainWindow {
   void RepaintMenus();
   void WriteStatusFile(const std::string& text);
   [[nodiscard]] bool MayClose();
+  void CloseWhenRunEnds();
 
   engine::SyncContext& context_;
   settings::SettingsState& settings_;

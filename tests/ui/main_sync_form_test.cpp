@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "engine/option_entries.h"
 #include "platform/dos_time.h"
 #include "platform/locale_format.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/posix_file_system.h"
 #include "settings/batch_run.h"
 #include "settings/config_file.h"
@@ -101,10 +103,23 @@ ModalScript::Step OkBox(QString* text = nullptr) {
   };
 }
 
+// The real file system, with a hook that runs before every write (a copy that takes its time,
+// so that the user's keys arrive while it is under way).
+class PacedFileSystem : public platform::ForwardingFileSystem {
+ public:
+  explicit PacedFileSystem(platform::FileSystem& inner) : ForwardingFileSystem(inner) {}
+  platform::IoStatus Write(platform::FileHandle handle, const void* data, std::size_t size) override {
+    if (BeforeWrite) BeforeWrite();
+    return ForwardingFileSystem::Write(handle, data, size);
+  }
+  std::function<void()> BeforeWrite;
+};
+
 // Counts the panels' relists and the batch-row marks on the way to the settings.
 struct Window : engine::PanelRefresher, engine::BatchSource {
   halvoren::testing::TempTree tree;
-  platform::PosixFileSystem fs;
+  platform::PosixFileSystem disk;
+  PacedFileSystem fs{disk};
   ui::TQtHost host;
   engine::SyncContext context{fs, host, tree.Root()};
   settings::SettingsState settings;
@@ -169,7 +184,8 @@ QWidget* ClickInto(QWidget* widget) {
 // Keys go where the user's keys go: to the widget that has the focus.
 void Type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
 void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-  QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus != nullptr ? focus : QApplication::activeWindow(), key, modifiers);
 }
 
 QStringList Items(const QComboBox* box) {
@@ -201,6 +217,8 @@ class MainSyncFormTest : public QObject {
   void CloseSkipsSavingWhileRunBatchList();
   void ExitAnsweredNoKeepsTheRun();
   void RunFromTheWindowCopiesTheFiles();
+  void KeysDuringARunStopTheWholeRun_data();
+  void KeysDuringARunStopTheWholeRun();
   void RecentFolderCaptionSplits_data();
   void RecentFolderCaptionSplits();
   void RecentFolderItemPointsThePanels_data();
@@ -574,6 +592,71 @@ void MainSyncFormTest::RunFromTheWindowCopiesTheFiles() {
   QCOMPARE(w.Get<QLabel>("TotFilesAdded")->text(), QStringLiteral("2"));
   QVERIFY(w.Get<QPushButton>("SyncButton")->isEnabled());
   QVERIFY(!w.Get<QPushButton>("StopButton")->isEnabled());
+}
+
+void MainSyncFormTest::KeysDuringARunStopTheWholeRun_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("yes");
+  QTest::addColumn<bool>("closes");
+  QTest::newRow("Stop by its access key, Yes") << int(Qt::Key_S) << int(Qt::AltModifier) << true << false;
+  QTest::newRow("Exit by its access key, Yes") << int(Qt::Key_X) << int(Qt::AltModifier) << true << true;
+  QTest::newRow("Exit by its access key, No") << int(Qt::Key_X) << int(Qt::AltModifier) << false << false;
+}
+
+void MainSyncFormTest::KeysDuringARunStopTheWholeRun() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(bool, yes);
+  QFETCH(bool, closes);
+  Window w;
+  // Five folders of one file each; every write takes a moment, so a copy spans several rounds
+  // of event handling.
+  const char* folders[] = {"D1", "D2", "D3", "D4", "D5"};
+  for (const char* folder : folders) {
+    w.tree.AddFile(std::string("src/") + folder + "/data.bin", std::string(2 * 1024 * 1024, 'x'));
+  }
+  w.tree.AddFolder("dst");
+  w.context.SourceFolder = w.tree.Path("src");
+  w.context.TargetFolder = w.tree.Path("dst");
+  w.form->Repaint(engine::Changed::Everything);
+  ShowPane(w, 0);
+  w.form->SetTabs1AndMenus(1);
+  bool pressed = false;
+  w.fs.BeforeWrite = [&] {
+    if (!pressed) {
+      pressed = true;
+      // Handled at the run's next round of events, as a key the user presses during the copy.
+      QTimer::singleShot(0, [key, modifiers] {
+        Press(static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+      });
+    }
+    QThread::usleep(1000);
+  };
+  QString asked;
+  const ModalScript answer({[&asked, yes](QWidget* widget) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box == nullptr) qFatal("a message box was expected");
+    asked = box->text();
+    box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+  }});
+  Press(Qt::Key_S, Qt::AltModifier);
+  QTRY_VERIFY_WITH_TIMEOUT(w.Get<QLabel>("StatusPanel")->text().startsWith(QStringLiteral("Done")), 60000);
+  QCOMPARE(asked, QStringLiteral("Are you sure you want to terminate the current operation?"));
+  int copied = 0;
+  for (const char* folder : folders) {
+    if (QFile::exists(QString::fromStdString(w.tree.Path(std::string("dst/src/") + folder + "/data.bin")))) ++copied;
+  }
+  if (yes) {
+    // The file being copied is given up and no later folder is started.
+    QVERIFY2(copied <= 1, qPrintable(QStringLiteral("%1 folders copied after the stop").arg(copied)));
+    QVERIFY(w.context.State.RunStopped);
+  } else {
+    QCOMPARE(copied, 5);
+    QVERIFY(!w.context.State.RunStopped);
+  }
+  QVERIFY(!w.Get<QPushButton>("StopButton")->isEnabled());
+  QTRY_COMPARE(w.form->isVisible(), !closes);
 }
 
 void MainSyncFormTest::RecentFolderCaptionSplits_data() {
