@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
@@ -801,6 +802,18 @@ void TMainSyncForm::closeEvent(QCloseEvent* event) {
   }
   // The last window closed ends the event loop, and with it the program.
   event->accept();
+}
+
+void TMainSyncForm::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool plain = event->modifiers() == Qt::NoModifier ||
+                     (event->modifiers() == Qt::KeypadModifier && key == Qt::Key_Enter);
+  if (plain && (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    if (stopButton_->isEnabled() && stopButton_->isVisible()) stopButton_->click();
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void TMainSyncForm::showEvent(QShowEvent* event) {

@@ -135,6 +135,9 @@ class TMainSyncForm : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Escape, and Enter that no control took, press the Stop button: it is the window's cancel
+  // and default button.
+  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
 

@@ -600,6 +600,8 @@ void MainSyncFormTest::KeysDuringARunStopTheWholeRun_data() {
   QTest::addColumn<bool>("yes");
   QTest::addColumn<bool>("closes");
   QTest::newRow("Stop by its access key, Yes") << int(Qt::Key_S) << int(Qt::AltModifier) << true << false;
+  QTest::newRow("Escape, Yes") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true << false;
+  QTest::newRow("Enter, Yes") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << false;
   QTest::newRow("Exit by its access key, Yes") << int(Qt::Key_X) << int(Qt::AltModifier) << true << true;
   QTest::newRow("Exit by its access key, No") << int(Qt::Key_X) << int(Qt::AltModifier) << false << false;
 }
