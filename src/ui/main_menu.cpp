@@ -125,7 +125,7 @@ void TMainSyncForm::BuildMenus() {
     connect(action, &QAction::triggered, this, [this, i] { SetTabs2AndMenus(i); });
   }
   view->addSeparator();
-  QAction* reportForm = Switch(view, "DisplayReportingForm1", QStringLiteral("&Display Reporting Form"), false);
+  QAction* reportForm = Switch(view, "DisplayReportingForm1", QStringLiteral("Dis&play Reporting Form"), false);
   reportForm->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
 
   QMenu* options = bar->addMenu(QStringLiteral("&Options"));

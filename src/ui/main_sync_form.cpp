@@ -82,6 +82,8 @@ TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsSta
   binding_ = new TOptionBinding(*this);
   binding_->Connect();
   WireCommands();
+  // Key presses reach the window's text fields first; the filter sees them on their way.
+  qApp->installEventFilter(this);
   elapsedTimer_.setInterval(1000);
   connect(&elapsedTimer_, &QTimer::timeout, this, &TMainSyncForm::ElapsedTick);
   if (context_.Options.UseFileDatesLabel.empty()) engine::UpdateDateWindow(context_.Options, platform::DosToday(context_.Time));
@@ -157,7 +159,8 @@ void TMainSyncForm::BuildBands() {
   stopButton_ = NewButton(msgPanel_, "StopButton", QStringLiteral("&Stop"));
   stopButton_->setEnabled(false);
   bar->addWidget(stopButton_);
-  showOptionsButton_ = NewButton(msgPanel_, "ShowOptionsButton", QStringLiteral("&Options"));
+  // Its key is its own: Alt+O opens the "&Options" menu.
+  showOptionsButton_ = NewButton(msgPanel_, "ShowOptionsButton", QStringLiteral("O&ptions"));
   showOptionsButton_->setCheckable(true);
   showOptionsButton_->setToolTip(QStringLiteral("Display/hide extended options"));
   bar->addWidget(showOptionsButton_);
@@ -802,6 +805,23 @@ void TMainSyncForm::closeEvent(QCloseEvent* event) {
   }
   // The last window closed ends the event loop, and with it the program.
   event->accept();
+}
+
+bool TMainSyncForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && widget->window() == this) {
+      const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+      for (const QAction* item : findChildren<QAction*>()) {
+        if (!item->shortcut().isEmpty() && item->shortcut() == pressed && item->isEnabled()) {
+          // Left unclaimed, the key goes on to the menu item.
+          event->ignore();
+          return true;
+        }
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainSyncForm::keyPressEvent(QKeyEvent* event) {

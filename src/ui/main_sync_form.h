@@ -138,6 +138,9 @@ class TMainSyncForm : public QMainWindow {
   // Escape, and Enter that no control took, press the Stop button: it is the window's cancel
   // and default button.
   void keyPressEvent(QKeyEvent* event) override;
+  // The shortcuts of the menu items are the window's: a text field of the window does not take
+  // them for its own key bindings (Ctrl+A is "&About Halvoren", not select-all).
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
 

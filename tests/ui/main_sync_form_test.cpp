@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -184,9 +187,42 @@ QWidget* ClickInto(QWidget* widget) {
 // Keys go where the user's keys go: to the widget that has the focus.
 void Type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
 void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-  QWidget* focus = QApplication::focusWidget();
-  QTest::keyClick(focus != nullptr ? focus : QApplication::activeWindow(), key, modifiers);
+  QWidget* target = QApplication::activePopupWidget();
+  if (target == nullptr) target = QApplication::focusWidget();
+  if (target == nullptr) target = QApplication::activeWindow();
+  QTest::keyClick(target, key, modifiers);
 }
+
+// The access key of a caption: the letter after a single "&", in upper case; none without.
+QChar AccessKey(const QString& caption) {
+  for (int i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != QLatin1Char('&')) continue;
+    if (caption[i + 1] == QLatin1Char('&')) {
+      ++i;
+      continue;
+    }
+    return caption[i + 1].toUpper();
+  }
+  return {};
+}
+
+// Which control holds each access key; a key held by two is named with both.
+class KeyTable {
+ public:
+  void Add(QChar key, const QString& holder) {
+    if (!key.isNull()) holders_[key] << holder;
+  }
+  [[nodiscard]] QString Clashes() const {
+    QStringList clashes;
+    for (auto it = holders_.begin(); it != holders_.end(); ++it) {
+      if (it.value().size() > 1) clashes << QStringLiteral("Alt+%1: %2").arg(it.key(), it.value().join(QStringLiteral(", ")));
+    }
+    return clashes.join(QStringLiteral("; "));
+  }
+
+ private:
+  QMap<QChar, QStringList> holders_;
+};
 
 QStringList Items(const QComboBox* box) {
   QStringList items;
@@ -211,6 +247,7 @@ class MainSyncFormTest : public QObject {
   void StatusMsgRules();
   void SetCursorNeverBelowZero();
   void CtrlETogglesThePanesOnly();
+  void AccessKeysOfEveryPageAndPane();
   void ExpandedWindowFitsTheScreen_data();
   void ExpandedWindowFitsTheScreen();
   void RunLockTable();
@@ -475,6 +512,95 @@ void MainSyncFormTest::CtrlETogglesThePanesOnly() {
   QCOMPARE(messages->isChecked(), messagesBefore);
   QCOMPARE(w.context.Options.DisplayMessages, messagesBefore);
   QVERIFY(w.form->ExpandedHeight() > w.form->CollapsedHeight());
+}
+
+void MainSyncFormTest::AccessKeysOfEveryPageAndPane() {
+  // A key belongs to the controls a press can reach: the menu bar's titles and the visible,
+  // enabled controls of the window. Every page is looked at with the panes collapsed and with
+  // each pane, while the window waits and while an operation runs.
+  Window w;
+  ShowPane(w, 0);
+  QMenuBar* bar = w.form->menuBar();
+  const auto closePopups = [] {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  };
+  QSignalSpy about(w.form->MenuItem("AboutHalvoren1"), &QAction::triggered);
+  QStringList problems;
+  for (const bool running : {false, true}) {
+    if (running) {
+      w.context.State.RunActive = true;
+      w.form->SetCursor(true);
+      w.form->EnableMainControls(false);
+    }
+    for (int page = 0; page < 3; ++page) {
+      for (int pane = -1; pane < 6; ++pane) {
+        const bool expanded = pane >= 0;
+        if (w.form->MenuItem("ExpandOptions1")->isChecked() != expanded) w.form->ShowOptionsButtonClick(true);
+        if (expanded) w.form->SetTabs2AndMenus(pane);
+        w.form->SetTabs1AndMenus(page);
+        const QString scope = QStringLiteral("page %1, pane %2%3").arg(page).arg(pane).arg(running ? ", running" : "");
+        KeyTable keys;
+        for (QAction* title : bar->actions()) {
+          if (title->isVisible()) keys.Add(AccessKey(title->text()), QStringLiteral("menu ") + title->text());
+        }
+        for (QAbstractButton* button : w.form->findChildren<QAbstractButton*>()) {
+          if (button->isVisible() && button->isEnabled()) keys.Add(AccessKey(button->text()), button->objectName());
+        }
+        for (QLabel* label : w.form->findChildren<QLabel*>()) {
+          if (label->buddy() != nullptr && label->isVisible()) keys.Add(AccessKey(label->text()), label->objectName());
+        }
+        if (!keys.Clashes().isEmpty()) problems << scope + QStringLiteral(": ") + keys.Clashes();
+
+        // Each key pressed with the focus in a text field of the scope, where there is one, as a
+        // user clicks into it first.
+        QLineEdit* field = nullptr;
+        for (QLineEdit* edit : w.form->findChildren<QLineEdit*>()) {
+          if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly()) {
+            field = edit;
+            break;
+          }
+        }
+        const auto focusField = [field] {
+          if (field != nullptr) ClickInto(field);
+        };
+        // The about shortcut is the window's, also in a text field.
+        if (field != nullptr) {
+          focusField();
+          const qsizetype before = about.count();
+          Press(Qt::Key_A, Qt::ControlModifier);
+          if (about.count() != before + 1) problems << scope + QStringLiteral(": Ctrl+A in ") + ClickInto(field)->objectName();
+          if (auto* box = w.form->findChild<QWidget*>(QStringLiteral("AboutBox"))) box->hide();
+          w.form->activateWindow();
+          QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+        }
+        // Each menu opens at the first press of its key.
+        for (QAction* title : bar->actions()) {
+          const QChar key = AccessKey(title->text());
+          if (!title->isVisible() || key.isNull()) continue;
+          focusField();
+          Press(static_cast<Qt::Key>(key.unicode()), Qt::AltModifier);
+          if (QApplication::activePopupWidget() != title->menu()) {
+            problems << scope + QStringLiteral(": Alt+") + key + QStringLiteral(" did not open ") + title->text();
+          }
+          closePopups();
+        }
+      }
+    }
+  }
+  w.context.State.RunActive = false;
+  w.form->SetCursor(false);
+  w.form->EnableMainControls(true);
+
+  // Within each menu the items' keys are their own.
+  for (QAction* title : bar->actions()) {
+    KeyTable keys;
+    for (QAction* item : title->menu()->actions()) {
+      if (item->isVisible() && !item->isSeparator()) keys.Add(AccessKey(item->text()), item->objectName());
+    }
+    if (!keys.Clashes().isEmpty()) problems << title->text() + QStringLiteral(": ") + keys.Clashes();
+  }
+  for (const QString& problem : problems) qWarning("%s", qPrintable(problem));
+  QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 key problems, listed above").arg(problems.size())));
 }
 
 void MainSyncFormTest::ExpandedWindowFitsTheScreen_data() {
