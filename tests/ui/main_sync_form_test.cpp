@@ -521,8 +521,15 @@ void MainSyncFormTest::AccessKeysOfEveryPageAndPane() {
   Window w;
   ShowPane(w, 0);
   QMenuBar* bar = w.form->menuBar();
-  const auto closePopups = [] {
+  // Between two presses the opened menu or the about window is closed and the window is the
+  // active one again (the offscreen platform may hand the activation to a closed menu late).
+  const auto activate = [&w] {
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(w.form.get());
+  };
+  const auto closePopups = [&activate] {
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    activate();
   };
   QSignalSpy about(w.form->MenuItem("AboutHalvoren1"), &QAction::triggered);
   QStringList problems;
@@ -553,6 +560,7 @@ void MainSyncFormTest::AccessKeysOfEveryPageAndPane() {
 
         // Each key pressed with the focus in a text field of the scope, where there is one, as a
         // user clicks into it first.
+        activate();
         QLineEdit* field = nullptr;
         for (QLineEdit* edit : w.form->findChildren<QLineEdit*>()) {
           if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly()) {
@@ -568,10 +576,12 @@ void MainSyncFormTest::AccessKeysOfEveryPageAndPane() {
           focusField();
           const qsizetype before = about.count();
           Press(Qt::Key_A, Qt::ControlModifier);
-          if (about.count() != before + 1) problems << scope + QStringLiteral(": Ctrl+A in ") + ClickInto(field)->objectName();
+          if (about.count() != before + 1) {
+            const QString name = field->objectName().isEmpty() ? field->parent()->objectName() : field->objectName();
+            problems << scope + QStringLiteral(": Ctrl+A in ") + name;
+          }
           if (auto* box = w.form->findChild<QWidget*>(QStringLiteral("AboutBox"))) box->hide();
-          w.form->activateWindow();
-          QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+          activate();
         }
         // Each menu opens at the first press of its key.
         for (QAction* title : bar->actions()) {
