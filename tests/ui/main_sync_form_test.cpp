@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -555,6 +557,13 @@ void MainSyncFormTest::AccessKeysOfEveryPageAndPane() {
         }
         for (QLabel* label : w.form->findChildren<QLabel*>()) {
           if (label->buddy() != nullptr && label->isVisible()) keys.Add(AccessKey(label->text()), label->objectName());
+        }
+        for (QGroupBox* group : w.form->findChildren<QGroupBox*>()) {
+          if (group->isVisible() && group->isEnabled()) keys.Add(AccessKey(group->title()), group->objectName());
+        }
+        for (QTabBar* tabs : w.form->findChildren<QTabBar*>()) {
+          if (!tabs->isVisible()) continue;
+          for (int i = 0; i < tabs->count(); ++i) keys.Add(AccessKey(tabs->tabText(i)), tabs->objectName());
         }
         if (!keys.Clashes().isEmpty()) problems << scope + QStringLiteral(": ") + keys.Clashes();
 
