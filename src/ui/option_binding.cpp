@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <algorithm>
 #include <charconv>
 
@@ -267,14 +268,11 @@ void TOptionBinding::Connect() {
   connect(include, &QComboBox::editTextChanged, this, [this](const QString& text) {
     engine::SetOption(form_.Context(), Option::IncludeString, Std(text));
   });
-  // The box also reports an entry as activated when Enter finishes a text equal to it; only a
-  // choice from the opened list relists.
-  connect(include, &THistoryBox::popupShown, this, [this] { includeDropDownOpened_ = true; });
   connect(include, qOverload<int>(&QComboBox::activated), this, [this](int index) {
     form_.Settings().IncludeSelected = index;
-    if (!includeDropDownOpened_) return;
-    includeDropDownOpened_ = false;
-    form_.RefreshFileListings();
+    // The box also reports an entry as activated when Enter finishes a text equal to it; that
+    // Enter relists when it is released.
+    if (!enterInInclude_) form_.RefreshFileListings();
   });
   auto* exclude = form_.Control<THistoryBox>("ExcludeString");
   connect(exclude, &THistoryBox::popupShown, this, [this] { excludeDropDownOpened_ = true; });
@@ -308,8 +306,13 @@ bool TOptionBinding::eventFilter(QObject* watched, QEvent* event) {
   const int key = static_cast<QKeyEvent*>(event)->key();
   const bool enterOrDelete = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete;
   if (!enterOrDelete) return false;
+  const QString name = watched->objectName();
   if (event->type() == QEvent::KeyPress) {
-    const QString name = watched->objectName();
+    if (name == QLatin1String("IncludeString") && key != Qt::Key_Delete) {
+      // Until the key is released, or at the latest once the box has handled the press.
+      enterInInclude_ = true;
+      QTimer::singleShot(0, this, [this] { enterInInclude_ = false; });
+    }
     if (name == QLatin1String("IncludeString") || name == QLatin1String("ExcludeString")) {
       HistoryKey(name == QLatin1String("IncludeString"), key);
       // Delete has done its work on the history; the line edit must not cut a character from
@@ -318,6 +321,7 @@ bool TOptionBinding::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
+  if (name == QLatin1String("IncludeString")) enterInInclude_ = false;
   form_.RefreshFileListings();
   return false;
 }

@@ -50,7 +50,8 @@ class TOptionBinding : public QObject {
   void HistoryKey(bool include, int key);
 
   TMainSyncForm& form_;
-  bool includeDropDownOpened_ = false;
+  // Enter is being pressed in the include box.
+  bool enterInInclude_ = false;
   bool excludeDropDownOpened_ = false;
 };
 

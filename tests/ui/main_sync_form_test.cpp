@@ -374,8 +374,10 @@ void MainSyncFormTest::ExclusionRebuiltAtEveryChangeRelistedOnKeys() {
 void MainSyncFormTest::HistoryBoxesTakeTheKeysTheUserTypes_data() {
   QTest::addColumn<QString>("box");
   QTest::addColumn<QString>("typed");
-  QTest::newRow("exclusions") << QStringLiteral("ExcludeString") << QStringLiteral(".BAK;.XYZ;");
-  QTest::newRow("include wildcards") << QStringLiteral("IncludeString") << QStringLiteral("*.TXT;*.LOG;");
+  // An entry chosen with the arrow key relists the include box's panels, not the exclude box's.
+  QTest::addColumn<int>("arrowRelists");
+  QTest::newRow("exclusions") << QStringLiteral("ExcludeString") << QStringLiteral(".BAK;.XYZ;") << 0;
+  QTest::newRow("include wildcards") << QStringLiteral("IncludeString") << QStringLiteral("*.TXT;*.LOG;") << 1;
 }
 
 void MainSyncFormTest::HistoryBoxesTakeTheKeysTheUserTypes() {
@@ -402,6 +404,10 @@ void MainSyncFormTest::HistoryBoxesTakeTheKeysTheUserTypes() {
                                                                           : w.context.Options.IncludeString),
            design.front());
   QCOMPARE(w.relists, 3);
+  QFETCH(int, arrowRelists);
+  Press(Qt::Key_Down);
+  QCOMPARE(field->currentText(), design.at(1));
+  QCOMPARE(w.relists, 3 + arrowRelists);
 }
 
 void MainSyncFormTest::HistoryBoxesAreStoredWithTheSettings() {
