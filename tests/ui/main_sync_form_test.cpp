@@ -217,7 +217,9 @@ class KeyTable {
   [[nodiscard]] QString Clashes() const {
     QStringList clashes;
     for (auto it = holders_.begin(); it != holders_.end(); ++it) {
-      if (it.value().size() > 1) clashes << QStringLiteral("Alt+%1: %2").arg(it.key(), it.value().join(QStringLiteral(", ")));
+      if (it.value().size() > 1) {
+        clashes << QStringLiteral("Alt+%1: %2").arg(it.key(), it.value().join(QStringLiteral(", ")));
+      }
     }
     return clashes.join(QStringLiteral("; "));
   }
