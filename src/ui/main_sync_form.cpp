@@ -640,7 +640,7 @@ void TMainSyncForm::SyncButtonClick() {
   if (context_.BusyCount > 0 || context_.State.RunActive) return;
   engine::SyncButtonClick(context_, engine::Originator::SyncButton);
   Repaint(engine::Changed::Everything);
-  if (closeAfterRun_) close();
+  CloseAfterRun();
 }
 
 void TMainSyncForm::PreReportButtonClick() {
@@ -651,7 +651,7 @@ void TMainSyncForm::PreReportButtonClick() {
   engine::SyncButtonClick(context_, engine::Originator::PreReportButton);
   context_.LogOptions.UseLogFileCheck = logWas;
   Repaint(engine::Changed::Everything);
-  if (closeAfterRun_) close();
+  CloseAfterRun();
 }
 
 void TMainSyncForm::StopButtonClick() {
@@ -776,7 +776,14 @@ void TMainSyncForm::CloseWhenRunEnds() {
     QTimer::singleShot(50, this, &TMainSyncForm::CloseWhenRunEnds);
     return;
   }
-  if (isVisible()) close();
+  CloseAfterRun();
+}
+
+void TMainSyncForm::CloseAfterRun() {
+  // Once: a close the access guard refused is not asked again.
+  if (!closeAfterRun_) return;
+  closeAfterRun_ = false;
+  close();
 }
 
 bool TMainSyncForm::MayClose() { return closeUnasked_ || !AccessGuard || AccessGuard(); }

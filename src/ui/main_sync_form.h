@@ -163,6 +163,7 @@ class TMainSyncForm : public QMainWindow {
   void WriteStatusFile(const std::string& text);
   [[nodiscard]] bool MayClose();
   void CloseWhenRunEnds();
+  void CloseAfterRun();
 
   engine::SyncContext& context_;
   settings::SettingsState& settings_;
