@@ -30,6 +30,7 @@
 #include "compression/compressed_sync.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
+#include "engine/run_driver.h"
 #include "platform/dos_time.h"
 #include "platform/locale_format.h"
 #include "platform/forwarding_file_system.h"
@@ -752,11 +753,15 @@ void MainSyncFormTest::KeysDuringARunStopTheWholeRun_data() {
   QTest::addColumn<int>("modifiers");
   QTest::addColumn<bool>("yes");
   QTest::addColumn<bool>("closes");
-  QTest::newRow("Stop by its access key, Yes") << int(Qt::Key_S) << int(Qt::AltModifier) << true << false;
-  QTest::newRow("Escape, Yes") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true << false;
-  QTest::newRow("Enter, Yes") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << false;
-  QTest::newRow("Exit by its access key, Yes") << int(Qt::Key_X) << int(Qt::AltModifier) << true << true;
-  QTest::newRow("Exit by its access key, No") << int(Qt::Key_X) << int(Qt::AltModifier) << false << false;
+  // The run started by the Synchronize command, or by a timer of the program (the schedule, the
+  // monitor, the automatic start).
+  QTest::addColumn<bool>("byCommand");
+  QTest::newRow("Stop by its access key, Yes") << int(Qt::Key_S) << int(Qt::AltModifier) << true << false << true;
+  QTest::newRow("Escape, Yes") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true << false << true;
+  QTest::newRow("Enter, Yes") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << false << true;
+  QTest::newRow("Exit by its access key, Yes") << int(Qt::Key_X) << int(Qt::AltModifier) << true << true << true;
+  QTest::newRow("Exit by its access key, No") << int(Qt::Key_X) << int(Qt::AltModifier) << false << false << true;
+  QTest::newRow("Exit, Yes, a timer's run") << int(Qt::Key_X) << int(Qt::AltModifier) << true << true << false;
 }
 
 void MainSyncFormTest::KeysDuringARunStopTheWholeRun() {
@@ -764,6 +769,7 @@ void MainSyncFormTest::KeysDuringARunStopTheWholeRun() {
   QFETCH(int, modifiers);
   QFETCH(bool, yes);
   QFETCH(bool, closes);
+  QFETCH(bool, byCommand);
   Window w;
   // Five folders of one file each; every write takes a moment, so a copy spans several rounds
   // of event handling.
@@ -795,7 +801,11 @@ void MainSyncFormTest::KeysDuringARunStopTheWholeRun() {
     asked = box->text();
     box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
   }});
-  Press(Qt::Key_S, Qt::AltModifier);
+  if (byCommand) {
+    Press(Qt::Key_S, Qt::AltModifier);
+  } else {
+    QTimer::singleShot(0, [&w] { (void)engine::SyncButtonClick(w.context, engine::Originator::SyncButton); });
+  }
   QTRY_VERIFY_WITH_TIMEOUT(w.Get<QLabel>("StatusPanel")->text().startsWith(QStringLiteral("Done")), 60000);
   QCOMPARE(asked, QStringLiteral("Are you sure you want to terminate the current operation?"));
   int copied = 0;
@@ -810,7 +820,7 @@ void MainSyncFormTest::KeysDuringARunStopTheWholeRun() {
     QCOMPARE(copied, 5);
     QVERIFY(!w.context.State.RunStopped);
   }
-  QVERIFY(!w.Get<QPushButton>("StopButton")->isEnabled());
+  if (byCommand) QVERIFY(!w.Get<QPushButton>("StopButton")->isEnabled());
   QTRY_COMPARE(w.form->isVisible(), !closes);
 }
 
