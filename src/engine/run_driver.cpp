@@ -302,6 +302,7 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
     context.Ui.NotifyChanged(Changed::Title);
   }
   state.StopRequest = kNoStop;
+  state.StopConfirmedOutside = false;
   (void)PollStop(context);
   context.RefreshFileListings();
   context.SetCursor(false);

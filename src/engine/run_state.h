@@ -52,6 +52,9 @@ struct Gauges {
 struct RunState {
   // One of the StopRequest values below.
   int StopRequest = kNoStop;
+  // A confirmed stop that a question outside the operation's loops confirmed (Exit during a
+  // run): the loops have not yet had the report the asking call gives.
+  bool StopConfirmedOutside = false;
   bool OperationActive = false;
   bool RunActive = false;
   bool RunStopped = false;

@@ -38,6 +38,12 @@ int PollStop(SyncContext& context) {
       context.StatusMsg(kStopping);
       return Stopped(context);
     case kStopConfirmed:
+      if (state.StopConfirmedOutside) {
+        // The question was asked outside the loops; this call reports the stop as the asking
+        // call does, and the next one clears it.
+        state.StopConfirmedOutside = false;
+        return Stopped(context);
+      }
       context.Ui.SetBusyCursor(false);
       state.StopRequest = kNoStop;
       context.BusyCount = 0;
@@ -47,6 +53,7 @@ int PollStop(SyncContext& context) {
       break;
   }
   if (state.StopRequest <= kNoStop) {
+    state.StopConfirmedOutside = false;
     if (remembered > 0 && state.RunActive) state.RunStopped = true;
     return remembered;
   }
@@ -119,6 +126,14 @@ int HandleRunError(SyncContext& context, const std::string& message, int errorCo
   }
   context.AddMessage(reported);
   return answer;
+}
+
+int AskStopOutsideLoops(SyncContext& context) {
+  RunState& state = context.State;
+  state.StopRequest = kStopAsked;
+  const int result = PollStop(context);
+  state.StopConfirmedOutside = result > 0 && state.StopRequest == kStopConfirmed;
+  return result;
 }
 
 void StopButtonClick(SyncContext& context) { context.State.StopRequest = kStopAsked; }

@@ -24,6 +24,11 @@ inline constexpr int kErrorLogOnly = 2500;
 // the next call, which clears it, so nested loops both end.
 [[nodiscard]] int PollStop(SyncContext& context);
 
+// The stop question asked by a command outside the operation's loops (Exit while an operation
+// runs). A Yes reaches the loops as a stop their own call asked for: the next call reports it and
+// leaves it for the one after, which clears it, so the nested loops all end as after Stop.
+[[nodiscard]] int AskStopOutsideLoops(SyncContext& context);
+
 // The answer of the box as a modal result; with DisplayMessages off the silent answer.
 int HandleRunError(SyncContext& context, const std::string& message, int errorCode);
 

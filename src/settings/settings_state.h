@@ -185,10 +185,11 @@ struct SettingsState {
   std::string DialUpEntryName = "Use manual settings";
   bool DialUpControlsEnabled = false;
 
-  // Item lists of the option fields and their selected item (-1: none).
-  std::vector<std::string> IncludeItems = {"*.*"};
+  // Item lists of the option fields (their design histories until a load replaces them) and
+  // their selected item (-1: none).
+  std::vector<std::string> IncludeItems = {"*.*", "*.DOC;*.WKS;"};
   int IncludeSelected = -1;
-  std::vector<std::string> ExcludeItems = {""};
+  std::vector<std::string> ExcludeItems = {".SWP;.BAK;.TMP;", ".SWP;.BAK;.TMP;.EXE;.DSM;"};
   int ExcludeSelected = -1;
   // BatchFileLoadList: recent batch files, most recent first, and one empty entry.
   std::vector<std::string> BatchFileLoadList = {""};

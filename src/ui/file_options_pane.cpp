@@ -56,8 +56,7 @@ QWidget* BuildFileOptionsPane(QWidget* parent) {
   auto* filterLayout = new QVBoxLayout(filters);
   auto* include = NewHistoryBox(filters, "IncludeString");
   include->setToolTip(QStringLiteral("Include files with these wildcards"));
-  include->addItems({QStringLiteral("*.*"), QStringLiteral("*.DOC;*.WKS;")});
-  include->setEditText(QStringLiteral("*.*"));
+  // The history and the text are the settings' (the window repaints them).
   filterLayout->addWidget(include);
   grid->addWidget(filters, 0, 1);
 
@@ -66,8 +65,6 @@ QWidget* BuildFileOptionsPane(QWidget* parent) {
   excludeLayout->setVerticalSpacing(2);
   auto* exclude = NewHistoryBox(exclusions, "ExcludeString");
   exclude->setToolTip(QStringLiteral("Exclude filenames with these strings"));
-  exclude->addItems({QStringLiteral(".SWP;.BAK;.TMP;"), QStringLiteral(".SWP;.BAK;.TMP;.EXE;.DSM;")});
-  exclude->setEditText(QString());
   excludeLayout->addWidget(exclude, 0, 0, 1, 3);
   excludeLayout->addWidget(NewLabel(exclusions, nullptr, QStringLiteral(">")), 1, 0);
   excludeLayout->addWidget(

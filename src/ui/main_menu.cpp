@@ -58,7 +58,11 @@ void TMainSyncForm::BuildMenus() {
     Repaint(engine::Changed::Everything);
   });
   connect(Item(file, "SaveDefaultSettings1", QStringLiteral("&Save Default Settings")), &QAction::triggered, this,
-          [this] { (void)settings::WriteConfigFile(context_, settings_, fs_, defaultConfigFile_); });
+          [this] {
+            TakeHistoryTexts();
+            (void)settings::WriteConfigFile(context_, settings_, fs_, defaultConfigFile_);
+            Repaint(engine::Changed::Options);
+          });
   file->addSeparator();
   connect(Item(file, "LoadSettings1", QStringLiteral("Load Settings")), &QAction::triggered, this, [this] {
     const QString path = AskSettingsFile(this, false, QString::fromLocal8Bit(context_.ProgramFolder.c_str()));
@@ -70,7 +74,9 @@ void TMainSyncForm::BuildMenus() {
     const QString path = AskSettingsFile(this, true, QString::fromLocal8Bit(context_.ProgramFolder.c_str()));
     if (path.isEmpty()) return;
     TakeAutomationState();
+    TakeHistoryTexts();
     (void)settings::WriteConfigFile(context_, settings_, fs_, path.toLocal8Bit().toStdString());
+    Repaint(engine::Changed::Options);
   });
   QAction* verify = Item(file, "VerifyCompressedFile1", QStringLiteral("&Verify Compressed File"));
   verify->setVisible(false);
@@ -119,7 +125,7 @@ void TMainSyncForm::BuildMenus() {
     connect(action, &QAction::triggered, this, [this, i] { SetTabs2AndMenus(i); });
   }
   view->addSeparator();
-  QAction* reportForm = Switch(view, "DisplayReportingForm1", QStringLiteral("&Display Reporting Form"), false);
+  QAction* reportForm = Switch(view, "DisplayReportingForm1", QStringLiteral("Dis&play Reporting Form"), false);
   reportForm->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
 
   QMenu* options = bar->addMenu(QStringLiteral("&Options"));

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
@@ -81,6 +82,8 @@ TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsSta
   binding_ = new TOptionBinding(*this);
   binding_->Connect();
   WireCommands();
+  // Key presses reach the window's text fields first; the filter sees them on their way.
+  qApp->installEventFilter(this);
   elapsedTimer_.setInterval(1000);
   connect(&elapsedTimer_, &QTimer::timeout, this, &TMainSyncForm::ElapsedTick);
   if (context_.Options.UseFileDatesLabel.empty()) engine::UpdateDateWindow(context_.Options, platform::DosToday(context_.Time));
@@ -156,7 +159,8 @@ void TMainSyncForm::BuildBands() {
   stopButton_ = NewButton(msgPanel_, "StopButton", QStringLiteral("&Stop"));
   stopButton_->setEnabled(false);
   bar->addWidget(stopButton_);
-  showOptionsButton_ = NewButton(msgPanel_, "ShowOptionsButton", QStringLiteral("&Options"));
+  // Its key is its own: Alt+O opens the "&Options" menu.
+  showOptionsButton_ = NewButton(msgPanel_, "ShowOptionsButton", QStringLiteral("O&ptions"));
   showOptionsButton_->setCheckable(true);
   showOptionsButton_->setToolTip(QStringLiteral("Display/hide extended options"));
   bar->addWidget(showOptionsButton_);
@@ -608,13 +612,35 @@ void TMainSyncForm::TakeAutomationState() {
   settings_.PoleSecs = automation_->Schedule.PoleSecs;
 }
 
+namespace {
+
+void KeepShownText(std::vector<std::string>& items, int& selected, const std::string& text, bool keepEmpty) {
+  if (text.empty() && !keepEmpty) return;
+  const auto found = std::find(items.begin(), items.end(), text);
+  if (found != items.end()) {
+    selected = static_cast<int>(found - items.begin());
+    return;
+  }
+  items.insert(items.begin(), text);
+  selected = 0;
+}
+
+}  // namespace
+
+void TMainSyncForm::TakeHistoryTexts() {
+  // An empty exclusion text stands for "nothing excluded", which the list keeps too; an empty
+  // include text is never stored.
+  KeepShownText(settings_.IncludeItems, settings_.IncludeSelected, context_.Options.IncludeString, false);
+  KeepShownText(settings_.ExcludeItems, settings_.ExcludeSelected, context_.Options.ExcludeString, true);
+}
+
 void TMainSyncForm::RepaintStopButton() { stopButton_->setEnabled(context_.BusyCount > 0 || context_.State.RunActive); }
 
 void TMainSyncForm::SyncButtonClick() {
   if (context_.BusyCount > 0 || context_.State.RunActive) return;
   engine::SyncButtonClick(context_, engine::Originator::SyncButton);
   Repaint(engine::Changed::Everything);
-  if (closeAfterRun_) close();
+  CloseAfterRun();
 }
 
 void TMainSyncForm::PreReportButtonClick() {
@@ -625,7 +651,7 @@ void TMainSyncForm::PreReportButtonClick() {
   engine::SyncButtonClick(context_, engine::Originator::PreReportButton);
   context_.LogOptions.UseLogFileCheck = logWas;
   Repaint(engine::Changed::Everything);
-  if (closeAfterRun_) close();
+  CloseAfterRun();
 }
 
 void TMainSyncForm::StopButtonClick() {
@@ -725,21 +751,38 @@ void TMainSyncForm::SwapSourceAndTarget() {
 
 void TMainSyncForm::ExitCommand() {
   if (stopButton_->isEnabled()) {
-    context_.State.StopRequest = 1;
-    if (engine::PollStop(context_) <= 0) {
+    if (engine::AskStopOutsideLoops(context_) <= 0) {
       context_.State.StopRequest = 0;
       Repaint(engine::Changed::Counters);
       return;
     }
-    // The run sees the confirmed stop at its next poll and ends with its end steps; the window
-    // closes when it has, so that no copy is cut off half-way.
+    // The run sees the confirmed stop at its next polls, as after Stop, and ends the whole walk
+    // with its end steps; the window closes when it has, so that no copy is cut off half-way.
     if (context_.State.RunActive) {
       closeAfterRun_ = true;
+      CloseWhenRunEnds();
       return;
     }
   }
   if (!MayClose()) return;
   closeUnasked_ = true;
+  close();
+}
+
+void TMainSyncForm::CloseWhenRunEnds() {
+  // A run the window's own commands started closes the window when it returns; one started by
+  // the schedule, the monitor or the automatic start is waited for here.
+  if (context_.State.RunActive) {
+    QTimer::singleShot(50, this, &TMainSyncForm::CloseWhenRunEnds);
+    return;
+  }
+  CloseAfterRun();
+}
+
+void TMainSyncForm::CloseAfterRun() {
+  // Once: a close the access guard refused is not asked again.
+  if (!closeAfterRun_) return;
+  closeAfterRun_ = false;
   close();
 }
 
@@ -764,10 +807,40 @@ void TMainSyncForm::closeEvent(QCloseEvent* event) {
   if (!closing_) {
     closing_ = true;
     TakeAutomationState();
+    TakeHistoryTexts();
     (void)settings::SaveSettingsOnClose(context_, settings_, fs_, defaultConfigFile_);
   }
   // The last window closed ends the event loop, and with it the program.
   event->accept();
+}
+
+bool TMainSyncForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && widget->window() == this) {
+      const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+      for (const QAction* item : findChildren<QAction*>()) {
+        if (!item->shortcut().isEmpty() && item->shortcut() == pressed && item->isEnabled()) {
+          // Left unclaimed, the key goes on to the menu item.
+          event->ignore();
+          return true;
+        }
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainSyncForm::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool plain = event->modifiers() == Qt::NoModifier ||
+                     (event->modifiers() == Qt::KeypadModifier && key == Qt::Key_Enter);
+  if (plain && (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    if (stopButton_->isEnabled() && stopButton_->isVisible()) stopButton_->click();
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void TMainSyncForm::showEvent(QShowEvent* event) {

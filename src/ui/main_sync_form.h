@@ -135,6 +135,12 @@ class TMainSyncForm : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Escape, and Enter that no control took, press the Stop button: it is the window's cancel
+  // and default button.
+  void keyPressEvent(QKeyEvent* event) override;
+  // The shortcuts of the menu items are the window's: a text field of the window does not take
+  // them for its own key bindings (Ctrl+A is "&About Halvoren", not select-all).
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
 
@@ -147,12 +153,17 @@ class TMainSyncForm : public QMainWindow {
   void ElapsedTick();
   void RepaintProgress();
   void TakeAutomationState();
+  // The texts shown in the include and exclude boxes become their selected history entries, so
+  // that what is saved shows again at the next start.
+  void TakeHistoryTexts();
   void RepaintRunCommand();
   void MainTabChanging(int page);
   void ReadCustomItems();
   void RepaintMenus();
   void WriteStatusFile(const std::string& text);
   [[nodiscard]] bool MayClose();
+  void CloseWhenRunEnds();
+  void CloseAfterRun();
 
   engine::SyncContext& context_;
   settings::SettingsState& settings_;

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <algorithm>
 #include <charconv>
 
 #include "automation/automation_context.h"
@@ -116,6 +118,21 @@ void SetComboText(QComboBox* box, const std::string& value) {
   if (box == nullptr || box->currentText() == Text(value)) return;
   const QSignalBlocker block(box);
   box->setEditText(Text(value));
+}
+
+// The drop-down list of a history box shows the history the settings hold.
+void SetComboItems(QComboBox* box, const std::vector<std::string>& items) {
+  if (box == nullptr) return;
+  QStringList wanted;
+  for (const std::string& item : items) wanted << Text(item);
+  QStringList shown;
+  for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+  if (wanted == shown) return;
+  const QSignalBlocker block(box);
+  const QString text = box->currentText();
+  box->clear();
+  box->addItems(wanted);
+  box->setEditText(text);
 }
 
 // A masked date field holds a date once its six digits are typed.
@@ -251,10 +268,17 @@ void TOptionBinding::Connect() {
   connect(include, &QComboBox::editTextChanged, this, [this](const QString& text) {
     engine::SetOption(form_.Context(), Option::IncludeString, Std(text));
   });
-  connect(include, qOverload<int>(&QComboBox::activated), this, [this](int) { form_.RefreshFileListings(); });
+  connect(include, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+    form_.Settings().IncludeSelected = index;
+    // The box also reports an entry as activated when Enter finishes a text equal to it; that
+    // Enter relists when it is released.
+    if (!enterInInclude_) form_.RefreshFileListings();
+  });
   auto* exclude = form_.Control<THistoryBox>("ExcludeString");
   connect(exclude, &THistoryBox::popupShown, this, [this] { excludeDropDownOpened_ = true; });
   connect(exclude, &QComboBox::editTextChanged, this, &TOptionBinding::ExcludeTextChanged);
+  connect(exclude, qOverload<int>(&QComboBox::activated), this,
+          [this](int index) { form_.Settings().ExcludeSelected = index; });
 
   connect(form_.Control<QLineEdit>("MinFileSize"), &QLineEdit::textChanged, this,
           [this](const QString& text) { SizeTextChanged(Option::MinFileSize, "MinFileSize", text); });
@@ -270,14 +294,9 @@ void TOptionBinding::Connect() {
     form_.Repaint(engine::Changed::Options);
   });
 
-  for (const char* name : kRelistingFields) {
-    QWidget* widget = form_.Control<QWidget>(name);
-    if (auto* box = qobject_cast<QComboBox*>(widget); box != nullptr && box->lineEdit() != nullptr) {
-      box->lineEdit()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Edit"));
-      box->lineEdit()->installEventFilter(this);
-    }
-    widget->installEventFilter(this);
-  }
+  // An editable box keeps the input focus itself and hands the keys to its line edit directly,
+  // past any filter of the line edit: the box is where the keys are seen.
+  for (const char* name : kRelistingFields) form_.Control<QWidget>(name)->installEventFilter(this);
   (void)context;
   (void)settings;
 }
@@ -287,40 +306,45 @@ bool TOptionBinding::eventFilter(QObject* watched, QEvent* event) {
   const int key = static_cast<QKeyEvent*>(event)->key();
   const bool enterOrDelete = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete;
   if (!enterOrDelete) return false;
-  // The key reaches the box's own line edit first; the box itself is the same field.
-  QString name = watched->objectName();
-  const bool ofComboEdit = name.endsWith(QStringLiteral("Edit")) && qobject_cast<QLineEdit*>(watched) != nullptr &&
-                           qobject_cast<QComboBox*>(watched->parent()) != nullptr;
-  if (ofComboEdit) name.chop(4);
+  const QString name = watched->objectName();
   if (event->type() == QEvent::KeyPress) {
-    if (ofComboEdit) HistoryKey(name == QStringLiteral("IncludeString") ? "IncludeString" : "ExcludeString", key);
+    if (name == QLatin1String("IncludeString") && key != Qt::Key_Delete) {
+      // Until the key is released, or at the latest once the box has handled the press.
+      enterInInclude_ = true;
+      QTimer::singleShot(0, this, [this] { enterInInclude_ = false; });
+    }
+    if (name == QLatin1String("IncludeString") || name == QLatin1String("ExcludeString")) {
+      HistoryKey(name == QLatin1String("IncludeString"), key);
+      // Delete has done its work on the history; the line edit must not cut a character from
+      // the entry now shown.
+      return key == Qt::Key_Delete;
+    }
     return false;
   }
-  if (!ofComboEdit && qobject_cast<QComboBox*>(watched) != nullptr) return false;
+  if (name == QLatin1String("IncludeString")) enterInInclude_ = false;
   form_.RefreshFileListings();
   return false;
 }
 
-void TOptionBinding::HistoryKey(const char* name, int key) {
-  auto* box = form_.Control<QComboBox>(name);
-  const QString text = box->currentText();
-  const QSignalBlocker block(box);
+void TOptionBinding::HistoryKey(bool include, int key) {
+  settings::SettingsState& settings = form_.Settings();
+  std::vector<std::string>& items = include ? settings.IncludeItems : settings.ExcludeItems;
+  int& selected = include ? settings.IncludeSelected : settings.ExcludeSelected;
+  auto* box = form_.Control<QComboBox>(include ? "IncludeString" : "ExcludeString");
+  const std::string text = Std(box->currentText());
+  const auto found = std::find(items.begin(), items.end(), text);
   if (key == Qt::Key_Delete) {
-    const int index = box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (index >= 0) box->removeItem(index);
-    if (box->count() > 0) {
-      box->setCurrentIndex(0);
-    }
-    // The text shown is the first entry's now; the option follows it.
-    const QString shown = box->count() > 0 ? box->itemText(0) : QString();
-    box->setEditText(shown);
-    const Option option = QLatin1String(name) == QLatin1String("IncludeString") ? Option::IncludeString
-                                                                               : Option::ExcludeString;
-    engine::SetOption(form_.Context(), option, Std(shown));
+    if (found != items.end()) items.erase(found);
+    // The first entry is selected and shown; the option follows it.
+    selected = items.empty() ? -1 : 0;
+    const std::string shown = items.empty() ? std::string() : items.front();
+    engine::SetOption(form_.Context(), include ? Option::IncludeString : Option::ExcludeString, shown);
     form_.Repaint(engine::Changed::Options);
     return;
   }
-  if (!text.isEmpty() && box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0) box->addItem(text);
+  if (text.empty() || found != items.end()) return;
+  items.push_back(text);
+  form_.Repaint(engine::Changed::Options);
 }
 
 void TOptionBinding::ExcludeTextChanged(const QString& text) {
@@ -403,6 +427,8 @@ void TOptionBinding::Repaint() {
              options.CompressionSpeed == engine::CompressionSpeedChoice::Fastest);
   SetEditText(form_.Control<QLineEdit>("CompressedFileExt"), options.CompressedFileExt);
 
+  SetComboItems(form_.Control<QComboBox>("IncludeString"), settings.IncludeItems);
+  SetComboItems(form_.Control<QComboBox>("ExcludeString"), settings.ExcludeItems);
   SetComboText(form_.Control<QComboBox>("IncludeString"), options.IncludeString);
   SetComboText(form_.Control<QComboBox>("ExcludeString"), options.ExcludeString);
   SetEditText(form_.Control<QLineEdit>("MinFileSize"), options.MinFileSize);

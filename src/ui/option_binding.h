@@ -46,9 +46,12 @@ class TOptionBinding : public QObject {
   void SizeTextChanged(engine::Option option, const char* name, const QString& text);
   void DateTextChanged(engine::Option option, const QString& text);
   void PastDaysChanged(const QString& text);
-  void HistoryKey(const char* name, int key);
+  // Enter or Delete pressed in the include (or else the exclude) box: its history changes.
+  void HistoryKey(bool include, int key);
 
   TMainSyncForm& form_;
+  // Enter is being pressed in the include box.
+  bool enterInInclude_ = false;
   bool excludeDropDownOpened_ = false;
 };
 

@@ -67,7 +67,7 @@ QWidget* BuildReportingPane(QWidget* parent) {
   auto* form = NewGroup(pane, "ReportingGroup", QStringLiteral("Reporting"));
   auto* formLayout = new QVBoxLayout(form);
   formLayout->setSpacing(3);
-  formLayout->addWidget(NewCheck(form, "UseReportForm", QStringLiteral("Use Report &Form")));
+  formLayout->addWidget(NewCheck(form, "UseReportForm", QStringLiteral("&Use Report Form")));
   formLayout->addWidget(NewCheck(form, "ListUnMatchedFiles", QStringLiteral("List UnMatched Files")));
   formLayout->addWidget(NewButton(form, "DisplayReportFormButton", QStringLiteral("Display &Reports")));
   formLayout->addStretch(1);

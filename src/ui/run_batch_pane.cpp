@@ -23,7 +23,7 @@ QWidget* BuildRunBatchPane(QWidget* parent) {
   files->setToolTip(QStringLiteral("Latest batch file name listing"));
   files->setEditable(true);
   grid->addWidget(files, 0, 1);
-  grid->addWidget(NewButton(pane, "OpenBatchForSync", QStringLiteral("&Open")), 0, 2);
+  grid->addWidget(NewButton(pane, "OpenBatchForSync", QStringLiteral("Ope&n")), 0, 2);
   grid->addWidget(NewButton(pane, "EditBatch", QStringLiteral("&Edit")), 0, 3);
   grid->addWidget(NewButton(pane, "ClearCurrentBatch", QStringLiteral("&Clear")), 0, 4);
   // The active list's description, or "None".

@@ -9,7 +9,11 @@ namespace {
 
 using testing::EngineFixture;
 
-class StopTest : public ::testing::Test, public EngineFixture {};
+class StopTest : public ::testing::Test, public EngineFixture {
+ protected:
+  // Two nested loops polling for a stop that arrives at the third round of event handling.
+  void ExpectTwoNestedLoopsEnd();
+};
 
 TEST_F(StopTest, NoStopReturnsZero) {
   EXPECT_EQ(PollStop(Ctx()), 0);
@@ -34,6 +38,22 @@ TEST_F(StopTest, ConfirmedStopEndsTwoNestedLoops) {
     if (call == 3) StopButtonClick(Ctx());
   };
   Host.Answers.push_back(kMrYes);
+  ExpectTwoNestedLoopsEnd();
+}
+
+// Exit during a run asks the question itself, in the middle of the loops' event handling; the
+// loops end as after Stop.
+TEST_F(StopTest, StopConfirmedOutsideTheLoopsEndsTwoNestedLoops) {
+  Host.OnProcessEvents = [&](int call) {
+    if (call == 3) EXPECT_EQ(AskStopOutsideLoops(Ctx()), 1);
+  };
+  Host.Answers.push_back(kMrYes);
+  ExpectTwoNestedLoopsEnd();
+  ASSERT_EQ(Host.Boxes.size(), 1u);
+  EXPECT_EQ(Host.Boxes[0].Text, "Are you sure you want to terminate the current operation?");
+}
+
+void StopTest::ExpectTwoNestedLoopsEnd() {
   Ctx().State.RunActive = true;
   int outerRounds = 0;
   int innerRounds = 0;

@@ -5,10 +5,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -24,14 +30,17 @@
 #include "compression/compressed_sync.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
+#include "engine/run_driver.h"
 #include "platform/dos_time.h"
 #include "platform/locale_format.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/posix_file_system.h"
 #include "settings/batch_run.h"
 #include "settings/config_file.h"
 #include "settings/password.h"
 #include "settings/settings_state.h"
 #include "support/fixed_clock.h"
+#include "support/read_back.h"
 #include "support/temp_tree.h"
 #include "ui/main_sync_form.h"
 #include "ui/qt_host.h"
@@ -100,10 +109,23 @@ ModalScript::Step OkBox(QString* text = nullptr) {
   };
 }
 
+// The real file system, with a hook that runs before every write (a copy that takes its time,
+// so that the user's keys arrive while it is under way).
+class PacedFileSystem : public platform::ForwardingFileSystem {
+ public:
+  explicit PacedFileSystem(platform::FileSystem& inner) : ForwardingFileSystem(inner) {}
+  platform::IoStatus Write(platform::FileHandle handle, const void* data, std::size_t size) override {
+    if (BeforeWrite) BeforeWrite();
+    return ForwardingFileSystem::Write(handle, data, size);
+  }
+  std::function<void()> BeforeWrite;
+};
+
 // Counts the panels' relists and the batch-row marks on the way to the settings.
 struct Window : engine::PanelRefresher, engine::BatchSource {
   halvoren::testing::TempTree tree;
-  platform::PosixFileSystem fs;
+  platform::PosixFileSystem disk;
+  PacedFileSystem fs{disk};
   ui::TQtHost host;
   engine::SyncContext context{fs, host, tree.Root()};
   settings::SettingsState settings;
@@ -150,6 +172,69 @@ struct Window : engine::PanelRefresher, engine::BatchSource {
   }
 };
 
+// The window shown and active with the option panes expanded on `pane`, as a user has it.
+void ShowPane(Window& w, int pane) {
+  w.form->show();
+  w.form->activateWindow();
+  if (!QTest::qWaitForWindowActive(w.form.get())) qFatal("the window did not become active");
+  if (!w.form->MenuItem("ExpandOptions1")->isChecked()) w.form->ShowOptionsButtonClick(true);
+  w.form->SetTabs2AndMenus(pane);
+}
+
+// A click into `widget`, as a user gives it the focus; the widget that took it.
+QWidget* ClickInto(QWidget* widget) {
+  QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(4, widget->height() / 2));
+  return QApplication::focusWidget();
+}
+
+// Keys go where the user's keys go: to the widget that has the focus.
+void Type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+  QWidget* target = QApplication::activePopupWidget();
+  if (target == nullptr) target = QApplication::focusWidget();
+  if (target == nullptr) target = QApplication::activeWindow();
+  QTest::keyClick(target, key, modifiers);
+}
+
+// The access key of a caption: the letter after a single "&", in upper case; none without.
+QChar AccessKey(const QString& caption) {
+  for (int i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != QLatin1Char('&')) continue;
+    if (caption[i + 1] == QLatin1Char('&')) {
+      ++i;
+      continue;
+    }
+    return caption[i + 1].toUpper();
+  }
+  return {};
+}
+
+// Which control holds each access key; a key held by two is named with both.
+class KeyTable {
+ public:
+  void Add(QChar key, const QString& holder) {
+    if (!key.isNull()) holders_[key] << holder;
+  }
+  [[nodiscard]] QString Clashes() const {
+    QStringList clashes;
+    for (auto it = holders_.begin(); it != holders_.end(); ++it) {
+      if (it.value().size() > 1) {
+        clashes << QStringLiteral("Alt+%1: %2").arg(it.key(), it.value().join(QStringLiteral(", ")));
+      }
+    }
+    return clashes.join(QStringLiteral("; "));
+  }
+
+ private:
+  QMap<QChar, QStringList> holders_;
+};
+
+QStringList Items(const QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  return items;
+}
+
 }  // namespace
 
 class MainSyncFormTest : public QObject {
@@ -160,16 +245,22 @@ class MainSyncFormTest : public QObject {
   void TodayWritesTheUpperBound();
   void AllGivesTheWholeRange();
   void ExclusionRebuiltAtEveryChangeRelistedOnKeys();
+  void HistoryBoxesTakeTheKeysTheUserTypes_data();
+  void HistoryBoxesTakeTheKeysTheUserTypes();
+  void HistoryBoxesAreStoredWithTheSettings();
   void EmptiedSizeFieldShowsZero();
   void StatusMsgRules();
   void SetCursorNeverBelowZero();
   void CtrlETogglesThePanesOnly();
+  void AccessKeysOfEveryPageAndPane();
   void ExpandedWindowFitsTheScreen_data();
   void ExpandedWindowFitsTheScreen();
   void RunLockTable();
   void CloseSkipsSavingWhileRunBatchList();
   void ExitAnsweredNoKeepsTheRun();
   void RunFromTheWindowCopiesTheFiles();
+  void KeysDuringARunStopTheWholeRun_data();
+  void KeysDuringARunStopTheWholeRun();
   void RecentFolderCaptionSplits_data();
   void RecentFolderCaptionSplits();
   void RecentFolderItemPointsThePanels_data();
@@ -255,19 +346,19 @@ void MainSyncFormTest::AllGivesTheWholeRange() {
 
 void MainSyncFormTest::ExclusionRebuiltAtEveryChangeRelistedOnKeys() {
   Window w;
-  w.form->show();
+  ShowPane(w, 0);
   auto* box = w.Get<QComboBox>("ExcludeString");
-  box->setFocus();
-  QTest::keyClicks(box->lineEdit(), QStringLiteral(".BAK;.T"));
+  QCOMPARE(ClickInto(box->lineEdit()), box);
+  Type(QStringLiteral(".BAK;.T"));
   QCOMPARE(w.context.Options.ExcludeList, (std::vector<std::string>{".BAK", ".T"}));
   QCOMPARE(w.relists, 0);
-  QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  Press(Qt::Key_Return);
   QCOMPARE(w.relists, 1);
   QVERIFY(box->findText(QStringLiteral(".BAK;.T")) >= 0);
   // Delete with a text that is not in the history removes nothing and shows the first entry.
   const int entries = box->count();
   box->lineEdit()->setText(QStringLiteral("nothing-like-it"));
-  QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+  Press(Qt::Key_Delete);
   QCOMPARE(box->count(), entries);
   QCOMPARE(box->currentText(), box->itemText(0));
   QCOMPARE(w.relists, 2);
@@ -281,6 +372,91 @@ void MainSyncFormTest::ExclusionRebuiltAtEveryChangeRelistedOnKeys() {
   box->hidePopup();
   QCOMPARE(w.context.Options.ExcludeString, box->itemText(1).toStdString());
   QCOMPARE(w.relists, 3);
+}
+
+void MainSyncFormTest::HistoryBoxesTakeTheKeysTheUserTypes_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("typed");
+  // An entry chosen with the arrow key relists the include box's panels, not the exclude box's.
+  QTest::addColumn<int>("arrowRelists");
+  QTest::newRow("exclusions") << QStringLiteral("ExcludeString") << QStringLiteral(".BAK;.XYZ;") << 0;
+  QTest::newRow("include wildcards") << QStringLiteral("IncludeString") << QStringLiteral("*.TXT;*.LOG;") << 1;
+}
+
+void MainSyncFormTest::HistoryBoxesTakeTheKeysTheUserTypes() {
+  QFETCH(QString, box);
+  QFETCH(QString, typed);
+  Window w;
+  ShowPane(w, 0);
+  auto* field = w.Get<QComboBox>(box.toLatin1().constData());
+  const QStringList design = Items(field);
+  QCOMPARE(ClickInto(field->lineEdit()), field);
+  field->lineEdit()->selectAll();
+  Type(typed);
+  QCOMPARE(field->currentText(), typed);
+  // Enter keeps the text in the history, once.
+  Press(Qt::Key_Return);
+  Press(Qt::Key_Return);
+  QCOMPARE(Items(field), design + QStringList{typed});
+  QCOMPARE(w.relists, 2);
+  // Delete takes it out again and shows the first entry, whose text stays whole.
+  Press(Qt::Key_Delete);
+  QCOMPARE(Items(field), design);
+  QCOMPARE(field->currentText(), design.front());
+  QCOMPARE(QString::fromStdString(box == QStringLiteral("ExcludeString") ? w.context.Options.ExcludeString
+                                                                          : w.context.Options.IncludeString),
+           design.front());
+  QCOMPARE(w.relists, 3);
+  QFETCH(int, arrowRelists);
+  Press(Qt::Key_Down);
+  QCOMPARE(field->currentText(), design.at(1));
+  QCOMPARE(w.relists, 3 + arrowRelists);
+}
+
+void MainSyncFormTest::HistoryBoxesAreStoredWithTheSettings() {
+  const std::string stored =
+      "[Misc Options]\r\nCompile Date=April 14, 1997\r\n"
+      "[Exclude File List]\r\n0=.SWP;.OBJ;\r\n1=_BLANK_\r\n2=.TMP;\r\n"
+      "[Include Filter List]\r\n1=*.TXT\r\n2=*.*\r\n";
+  const auto load = [](Window& w, const std::string& text) {
+    w.tree.AddFile("RU35Dav.CFG", text);
+    settings::LoadStartupSettings(w.context, w.settings, w.fs, settings::DefaultConfigFilePath(w.tree.Root()));
+    w.form->Repaint(engine::Changed::Everything);
+  };
+  std::string saved;
+  {
+    Window w;
+    load(w, stored);
+    auto* exclude = w.Get<QComboBox>("ExcludeString");
+    auto* include = w.Get<QComboBox>("IncludeString");
+    QCOMPARE(Items(exclude), (QStringList{".SWP;.OBJ;", "", ".TMP;"}));
+    QCOMPARE(exclude->currentText(), QStringLiteral(".SWP;.OBJ;"));
+    QCOMPARE(Items(include), (QStringList{"*.TXT", "*.*"}));
+    QCOMPARE(include->currentText(), QStringLiteral("*.TXT"));
+    // A new exclusion typed, and one entry added by Enter, then the window closed.
+    ShowPane(w, 0);
+    QCOMPARE(ClickInto(include->lineEdit()), include);
+    include->lineEdit()->selectAll();
+    Type(QStringLiteral("*.DOC"));
+    Press(Qt::Key_Return);
+    QCOMPARE(ClickInto(exclude->lineEdit()), exclude);
+    exclude->lineEdit()->selectAll();
+    Type(QStringLiteral(".BAK;.XYZ;"));
+    w.settings.SaveSettingsOnExit = true;
+    w.form->close();
+    QVERIFY(!w.form->isVisible());
+    saved = halvoren::testing::ReadWhole(settings::DefaultConfigFilePath(w.tree.Root()));
+  }
+  // The next start shows what was typed and the stored histories with it.
+  Window next;
+  load(next, saved);
+  auto* exclude = next.Get<QComboBox>("ExcludeString");
+  auto* include = next.Get<QComboBox>("IncludeString");
+  QCOMPARE(exclude->currentText(), QStringLiteral(".BAK;.XYZ;"));
+  QCOMPARE(Items(exclude), (QStringList{".BAK;.XYZ;", ".SWP;.OBJ;", "", ".TMP;"}));
+  QCOMPARE(next.context.Options.ExcludeList, (std::vector<std::string>{".BAK", ".XYZ"}));
+  QCOMPARE(include->currentText(), QStringLiteral("*.DOC"));
+  QCOMPARE(Items(include), (QStringList{"*.DOC", "*.TXT", "*.*"}));
 }
 
 void MainSyncFormTest::EmptiedSizeFieldShowsZero() {
@@ -347,6 +523,112 @@ void MainSyncFormTest::CtrlETogglesThePanesOnly() {
   QCOMPARE(messages->isChecked(), messagesBefore);
   QCOMPARE(w.context.Options.DisplayMessages, messagesBefore);
   QVERIFY(w.form->ExpandedHeight() > w.form->CollapsedHeight());
+}
+
+void MainSyncFormTest::AccessKeysOfEveryPageAndPane() {
+  // A key belongs to the controls a press can reach: the menu bar's titles and the visible,
+  // enabled controls of the window. Every page is looked at with the panes collapsed and with
+  // each pane, while the window waits and while an operation runs.
+  Window w;
+  ShowPane(w, 0);
+  QMenuBar* bar = w.form->menuBar();
+  // Between two presses the opened menu or the about window is closed and the window is the
+  // active one again (the offscreen platform may hand the activation to a closed menu late).
+  const auto activate = [&w] {
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(w.form.get());
+  };
+  const auto closePopups = [&activate] {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    activate();
+  };
+  QSignalSpy about(w.form->MenuItem("AboutHalvoren1"), &QAction::triggered);
+  QStringList problems;
+  for (const bool running : {false, true}) {
+    if (running) {
+      w.context.State.RunActive = true;
+      w.form->SetCursor(true);
+      w.form->EnableMainControls(false);
+    }
+    for (int page = 0; page < 3; ++page) {
+      for (int pane = -1; pane < 6; ++pane) {
+        const bool expanded = pane >= 0;
+        if (w.form->MenuItem("ExpandOptions1")->isChecked() != expanded) w.form->ShowOptionsButtonClick(true);
+        if (expanded) w.form->SetTabs2AndMenus(pane);
+        w.form->SetTabs1AndMenus(page);
+        const QString scope = QStringLiteral("page %1, pane %2%3").arg(page).arg(pane).arg(running ? ", running" : "");
+        KeyTable keys;
+        for (QAction* title : bar->actions()) {
+          if (title->isVisible()) keys.Add(AccessKey(title->text()), QStringLiteral("menu ") + title->text());
+        }
+        for (QAbstractButton* button : w.form->findChildren<QAbstractButton*>()) {
+          if (button->isVisible() && button->isEnabled()) keys.Add(AccessKey(button->text()), button->objectName());
+        }
+        for (QLabel* label : w.form->findChildren<QLabel*>()) {
+          if (label->buddy() != nullptr && label->isVisible()) keys.Add(AccessKey(label->text()), label->objectName());
+        }
+        for (QGroupBox* group : w.form->findChildren<QGroupBox*>()) {
+          if (group->isVisible() && group->isEnabled()) keys.Add(AccessKey(group->title()), group->objectName());
+        }
+        for (QTabBar* tabs : w.form->findChildren<QTabBar*>()) {
+          if (!tabs->isVisible()) continue;
+          for (int i = 0; i < tabs->count(); ++i) keys.Add(AccessKey(tabs->tabText(i)), tabs->objectName());
+        }
+        if (!keys.Clashes().isEmpty()) problems << scope + QStringLiteral(": ") + keys.Clashes();
+
+        // Each key pressed with the focus in a text field of the scope, where there is one, as a
+        // user clicks into it first.
+        activate();
+        QLineEdit* field = nullptr;
+        for (QLineEdit* edit : w.form->findChildren<QLineEdit*>()) {
+          if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly()) {
+            field = edit;
+            break;
+          }
+        }
+        const auto focusField = [field] {
+          if (field != nullptr) ClickInto(field);
+        };
+        // The about shortcut is the window's, also in a text field.
+        if (field != nullptr) {
+          focusField();
+          const qsizetype before = about.count();
+          Press(Qt::Key_A, Qt::ControlModifier);
+          if (about.count() != before + 1) {
+            const QString name = field->objectName().isEmpty() ? field->parent()->objectName() : field->objectName();
+            problems << scope + QStringLiteral(": Ctrl+A in ") + name;
+          }
+          if (auto* box = w.form->findChild<QWidget*>(QStringLiteral("AboutBox"))) box->hide();
+          activate();
+        }
+        // Each menu opens at the first press of its key.
+        for (QAction* title : bar->actions()) {
+          const QChar key = AccessKey(title->text());
+          if (!title->isVisible() || key.isNull()) continue;
+          focusField();
+          Press(static_cast<Qt::Key>(key.unicode()), Qt::AltModifier);
+          if (QApplication::activePopupWidget() != title->menu()) {
+            problems << scope + QStringLiteral(": Alt+") + key + QStringLiteral(" did not open ") + title->text();
+          }
+          closePopups();
+        }
+      }
+    }
+  }
+  w.context.State.RunActive = false;
+  w.form->SetCursor(false);
+  w.form->EnableMainControls(true);
+
+  // Within each menu the items' keys are their own.
+  for (QAction* title : bar->actions()) {
+    KeyTable keys;
+    for (QAction* item : title->menu()->actions()) {
+      if (item->isVisible() && !item->isSeparator()) keys.Add(AccessKey(item->text()), item->objectName());
+    }
+    if (!keys.Clashes().isEmpty()) problems << title->text() + QStringLiteral(": ") + keys.Clashes();
+  }
+  for (const QString& problem : problems) qWarning("%s", qPrintable(problem));
+  QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 key problems, listed above").arg(problems.size())));
 }
 
 void MainSyncFormTest::ExpandedWindowFitsTheScreen_data() {
@@ -464,6 +746,82 @@ void MainSyncFormTest::RunFromTheWindowCopiesTheFiles() {
   QCOMPARE(w.Get<QLabel>("TotFilesAdded")->text(), QStringLiteral("2"));
   QVERIFY(w.Get<QPushButton>("SyncButton")->isEnabled());
   QVERIFY(!w.Get<QPushButton>("StopButton")->isEnabled());
+}
+
+void MainSyncFormTest::KeysDuringARunStopTheWholeRun_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("yes");
+  QTest::addColumn<bool>("closes");
+  // The run started by the Synchronize command, or by a timer of the program (the schedule, the
+  // monitor, the automatic start).
+  QTest::addColumn<bool>("byCommand");
+  QTest::newRow("Stop by its access key, Yes") << int(Qt::Key_S) << int(Qt::AltModifier) << true << false << true;
+  QTest::newRow("Escape, Yes") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true << false << true;
+  QTest::newRow("Enter, Yes") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << false << true;
+  QTest::newRow("Exit by its access key, Yes") << int(Qt::Key_X) << int(Qt::AltModifier) << true << true << true;
+  QTest::newRow("Exit by its access key, No") << int(Qt::Key_X) << int(Qt::AltModifier) << false << false << true;
+  QTest::newRow("Exit, Yes, a timer's run") << int(Qt::Key_X) << int(Qt::AltModifier) << true << true << false;
+}
+
+void MainSyncFormTest::KeysDuringARunStopTheWholeRun() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(bool, yes);
+  QFETCH(bool, closes);
+  QFETCH(bool, byCommand);
+  Window w;
+  // Five folders of one file each; every write takes a moment, so a copy spans several rounds
+  // of event handling.
+  const char* folders[] = {"D1", "D2", "D3", "D4", "D5"};
+  for (const char* folder : folders) {
+    w.tree.AddFile(std::string("src/") + folder + "/data.bin", std::string(2 * 1024 * 1024, 'x'));
+  }
+  w.tree.AddFolder("dst");
+  w.context.SourceFolder = w.tree.Path("src");
+  w.context.TargetFolder = w.tree.Path("dst");
+  w.form->Repaint(engine::Changed::Everything);
+  ShowPane(w, 0);
+  w.form->SetTabs1AndMenus(1);
+  bool pressed = false;
+  w.fs.BeforeWrite = [&] {
+    if (!pressed) {
+      pressed = true;
+      // Handled at the run's next round of events, as a key the user presses during the copy.
+      QTimer::singleShot(0, [key, modifiers] {
+        Press(static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+      });
+    }
+    QThread::usleep(1000);
+  };
+  QString asked;
+  const ModalScript answer({[&asked, yes](QWidget* widget) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box == nullptr) qFatal("a message box was expected");
+    asked = box->text();
+    box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+  }});
+  if (byCommand) {
+    Press(Qt::Key_S, Qt::AltModifier);
+  } else {
+    QTimer::singleShot(0, [&w] { (void)engine::SyncButtonClick(w.context, engine::Originator::SyncButton); });
+  }
+  QTRY_VERIFY_WITH_TIMEOUT(w.Get<QLabel>("StatusPanel")->text().startsWith(QStringLiteral("Done")), 60000);
+  QCOMPARE(asked, QStringLiteral("Are you sure you want to terminate the current operation?"));
+  int copied = 0;
+  for (const char* folder : folders) {
+    if (QFile::exists(QString::fromStdString(w.tree.Path(std::string("dst/src/") + folder + "/data.bin")))) ++copied;
+  }
+  if (yes) {
+    // The file being copied is given up and no later folder is started.
+    QVERIFY2(copied <= 1, qPrintable(QStringLiteral("%1 folders copied after the stop").arg(copied)));
+    QVERIFY(w.context.State.RunStopped);
+  } else {
+    QCOMPARE(copied, 5);
+    QVERIFY(!w.context.State.RunStopped);
+  }
+  if (byCommand) QVERIFY(!w.Get<QPushButton>("StopButton")->isEnabled());
+  QTRY_COMPARE(w.form->isVisible(), !closes);
 }
 
 void MainSyncFormTest::RecentFolderCaptionSplits_data() {

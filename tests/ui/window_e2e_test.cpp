@@ -453,6 +453,20 @@ TEST_F(WindowE2ETest, StopDuringALargeCopyKeepsTheOldTargetWhole) {
   EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
 }
 
+// Alt+O opens the Options menu at the first press, though the Options button is on the screen
+// too: "S" in the menu then unchecks "Save Settings On Exit", and Exit saves nothing.
+TEST_F(WindowE2ETest, TheOptionsMenuOpensAtTheFirstPressOfItsKey) {
+  Tree.AddFile("Data/notes.txt", "notes\n", LocalTime(2022, 4, 1));
+  Tree.AddFolder("Backup");
+  ASSERT_TRUE(StartProgram({Tree.Path("Data"), Tree.Path("Backup")}));
+  WaitForTheStart();
+  PressKeys(kMainTitle, "alt+o");
+  Xdo({"key", "--delay", "100", "s"});
+  PressKeys(kMainTitle, "alt+x");
+  EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
+  EXPECT_FALSE(Tree.Exists("home/RU35Dav.CFG")) << "the settings were saved on exit";
+}
+
 // Saved with the monitor on, the window watches the source folder it was started on and
 // synchronises a file dropped into it, asking nothing.
 TEST_F(WindowE2ETest, ASavedMonitorWatchesTheSourceItStartsOn) {
