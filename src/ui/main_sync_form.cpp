@@ -368,9 +368,11 @@ void TMainSyncForm::EnableMainControls(bool enabled) {
     if (!options.ReplicateFolders) {
       EnableFileOptions(enabled);
     } else {
+      // A replica may still be kept as an archive: the compression switches stay open.
       for (const char* name : {"IncludeSubFolderOption", "SyncOptIncludeSub", "CreateSubFolder"}) {
         Control<QWidget>(name)->setEnabled(enabled);
       }
+      EnableCompressionControls(enabled);
     }
   }
   for (const char* name : {"UpdateButton", "ClearDeltaButton", "TargetDeltaGrid"}) Control<QWidget>(name)->setEnabled(enabled);
@@ -418,15 +420,19 @@ void TMainSyncForm::EnableFileOptions(bool enabled) {
   for (const char* name : {"Label12", "Label13", "UseDatesFromTo", "UseDatesNoDays", "UseDatesAll", "CheckArchive",
                            "CheckReadOnly", "CheckSystem", "CheckHidden", "IncludeString", "ExcludeString",
                            "CreateSubFolder", "SyncOptUpdate", "SyncOptAdd", "UpdateFilesOption", "AddFilesOption",
-                           "SyncOptIncludeSub", "IncludeSubFolderOption", "MaxFileSize", "MinFileSize",
-                           "SyncOptUseCompression", "UseCompression"}) {
+                           "SyncOptIncludeSub", "IncludeSubFolderOption", "MaxFileSize", "MinFileSize"}) {
     Control<QWidget>(name)->setEnabled(enabled);
   }
   for (const char* name : {"UseDateFrom", "UseDateTo", "TodayFrom"}) {
     Control<QWidget>(name)->setEnabled(enabled && options.UseDatesFromTo);
   }
   Control<QWidget>("PastDaysCount")->setEnabled(enabled && options.UseDatesNoDays);
-  const bool compression = enabled && options.UseCompression;
+  EnableCompressionControls(enabled);
+}
+
+void TMainSyncForm::EnableCompressionControls(bool enabled) {
+  for (const char* name : {"SyncOptUseCompression", "UseCompression"}) Control<QWidget>(name)->setEnabled(enabled);
+  const bool compression = enabled && context_.Options.UseCompression;
   for (const char* name : {"CompressExpand", "CompressionSpeed", "PasswordEncrypt", "CompressedFileExt",
                            "CompressedFileExtLabel", "ChgPassWordButton"}) {
     Control<QWidget>(name)->setEnabled(compression);

@@ -60,6 +60,9 @@ class TMainSyncForm : public QMainWindow {
   void EnableMainControls(bool enabled);
   void EnableFileOptions(bool enabled);
   void EnableProOptions(bool enabled);
+  // The compression switches and, while compression is on, its direction, speed, password and
+  // extension.
+  void EnableCompressionControls(bool enabled);
   void EnableDialUpControls(bool on);
   void SetTabs1AndMenus(int page);
   void SetTabs2AndMenus(int pane);

@@ -183,6 +183,7 @@ class MainSyncFormTest : public QObject {
   void AccessGuardKeepsTheWindow();
   void MonitorBoxIsTheMonitor();
   void RunCommandSaysWhatItDoes();
+  void ReplicaCanBeCompressedByClicks();
   void ScheduleBoxIsTheSchedule();
   void TitleAndAboutBoxShowThePackagesVersion();
 };
@@ -396,10 +397,11 @@ void MainSyncFormTest::RunLockTable() {
     engine::SetOption(w.context, engine::Option::ReplicateFolders, true);
     w.context.QuietLevel = 0;
     w.form->EnableMainControls(true);
-    for (const char* name : {"IncludeSubFolderOption", "SyncOptIncludeSub", "CreateSubFolder", "ReplicateFolders"}) {
+    for (const char* name : {"IncludeSubFolderOption", "SyncOptIncludeSub", "CreateSubFolder", "ReplicateFolders",
+                             "UseCompression", "SyncOptUseCompression"}) {
       QVERIFY2(w.Get<QWidget>(name)->isEnabled(), name);
     }
-    for (const char* name : {"CheckArchive", "IncludeString", "MinFileSize", "UseCompression"}) {
+    for (const char* name : {"CheckArchive", "IncludeString", "MinFileSize"}) {
       QVERIFY2(!w.Get<QWidget>(name)->isEnabled(), name);
     }
     // DeleteUnmatched on: the report switches stay locked, the report button open.
@@ -760,6 +762,40 @@ void MainSyncFormTest::RunCommandSaysWhatItDoes() {
     QVERIFY2(w.Get<QLabel>("SyncSource")->styleSheet().contains(QStringLiteral("#d01010")) == c.sourceRed, c.caption);
     QVERIFY2(w.Get<QLabel>("SyncTarget")->styleSheet().contains(QStringLiteral("#d01010")) == c.targetRed, c.caption);
   }
+}
+
+// Replication switched on by the user leaves both compression switches to be clicked, and a
+// click on either gives the compressed replica.
+void MainSyncFormTest::ReplicaCanBeCompressedByClicks() {
+  Window w;
+  w.form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  w.form->ShowOptionsButtonClick(true);
+  w.form->SetTabs2AndMenus(0);
+  ModalScript notice({[](QWidget* form) { form->findChild<QPushButton*>(QStringLiteral("OkButton"))->click(); }});
+  auto* replicate = w.Get<QCheckBox>("ReplicateFolders");
+  QTest::mouseClick(replicate, Qt::LeftButton, {}, replicate->rect().center());
+  QVERIFY(QTest::qWaitFor([&] { return notice.Left() == 0 && w.context.Options.ReplicateFolders; }, 5000));
+  auto* sync = w.Get<QPushButton>("SyncButton");
+  QCOMPARE(sync->text(), QStringLiteral("Replicate &Source to Target"));
+
+  // The pane's switch.
+  w.form->SetTabs2AndMenus(1);
+  auto* pane = w.Get<QCheckBox>("UseCompression");
+  QTest::mouseClick(pane, Qt::LeftButton, {}, pane->rect().center());
+  QVERIFY(w.context.Options.UseCompression);
+  QCOMPARE(sync->text(), QStringLiteral("Compress/Replicate &Source to Target"));
+  QVERIFY(w.Get<QWidget>("CompressExpand")->isEnabled());
+  // The page's twin switches it off again.
+  w.form->SetTabs1AndMenus(1);
+  auto* page = w.Get<QCheckBox>("SyncOptUseCompression");
+  QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
+  QVERIFY(!w.context.Options.UseCompression);
+  QCOMPARE(sync->text(), QStringLiteral("Replicate &Source to Target"));
+  QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
+  QCOMPARE(sync->text(), QStringLiteral("Compress/Replicate &Source to Target"));
+  // The file selection itself stays locked.
+  QVERIFY(!w.Get<QWidget>("CheckArchive")->isEnabled());
 }
 
 void MainSyncFormTest::ScheduleBoxIsTheSchedule() {
