@@ -13,6 +13,8 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
@@ -64,6 +66,17 @@ const char* const kPaneItems[] = {"FileOptions1",   "Compression1",   "Reporting
 QString Text(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 QString Number(std::int64_t value) { return QString::number(value); }
 
+// Controls over which the busy window keeps the plain arrow, so that they stay usable during a
+// run, and those over which the pointer shows whether the window is busy.
+constexpr const char* kArrowControls[] = {"ShowOptionsButton", "CloseButton", "StopButton", "TabSet1",
+                                          "TabSet2", "SkipFileButton", "DisplayReportFormButton"};
+constexpr const char* kCheckCursorControls[] = {
+    "MsgPanel",       "StatusPanel",      "Notebook1",     "Notebook2",       "MasterControlPanel",
+    "CurrentFilePanel", "FileAttrGroup",  "ExcludeFilesGroup", "FileDatesGroup", "FileMiscGroup",
+    "LogFileSettings", "ReportingGroup",  "BatchSyncGrid"};
+constexpr const char* kCheckCursorProperty = "halvorenCheckCursor";
+
+
 }  // namespace
 
 TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsState& settings,
@@ -76,11 +89,18 @@ TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsSta
   setObjectName(QStringLiteral("MainSyncForm"));
   // The version of the build, the same that the about box and the package show.
   setWindowTitle(QStringLiteral("Halvoren Version " HALVOREN_VERSION));
+  QIcon icon;
+  icon.addFile(QStringLiteral(":/halvoren/64x64/apps/halvoren.png"));
+  icon.addFile(QStringLiteral(":/halvoren/128x128/apps/halvoren.png"));
+  setWindowIcon(icon);
+  // The dialogs and the help window carry the same picture.
+  if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(icon);
   BuildBands();
   BuildMenus();
   binding_ = new TOptionBinding(*this);
   binding_->Connect();
   WireCommands();
+  WireCursorsAndHints();
   elapsedTimer_.setInterval(1000);
   connect(&elapsedTimer_, &QTimer::timeout, this, &TMainSyncForm::ElapsedTick);
   if (context_.Options.UseFileDatesLabel.empty()) engine::UpdateDateWindow(context_.Options, platform::DosToday(context_.Time));
@@ -246,7 +266,7 @@ void TMainSyncForm::ApplyDisplayState() {
   notebook2_->setVisible(expanded);
   tabSet2_->setVisible(expanded);
   if (tabSet1_->currentIndex() < 0) tabSet1_->setCurrentIndex(0);
-  MenuItem("BuildBatchList1")->setEnabled(expanded);
+  MenuItem("BuildBatchList1")->setEnabled(expanded && pageBeforeRun_ < 0);
   showOptionsButton_->setChecked(expanded);
   const int height = expanded ? expandedHeight_ : collapsedHeight_;
   setFixedSize(windowWidth_, height);
@@ -262,12 +282,12 @@ void TMainSyncForm::ApplyDisplayState() {
 void TMainSyncForm::MainTabChanging(int page) {
   MenuItem("SortFileLists1")->setEnabled(page == 0);
   if (page >= 0 && page <= 2) helpContext_ = 4 + page;
-  if (page == 2) settings::SetRunBatchList(context_, settings_, false);
+  if (page == 2 && pageBeforeRun_ < 0) settings::SetRunBatchList(context_, settings_, false);
 }
 
 void TMainSyncForm::SetTabs1AndMenus(int page) {
   for (const char* item : kPageItems) MenuItem(item)->setChecked(false);
-  if (page < 0 || page > 2 || page >= tabSet1_->count()) page = 0;
+  if (page < 0 || page > 2 || page >= tabSet1_->count() || !tabSet1_->isTabVisible(page)) page = 0;
   MenuItem(kPageItems[page])->setChecked(true);
   tabSet1_->setCurrentIndex(page);
   notebook1_->setCurrentIndex(page);
@@ -337,11 +357,125 @@ void TMainSyncForm::ElapsedTick() {
 void TMainSyncForm::LockForRun(bool locked) {
   if (locked) {
     EnableMainControls(false);
+    ShowRunTabs(true);
     StartTimingEvent();
   } else {
     EnableMainControls(true);
+    ShowRunTabs(false);
     StopTimingEvent();
   }
+}
+
+void TMainSyncForm::ShowRunTabs(bool run) {
+  // A run shows only "Folder Selection" and "Synchronize": choosing the batch grid's page would
+  // switch "Run Batch List" off under the run.
+  if (run && context_.State.RunActive && pageBeforeRun_ < 0) {
+    pageBeforeRun_ = tabSet1_->currentIndex();
+    if (pageBeforeRun_ == 2) {
+      helpContext_ = 5;
+      SetTabs1AndMenus(1);
+    }
+    tabSet1_->setTabVisible(2, false);
+    MenuItem("BuildBatchList1")->setEnabled(false);
+  } else if (!run && pageBeforeRun_ >= 0) {
+    const int page = pageBeforeRun_;
+    pageBeforeRun_ = -1;
+    tabSet1_->setTabVisible(2, true);
+    MenuItem("BuildBatchList1")->setEnabled(MenuItem("ExpandOptions1")->isChecked());
+    if (page == 2) helpContext_ = 6;
+    SetTabs1AndMenus(page);
+  }
+}
+
+void TMainSyncForm::ShowBusyCursor(bool busy) {
+  if (busy) {
+    setCursor(Qt::WaitCursor);
+  } else {
+    unsetCursor();
+  }
+}
+
+void TMainSyncForm::WireCursorsAndHints() {
+  for (const char* name : kArrowControls) {
+    if (auto* control = Control<QWidget>(name); control != nullptr) control->setCursor(Qt::ArrowCursor);
+  }
+  for (const char* name : kCheckCursorControls) {
+    if (auto* control = Control<QWidget>(name); control != nullptr) {
+      control->setMouseTracking(true);
+      control->setProperty(kCheckCursorProperty, true);
+    }
+  }
+  // Tool tips and the hint on the status line are the application's: every window's events pass
+  // here first.
+  qApp->installEventFilter(this);
+}
+
+void TMainSyncForm::CheckCursor(int globalX) {
+  if (context_.BusyCount > 0) {
+    setCursor(Qt::WaitCursor);
+  } else {
+    unsetCursor();
+  }
+  // The pointer left of the target panel concerns the source panel. Both are taken on the
+  // screen, as the two lie in different frames.
+  if (auto* target = Control<QWidget>("TargetPanel"); target != nullptr) {
+    currentPanel_ = globalX < target->mapToGlobal(QPoint(0, 0)).x() ? 1 : 2;
+  }
+}
+
+void TMainSyncForm::ShowHint(QWidget* widget) {
+  hinted_ = widget;
+  statusPanel_->setText(widget->toolTip());
+}
+
+bool TMainSyncForm::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ToolTip: {
+      // The whole text of a shortened name is no hint: it shows whatever "Show Hints" says.
+      if (!settings_.ShowHint && !watched->property(kFullTextProperty).toBool()) return true;
+      break;
+    }
+    case QEvent::Enter: {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget != nullptr && settings_.ShowHint && widget->window() == this && !widget->toolTip().isEmpty() &&
+          !widget->property(kFullTextProperty).toBool()) {
+        ShowHint(widget);
+      }
+      break;
+    }
+    case QEvent::Leave: {
+      if (watched == hinted_.data()) {
+        hinted_ = nullptr;
+        statusPanel_->setText(Text(context_.StatusText));
+      }
+      break;
+    }
+    case QEvent::MouseMove: {
+      for (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget != this;
+           widget = widget->parentWidget()) {
+        if (widget->property(kCheckCursorProperty).toBool()) {
+          CheckCursor(static_cast<int>(static_cast<QMouseEvent*>(event)->globalPosition().x()));
+          break;
+        }
+      }
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      // A right click on the page's compression box turns the direction around.
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      auto* box = Control<QWidget>("SyncOptUseCompression");
+      if (watched == box && mouse->button() == Qt::RightButton && box->isEnabled() && context_.Options.UseCompression) {
+        const bool expand = context_.Options.CompressExpand == engine::CompressDirection::ExpandSource;
+        engine::SetOption(context_, engine::Option::CompressExpand, expand ? 0 : 1);
+        settings::RunBatchListChanged(context_, settings_, settings::BatchRunCaller::Other);
+        Repaint(engine::Changed::Options);
+        return true;
+      }
+      break;
+    }
+    default: break;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainSyncForm::EnableMainControls(bool enabled) {
@@ -545,7 +679,11 @@ void TMainSyncForm::RepaintProgress() {
   Control<QLabel>("TotalFileCount")->setText(Number(counters.TotalFileCount));
   Control<QLabel>("TotFilesAdded")->setText(Number(counters.TotFilesAdded));
   Control<QLabel>("TotFilesUpdated")->setText(Number(counters.TotFilesUpdated));
-  Control<QLabel>("CurrentFileName")->setText(Text(state.Progress.CurrentFileName));
+  Control<TShortLabel>("CurrentFileName")->SetFullText(Text(state.Progress.CurrentFileName));
+  auto* compressing = Control<QLabel>("CompressionMessage");
+  const bool zipping = zip_ != nullptr && zip_->CompressionMessageVisible;
+  if (zipping) compressing->setText(Text(zip_->CompressionMessage.empty() ? "Compressing" : zip_->CompressionMessage));
+  if (compressing->isVisibleTo(compressing->parentWidget()) != zipping) compressing->setVisible(zipping);
   Control<QLabel>("ActiveFileSize")->setText(Text(state.Progress.ActiveFileSize));
   const std::string& space = settings_.Batch.Display.RemainingTargetSpace;
   Control<QLabel>("RemainingTargetSpace")
@@ -559,8 +697,8 @@ void TMainSyncForm::RepaintProgress() {
   Control<QProgressBar>("FolderGauge")->setValue(folder);
   const QString source = Text(context_.SourceFolder);
   const QString target = Text(context_.TargetFolder);
-  Control<QLabel>("SyncSource")->setText(source);
-  Control<QLabel>("SyncTarget")->setText(target);
+  Control<TShortLabel>("SyncSource")->SetFullText(source);
+  Control<TShortLabel>("SyncTarget")->SetFullText(target);
   Control<QLabel>("SourceFolderLabel")->setText(source);
   Control<QLabel>("TargetFolderLabel")->setText(target);
   RepaintStopButton();

@@ -111,6 +111,10 @@ class TMainSyncForm : public QMainWindow {
   // The Stop button enabled exactly while an operation runs.
   void RepaintStopButton();
   void LockForRun(bool locked);
+  // The busy cursor over the window; the message bar's buttons and the tabs keep the arrow.
+  void ShowBusyCursor(bool busy);
+  // The folder panel the pointer last concerned: 1 source, 2 target.
+  [[nodiscard]] int CurrentPanel() const { return currentPanel_; }
   [[nodiscard]] bool Locked() const { return locked_; }
   // The help context of the page or pane chosen last (0 at start): F1 opens its help page.
   [[nodiscard]] int HelpContext() const { return helpContext_; }
@@ -140,6 +144,7 @@ class TMainSyncForm : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildBands();
@@ -156,6 +161,11 @@ class TMainSyncForm : public QMainWindow {
   void RepaintMenus();
   void WriteStatusFile(const std::string& text);
   [[nodiscard]] bool MayClose();
+  void WireCursorsAndHints();
+  // The pointer moved over a control that shows the busy state, at `globalX` on the screen.
+  void CheckCursor(int globalX);
+  void ShowHint(QWidget* widget);
+  void ShowRunTabs(bool run);
 
   engine::SyncContext& context_;
   settings::SettingsState& settings_;
@@ -178,6 +188,11 @@ class TMainSyncForm : public QMainWindow {
   int windowWidth_ = 0;
   bool locked_ = false;
   int helpContext_ = 0;
+  int currentPanel_ = 1;
+  // The widget whose hint the status line shows, and the main page chosen before a run took
+  // the "Build Batch Lists" tab away (-1: not taken).
+  QPointer<QWidget> hinted_;
+  int pageBeforeRun_ = -1;
   bool closeAfterRun_ = false;
   bool closing_ = false;
   bool closeUnasked_ = false;

@@ -56,7 +56,6 @@ class TQtHost final : public engine::Host {
   QElapsedTimer sincePump_;
   QElapsedTimer sinceProgress_;
   bool progressPending_ = false;
-  bool cursorOverridden_ = false;
   bool signalDelivered_ = false;
 };
 

@@ -46,7 +46,8 @@ QWidget* BuildSynchronizePage(QWidget* parent) {
   auto* fileGrid = new QGridLayout(filePanel);
   fileGrid->setContentsMargins(4, 2, 4, 2);
   fileGrid->addWidget(NewLabel(filePanel, nullptr, QStringLiteral("File Name:")), 0, 0);
-  auto* name = NewLabel(filePanel, "CurrentFileName", QStringLiteral("none"));
+  auto* name = new TShortLabel(QStringLiteral("none"), false, filePanel);
+  name->setObjectName(QStringLiteral("CurrentFileName"));
   name->setMinimumWidth(10);
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   fileGrid->addWidget(name, 0, 1, 1, 3);
@@ -66,13 +67,15 @@ QWidget* BuildSynchronizePage(QWidget* parent) {
   ++row;
 
   progress->addWidget(NewLabel(page, nullptr, QStringLiteral("Source:")), row, 0);
-  auto* source = NewLabel(page, "SyncSource", QString());
+  auto* source = new TShortLabel(QString(), true, page);
+  source->setObjectName(QStringLiteral("SyncSource"));
   source->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   source->setStyleSheet(QStringLiteral("color: navy;"));
   progress->addWidget(source, row, 1, 1, 6);
   ++row;
   progress->addWidget(NewLabel(page, nullptr, QStringLiteral("Target:")), row, 0);
-  auto* target = NewLabel(page, "SyncTarget", QString());
+  auto* target = new TShortLabel(QString(), true, page);
+  target->setObjectName(QStringLiteral("SyncTarget"));
   target->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   target->setStyleSheet(QStringLiteral("color: navy;"));
   progress->addWidget(target, row, 1, 1, 6);

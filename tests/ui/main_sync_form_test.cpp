@@ -9,7 +9,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -35,6 +38,7 @@
 #include "support/temp_tree.h"
 #include "ui/main_sync_form.h"
 #include "ui/qt_host.h"
+#include "ui/widgets.h"
 #include "ui/window_start.h"
 
 using namespace halvoren;
@@ -184,6 +188,14 @@ class MainSyncFormTest : public QObject {
   void MonitorBoxIsTheMonitor();
   void RunCommandSaysWhatItDoes();
   void ReplicaCanBeCompressedByClicks();
+  void ShowHintsGovernsTipsAndStatusLine();
+  void RunTakesTheBatchPageAway();
+  void ZipRunShowsItsLabel();
+  void RightClickTurnsTheCompressionAround();
+  void BusyCursorSparesTheCommands();
+  void HelpItemOpensTheContents();
+  void LongNamesShortenedWithTheirTip();
+  void WindowCarriesTheProgramIcon();
   void ScheduleBoxIsTheSchedule();
   void TitleAndAboutBoxShowThePackagesVersion();
 };
@@ -522,7 +534,7 @@ void MainSyncFormTest::RecentFolderItemPointsThePanels() {
   QCOMPARE(w.context.SourceFolder, w.tree.Path(sourceThere ? "new-source" : "old-source"));
   QCOMPARE(w.context.TargetFolder, w.tree.Path(sourceThere && targetThere ? "new-target" : "old-target"));
   QCOMPARE(w.relists > relists, sourceThere);
-  QCOMPARE(w.Get<QLabel>("SyncSource")->text(), QString::fromStdString(w.context.SourceFolder));
+  QCOMPARE(w.Get<ui::TShortLabel>("SyncSource")->FullText(), QString::fromStdString(w.context.SourceFolder));
 }
 
 void MainSyncFormTest::RecentFolderItemsFollowTheSettings() {
@@ -796,6 +808,257 @@ void MainSyncFormTest::ReplicaCanBeCompressedByClicks() {
   QCOMPARE(sync->text(), QStringLiteral("Compress/Replicate &Source to Target"));
   // The file selection itself stays locked.
   QVERIFY(!w.Get<QWidget>("CheckArchive")->isEnabled());
+}
+
+namespace {
+
+// The pointer moved onto `widget` (at its middle unless told), as the window system tells it.
+void PointAt(QWidget* widget, QPoint at = {}) {
+  QTest::mouseMove(widget, at.isNull() ? widget->rect().center() : at);
+  QApplication::processEvents();
+}
+
+// The tool tip the application would show for `widget` when the pointer rests on it.
+QString TipShownFor(QWidget* widget) {
+  QToolTip::hideText();
+  (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000);
+  const QPoint at = widget->rect().center();
+  QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &help);
+  QApplication::processEvents();
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+}  // namespace
+
+void MainSyncFormTest::ShowHintsGovernsTipsAndStatusLine() {
+  Window w;
+  w.form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  w.form->StatusMsg("Ready");
+  auto* status = w.Get<QLabel>("StatusPanel");
+  auto* exit = w.Get<QPushButton>("CloseButton");
+  QAction* hints = w.form->MenuItem("ShowHints1");
+  QVERIFY(!hints->isChecked());
+  // Unchecked: no tip, and the status line keeps its text.
+  QCOMPARE(TipShownFor(exit), QString());
+  PointAt(exit);
+  QCOMPARE(status->text(), QStringLiteral("Ready"));
+  PointAt(status);
+
+  hints->trigger();
+  QVERIFY(w.settings.ShowHint);
+  QCOMPARE(TipShownFor(exit), QStringLiteral("Exit this application"));
+  PointAt(exit);
+  QCOMPARE(status->text(), QStringLiteral("Exit this application"));
+  PointAt(w.Get<QWidget>("ShowOptionsButton"));
+  QCOMPARE(status->text(), QStringLiteral("Display/hide extended options"));
+  // Off a hinted control the status line shows its own text again.
+  PointAt(status);
+  QCOMPARE(status->text(), QStringLiteral("Ready"));
+
+  PointAt(exit);
+  hints->trigger();
+  QVERIFY(!w.settings.ShowHint);
+  QCOMPARE(status->text(), QStringLiteral("Ready"));
+  QCOMPARE(TipShownFor(exit), QString());
+  QToolTip::hideText();
+}
+
+void MainSyncFormTest::RunTakesTheBatchPageAway() {
+  for (const int page : {0, 2}) {
+    Window w;
+    w.form->show();
+    auto* tabs = w.Get<QTabBar>("TabSet1");
+    w.form->SetTabs1AndMenus(page);
+    w.context.Options.RunBatchList = true;
+    // The run driver locks the window at the run's start and releases it at its end.
+    w.context.State.RunActive = true;
+    w.host.LockControls(true);
+    QVERIFY(!tabs->isTabVisible(2));
+    QVERIFY(!w.form->MenuItem("BuildBatchList1")->isEnabled());
+    QCOMPARE(tabs->currentIndex(), page == 2 ? 1 : page);
+    QVERIFY(w.context.Options.RunBatchList);
+    w.host.LockControls(false);
+    w.context.State.RunActive = false;
+    QVERIFY(tabs->isTabVisible(2));
+    QCOMPARE(tabs->currentIndex(), page);
+  }
+  // A lock without a run (a file deletion) keeps the tabs.
+  Window w;
+  w.host.LockControls(true);
+  QVERIFY(w.Get<QTabBar>("TabSet1")->isTabVisible(2));
+  w.host.LockControls(false);
+}
+
+void MainSyncFormTest::ZipRunShowsItsLabel() {
+  Window w;
+  compression::ZipComponent zip(w.context, w.settings.PassWordName, w.settings.CompressedExt);
+  w.form->SetZip(&zip);
+  w.context.Archive = nullptr;
+  auto* label = w.Get<QLabel>("CompressionMessage");
+  w.form->show();
+  w.form->SetTabs1AndMenus(1);
+  QVERIFY(!label->isVisible());
+  // The archive layer says what it does; the label beside the gauges shows it, in red.
+  for (const char* text : {"Preparing", "Compressing", "Writing"}) {
+    zip.CompressionMessage = text;
+    zip.CompressionMessageVisible = true;
+    w.form->Repaint(engine::Changed::Counters);
+    QVERIFY2(label->isVisible(), text);
+    QCOMPARE(label->text(), QString::fromLatin1(text));
+  }
+  QVERIFY(label->styleSheet().contains(QStringLiteral("#d01010")));
+  zip.CompressionMessageVisible = false;
+  w.form->Repaint(engine::Changed::Counters);
+  QVERIFY(!label->isVisible());
+  w.form->SetZip(nullptr);
+}
+
+void MainSyncFormTest::RightClickTurnsTheCompressionAround() {
+  Window w;
+  w.form->show();
+  w.form->SetTabs1AndMenus(1);
+  auto* box = w.Get<QCheckBox>("SyncOptUseCompression");
+  auto* sync = w.Get<QPushButton>("SyncButton");
+  // Off, a right click does nothing.
+  QTest::mouseClick(box, Qt::RightButton, {}, box->rect().center());
+  QVERIFY(!w.context.Options.UseCompression);
+  QCOMPARE(w.context.Options.CompressExpand, engine::CompressDirection::CompressTarget);
+  QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+  QCOMPARE(sync->text(), QStringLiteral("Compress &Source to Target"));
+  QTest::mouseClick(box, Qt::RightButton, {}, box->rect().center());
+  QVERIFY(w.context.Options.UseCompression);
+  QCOMPARE(w.context.Options.CompressExpand, engine::CompressDirection::ExpandSource);
+  QCOMPARE(sync->text(), QStringLiteral("Expand &Source to Target"));
+  QVERIFY(w.Get<QRadioButton>("ExpandSource")->isChecked());
+  QTest::mouseClick(box, Qt::RightButton, {}, box->rect().center());
+  QCOMPARE(w.context.Options.CompressExpand, engine::CompressDirection::CompressTarget);
+  QCOMPARE(box->text(), QStringLiteral("Compress Target"));
+  // Locked by a run, it stays as it is.
+  w.form->EnableMainControls(false);
+  QTest::mouseClick(box, Qt::RightButton, {}, box->rect().center());
+  QCOMPARE(w.context.Options.CompressExpand, engine::CompressDirection::CompressTarget);
+}
+
+void MainSyncFormTest::BusyCursorSparesTheCommands() {
+  Window w;
+  w.form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  w.form->SetTabs1AndMenus(0);
+  w.form->SetCursor(true);
+  // Not the application's cursor: the boxes a run asks keep the arrow.
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  QCOMPARE(w.form->cursor().shape(), Qt::WaitCursor);
+  for (const char* name : {"StopButton", "CloseButton", "ShowOptionsButton", "TabSet1", "TabSet2"}) {
+    QWidget* control = w.Get<QWidget>(name);
+    QVERIFY2(control->testAttribute(Qt::WA_SetCursor) && control->cursor().shape() == Qt::ArrowCursor, name);
+  }
+  // "Ready" gives the arrow back; the pointer moved over the pages shows the hourglass again.
+  w.form->StatusMsg("Ready");
+  QCOMPARE(w.form->cursor().shape(), Qt::ArrowCursor);
+  auto* source = w.Get<QWidget>("SourcePanel");
+  auto* target = w.Get<QWidget>("TargetPanel");
+  PointAt(target);
+  QCOMPARE(w.form->cursor().shape(), Qt::WaitCursor);
+  QCOMPARE(w.form->CurrentPanel(), 2);
+  PointAt(source);
+  QCOMPARE(w.form->CurrentPanel(), 1);
+  PointAt(target);
+  QCOMPARE(w.form->CurrentPanel(), 2);
+  w.form->SetCursor(false);
+  QCOMPARE(w.context.BusyCount, 0);
+  QVERIFY(w.form->cursor().shape() != Qt::WaitCursor);
+  PointAt(source);
+  QVERIFY(w.form->cursor().shape() != Qt::WaitCursor);
+  QCOMPARE(w.form->CurrentPanel(), 1);
+}
+
+void MainSyncFormTest::HelpItemOpensTheContents() {
+  Window w;
+  w.form->show();
+  w.form->ShowOptionsButtonClick(true);
+  w.form->SetTabs2AndMenus(1);
+  QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  QTest::keyClick(w.form.get(), Qt::Key_F1);
+  QWidget* help = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->objectName() == QStringLiteral("HelpWindow") && window->isVisible()) help = window;
+  }
+  QVERIFY(help != nullptr);
+  auto* browser = help->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
+  QCOMPARE(browser->source().fileName(), QStringLiteral("index.html"));
+  // The pane's own page is one click away.
+  auto* page = help->findChild<QPushButton*>(QStringLiteral("PageButton"));
+  QVERIFY(page->isVisible());
+  QTest::mouseClick(page, Qt::LeftButton);
+  QCOMPARE(browser->source().fileName(), QStringLiteral("pane-compression.html"));
+  help->close();
+}
+
+void MainSyncFormTest::LongNamesShortenedWithTheirTip() {
+  const QFont font;
+  const QFontMetrics metrics(font);
+  const struct {
+    const char* text;
+    bool path;
+    const char* expected;  // null: shortened with an inner "..." to any width
+    const char* room;      // the width: that of this text
+  } cases[] = {
+      {"/home/ann/photos", true, "/home/ann/photos", "/home/ann/photos"},
+      {"/home/ann/photos/2024/summer", true, "/home/.../2024/summer", "/home/.../2024/summer"},
+      {"/home/ann/photos/2024/summer", true, "/home/.../summer", "/home/.../summer "},
+      {"//srv/share/a/b/c", true, "//srv/share/.../c", "//srv/share/.../c"},
+      {"/home/ann/a-very-long-folder-name-indeed", true, nullptr, "/home/ann/a-very"},
+      {"a-very-long-file-name-with-its-extension.txt", false, nullptr, "a-very-long-file"},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", false,
+       nullptr, "WWW"},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    const int width = metrics.horizontalAdvance(QString::fromUtf8(c.room));
+    const QString shown = ui::ShortenedText(text, metrics, width, c.path);
+    QVERIFY2(metrics.horizontalAdvance(shown) <= width, c.text);
+    if (c.expected != nullptr) {
+      QCOMPARE(shown, QString::fromUtf8(c.expected));
+      continue;
+    }
+    QVERIFY2(shown.contains(QStringLiteral("...")), qPrintable(shown));
+    for (int i = 0; i < shown.size(); ++i) {
+      // No half of a character is left.
+      if (shown.at(i).isHighSurrogate()) QVERIFY(i + 1 < shown.size() && shown.at(i + 1).isLowSurrogate());
+      if (shown.at(i).isLowSurrogate()) QVERIFY(i > 0 && shown.at(i - 1).isHighSurrogate());
+    }
+  }
+
+  // The run display: the file being copied and the folders, each with its whole text as a tip.
+  Window w;
+  w.form->show();
+  w.form->SetTabs1AndMenus(1);
+  QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  const std::string name(300, 'n');
+  w.context.State.Progress.CurrentFileName = name + ".txt";
+  w.context.SourceFolder = "/srv/" + std::string(200, 's') + "/in";
+  w.form->Repaint(engine::Changed::Counters);
+  auto* file = w.Get<QLabel>("CurrentFileName");
+  QVERIFY(file->text().contains(QStringLiteral("...")));
+  QVERIFY(file->text().endsWith(QStringLiteral(".txt")));
+  QCOMPARE(file->toolTip(), QString::fromStdString(name + ".txt"));
+  QVERIFY(file->fontMetrics().horizontalAdvance(file->text()) <= file->contentsRect().width());
+  auto* source = w.Get<QLabel>("SyncSource");
+  QVERIFY(source->text().startsWith(QStringLiteral("/srv/")));
+  QVERIFY(source->text().contains(QStringLiteral("...")));
+  QCOMPARE(source->toolTip(), QString::fromStdString(w.context.SourceFolder));
+  // The whole name is shown as a tip with hints off too.
+  QVERIFY(!w.settings.ShowHint);
+  QCOMPARE(TipShownFor(file), QString::fromStdString(name + ".txt"));
+  QToolTip::hideText();
+}
+
+void MainSyncFormTest::WindowCarriesTheProgramIcon() {
+  Window w;
+  QVERIFY(!w.form->windowIcon().isNull());
+  QVERIFY(!w.form->windowIcon().availableSizes().isEmpty());
 }
 
 void MainSyncFormTest::ScheduleBoxIsTheSchedule() {
