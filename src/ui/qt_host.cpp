@@ -71,6 +71,7 @@ void TQtHost::ProcessEvents() {
   if (progressPending_) FlushProgress();
   QApplication::processEvents(QEventLoop::AllEvents);
   sincePump_.restart();
+  if (DuringRun && form_ != nullptr && form_->Context().State.RunActive) DuringRun();
 }
 
 int TQtHost::ShowMessage(const std::string& text, engine::BoxKind kind, engine::Buttons buttons, int unattended) {

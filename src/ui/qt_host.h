@@ -39,7 +39,8 @@ class TQtHost final : public engine::Host {
   engine::DeletionWarningResult ShowDeletionWarning(int count, int seconds, bool manualDeleteEnabled) override;
   int ShowReplicateNotice(int& deletionDelay) override;
 
-  // Called at each change of the counters while a run is active (the screenshots use it).
+  // Called at each change of the counters and at each event pump while a run is active (the
+  // screenshots use it).
   std::function<void()> DuringRun;
 
   // Shortest time between two event pumps.
