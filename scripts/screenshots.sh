@@ -26,7 +26,7 @@ cp -r "$repo/samples/source" "$work/source"
 head -c 160000000 /dev/zero >"$work/source/notes/Minutes of the annual general meeting of the allotment society, held in the village hall, with the treasurer's report, the list of plots and their tenants, and the letters received from the council about the water supply.txt"
 # Xvfb picks a free display itself and writes its number.
 numberfile=$home/display
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$numberfile" ] && break; sleep 0.1; done
 display=:$(head -n1 "$numberfile")

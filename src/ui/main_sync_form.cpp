@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -119,26 +120,39 @@ void TMainSyncForm::BuildBands() {
   auto* stack = new QVBoxLayout(central);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
+  // The pages, panes and their tabs scroll when the screen is smaller than the window; the
+  // message bar with Stop and Exit stays below them, on the screen.
+  auto* scroll = new QScrollArea(central);
+  scroll->setObjectName(QStringLiteral("BandsScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* bandsWidget = new QWidget(scroll);
+  auto* bands = new QVBoxLayout(bandsWidget);
+  bands->setContentsMargins(0, 0, 0, 0);
+  bands->setSpacing(0);
+  QWidget* const window = central;
+  // The bands below are made inside the scrolled widget.
+  central = bandsWidget;
 
   notebook1_ = new QStackedWidget(central);
   notebook1_->setObjectName(QStringLiteral("Notebook1"));
   notebook1_->addWidget(BuildFolderSelectionPage(notebook1_));
   notebook1_->addWidget(BuildSynchronizePage(notebook1_));
   notebook1_->addWidget(BuildBatchListsPage(notebook1_));
-  stack->addWidget(notebook1_);
+  bands->addWidget(notebook1_);
   tabSet1_ = new QTabBar(central);
   tabSet1_->setObjectName(QStringLiteral("TabSet1"));
   tabSet1_->setShape(QTabBar::RoundedSouth);
   tabSet1_->setDrawBase(false);
   for (const QString& caption : kPageCaptions) tabSet1_->addTab(caption);
-  stack->addWidget(tabSet1_);
+  bands->addWidget(tabSet1_);
 
   separator_ = new QFrame(central);
   separator_->setObjectName(QStringLiteral("SeparatorPanel"));
   separator_->setFrameShape(QFrame::HLine);
   separator_->setFrameShadow(QFrame::Sunken);
   separator_->setFixedHeight(2);
-  stack->addWidget(separator_);
+  bands->addWidget(separator_);
   notebook2_ = new QStackedWidget(central);
   notebook2_->setObjectName(QStringLiteral("Notebook2"));
   // Pane order differs from the tab order on purpose: the tabs choose a pane by its caption.
@@ -155,14 +169,17 @@ void TMainSyncForm::BuildBands() {
     pane.Pane->setProperty("caption", pane.Caption);
     notebook2_->addWidget(pane.Pane);
   }
-  stack->addWidget(notebook2_);
+  bands->addWidget(notebook2_);
   tabSet2_ = new QTabBar(central);
   tabSet2_->setObjectName(QStringLiteral("TabSet2"));
   tabSet2_->setShape(QTabBar::RoundedSouth);
   tabSet2_->setDrawBase(false);
   for (const QString& caption : kPaneCaptions) tabSet2_->addTab(caption);
-  stack->addWidget(tabSet2_);
+  bands->addWidget(tabSet2_);
 
+  scroll->setWidget(bandsWidget);
+  central = window;
+  stack->addWidget(scroll, 1);
   msgPanel_ = new QFrame(central);
   msgPanel_->setObjectName(QStringLiteral("MsgPanel"));
   msgPanel_->setFrameShape(QFrame::StyledPanel);
@@ -268,13 +285,30 @@ void TMainSyncForm::ApplyDisplayState() {
   if (tabSet1_->currentIndex() < 0) tabSet1_->setCurrentIndex(0);
   MenuItem("BuildBatchList1")->setEnabled(expanded && pageBeforeRun_ < 0);
   showOptionsButton_->setChecked(expanded);
-  const int height = expanded ? expandedHeight_ : collapsedHeight_;
-  setFixedSize(windowWidth_, height);
-  if (expanded) {
-    if (QScreen* screen = this->screen(); screen != nullptr) {
+  int width = windowWidth_;
+  int height = expanded ? expandedHeight_ : collapsedHeight_;
+  QScreen* screen = this->screen();
+  const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
+  const int frameWidth = frameGeometry().width() - geometry().width();
+  const int frameHeight = frameGeometry().height() - geometry().height();
+  if (screen != nullptr) {
+    // A screen smaller than the window (a small one, or a large scale factor) gets a window of
+    // its size: the pages scroll, and every command stays on the screen.
+    width = std::min(width, room.width() - frameWidth);
+    height = std::min(height, room.height() - frameHeight);
+  }
+  setFixedSize(width, height);
+  if (screen != nullptr) {
+    if (expanded) {
       const int screenHeight = screen->geometry().height();
       const int top = FittedTop(geometry().top(), frameGeometry().height(), screenHeight);
       if (top != geometry().top()) move(x(), top);
+    }
+    // A window reaching past the screen's right edge comes back onto it; one parked beyond
+    // the edge on purpose stays there.
+    const int outer = width + frameWidth;
+    if (pos().x() <= room.right() && pos().x() + outer > room.right() + 1) {
+      move(std::max(room.left(), room.right() + 1 - outer), pos().y());
     }
   }
 }

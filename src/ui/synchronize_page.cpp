@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -89,9 +90,10 @@ QWidget* BuildSynchronizePage(QWidget* parent) {
   master->setAutoFillBackground(true);
   master->setStyleSheet(QStringLiteral(
       "#MasterControlPanel { background: #101010; border-radius: 3px; }"
-      "#MasterControlPanel QLabel, #MasterControlPanel QCheckBox { color: #f0f0f0; }"
-      "#MasterControlPanel QLabel:disabled, #MasterControlPanel QCheckBox:disabled { color: #7a7a7a; }"
-      "#MasterControlPanel QLabel[frameShape=\"6\"] { background: #2a2a2a; color: #ffd040; }"));
+      "#MasterControlPanel QLabel { color: #f0f0f0; }"
+      "#MasterControlPanel QLabel:disabled { color: #7a7a7a; }"
+      "#MasterControlPanel QLabel[frameShape=\"6\"] { background: #2a2a2a; color: #ffd040; }"
+      "#MasterControlPanel QLabel[frameShape=\"6\"]:disabled { background: #1c1c1c; color: #7a6a30; }"));
   auto* totals = new QGridLayout(master);
   totals->setContentsMargins(8, 6, 8, 6);
   totals->setHorizontalSpacing(6);
@@ -117,6 +119,17 @@ QWidget* BuildSynchronizePage(QWidget* parent) {
   batch->setEnabled(false);
   commands->addWidget(batch);
   totals->addLayout(commands, 2, 0, 1, 8);
+  // The check boxes take light captions on the dark panel, but keep a dark mark in a light box:
+  // a light mark on white reads as a box that cannot be clicked.
+  for (auto* box : master->findChildren<QCheckBox*>()) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Active, QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x7a, 0x7a, 0x7a));
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0x9a, 0x9a, 0x9a));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x20, 0x20, 0x20));
+    box->setPalette(palette);
+  }
   outer->addWidget(master);
   return page;
 }

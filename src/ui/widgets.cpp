@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,6 +109,16 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text) {
 
 QLineEdit* NewEdit(QWidget* parent, const char* name, const QString& text) {
   return Named(new QLineEdit(text, parent), name);
+}
+
+void ShowAsReadOnly(QLineEdit* edit) {
+  edit->setReadOnly(true);
+  edit->setFocusPolicy(Qt::NoFocus);
+  QPalette palette = edit->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
+  }
+  edit->setPalette(palette);
 }
 
 QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption) {

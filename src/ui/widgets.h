@@ -65,6 +65,8 @@ class TShortLabel : public QLabel {
 // A label; `name` may be null for a plain caption.
 [[nodiscard]] QLabel* NewLabel(QWidget* parent, const char* name, const QString& text);
 [[nodiscard]] QLineEdit* NewEdit(QWidget* parent, const char* name, const QString& text = {});
+// A field the user reads but does not type into: it takes the window's ground and no focus.
+void ShowAsReadOnly(QLineEdit* edit);
 [[nodiscard]] QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption);
 [[nodiscard]] QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& caption);
 // An editable drop-down box with a history, ten entries shown at a time.

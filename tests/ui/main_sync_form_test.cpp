@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTextBrowser>
 #include <QTimer>
@@ -38,6 +40,7 @@
 #include "support/temp_tree.h"
 #include "ui/main_sync_form.h"
 #include "ui/qt_host.h"
+#include "ui/pages.h"
 #include "ui/widgets.h"
 #include "ui/window_start.h"
 
@@ -196,6 +199,8 @@ class MainSyncFormTest : public QObject {
   void HelpItemOpensTheContents();
   void LongNamesShortenedWithTheirTip();
   void WindowCarriesTheProgramIcon();
+  void SmallScreenKeepsEveryCommandOnIt();
+  void ControlsShowTheirState();
   void ScheduleBoxIsTheSchedule();
   void TitleAndAboutBoxShowThePackagesVersion();
 };
@@ -1059,6 +1064,118 @@ void MainSyncFormTest::WindowCarriesTheProgramIcon() {
   Window w;
   QVERIFY(!w.form->windowIcon().isNull());
   QVERIFY(!w.form->windowIcon().availableSizes().isEmpty());
+}
+
+// The test platform's screen (800 x 600) is narrower than the window's natural width, as a
+// 1280 x 1024 screen is at a scale factor of 2.
+void MainSyncFormTest::SmallScreenKeepsEveryCommandOnIt() {
+  Window w;
+  w.form->move(300, 200);
+  w.form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  const QRect screen = w.form->screen()->availableGeometry();
+  QVERIFY2(w.form->WindowWidth() > screen.width(), "the natural width no longer exceeds the test screen");
+  for (const bool expanded : {false, true}) {
+    if (w.form->MenuItem("ExpandOptions1")->isChecked() != expanded) w.form->ShowOptionsButtonClick(true);
+    QVERIFY(screen.contains(w.form->frameGeometry()));
+    for (const char* name : {"StopButton", "ShowOptionsButton", "CloseButton", "StatusPanel"}) {
+      QWidget* control = w.Get<QWidget>(name);
+      const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+      QVERIFY2(screen.contains(onScreen), name);
+    }
+  }
+  // The pages scroll to what lies beyond the edge.
+  auto* replicate = w.Get<QCheckBox>("SyncOptReplicate");
+  w.form->findChild<QScrollArea*>(QStringLiteral("BandsScroll"))->ensureWidgetVisible(replicate);
+  QVERIFY(screen.contains(QRect(replicate->mapToGlobal(QPoint(0, 0)), replicate->size())));
+}
+
+namespace {
+
+// Pixels of `widget`, as it is drawn, within `area` (its whole rectangle when empty).
+QImage Drawn(QWidget* widget, QRect area = {}) {
+  if (area.isNull()) area = widget->rect();
+  return widget->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int DarkPixels(const QImage& image) {
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) dark += QColor(image.pixel(x, y)).lightness() < 90 ? 1 : 0;
+  }
+  return dark;
+}
+
+// The ground of a field: a pixel inside its frame, clear of its text.
+QColor Ground(QWidget* field) {
+  const QImage image = Drawn(field);
+  return QColor(image.pixel(image.width() - 4, image.height() / 2));
+}
+
+}  // namespace
+
+void MainSyncFormTest::ControlsShowTheirState() {
+  Window w;
+  w.form->show();
+  w.form->SetTabs1AndMenus(1);
+  QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  // A checked box on the dark run panel shows a dark mark in its light box, locked or not.
+  auto* added = w.Get<QCheckBox>("SyncOptAdd");
+  QVERIFY(added->isChecked());
+  QStyleOptionButton option;
+  option.initFrom(added);
+  const QRect indicator = added->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, added);
+  auto* unchecked = w.Get<QCheckBox>("SyncOptReplicate");
+  QVERIFY(!unchecked->isChecked());
+  QStyleOptionButton plain;
+  plain.initFrom(unchecked);
+  const QRect empty = unchecked->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &plain, unchecked);
+  for (const bool locked : {false, true}) {
+    w.form->EnableMainControls(!locked);
+    QVERIFY2(DarkPixels(Drawn(added, indicator)) > DarkPixels(Drawn(unchecked, empty)) + 4,
+             locked ? "locked" : "unlocked");
+  }
+  w.form->EnableMainControls(true);
+
+  // A counter of a switched-off transfer is drawn dimmed.
+  auto* counter = w.Get<QLabel>("TotFilesAdded");
+  const QImage bright = Drawn(counter);
+  w.Get<QCheckBox>("AddFilesOption")->click();
+  QVERIFY(!counter->isEnabled());
+  QVERIFY(Drawn(counter) != bright);
+
+
+  // The panes' layout: ">" and "<" stand by their fields, however wide the pane; the compression
+  // pane has no empty band.
+  const std::unique_ptr<QWidget> options(ui::BuildFileOptionsPane(nullptr));
+  options->resize(1100, options->sizeHint().height());
+  options->show();
+  QVERIFY(QTest::qWaitForWindowExposed(options.get()));
+  for (const auto& [sign, name] : {std::pair{">", "MaxFileSize"}, std::pair{"<", "MinFileSize"}}) {
+    QLabel* label = nullptr;
+    for (auto* candidate : options->findChild<QWidget*>(QStringLiteral("ExcludeFilesGroup"))->findChildren<QLabel*>()) {
+      if (candidate->text() == QLatin1String(sign)) label = candidate;
+    }
+    QVERIFY(label != nullptr);
+    // Where the sign is drawn, not where its label ends.
+    const QRect text = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                           label->fontMetrics().size(0, label->text()), label->contentsRect());
+    const int gap = options->findChild<QWidget*>(QString::fromLatin1(name))->geometry().left() -
+                    label->mapToParent(text.topRight()).x();
+    QVERIFY2(gap <= 12, qPrintable(QStringLiteral("%1 lies %2 pixels from its field").arg(sign).arg(gap)));
+  }
+  w.form->ShowOptionsButtonClick(true);
+  w.form->SetTabs2AndMenus(1);
+  QApplication::processEvents();
+  auto* pane = w.Get<QWidget>("CompressionPane");
+  const int below = pane->height() - w.Get<QWidget>("CompressedFileExt")->geometry().bottom();
+  QVERIFY2(below <= 16, qPrintable(QStringLiteral("%1 pixels empty below the last row").arg(below)));
+  // The password field nobody types into has not the white ground of a field that takes typing.
+  w.Get<QCheckBox>("UseCompression")->click();
+  QApplication::processEvents();
+  auto* password = w.Get<QLineEdit>("PassWordName");
+  QVERIFY(password->isEnabled());
+  QVERIFY(Ground(password) != Ground(w.Get<QLineEdit>("CompressedFileExt")));
 }
 
 void MainSyncFormTest::ScheduleBoxIsTheSchedule() {
