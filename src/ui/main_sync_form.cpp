@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -264,6 +265,23 @@ void TMainSyncForm::ComputeSizes() {
   expandedHeight_ = collapsedHeight_ + separator_->height() + paneHeight + tabSet2_->sizeHint().height();
 }
 
+QSize TMainSyncForm::FittedSize(bool expanded) const {
+  int width = windowWidth_;
+  int height = expanded ? expandedHeight_ : collapsedHeight_;
+  QScreen* screen = this->screen();
+  if (screen == nullptr) return {width, height};
+  // A screen smaller than the window (a small one, or a large scale factor) gets a window of its
+  // size: the pages scroll, and every command stays on the screen.
+  const QRect room = screen->availableGeometry();
+  const int roomWidth = room.width() - (frameGeometry().width() - geometry().width());
+  const int roomHeight = room.height() - (frameGeometry().height() - geometry().height());
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  // A scroll bar along one edge takes room from the other, which grows by it where it can.
+  if (width > roomWidth) height += bar;
+  if (height > roomHeight) width += bar;
+  return {std::min(width, roomWidth), std::min(height, roomHeight)};
+}
+
 int TMainSyncForm::FittedTop(int top, int height, int screenHeight) {
   if (top + height > screenHeight) top = screenHeight - height - 25;
   return std::max(top, 0);
@@ -285,19 +303,12 @@ void TMainSyncForm::ApplyDisplayState() {
   if (tabSet1_->currentIndex() < 0) tabSet1_->setCurrentIndex(0);
   MenuItem("BuildBatchList1")->setEnabled(expanded && pageBeforeRun_ < 0);
   showOptionsButton_->setChecked(expanded);
-  int width = windowWidth_;
-  int height = expanded ? expandedHeight_ : collapsedHeight_;
+  const QSize size = FittedSize(expanded);
+  const int width = size.width();
   QScreen* screen = this->screen();
   const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
   const int frameWidth = frameGeometry().width() - geometry().width();
-  const int frameHeight = frameGeometry().height() - geometry().height();
-  if (screen != nullptr) {
-    // A screen smaller than the window (a small one, or a large scale factor) gets a window of
-    // its size: the pages scroll, and every command stays on the screen.
-    width = std::min(width, room.width() - frameWidth);
-    height = std::min(height, room.height() - frameHeight);
-  }
-  setFixedSize(width, height);
+  setFixedSize(size);
   if (screen != nullptr) {
     if (expanded) {
       const int screenHeight = screen->geometry().height();

@@ -119,8 +119,11 @@ class TMainSyncForm : public QMainWindow {
   // The help context of the page or pane chosen last (0 at start): F1 opens its help page.
   [[nodiscard]] int HelpContext() const { return helpContext_; }
 
-  [[nodiscard]] int CollapsedHeight() const { return collapsedHeight_; }
-  [[nodiscard]] int ExpandedHeight() const { return expandedHeight_; }
+  // The window's two heights on its screen: those of the bands, but never more than the screen
+  // holds, and with the room of a scroll bar when the screen is narrower than the window.
+  [[nodiscard]] int CollapsedHeight() const { return FittedSize(false).height(); }
+  [[nodiscard]] int ExpandedHeight() const { return FittedSize(true).height(); }
+  // The width the bands ask for.
   [[nodiscard]] int WindowWidth() const { return windowWidth_; }
   // Where an expanded window of `height` with its top at `top` goes on a screen of
   // `screenHeight`: moved up when its bottom would leave the screen, never above the top.
@@ -166,6 +169,7 @@ class TMainSyncForm : public QMainWindow {
   void CheckCursor(int globalX);
   void ShowHint(QWidget* widget);
   void ShowRunTabs(bool run);
+  [[nodiscard]] QSize FittedSize(bool expanded) const;
 
   engine::SyncContext& context_;
   settings::SettingsState& settings_;
