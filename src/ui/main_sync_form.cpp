@@ -78,7 +78,6 @@ constexpr const char* kCheckCursorControls[] = {
     "LogFileSettings", "ReportingGroup",  "BatchSyncGrid"};
 constexpr const char* kCheckCursorProperty = "halvorenCheckCursor";
 
-
 }  // namespace
 
 TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsState& settings,

@@ -823,14 +823,16 @@ void PointAt(QWidget* widget, QPoint at = {}) {
   QApplication::processEvents();
 }
 
-// The tool tip the application would show for `widget` when the pointer rests on it.
-QString TipShownFor(QWidget* widget) {
+// The tool tip the application shows for `widget` when the pointer rests on it. Qt asks for
+// the tip some 700 ms after the pointer stopped; where a tip is expected the wait is longer, so
+// that a loaded machine cannot fail the case.
+QString TipShownFor(QWidget* widget, bool expected = true) {
   QToolTip::hideText();
   (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000);
-  const QPoint at = widget->rect().center();
-  QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
-  QApplication::sendEvent(widget, &help);
-  QApplication::processEvents();
+  // Resting on the widget: the application asks it for its tip after a moment.
+  QTest::mouseMove(widget, widget->rect().center() + QPoint(1, 0));
+  QTest::mouseMove(widget, widget->rect().center());
+  (void)QTest::qWaitFor([] { return QToolTip::isVisible(); }, expected ? 10000 : 2000);
   return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
@@ -846,7 +848,7 @@ void MainSyncFormTest::ShowHintsGovernsTipsAndStatusLine() {
   QAction* hints = w.form->MenuItem("ShowHints1");
   QVERIFY(!hints->isChecked());
   // Unchecked: no tip, and the status line keeps its text.
-  QCOMPARE(TipShownFor(exit), QString());
+  QCOMPARE(TipShownFor(exit, false), QString());
   PointAt(exit);
   QCOMPARE(status->text(), QStringLiteral("Ready"));
   PointAt(status);
@@ -866,7 +868,7 @@ void MainSyncFormTest::ShowHintsGovernsTipsAndStatusLine() {
   hints->trigger();
   QVERIFY(!w.settings.ShowHint);
   QCOMPARE(status->text(), QStringLiteral("Ready"));
-  QCOMPARE(TipShownFor(exit), QString());
+  QCOMPARE(TipShownFor(exit, false), QString());
   QToolTip::hideText();
 }
 
