@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the window under Xvfb on the sample folders and writes a picture of every main page,
-# every option pane (expanded), of the window during a run and of every dialog into
+# every option pane (expanded), of the window during a run (a long file name being copied, an
+# archive being written) and after it, and of every dialog into
 # build/screenshots/ (QT_SCALE_FACTOR=2 scripts/screenshots.sh: the same at double size, in
 # build/screenshots-2x/).
 set -euo pipefail
@@ -16,15 +17,20 @@ rm -rf "$out"
 mkdir -p "$out"
 home=$(mktemp -d)
 target=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$home" "$target"' EXIT
+work=$(mktemp -d)
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$home" "$target" "$work"' EXIT
 mkdir -p "$repo/samples/source/archive"
+# The sample folders with one more file: large enough to be seen while it is copied, and
+# with a name too long for the run display's label.
+cp -r "$repo/samples/source" "$work/source"
+head -c 160000000 /dev/zero >"$work/source/notes/Minutes of the annual general meeting of the allotment society, held in the village hall, with the treasurer's report, the list of plots and their tenants, and the letters received from the council about the water supply.txt"
 # Xvfb picks a free display itself and writes its number.
 numberfile=$home/display
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$numberfile" ] && break; sleep 0.1; done
 display=:$(head -n1 "$numberfile")
 DISPLAY=$display HALVOREN_HOME=$home HALVOREN_SCREENSHOTS=$out QT_QPA_PLATFORM=xcb \
-  build/bin/Halvoren32 samples/source "$target"
+  build/bin/Halvoren32 "$work/source" "$target"
 DISPLAY=$display QT_QPA_PLATFORM=xcb build/bin/dialog_shots "$out"
 ls "$out"

@@ -47,7 +47,8 @@ QWidget* BuildCompressionPane(QWidget* parent) {
   passwordLayout->addWidget(NewLabel(password, nullptr, QStringLiteral("Password:")), 0, 0);
   auto* field = NewEdit(password, "PassWordName");
   field->setEchoMode(QLineEdit::Password);
-  field->setReadOnly(true);
+  // "Change Password" changes it; the field only shows that there is one.
+  ShowAsReadOnly(field);
   passwordLayout->addWidget(field, 0, 1);
   passwordLayout->addWidget(NewButton(password, "ChgPassWordButton", QStringLiteral("Change Password")), 1, 1);
   passwordLayout->addWidget(NewButton(password, "SavePassword", QStringLiteral("Save Password")), 2, 1);
@@ -61,8 +62,10 @@ QWidget* BuildCompressionPane(QWidget* parent) {
   extension->addWidget(ext, 0, 1);
   extension->setColumnStretch(2, 1);
   grid->addLayout(extension, 2, 0, 1, 3);
+  passwordLayout->setRowStretch(3, 1);
   grid->setColumnStretch(2, 1);
-  grid->setRowStretch(3, 1);
+  // The groups take the pane's height, so that no band of it stays empty.
+  grid->setRowStretch(1, 1);
   return pane;
 }
 

@@ -30,4 +30,6 @@ void ShowAboutWindow(QWidget* owner) { AboutWindow(owner)->ShowAbout(); }
 
 void ShowHelpWindow(int context) { ShowHelp(context); }
 
+void ShowHelpContents(int context) { ShowHelp(0, context); }
+
 }  // namespace halvoren::ui

@@ -20,5 +20,7 @@ class TAboutBox;
 void ShowAboutWindow(QWidget* owner);
 // The help window at the page of `context`.
 void ShowHelpWindow(int context);
+// The help window at its contents, with the page of `context` one button away.
+void ShowHelpContents(int context);
 
 }  // namespace halvoren::ui

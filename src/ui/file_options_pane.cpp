@@ -74,6 +74,8 @@ QWidget* BuildFileOptionsPane(QWidget* parent) {
   excludeLayout->addWidget(
       SizeField(exclusions, "MinFileSize", QStringLiteral("Exclude files < than this number (0=include all)")), 2, 1);
   excludeLayout->addWidget(NewLabel(exclusions, nullptr, QStringLiteral("bytes")), 2, 2);
+  // The width the box gives goes beyond "bytes", so that ">" and "<" stand by their fields.
+  excludeLayout->setColumnStretch(2, 1);
   grid->addWidget(exclusions, 1, 1);
 
   auto* dates = NewGroup(pane, "FileDatesGroup", QStringLiteral("File Dates"));

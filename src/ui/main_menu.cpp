@@ -1,5 +1,6 @@
 // The main menu of the window: every item named after its control name.
 #include <QAction>
+#include <QLabel>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -140,7 +141,12 @@ void TMainSyncForm::BuildMenus() {
   QAction* hints = Switch(options, "ShowHints1", QStringLiteral("Show &Hints"), settings_.ShowHint);
   connect(hints, &QAction::toggled, this, [this](bool on) {
     settings_.ShowHint = on;
-    if (!on) StatusMsg("Ready");
+    if (!on) {
+      // The hint goes; the status line shows its own text again.
+      hinted_ = nullptr;
+      statusPanel_->setText(QString::fromLocal8Bit(context_.StatusText.c_str()));
+      StatusMsg("Ready");
+    }
   });
   QAction* popups = Switch(options, "EnablePopUpMenus1", QStringLiteral("Enable PopUp &Menus"), settings_.MenuAutoPopup);
   connect(popups, &QAction::toggled, this, [this](bool on) { settings_.MenuAutoPopup = on; });
@@ -157,7 +163,7 @@ void TMainSyncForm::BuildMenus() {
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("Help1"));
   connect(Item(help, "HalvorenHelp1", QStringLiteral("Halvoren &Help"), QKeySequence(Qt::Key_F1)), &QAction::triggered,
-          this, [this] { ShowHelpWindow(HelpContext()); });
+          this, [this] { ShowHelpContents(HelpContext()); });
   connect(Item(help, "AboutHalvoren1", QStringLiteral("&About Halvoren"), QKeySequence(Qt::CTRL | Qt::Key_A)),
           &QAction::triggered, this, [this] { ShowAboutWindow(this); });
   QAction* customSeparator = help->addSeparator();

@@ -13,7 +13,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
@@ -22,7 +24,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -65,6 +69,16 @@ const char* const kPaneItems[] = {"FileOptions1",   "Compression1",   "Reporting
 QString Text(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 QString Number(std::int64_t value) { return QString::number(value); }
 
+// Controls over which the busy window keeps the plain arrow, so that they stay usable during a
+// run, and those over which the pointer shows whether the window is busy.
+constexpr const char* kArrowControls[] = {"ShowOptionsButton", "CloseButton", "StopButton", "TabSet1",
+                                          "TabSet2", "SkipFileButton", "DisplayReportFormButton"};
+constexpr const char* kCheckCursorControls[] = {
+    "MsgPanel",       "StatusPanel",      "Notebook1",     "Notebook2",       "MasterControlPanel",
+    "CurrentFilePanel", "FileAttrGroup",  "ExcludeFilesGroup", "FileDatesGroup", "FileMiscGroup",
+    "LogFileSettings", "ReportingGroup",  "BatchSyncGrid"};
+constexpr const char* kCheckCursorProperty = "halvorenCheckCursor";
+
 }  // namespace
 
 TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsState& settings,
@@ -77,13 +91,20 @@ TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsSta
   setObjectName(QStringLiteral("MainSyncForm"));
   // The version of the build, the same that the about box and the package show.
   setWindowTitle(QStringLiteral("Halvoren Version " HALVOREN_VERSION));
+  QIcon icon;
+  icon.addFile(QStringLiteral(":/halvoren/64x64/apps/halvoren.png"));
+  icon.addFile(QStringLiteral(":/halvoren/128x128/apps/halvoren.png"));
+  setWindowIcon(icon);
+  // The dialogs and the help window carry the same picture.
+  if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(icon);
   BuildBands();
   BuildMenus();
   binding_ = new TOptionBinding(*this);
   binding_->Connect();
   WireCommands();
-  // Key presses reach the window's text fields first; the filter sees them on their way.
-  qApp->installEventFilter(this);
+  // Also installs the window's filter of the whole application: key presses reach the
+  // window's text fields first, and the filter sees them on their way.
+  WireCursorsAndHints();
   elapsedTimer_.setInterval(1000);
   connect(&elapsedTimer_, &QTimer::timeout, this, &TMainSyncForm::ElapsedTick);
   if (context_.Options.UseFileDatesLabel.empty()) engine::UpdateDateWindow(context_.Options, platform::DosToday(context_.Time));
@@ -102,26 +123,39 @@ void TMainSyncForm::BuildBands() {
   auto* stack = new QVBoxLayout(central);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
+  // The pages, panes and their tabs scroll when the screen is smaller than the window; the
+  // message bar with Stop and Exit stays below them, on the screen.
+  auto* scroll = new QScrollArea(central);
+  scroll->setObjectName(QStringLiteral("BandsScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* bandsWidget = new QWidget(scroll);
+  auto* bands = new QVBoxLayout(bandsWidget);
+  bands->setContentsMargins(0, 0, 0, 0);
+  bands->setSpacing(0);
+  QWidget* const window = central;
+  // The bands below are made inside the scrolled widget.
+  central = bandsWidget;
 
   notebook1_ = new QStackedWidget(central);
   notebook1_->setObjectName(QStringLiteral("Notebook1"));
   notebook1_->addWidget(BuildFolderSelectionPage(notebook1_));
   notebook1_->addWidget(BuildSynchronizePage(notebook1_));
   notebook1_->addWidget(BuildBatchListsPage(notebook1_));
-  stack->addWidget(notebook1_);
+  bands->addWidget(notebook1_);
   tabSet1_ = new QTabBar(central);
   tabSet1_->setObjectName(QStringLiteral("TabSet1"));
   tabSet1_->setShape(QTabBar::RoundedSouth);
   tabSet1_->setDrawBase(false);
   for (const QString& caption : kPageCaptions) tabSet1_->addTab(caption);
-  stack->addWidget(tabSet1_);
+  bands->addWidget(tabSet1_);
 
   separator_ = new QFrame(central);
   separator_->setObjectName(QStringLiteral("SeparatorPanel"));
   separator_->setFrameShape(QFrame::HLine);
   separator_->setFrameShadow(QFrame::Sunken);
   separator_->setFixedHeight(2);
-  stack->addWidget(separator_);
+  bands->addWidget(separator_);
   notebook2_ = new QStackedWidget(central);
   notebook2_->setObjectName(QStringLiteral("Notebook2"));
   // Pane order differs from the tab order on purpose: the tabs choose a pane by its caption.
@@ -138,14 +172,17 @@ void TMainSyncForm::BuildBands() {
     pane.Pane->setProperty("caption", pane.Caption);
     notebook2_->addWidget(pane.Pane);
   }
-  stack->addWidget(notebook2_);
+  bands->addWidget(notebook2_);
   tabSet2_ = new QTabBar(central);
   tabSet2_->setObjectName(QStringLiteral("TabSet2"));
   tabSet2_->setShape(QTabBar::RoundedSouth);
   tabSet2_->setDrawBase(false);
   for (const QString& caption : kPaneCaptions) tabSet2_->addTab(caption);
-  stack->addWidget(tabSet2_);
+  bands->addWidget(tabSet2_);
 
+  scroll->setWidget(bandsWidget);
+  central = window;
+  stack->addWidget(scroll, 1);
   msgPanel_ = new QFrame(central);
   msgPanel_->setObjectName(QStringLiteral("MsgPanel"));
   msgPanel_->setFrameShape(QFrame::StyledPanel);
@@ -231,6 +268,23 @@ void TMainSyncForm::ComputeSizes() {
   expandedHeight_ = collapsedHeight_ + separator_->height() + paneHeight + tabSet2_->sizeHint().height();
 }
 
+QSize TMainSyncForm::FittedSize(bool expanded) const {
+  int width = windowWidth_;
+  int height = expanded ? expandedHeight_ : collapsedHeight_;
+  QScreen* screen = this->screen();
+  if (screen == nullptr) return {width, height};
+  // A screen smaller than the window (a small one, or a large scale factor) gets a window of its
+  // size: the pages scroll, and every command stays on the screen.
+  const QRect room = screen->availableGeometry();
+  const int roomWidth = room.width() - (frameGeometry().width() - geometry().width());
+  const int roomHeight = room.height() - (frameGeometry().height() - geometry().height());
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  // A scroll bar along one edge takes room from the other, which grows by it where it can.
+  if (width > roomWidth) height += bar;
+  if (height > roomHeight) width += bar;
+  return {std::min(width, roomWidth), std::min(height, roomHeight)};
+}
+
 int TMainSyncForm::FittedTop(int top, int height, int screenHeight) {
   if (top + height > screenHeight) top = screenHeight - height - 25;
   return std::max(top, 0);
@@ -250,15 +304,25 @@ void TMainSyncForm::ApplyDisplayState() {
   notebook2_->setVisible(expanded);
   tabSet2_->setVisible(expanded);
   if (tabSet1_->currentIndex() < 0) tabSet1_->setCurrentIndex(0);
-  MenuItem("BuildBatchList1")->setEnabled(expanded);
+  MenuItem("BuildBatchList1")->setEnabled(expanded && pageBeforeRun_ < 0);
   showOptionsButton_->setChecked(expanded);
-  const int height = expanded ? expandedHeight_ : collapsedHeight_;
-  setFixedSize(windowWidth_, height);
-  if (expanded) {
-    if (QScreen* screen = this->screen(); screen != nullptr) {
+  const QSize size = FittedSize(expanded);
+  const int width = size.width();
+  QScreen* screen = this->screen();
+  const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
+  const int frameWidth = frameGeometry().width() - geometry().width();
+  setFixedSize(size);
+  if (screen != nullptr) {
+    if (expanded) {
       const int screenHeight = screen->geometry().height();
       const int top = FittedTop(geometry().top(), frameGeometry().height(), screenHeight);
       if (top != geometry().top()) move(x(), top);
+    }
+    // A window reaching past the screen's right edge comes back onto it; one parked beyond
+    // the edge on purpose stays there.
+    const int outer = width + frameWidth;
+    if (pos().x() <= room.right() && pos().x() + outer > room.right() + 1) {
+      move(std::max(room.left(), room.right() + 1 - outer), pos().y());
     }
   }
 }
@@ -266,12 +330,12 @@ void TMainSyncForm::ApplyDisplayState() {
 void TMainSyncForm::MainTabChanging(int page) {
   MenuItem("SortFileLists1")->setEnabled(page == 0);
   if (page >= 0 && page <= 2) helpContext_ = 4 + page;
-  if (page == 2) settings::SetRunBatchList(context_, settings_, false);
+  if (page == 2 && pageBeforeRun_ < 0) settings::SetRunBatchList(context_, settings_, false);
 }
 
 void TMainSyncForm::SetTabs1AndMenus(int page) {
   for (const char* item : kPageItems) MenuItem(item)->setChecked(false);
-  if (page < 0 || page > 2 || page >= tabSet1_->count()) page = 0;
+  if (page < 0 || page > 2 || page >= tabSet1_->count() || !tabSet1_->isTabVisible(page)) page = 0;
   MenuItem(kPageItems[page])->setChecked(true);
   tabSet1_->setCurrentIndex(page);
   notebook1_->setCurrentIndex(page);
@@ -341,11 +405,141 @@ void TMainSyncForm::ElapsedTick() {
 void TMainSyncForm::LockForRun(bool locked) {
   if (locked) {
     EnableMainControls(false);
+    ShowRunTabs(true);
     StartTimingEvent();
   } else {
     EnableMainControls(true);
+    ShowRunTabs(false);
     StopTimingEvent();
   }
+}
+
+void TMainSyncForm::ShowRunTabs(bool run) {
+  // A run shows only "Folder Selection" and "Synchronize": choosing the batch grid's page would
+  // switch "Run Batch List" off under the run.
+  if (run && context_.State.RunActive && pageBeforeRun_ < 0) {
+    pageBeforeRun_ = tabSet1_->currentIndex();
+    if (pageBeforeRun_ == 2) {
+      helpContext_ = 5;
+      SetTabs1AndMenus(1);
+    }
+    tabSet1_->setTabVisible(2, false);
+    MenuItem("BuildBatchList1")->setEnabled(false);
+  } else if (!run && pageBeforeRun_ >= 0) {
+    const int page = pageBeforeRun_;
+    pageBeforeRun_ = -1;
+    tabSet1_->setTabVisible(2, true);
+    MenuItem("BuildBatchList1")->setEnabled(MenuItem("ExpandOptions1")->isChecked());
+    if (page == 2) helpContext_ = 6;
+    SetTabs1AndMenus(page);
+  }
+}
+
+void TMainSyncForm::ShowBusyCursor(bool busy) {
+  if (busy) {
+    setCursor(Qt::WaitCursor);
+  } else {
+    unsetCursor();
+  }
+}
+
+void TMainSyncForm::WireCursorsAndHints() {
+  for (const char* name : kArrowControls) {
+    if (auto* control = Control<QWidget>(name); control != nullptr) control->setCursor(Qt::ArrowCursor);
+  }
+  for (const char* name : kCheckCursorControls) {
+    if (auto* control = Control<QWidget>(name); control != nullptr) {
+      control->setMouseTracking(true);
+      control->setProperty(kCheckCursorProperty, true);
+    }
+  }
+  // Tool tips and the hint on the status line are the application's: every window's events pass
+  // here first.
+  qApp->installEventFilter(this);
+}
+
+void TMainSyncForm::CheckCursor(int globalX) {
+  if (context_.BusyCount > 0) {
+    setCursor(Qt::WaitCursor);
+  } else {
+    unsetCursor();
+  }
+  // The pointer left of the target panel concerns the source panel. Both are taken on the
+  // screen, as the two lie in different frames.
+  if (auto* target = Control<QWidget>("TargetPanel"); target != nullptr) {
+    currentPanel_ = globalX < target->mapToGlobal(QPoint(0, 0)).x() ? 1 : 2;
+  }
+}
+
+void TMainSyncForm::ShowHint(QWidget* widget) {
+  hinted_ = widget;
+  statusPanel_->setText(widget->toolTip());
+}
+
+bool TMainSyncForm::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+      // The shortcuts of the menu items are the window's: a text field does not take them for
+      // its own key bindings (Ctrl+A is "&About Halvoren", not select-all).
+      const auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget != nullptr && widget->window() == this) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* item : findChildren<QAction*>()) {
+          if (!item->shortcut().isEmpty() && item->shortcut() == pressed && item->isEnabled()) {
+            // Left unclaimed, the key goes on to the menu item.
+            event->ignore();
+            return true;
+          }
+        }
+      }
+      break;
+    }
+    case QEvent::ToolTip: {
+      // The whole text of a shortened name is no hint: it shows whatever "Show Hints" says.
+      if (!settings_.ShowHint && !watched->property(kFullTextProperty).toBool()) return true;
+      break;
+    }
+    case QEvent::Enter: {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget != nullptr && settings_.ShowHint && widget->window() == this && !widget->toolTip().isEmpty() &&
+          !widget->property(kFullTextProperty).toBool()) {
+        ShowHint(widget);
+      }
+      break;
+    }
+    case QEvent::Leave: {
+      if (watched == hinted_.data()) {
+        hinted_ = nullptr;
+        statusPanel_->setText(Text(context_.StatusText));
+      }
+      break;
+    }
+    case QEvent::MouseMove: {
+      for (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget != this;
+           widget = widget->parentWidget()) {
+        if (widget->property(kCheckCursorProperty).toBool()) {
+          CheckCursor(static_cast<int>(static_cast<QMouseEvent*>(event)->globalPosition().x()));
+          break;
+        }
+      }
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      // A right click on the page's compression box turns the direction around.
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      auto* box = Control<QWidget>("SyncOptUseCompression");
+      if (watched == box && mouse->button() == Qt::RightButton && box->isEnabled() && context_.Options.UseCompression) {
+        const bool expand = context_.Options.CompressExpand == engine::CompressDirection::ExpandSource;
+        engine::SetOption(context_, engine::Option::CompressExpand, expand ? 0 : 1);
+        settings::RunBatchListChanged(context_, settings_, settings::BatchRunCaller::Other);
+        Repaint(engine::Changed::Options);
+        return true;
+      }
+      break;
+    }
+    default: break;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainSyncForm::EnableMainControls(bool enabled) {
@@ -372,9 +566,11 @@ void TMainSyncForm::EnableMainControls(bool enabled) {
     if (!options.ReplicateFolders) {
       EnableFileOptions(enabled);
     } else {
+      // A replica may still be kept as an archive: the compression switches stay open.
       for (const char* name : {"IncludeSubFolderOption", "SyncOptIncludeSub", "CreateSubFolder"}) {
         Control<QWidget>(name)->setEnabled(enabled);
       }
+      EnableCompressionControls(enabled);
     }
   }
   for (const char* name : {"UpdateButton", "ClearDeltaButton", "TargetDeltaGrid"}) Control<QWidget>(name)->setEnabled(enabled);
@@ -422,15 +618,19 @@ void TMainSyncForm::EnableFileOptions(bool enabled) {
   for (const char* name : {"Label12", "Label13", "UseDatesFromTo", "UseDatesNoDays", "UseDatesAll", "CheckArchive",
                            "CheckReadOnly", "CheckSystem", "CheckHidden", "IncludeString", "ExcludeString",
                            "CreateSubFolder", "SyncOptUpdate", "SyncOptAdd", "UpdateFilesOption", "AddFilesOption",
-                           "SyncOptIncludeSub", "IncludeSubFolderOption", "MaxFileSize", "MinFileSize",
-                           "SyncOptUseCompression", "UseCompression"}) {
+                           "SyncOptIncludeSub", "IncludeSubFolderOption", "MaxFileSize", "MinFileSize"}) {
     Control<QWidget>(name)->setEnabled(enabled);
   }
   for (const char* name : {"UseDateFrom", "UseDateTo", "TodayFrom"}) {
     Control<QWidget>(name)->setEnabled(enabled && options.UseDatesFromTo);
   }
   Control<QWidget>("PastDaysCount")->setEnabled(enabled && options.UseDatesNoDays);
-  const bool compression = enabled && options.UseCompression;
+  EnableCompressionControls(enabled);
+}
+
+void TMainSyncForm::EnableCompressionControls(bool enabled) {
+  for (const char* name : {"SyncOptUseCompression", "UseCompression"}) Control<QWidget>(name)->setEnabled(enabled);
+  const bool compression = enabled && context_.Options.UseCompression;
   for (const char* name : {"CompressExpand", "CompressionSpeed", "PasswordEncrypt", "CompressedFileExt",
                            "CompressedFileExtLabel", "ChgPassWordButton"}) {
     Control<QWidget>(name)->setEnabled(compression);
@@ -543,7 +743,11 @@ void TMainSyncForm::RepaintProgress() {
   Control<QLabel>("TotalFileCount")->setText(Number(counters.TotalFileCount));
   Control<QLabel>("TotFilesAdded")->setText(Number(counters.TotFilesAdded));
   Control<QLabel>("TotFilesUpdated")->setText(Number(counters.TotFilesUpdated));
-  Control<QLabel>("CurrentFileName")->setText(Text(state.Progress.CurrentFileName));
+  Control<TShortLabel>("CurrentFileName")->SetFullText(Text(state.Progress.CurrentFileName));
+  auto* compressing = Control<QLabel>("CompressionMessage");
+  const bool zipping = zip_ != nullptr && zip_->CompressionMessageVisible;
+  if (zipping) compressing->setText(Text(zip_->CompressionMessage.empty() ? "Compressing" : zip_->CompressionMessage));
+  if (compressing->isVisibleTo(compressing->parentWidget()) != zipping) compressing->setVisible(zipping);
   Control<QLabel>("ActiveFileSize")->setText(Text(state.Progress.ActiveFileSize));
   const std::string& space = settings_.Batch.Display.RemainingTargetSpace;
   Control<QLabel>("RemainingTargetSpace")
@@ -557,8 +761,8 @@ void TMainSyncForm::RepaintProgress() {
   Control<QProgressBar>("FolderGauge")->setValue(folder);
   const QString source = Text(context_.SourceFolder);
   const QString target = Text(context_.TargetFolder);
-  Control<QLabel>("SyncSource")->setText(source);
-  Control<QLabel>("SyncTarget")->setText(target);
+  Control<TShortLabel>("SyncSource")->SetFullText(source);
+  Control<TShortLabel>("SyncTarget")->SetFullText(target);
   Control<QLabel>("SourceFolderLabel")->setText(source);
   Control<QLabel>("TargetFolderLabel")->setText(target);
   RepaintStopButton();
@@ -812,23 +1016,6 @@ void TMainSyncForm::closeEvent(QCloseEvent* event) {
   }
   // The last window closed ends the event loop, and with it the program.
   event->accept();
-}
-
-bool TMainSyncForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride) {
-    const auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget != nullptr && widget->window() == this) {
-      const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-      for (const QAction* item : findChildren<QAction*>()) {
-        if (!item->shortcut().isEmpty() && item->shortcut() == pressed && item->isEnabled()) {
-          // Left unclaimed, the key goes on to the menu item.
-          event->ignore();
-          return true;
-        }
-      }
-    }
-  }
-  return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainSyncForm::keyPressEvent(QKeyEvent* event) {

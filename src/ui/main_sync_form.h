@@ -60,6 +60,9 @@ class TMainSyncForm : public QMainWindow {
   void EnableMainControls(bool enabled);
   void EnableFileOptions(bool enabled);
   void EnableProOptions(bool enabled);
+  // The compression switches and, while compression is on, its direction, speed, password and
+  // extension.
+  void EnableCompressionControls(bool enabled);
   void EnableDialUpControls(bool on);
   void SetTabs1AndMenus(int page);
   void SetTabs2AndMenus(int pane);
@@ -108,12 +111,19 @@ class TMainSyncForm : public QMainWindow {
   // The Stop button enabled exactly while an operation runs.
   void RepaintStopButton();
   void LockForRun(bool locked);
+  // The busy cursor over the window; the message bar's buttons and the tabs keep the arrow.
+  void ShowBusyCursor(bool busy);
+  // The folder panel the pointer last concerned: 1 source, 2 target.
+  [[nodiscard]] int CurrentPanel() const { return currentPanel_; }
   [[nodiscard]] bool Locked() const { return locked_; }
   // The help context of the page or pane chosen last (0 at start): F1 opens its help page.
   [[nodiscard]] int HelpContext() const { return helpContext_; }
 
-  [[nodiscard]] int CollapsedHeight() const { return collapsedHeight_; }
-  [[nodiscard]] int ExpandedHeight() const { return expandedHeight_; }
+  // The window's two heights on its screen: those of the bands, but never more than the screen
+  // holds, and with the room of a scroll bar when the screen is narrower than the window.
+  [[nodiscard]] int CollapsedHeight() const { return FittedSize(false).height(); }
+  [[nodiscard]] int ExpandedHeight() const { return FittedSize(true).height(); }
+  // The width the bands ask for.
   [[nodiscard]] int WindowWidth() const { return windowWidth_; }
   // Where an expanded window of `height` with its top at `top` goes on a screen of
   // `screenHeight`: moved up when its bottom would leave the screen, never above the top.
@@ -138,11 +148,11 @@ class TMainSyncForm : public QMainWindow {
   // Escape, and Enter that no control took, press the Stop button: it is the window's cancel
   // and default button.
   void keyPressEvent(QKeyEvent* event) override;
-  // The shortcuts of the menu items are the window's: a text field of the window does not take
-  // them for its own key bindings (Ctrl+A is "&About Halvoren", not select-all).
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // Tool tips and hints, the busy cursor, the compression box's right click, and the menu
+  // shortcuts taken before a text field's own key bindings.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildBands();
@@ -164,6 +174,12 @@ class TMainSyncForm : public QMainWindow {
   [[nodiscard]] bool MayClose();
   void CloseWhenRunEnds();
   void CloseAfterRun();
+  void WireCursorsAndHints();
+  // The pointer moved over a control that shows the busy state, at `globalX` on the screen.
+  void CheckCursor(int globalX);
+  void ShowHint(QWidget* widget);
+  void ShowRunTabs(bool run);
+  [[nodiscard]] QSize FittedSize(bool expanded) const;
 
   engine::SyncContext& context_;
   settings::SettingsState& settings_;
@@ -186,6 +202,11 @@ class TMainSyncForm : public QMainWindow {
   int windowWidth_ = 0;
   bool locked_ = false;
   int helpContext_ = 0;
+  int currentPanel_ = 1;
+  // The widget whose hint the status line shows, and the main page chosen before a run took
+  // the "Build Batch Lists" tab away (-1: not taken).
+  QPointer<QWidget> hinted_;
+  int pageBeforeRun_ = -1;
   bool closeAfterRun_ = false;
   bool closing_ = false;
   bool closeUnasked_ = false;

@@ -71,6 +71,7 @@ void TQtHost::ProcessEvents() {
   if (progressPending_) FlushProgress();
   QApplication::processEvents(QEventLoop::AllEvents);
   sincePump_.restart();
+  if (DuringRun && form_ != nullptr && form_->Context().State.RunActive) DuringRun();
 }
 
 int TQtHost::ShowMessage(const std::string& text, engine::BoxKind kind, engine::Buttons buttons, int unattended) {
@@ -82,10 +83,7 @@ int TQtHost::ShowMessage(const std::string& text, engine::BoxKind kind, engine::
   box.setText(box.text().replace(QLatin1Char('\r'), QLatin1Char('\n')));
   for (const ButtonAnswer& answer : answers) box.addButton(answer.Button);
   box.setDefaultButton(answers.front().Button);
-  const bool overridden = QApplication::overrideCursor() != nullptr;
-  if (overridden) QApplication::setOverrideCursor(Qt::ArrowCursor);
   const int clicked = box.exec();
-  if (overridden) QApplication::restoreOverrideCursor();
   for (const ButtonAnswer& answer : answers) {
     if (clicked == answer.Button) return answer.Answer;
   }
@@ -103,13 +101,9 @@ void TQtHost::ShowStatus(const std::string& text) {
 void TQtHost::Beep() { QApplication::beep(); }
 
 void TQtHost::SetBusyCursor(bool busy) {
-  if (busy && !cursorOverridden_) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    cursorOverridden_ = true;
-  } else if (!busy && cursorOverridden_) {
-    QApplication::restoreOverrideCursor();
-    cursorOverridden_ = false;
-  }
+  // The busy cursor is the main window's, not the application's: the boxes a run asks and the
+  // window's Stop, Exit, Options and tabs keep the arrow.
+  if (form_ != nullptr) form_->ShowBusyCursor(busy);
   // The Stop button follows the busy count at once; the rest of the display when it is due.
   if (form_ != nullptr) form_->RepaintStopButton();
   NotifyChanged(engine::Changed::Counters);

@@ -39,7 +39,8 @@ class TQtHost final : public engine::Host {
   engine::DeletionWarningResult ShowDeletionWarning(int count, int seconds, bool manualDeleteEnabled) override;
   int ShowReplicateNotice(int& deletionDelay) override;
 
-  // Called at each change of the counters while a run is active (the screenshots use it).
+  // Called at each change of the counters and at each event pump while a run is active (the
+  // screenshots use it).
   std::function<void()> DuringRun;
 
   // Shortest time between two event pumps.
@@ -56,7 +57,6 @@ class TQtHost final : public engine::Host {
   QElapsedTimer sincePump_;
   QElapsedTimer sinceProgress_;
   bool progressPending_ = false;
-  bool cursorOverridden_ = false;
   bool signalDelivered_ = false;
 };
 

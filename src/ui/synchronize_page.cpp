@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -46,7 +47,8 @@ QWidget* BuildSynchronizePage(QWidget* parent) {
   auto* fileGrid = new QGridLayout(filePanel);
   fileGrid->setContentsMargins(4, 2, 4, 2);
   fileGrid->addWidget(NewLabel(filePanel, nullptr, QStringLiteral("File Name:")), 0, 0);
-  auto* name = NewLabel(filePanel, "CurrentFileName", QStringLiteral("none"));
+  auto* name = new TShortLabel(QStringLiteral("none"), false, filePanel);
+  name->setObjectName(QStringLiteral("CurrentFileName"));
   name->setMinimumWidth(10);
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   fileGrid->addWidget(name, 0, 1, 1, 3);
@@ -66,13 +68,15 @@ QWidget* BuildSynchronizePage(QWidget* parent) {
   ++row;
 
   progress->addWidget(NewLabel(page, nullptr, QStringLiteral("Source:")), row, 0);
-  auto* source = NewLabel(page, "SyncSource", QString());
+  auto* source = new TShortLabel(QString(), true, page);
+  source->setObjectName(QStringLiteral("SyncSource"));
   source->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   source->setStyleSheet(QStringLiteral("color: navy;"));
   progress->addWidget(source, row, 1, 1, 6);
   ++row;
   progress->addWidget(NewLabel(page, nullptr, QStringLiteral("Target:")), row, 0);
-  auto* target = NewLabel(page, "SyncTarget", QString());
+  auto* target = new TShortLabel(QString(), true, page);
+  target->setObjectName(QStringLiteral("SyncTarget"));
   target->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   target->setStyleSheet(QStringLiteral("color: navy;"));
   progress->addWidget(target, row, 1, 1, 6);
@@ -86,9 +90,10 @@ QWidget* BuildSynchronizePage(QWidget* parent) {
   master->setAutoFillBackground(true);
   master->setStyleSheet(QStringLiteral(
       "#MasterControlPanel { background: #101010; border-radius: 3px; }"
-      "#MasterControlPanel QLabel, #MasterControlPanel QCheckBox { color: #f0f0f0; }"
-      "#MasterControlPanel QLabel:disabled, #MasterControlPanel QCheckBox:disabled { color: #7a7a7a; }"
-      "#MasterControlPanel QLabel[frameShape=\"6\"] { background: #2a2a2a; color: #ffd040; }"));
+      "#MasterControlPanel QLabel { color: #f0f0f0; }"
+      "#MasterControlPanel QLabel:disabled { color: #7a7a7a; }"
+      "#MasterControlPanel QLabel[frameShape=\"6\"] { background: #2a2a2a; color: #ffd040; }"
+      "#MasterControlPanel QLabel[frameShape=\"6\"]:disabled { background: #1c1c1c; color: #7a6a30; }"));
   auto* totals = new QGridLayout(master);
   totals->setContentsMargins(8, 6, 8, 6);
   totals->setHorizontalSpacing(6);
@@ -114,6 +119,17 @@ QWidget* BuildSynchronizePage(QWidget* parent) {
   batch->setEnabled(false);
   commands->addWidget(batch);
   totals->addLayout(commands, 2, 0, 1, 8);
+  // The check boxes take light captions on the dark panel, but keep a dark mark in a light box:
+  // a light mark on white reads as a box that cannot be clicked.
+  for (auto* box : master->findChildren<QCheckBox*>()) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Active, QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x7a, 0x7a, 0x7a));
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0x9a, 0x9a, 0x9a));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x20, 0x20, 0x20));
+    box->setPalette(palette);
+  }
   outer->addWidget(master);
   return page;
 }

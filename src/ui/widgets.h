@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLabel>
 #include <QString>
 
 class QWidget;
@@ -31,11 +32,41 @@ class THistoryBox : public QComboBox {
   void popupShown();
 };
 
+// Set on a label whose tool tip is its whole text, shortened on the label: that tip is shown
+// whether hints are or not.
+inline constexpr const char* kFullTextProperty = "halvorenFullText";
+
+// `text` fitted into `width` pixels of `metrics` without cutting a character: a path keeps its
+// first folder and as many last ones as fit, the folders between becoming "..."
+// ("/home/.../photos/2024"); a name, or a path whose last part alone is too long, keeps its
+// beginning and end around an inner "...".
+[[nodiscard]] QString ShortenedText(const QString& text, const QFontMetrics& metrics, int width, bool path);
+
+// A one-line label that shortens its text to its width, with the whole text as its tool tip.
+class TShortLabel : public QLabel {
+  Q_OBJECT
+ public:
+  TShortLabel(const QString& text, bool path, QWidget* parent);
+  void SetFullText(const QString& text);
+  [[nodiscard]] const QString& FullText() const { return full_; }
+  [[nodiscard]] QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Fit();
+  QString full_;
+  bool path_;
+};
+
 [[nodiscard]] QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& caption);
 [[nodiscard]] QRadioButton* NewRadio(QWidget* parent, const char* name, const QString& caption);
 // A label; `name` may be null for a plain caption.
 [[nodiscard]] QLabel* NewLabel(QWidget* parent, const char* name, const QString& text);
 [[nodiscard]] QLineEdit* NewEdit(QWidget* parent, const char* name, const QString& text = {});
+// A field the user reads but does not type into: it takes the window's ground and no focus.
+void ShowAsReadOnly(QLineEdit* edit);
 [[nodiscard]] QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption);
 [[nodiscard]] QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& caption);
 // An editable drop-down box with a history, ten entries shown at a time.

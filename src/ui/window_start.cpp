@@ -1,7 +1,9 @@
 #include "ui/window_start.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
@@ -76,14 +78,34 @@ void TakeScreenshots(TMainSyncForm& form, TQtHost& host, const QString& folder) 
   }
   form.SetTabs2AndMenus(0);
   bool taken = false;
+  bool longName = false;
   host.DuringRun = [&] {
+    form.Repaint(engine::Changed::Counters);
+    // A file whose name is too long for its label, while it is copied.
+    auto* name = form.findChild<QLabel*>(QStringLiteral("CurrentFileName"));
+    if (!longName && name != nullptr && !name->toolTip().isEmpty()) {
+      longName = true;
+      grab(QStringLiteral("run-long-file-name"));
+    }
     if (taken) return;
     taken = true;
     grab(QStringLiteral("run-in-progress"));
   };
   form.SyncButtonClick();
-  host.DuringRun = nullptr;
   grab(QStringLiteral("run-done"));
+  // The same folders into an archive: the red label says what the archive is being given.
+  bool zipTaken = false;
+  host.DuringRun = [&] {
+    form.Repaint(engine::Changed::Counters);
+    auto* label = form.findChild<QLabel*>(QStringLiteral("CompressionMessage"));
+    if (zipTaken || label == nullptr || !label->isVisible()) return;
+    zipTaken = true;
+    grab(QStringLiteral("run-zip-in-progress"));
+  };
+  form.Control<QCheckBox>("UseCompression")->click();
+  form.SyncButtonClick();
+  host.DuringRun = nullptr;
+  form.Control<QCheckBox>("UseCompression")->click();
 }
 
 int ScreenWidth() {

@@ -14,8 +14,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -44,6 +49,8 @@
 #include "support/temp_tree.h"
 #include "ui/main_sync_form.h"
 #include "ui/qt_host.h"
+#include "ui/pages.h"
+#include "ui/widgets.h"
 #include "ui/window_start.h"
 
 using namespace halvoren;
@@ -274,6 +281,17 @@ class MainSyncFormTest : public QObject {
   void AccessGuardKeepsTheWindow();
   void MonitorBoxIsTheMonitor();
   void RunCommandSaysWhatItDoes();
+  void ReplicaCanBeCompressedByClicks();
+  void ShowHintsGovernsTipsAndStatusLine();
+  void RunTakesTheBatchPageAway();
+  void ZipRunShowsItsLabel();
+  void RightClickTurnsTheCompressionAround();
+  void BusyCursorSparesTheCommands();
+  void HelpItemOpensTheContents();
+  void LongNamesShortenedWithTheirTip();
+  void WindowCarriesTheProgramIcon();
+  void SmallScreenKeepsEveryCommandOnIt();
+  void ControlsShowTheirState();
   void ScheduleBoxIsTheSchedule();
   void TitleAndAboutBoxShowThePackagesVersion();
 };
@@ -678,10 +696,11 @@ void MainSyncFormTest::RunLockTable() {
     engine::SetOption(w.context, engine::Option::ReplicateFolders, true);
     w.context.QuietLevel = 0;
     w.form->EnableMainControls(true);
-    for (const char* name : {"IncludeSubFolderOption", "SyncOptIncludeSub", "CreateSubFolder", "ReplicateFolders"}) {
+    for (const char* name : {"IncludeSubFolderOption", "SyncOptIncludeSub", "CreateSubFolder", "ReplicateFolders",
+                             "UseCompression", "SyncOptUseCompression"}) {
       QVERIFY2(w.Get<QWidget>(name)->isEnabled(), name);
     }
-    for (const char* name : {"CheckArchive", "IncludeString", "MinFileSize", "UseCompression"}) {
+    for (const char* name : {"CheckArchive", "IncludeString", "MinFileSize"}) {
       QVERIFY2(!w.Get<QWidget>(name)->isEnabled(), name);
     }
     // DeleteUnmatched on: the report switches stay locked, the report button open.
@@ -878,7 +897,7 @@ void MainSyncFormTest::RecentFolderItemPointsThePanels() {
   QCOMPARE(w.context.SourceFolder, w.tree.Path(sourceThere ? "new-source" : "old-source"));
   QCOMPARE(w.context.TargetFolder, w.tree.Path(sourceThere && targetThere ? "new-target" : "old-target"));
   QCOMPARE(w.relists > relists, sourceThere);
-  QCOMPARE(w.Get<QLabel>("SyncSource")->text(), QString::fromStdString(w.context.SourceFolder));
+  QCOMPARE(w.Get<ui::TShortLabel>("SyncSource")->FullText(), QString::fromStdString(w.context.SourceFolder));
 }
 
 void MainSyncFormTest::RecentFolderItemsFollowTheSettings() {
@@ -1118,6 +1137,405 @@ void MainSyncFormTest::RunCommandSaysWhatItDoes() {
     QVERIFY2(w.Get<QLabel>("SyncSource")->styleSheet().contains(QStringLiteral("#d01010")) == c.sourceRed, c.caption);
     QVERIFY2(w.Get<QLabel>("SyncTarget")->styleSheet().contains(QStringLiteral("#d01010")) == c.targetRed, c.caption);
   }
+}
+
+// Replication switched on by the user leaves both compression switches to be clicked, and a
+// click on either gives the compressed replica.
+void MainSyncFormTest::ReplicaCanBeCompressedByClicks() {
+  Window w;
+  w.form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  w.form->ShowOptionsButtonClick(true);
+  w.form->SetTabs2AndMenus(0);
+  ModalScript notice({[](QWidget* form) { form->findChild<QPushButton*>(QStringLiteral("OkButton"))->click(); }});
+  auto* replicate = w.Get<QCheckBox>("ReplicateFolders");
+  QTest::mouseClick(replicate, Qt::LeftButton, {}, replicate->rect().center());
+  QVERIFY(QTest::qWaitFor([&] { return notice.Left() == 0 && w.context.Options.ReplicateFolders; }, 5000));
+  auto* sync = w.Get<QPushButton>("SyncButton");
+  QCOMPARE(sync->text(), QStringLiteral("Replicate &Source to Target"));
+
+  // The pane's switch.
+  w.form->SetTabs2AndMenus(1);
+  auto* pane = w.Get<QCheckBox>("UseCompression");
+  QTest::mouseClick(pane, Qt::LeftButton, {}, pane->rect().center());
+  QVERIFY(w.context.Options.UseCompression);
+  QCOMPARE(sync->text(), QStringLiteral("Compress/Replicate &Source to Target"));
+  QVERIFY(w.Get<QWidget>("CompressExpand")->isEnabled());
+  // The page's twin switches it off again.
+  w.form->SetTabs1AndMenus(1);
+  auto* page = w.Get<QCheckBox>("SyncOptUseCompression");
+  QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
+  QVERIFY(!w.context.Options.UseCompression);
+  QCOMPARE(sync->text(), QStringLiteral("Replicate &Source to Target"));
+  QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
+  QCOMPARE(sync->text(), QStringLiteral("Compress/Replicate &Source to Target"));
+  // The file selection itself stays locked.
+  QVERIFY(!w.Get<QWidget>("CheckArchive")->isEnabled());
+}
+
+namespace {
+
+// The pointer moved onto `widget` (at its middle unless told), as the window system tells it.
+void PointAt(QWidget* widget, QPoint at = {}) {
+  QTest::mouseMove(widget, at.isNull() ? widget->rect().center() : at);
+  QApplication::processEvents();
+}
+
+// The tool tip the application shows for `widget` when the pointer rests on it. Qt asks for
+// the tip some 700 ms after the pointer stopped; where a tip is expected the wait is longer, so
+// that a loaded machine cannot fail the case.
+QString TipShownFor(QWidget* widget, bool expected = true) {
+  QToolTip::hideText();
+  (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000);
+  // Resting on the widget: the application asks it for its tip after a moment.
+  QTest::mouseMove(widget, widget->rect().center() + QPoint(1, 0));
+  QTest::mouseMove(widget, widget->rect().center());
+  (void)QTest::qWaitFor([] { return QToolTip::isVisible(); }, expected ? 10000 : 2000);
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+}  // namespace
+
+void MainSyncFormTest::ShowHintsGovernsTipsAndStatusLine() {
+  Window w;
+  w.form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  w.form->StatusMsg("Ready");
+  auto* status = w.Get<QLabel>("StatusPanel");
+  auto* exit = w.Get<QPushButton>("CloseButton");
+  QAction* hints = w.form->MenuItem("ShowHints1");
+  QVERIFY(!hints->isChecked());
+  // Unchecked: no tip, and the status line keeps its text.
+  QCOMPARE(TipShownFor(exit, false), QString());
+  PointAt(exit);
+  QCOMPARE(status->text(), QStringLiteral("Ready"));
+  PointAt(status);
+
+  hints->trigger();
+  QVERIFY(w.settings.ShowHint);
+  QCOMPARE(TipShownFor(exit), QStringLiteral("Exit this application"));
+  PointAt(exit);
+  QCOMPARE(status->text(), QStringLiteral("Exit this application"));
+  PointAt(w.Get<QWidget>("ShowOptionsButton"));
+  QCOMPARE(status->text(), QStringLiteral("Display/hide extended options"));
+  // Off a hinted control the status line shows its own text again.
+  PointAt(status);
+  QCOMPARE(status->text(), QStringLiteral("Ready"));
+
+  PointAt(exit);
+  hints->trigger();
+  QVERIFY(!w.settings.ShowHint);
+  QCOMPARE(status->text(), QStringLiteral("Ready"));
+  QCOMPARE(TipShownFor(exit, false), QString());
+  QToolTip::hideText();
+}
+
+void MainSyncFormTest::RunTakesTheBatchPageAway() {
+  for (const int page : {0, 2}) {
+    Window w;
+    w.form->show();
+    auto* tabs = w.Get<QTabBar>("TabSet1");
+    w.form->SetTabs1AndMenus(page);
+    w.context.Options.RunBatchList = true;
+    // The run driver locks the window at the run's start and releases it at its end.
+    w.context.State.RunActive = true;
+    w.host.LockControls(true);
+    QVERIFY(!tabs->isTabVisible(2));
+    QVERIFY(!w.form->MenuItem("BuildBatchList1")->isEnabled());
+    QCOMPARE(tabs->currentIndex(), page == 2 ? 1 : page);
+    QVERIFY(w.context.Options.RunBatchList);
+    w.host.LockControls(false);
+    w.context.State.RunActive = false;
+    QVERIFY(tabs->isTabVisible(2));
+    QCOMPARE(tabs->currentIndex(), page);
+  }
+  // A lock without a run (a file deletion) keeps the tabs.
+  Window w;
+  w.host.LockControls(true);
+  QVERIFY(w.Get<QTabBar>("TabSet1")->isTabVisible(2));
+  w.host.LockControls(false);
+}
+
+void MainSyncFormTest::ZipRunShowsItsLabel() {
+  Window w;
+  compression::ZipComponent zip(w.context, w.settings.PassWordName, w.settings.CompressedExt);
+  w.form->SetZip(&zip);
+  w.context.Archive = nullptr;
+  auto* label = w.Get<QLabel>("CompressionMessage");
+  w.form->show();
+  w.form->SetTabs1AndMenus(1);
+  QVERIFY(!label->isVisible());
+  // The archive layer says what it does; the label beside the gauges shows it, in red.
+  for (const char* text : {"Preparing", "Compressing", "Writing"}) {
+    zip.CompressionMessage = text;
+    zip.CompressionMessageVisible = true;
+    w.form->Repaint(engine::Changed::Counters);
+    QVERIFY2(label->isVisible(), text);
+    QCOMPARE(label->text(), QString::fromLatin1(text));
+  }
+  QVERIFY(label->styleSheet().contains(QStringLiteral("#d01010")));
+  zip.CompressionMessageVisible = false;
+  w.form->Repaint(engine::Changed::Counters);
+  QVERIFY(!label->isVisible());
+  w.form->SetZip(nullptr);
+}
+
+void MainSyncFormTest::RightClickTurnsTheCompressionAround() {
+  Window w;
+  w.form->show();
+  w.form->SetTabs1AndMenus(1);
+  auto* box = w.Get<QCheckBox>("SyncOptUseCompression");
+  auto* sync = w.Get<QPushButton>("SyncButton");
+  // Off, a right click does nothing.
+  QTest::mouseClick(box, Qt::RightButton, {}, box->rect().center());
+  QVERIFY(!w.context.Options.UseCompression);
+  QCOMPARE(w.context.Options.CompressExpand, engine::CompressDirection::CompressTarget);
+  QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+  QCOMPARE(sync->text(), QStringLiteral("Compress &Source to Target"));
+  QTest::mouseClick(box, Qt::RightButton, {}, box->rect().center());
+  QVERIFY(w.context.Options.UseCompression);
+  QCOMPARE(w.context.Options.CompressExpand, engine::CompressDirection::ExpandSource);
+  QCOMPARE(sync->text(), QStringLiteral("Expand &Source to Target"));
+  QVERIFY(w.Get<QRadioButton>("ExpandSource")->isChecked());
+  QTest::mouseClick(box, Qt::RightButton, {}, box->rect().center());
+  QCOMPARE(w.context.Options.CompressExpand, engine::CompressDirection::CompressTarget);
+  QCOMPARE(box->text(), QStringLiteral("Compress Target"));
+  // Locked by a run, it stays as it is.
+  w.form->EnableMainControls(false);
+  QTest::mouseClick(box, Qt::RightButton, {}, box->rect().center());
+  QCOMPARE(w.context.Options.CompressExpand, engine::CompressDirection::CompressTarget);
+}
+
+void MainSyncFormTest::BusyCursorSparesTheCommands() {
+  Window w;
+  w.form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  w.form->SetTabs1AndMenus(0);
+  w.form->SetCursor(true);
+  // Not the application's cursor: the boxes a run asks keep the arrow.
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  QCOMPARE(w.form->cursor().shape(), Qt::WaitCursor);
+  for (const char* name : {"StopButton", "CloseButton", "ShowOptionsButton", "TabSet1", "TabSet2"}) {
+    QWidget* control = w.Get<QWidget>(name);
+    QVERIFY2(control->testAttribute(Qt::WA_SetCursor) && control->cursor().shape() == Qt::ArrowCursor, name);
+  }
+  // "Ready" gives the arrow back; the pointer moved over the pages shows the hourglass again.
+  w.form->StatusMsg("Ready");
+  QCOMPARE(w.form->cursor().shape(), Qt::ArrowCursor);
+  auto* source = w.Get<QWidget>("SourcePanel");
+  auto* target = w.Get<QWidget>("TargetPanel");
+  PointAt(target);
+  QCOMPARE(w.form->cursor().shape(), Qt::WaitCursor);
+  QCOMPARE(w.form->CurrentPanel(), 2);
+  PointAt(source);
+  QCOMPARE(w.form->CurrentPanel(), 1);
+  PointAt(target);
+  QCOMPARE(w.form->CurrentPanel(), 2);
+  w.form->SetCursor(false);
+  QCOMPARE(w.context.BusyCount, 0);
+  QVERIFY(w.form->cursor().shape() != Qt::WaitCursor);
+  PointAt(source);
+  QVERIFY(w.form->cursor().shape() != Qt::WaitCursor);
+  QCOMPARE(w.form->CurrentPanel(), 1);
+}
+
+void MainSyncFormTest::HelpItemOpensTheContents() {
+  Window w;
+  w.form->show();
+  w.form->ShowOptionsButtonClick(true);
+  w.form->SetTabs2AndMenus(1);
+  QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  QTest::keyClick(w.form.get(), Qt::Key_F1);
+  QWidget* help = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->objectName() == QStringLiteral("HelpWindow") && window->isVisible()) help = window;
+  }
+  QVERIFY(help != nullptr);
+  auto* browser = help->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
+  QCOMPARE(browser->source().fileName(), QStringLiteral("index.html"));
+  // The pane's own page is one click away.
+  auto* page = help->findChild<QPushButton*>(QStringLiteral("PageButton"));
+  QVERIFY(page->isVisible());
+  QTest::mouseClick(page, Qt::LeftButton);
+  QCOMPARE(browser->source().fileName(), QStringLiteral("pane-compression.html"));
+  help->close();
+}
+
+void MainSyncFormTest::LongNamesShortenedWithTheirTip() {
+  const QFont font;
+  const QFontMetrics metrics(font);
+  const struct {
+    const char* text;
+    bool path;
+    const char* expected;  // null: shortened with an inner "..." to any width
+    const char* room;      // the width: that of this text
+  } cases[] = {
+      {"/home/ann/photos", true, "/home/ann/photos", "/home/ann/photos"},
+      {"/home/ann/photos/2024/summer", true, "/home/.../2024/summer", "/home/.../2024/summer"},
+      {"/home/ann/photos/2024/summer", true, "/home/.../summer", "/home/.../summer "},
+      {"//srv/share/a/b/c", true, "//srv/share/.../c", "//srv/share/.../c"},
+      {"/home/ann/a-very-long-folder-name-indeed", true, nullptr, "/home/ann/a-very"},
+      {"a-very-long-file-name-with-its-extension.txt", false, nullptr, "a-very-long-file"},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", false,
+       nullptr, "WWW"},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    const int width = metrics.horizontalAdvance(QString::fromUtf8(c.room));
+    const QString shown = ui::ShortenedText(text, metrics, width, c.path);
+    QVERIFY2(metrics.horizontalAdvance(shown) <= width, c.text);
+    if (c.expected != nullptr) {
+      QCOMPARE(shown, QString::fromUtf8(c.expected));
+      continue;
+    }
+    QVERIFY2(shown.contains(QStringLiteral("...")), qPrintable(shown));
+    for (int i = 0; i < shown.size(); ++i) {
+      // No half of a character is left.
+      if (shown.at(i).isHighSurrogate()) QVERIFY(i + 1 < shown.size() && shown.at(i + 1).isLowSurrogate());
+      if (shown.at(i).isLowSurrogate()) QVERIFY(i > 0 && shown.at(i - 1).isHighSurrogate());
+    }
+  }
+
+  // The run display: the file being copied and the folders, each with its whole text as a tip.
+  Window w;
+  w.form->show();
+  w.form->SetTabs1AndMenus(1);
+  QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  const std::string name(300, 'n');
+  w.context.State.Progress.CurrentFileName = name + ".txt";
+  w.context.SourceFolder = "/srv/" + std::string(200, 's') + "/in";
+  w.form->Repaint(engine::Changed::Counters);
+  auto* file = w.Get<QLabel>("CurrentFileName");
+  QVERIFY(file->text().contains(QStringLiteral("...")));
+  QVERIFY(file->text().endsWith(QStringLiteral(".txt")));
+  QCOMPARE(file->toolTip(), QString::fromStdString(name + ".txt"));
+  QVERIFY(file->fontMetrics().horizontalAdvance(file->text()) <= file->contentsRect().width());
+  auto* source = w.Get<QLabel>("SyncSource");
+  QVERIFY(source->text().startsWith(QStringLiteral("/srv/")));
+  QVERIFY(source->text().contains(QStringLiteral("...")));
+  QCOMPARE(source->toolTip(), QString::fromStdString(w.context.SourceFolder));
+  // The whole name is shown as a tip with hints off too.
+  QVERIFY(!w.settings.ShowHint);
+  QCOMPARE(TipShownFor(file), QString::fromStdString(name + ".txt"));
+  QToolTip::hideText();
+}
+
+void MainSyncFormTest::WindowCarriesTheProgramIcon() {
+  Window w;
+  QVERIFY(!w.form->windowIcon().isNull());
+  QVERIFY(!w.form->windowIcon().availableSizes().isEmpty());
+}
+
+// The test platform's screen (800 x 600) is narrower than the window's natural width, as a
+// 1280 x 1024 screen is at a scale factor of 2.
+void MainSyncFormTest::SmallScreenKeepsEveryCommandOnIt() {
+  Window w;
+  w.form->move(300, 200);
+  w.form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  const QRect screen = w.form->screen()->availableGeometry();
+  QVERIFY2(w.form->WindowWidth() > screen.width(), "the natural width no longer exceeds the test screen");
+  for (const bool expanded : {false, true}) {
+    if (w.form->MenuItem("ExpandOptions1")->isChecked() != expanded) w.form->ShowOptionsButtonClick(true);
+    QVERIFY(screen.contains(w.form->frameGeometry()));
+    for (const char* name : {"StopButton", "ShowOptionsButton", "CloseButton", "StatusPanel"}) {
+      QWidget* control = w.Get<QWidget>(name);
+      const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+      QVERIFY2(screen.contains(onScreen), name);
+    }
+  }
+  // The pages scroll to what lies beyond the edge.
+  auto* replicate = w.Get<QCheckBox>("SyncOptReplicate");
+  w.form->findChild<QScrollArea*>(QStringLiteral("BandsScroll"))->ensureWidgetVisible(replicate);
+  QVERIFY(screen.contains(QRect(replicate->mapToGlobal(QPoint(0, 0)), replicate->size())));
+}
+
+namespace {
+
+// Pixels of `widget`, as it is drawn, within `area` (its whole rectangle when empty).
+QImage Drawn(QWidget* widget, QRect area = {}) {
+  if (area.isNull()) area = widget->rect();
+  return widget->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int DarkPixels(const QImage& image) {
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) dark += QColor(image.pixel(x, y)).lightness() < 90 ? 1 : 0;
+  }
+  return dark;
+}
+
+// The ground of a field: a pixel inside its frame, clear of its text.
+QColor Ground(QWidget* field) {
+  const QImage image = Drawn(field);
+  return QColor(image.pixel(image.width() - 4, image.height() / 2));
+}
+
+}  // namespace
+
+void MainSyncFormTest::ControlsShowTheirState() {
+  Window w;
+  w.form->show();
+  w.form->SetTabs1AndMenus(1);
+  QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  // A checked box on the dark run panel shows a dark mark in its light box, locked or not.
+  auto* added = w.Get<QCheckBox>("SyncOptAdd");
+  QVERIFY(added->isChecked());
+  QStyleOptionButton option;
+  option.initFrom(added);
+  const QRect indicator = added->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, added);
+  auto* unchecked = w.Get<QCheckBox>("SyncOptReplicate");
+  QVERIFY(!unchecked->isChecked());
+  QStyleOptionButton plain;
+  plain.initFrom(unchecked);
+  const QRect empty = unchecked->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &plain, unchecked);
+  for (const bool locked : {false, true}) {
+    w.form->EnableMainControls(!locked);
+    QVERIFY2(DarkPixels(Drawn(added, indicator)) > DarkPixels(Drawn(unchecked, empty)) + 4,
+             locked ? "locked" : "unlocked");
+  }
+  w.form->EnableMainControls(true);
+
+  // A counter of a switched-off transfer is drawn dimmed.
+  auto* counter = w.Get<QLabel>("TotFilesAdded");
+  const QImage bright = Drawn(counter);
+  w.Get<QCheckBox>("AddFilesOption")->click();
+  QVERIFY(!counter->isEnabled());
+  QVERIFY(Drawn(counter) != bright);
+
+
+  // The panes' layout: ">" and "<" stand by their fields, however wide the pane; the compression
+  // pane has no empty band.
+  const std::unique_ptr<QWidget> options(ui::BuildFileOptionsPane(nullptr));
+  options->resize(1100, options->sizeHint().height());
+  options->show();
+  QVERIFY(QTest::qWaitForWindowExposed(options.get()));
+  for (const auto& [sign, name] : {std::pair{">", "MaxFileSize"}, std::pair{"<", "MinFileSize"}}) {
+    QLabel* label = nullptr;
+    for (auto* candidate : options->findChild<QWidget*>(QStringLiteral("ExcludeFilesGroup"))->findChildren<QLabel*>()) {
+      if (candidate->text() == QLatin1String(sign)) label = candidate;
+    }
+    QVERIFY(label != nullptr);
+    // Where the sign is drawn, not where its label ends.
+    const QRect text = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                           label->fontMetrics().size(0, label->text()), label->contentsRect());
+    const int gap = options->findChild<QWidget*>(QString::fromLatin1(name))->geometry().left() -
+                    label->mapToParent(text.topRight()).x();
+    QVERIFY2(gap <= 12, qPrintable(QStringLiteral("%1 lies %2 pixels from its field").arg(sign).arg(gap)));
+  }
+  w.form->ShowOptionsButtonClick(true);
+  w.form->SetTabs2AndMenus(1);
+  QApplication::processEvents();
+  auto* pane = w.Get<QWidget>("CompressionPane");
+  const int below = pane->height() - w.Get<QWidget>("CompressedFileExt")->geometry().bottom();
+  QVERIFY2(below <= 16, qPrintable(QStringLiteral("%1 pixels empty below the last row").arg(below)));
+  // The password field nobody types into has not the white ground of a field that takes typing.
+  w.Get<QCheckBox>("UseCompression")->click();
+  QApplication::processEvents();
+  auto* password = w.Get<QLineEdit>("PassWordName");
+  QVERIFY(password->isEnabled());
+  QVERIFY(Ground(password) != Ground(w.Get<QLineEdit>("CompressedFileExt")));
 }
 
 void MainSyncFormTest::ScheduleBoxIsTheSchedule() {

@@ -73,6 +73,9 @@ THelpWindow::THelpWindow(const std::string& helpFolder, QWidget* parent) : QWidg
   auto* forward = MakeButton(QStringLiteral("&Forward"), "ForwardButton", this);
   auto* contents = MakeButton(QStringLiteral("C&ontents"), "ContentsButton", this);
   auto* close = MakeButton(QStringLiteral("&Close"), "CloseButton", this);
+  page_ = MakeButton(QString(), "PageButton", this);
+  page_->hide();
+  connect(page_, &QPushButton::clicked, this, [this] { ShowHelp(pageContext_, pageContext_); });
   back->setEnabled(false);
   forward->setEnabled(false);
   connect(browser_, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
@@ -87,6 +90,7 @@ THelpWindow::THelpWindow(const std::string& helpFolder, QWidget* parent) : QWidg
   buttons->addWidget(back);
   buttons->addWidget(forward);
   buttons->addWidget(contents);
+  buttons->addWidget(page_);
   buttons->addStretch(1);
   buttons->addWidget(close);
 
@@ -106,6 +110,17 @@ void THelpWindow::ShowMissing() {
                         .arg(ToQt(platform::ExecutableFolder()).toHtmlEscaped()));
 }
 
+void THelpWindow::ShowHelp(int context, int pageContext) {
+  pageContext_ = pageContext;
+  const HelpTopic* topic = nullptr;
+  for (const HelpTopic& candidate : kTopics) {
+    if (candidate.Context == pageContext && std::string(candidate.Page) != kContentsPage) topic = &candidate;
+  }
+  if (topic != nullptr) page_->setText(QStringLiteral("Help on \"%1\"").arg(QString::fromUtf8(topic->Caption)));
+  page_->setVisible(topic != nullptr && !folder_.empty());
+  ShowHelp(context);
+}
+
 void THelpWindow::ShowHelp(int context) {
   if (folder_.empty()) {
     ShowMissing();
@@ -117,13 +132,21 @@ void THelpWindow::ShowHelp(int context) {
   activateWindow();
 }
 
-void ShowHelp(int context) {
+namespace {
+
+THelpWindow* TheHelpWindow() {
   static QPointer<THelpWindow> window;
   if (window.isNull()) {
     window = new THelpWindow();
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
   }
-  window->ShowHelp(context);
+  return window;
 }
+
+}  // namespace
+
+void ShowHelp(int context) { TheHelpWindow()->ShowHelp(context); }
+
+void ShowHelp(int context, int pageContext) { TheHelpWindow()->ShowHelp(context, pageContext); }
 
 }  // namespace halvoren::ui

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+class QPushButton;
 class QTextBrowser;
 
 namespace halvoren::ui {
@@ -36,6 +37,9 @@ class THelpWindow : public QWidget {
   // Opens the page of `context` and brings the window to the front. Without a help document
   // the window says where it was looked for.
   void ShowHelp(int context);
+  // Opens the contents; the button "PageButton" then leads to the page of `pageContext` (the
+  // window's current page or pane), and is hidden for a context without a page of its own.
+  void ShowHelp(int context, int pageContext);
   // The folder in use (with a trailing '/'), empty when no document was found.
   [[nodiscard]] const std::string& HelpFolder() const { return folder_; }
 
@@ -44,10 +48,14 @@ class THelpWindow : public QWidget {
 
   std::string folder_;
   QTextBrowser* browser_;
+  QPushButton* page_;
+  int pageContext_ = 0;
 };
 
 // One help window for the whole program, made at the first call and kept until the program
-// ends; each call opens the page of `context`.
+// ends; each call opens the page of `context`, or the contents with the button to the page of
+// `pageContext`.
 void ShowHelp(int context);
+void ShowHelp(int context, int pageContext);
 
 }  // namespace halvoren::ui

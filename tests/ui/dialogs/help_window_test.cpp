@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,6 +116,30 @@ class HelpWindowTest : public QObject {
     window.ShowHelp(13);
     QCOMPARE(browser->source().fileName(), QStringLiteral("index.html"));
     QVERIFY(browser->isBackwardAvailable());
+  }
+
+  // The contents, with the page of the window's page or pane one button away; a context without
+  // a page of its own gets no button.
+  void contentsLeadToThePageOfTheContext() {
+    THelpWindow window(kSource.toStdString());
+    auto* browser = window.findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
+    auto* page = window.findChild<QPushButton*>(QStringLiteral("PageButton"));
+    QVERIFY(page != nullptr);
+    const struct {
+      int context;
+      const char* caption;
+      const char* file;
+    } cases[] = {{7, "File Options", "pane-file-options.html"}, {6, "Build Batch Lists", "page-build-batch-lists.html"},
+                 {0, nullptr, nullptr}, {12, nullptr, nullptr}};
+    for (const auto& c : cases) {
+      window.ShowHelp(0, c.context);
+      QCOMPARE(browser->source().fileName(), QStringLiteral("index.html"));
+      QCOMPARE(page->isVisible(), c.caption != nullptr);
+      if (c.caption == nullptr) continue;
+      QVERIFY2(page->text().contains(QString::fromLatin1(c.caption)), qPrintable(page->text()));
+      QTest::mouseClick(page, Qt::LeftButton);
+      QCOMPARE(browser->source().fileName(), QString::fromLatin1(c.file));
+    }
   }
 
   void windowFindsTheShippedDocument() {
