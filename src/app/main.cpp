@@ -1,7 +1,7 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "app/console_start.h"
+#include "program/program_start.h"
 #include "automation/command_line.h"
 #include "platform/locale_format.h"
 #include "ui/window_start.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "automation/switches.h"
-#include "engine/console_host.h"
+#include "console/console_host.h"
 
 namespace halvoren::automation {
 

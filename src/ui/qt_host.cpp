@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "ui/dialog_calls.h"
-#include "engine/console_host.h"
+#include "console/console_host.h"
 #include "engine/context.h"
 #include "ui/main_sync_form.h"
 

@@ -11,12 +11,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "app/console_start.h"
+#include "program/program_start.h"
 #include "automation/auto_start.h"
 #include "automation/automation_context.h"
 #include "automation/monitor.h"
 #include "automation/schedule.h"
-#include "engine/console_host.h"
+#include "console/console_host.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
 #include "engine/unmatched.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/start_frontend.h"
+#include "program/start_frontend.h"
 #include "automation/countdown.h"
 #include "ui/qt_host.h"
 

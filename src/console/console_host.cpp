@@ -1,4 +1,4 @@
-#include "engine/console_host.h"
+#include "console/console_host.h"
 
 #include <csignal>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "engine/console_host.h"
+#include "console/console_host.h"
 
 namespace halvoren::engine {
 namespace {

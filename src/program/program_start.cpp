@@ -1,6 +1,6 @@
-#include "app/console_start.h"
+#include "program/program_start.h"
 
-#include "app/program.h"
+#include "program/program.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +20,7 @@
 #include "automation/schedule.h"
 #include "automation/switches.h"
 #include "platform/locale_format.h"
-#include "engine/console_host.h"
+#include "console/console_host.h"
 #include "engine/context.h"
 #include "engine/originator.h"
 #include "engine/run_driver.h"

@@ -2,7 +2,7 @@
 // automatic start, shown by the console (no display) or by the window.
 #pragma once
 
-#include "app/start_frontend.h"
+#include "program/start_frontend.h"
 #include "automation/command_line.h"
 
 namespace halvoren::app {
