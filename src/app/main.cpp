@@ -3,6 +3,7 @@
 
 #include "program/program_start.h"
 #include "automation/command_line.h"
+#include "platform/display_probe.h"
 #include "platform/locale_format.h"
 #include "ui/window_start.h"
 
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
   const bool display = Set("DISPLAY") || Set("WAYLAND_DISPLAY");
   // Where a display answers, every start goes through the window, the unattended ones too;
   // without one the console shows the unattended run and refuses an interactive start.
-  if (display && halvoren::ui::DisplayReachable()) {
+  if (display && halvoren::platform::DisplayReachable()) {
     halvoren::ui::WindowFrontend window(argc, argv);
     return halvoren::app::ProgramStart(line, window);
   }

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "automation/switches.h"
-#include "console/console_host.h"
+#include "platform/stop_signal.h"
 
 namespace halvoren::automation {
 
@@ -27,7 +27,7 @@ ScreenRect CountdownNoticeRect(int placement, int width, int height, const Scree
 }
 
 ConsoleCountdown::ConsoleCountdown()
-    : StopRequested([] { return engine::ConsoleHost::StopSignalled(); }),
+    : StopRequested([] { return platform::StopSignalled(); }),
       Sleep([](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }) {}
 
 CountdownAnswer ConsoleCountdown::Show(const std::string& firstLine, int seconds, int) {

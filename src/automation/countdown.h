@@ -57,7 +57,7 @@ class ConsoleCountdown final : public CountdownNotice {
   [[nodiscard]] CountdownAnswer Show(const std::string& firstLine, int seconds, int placement) override;
 
   std::FILE* Out = stderr;
-  // Asked ten times a second; engine::ConsoleHost::StopSignalled unless replaced.
+  // Asked ten times a second; platform::StopSignalled unless replaced.
   std::function<bool()> StopRequested;
   std::function<void(int milliseconds)> Sleep;
 };

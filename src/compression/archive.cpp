@@ -1,13 +1,11 @@
 #include "compression/archive.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <cctype>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -18,6 +16,7 @@
 #include "engine/file_data.h"
 #include "engine/stop_and_errors.h"
 #include "platform/dos_time.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace halvoren::compression {
@@ -29,8 +28,13 @@ using platform::kNoHandle;
 
 constexpr std::size_t kExtractBlock = 64 * 1024;
 
+// The file type bits of a Unix mode as zip members made on Unix store them.
+constexpr std::uint32_t kUnixTypeMask = 0170000;
+constexpr std::uint32_t kUnixDirectory = 0040000;
+constexpr std::uint32_t kUnixRegularFile = 0100000;
+
 bool SamePath(const std::string& a, const std::string& b) {
-  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+  return platform::LexicallyNormal(a) == platform::LexicallyNormal(b);
 }
 
 // Records a libzip error in `outcome`; a cancelled operation is an abort, not a failure.
@@ -103,7 +107,7 @@ std::uint32_t MemberAttributes(zip_uint8_t opsys, zip_uint32_t external, const s
   if (opsys == ZIP_OPSYS_UNIX) {
     const std::uint32_t mode = external >> 16;
     if (mode != 0 && (mode & 0222u) == 0) bits |= platform::kAttrReadOnly;
-    if (S_ISDIR(mode)) bits |= platform::kAttrDirectory;
+    if ((mode & kUnixTypeMask) == kUnixDirectory) bits |= platform::kAttrDirectory;
   }
   // A member written without DOS bits counts as a file that carries no stored bits.
   if (opsys != ZIP_OPSYS_DOS && low == 0) bits |= platform::kAttrArchive;
@@ -223,7 +227,7 @@ std::string NotePath(const std::string& notesFolder, const std::string& archiveP
 }
 
 std::vector<platform::DirEntry> TempCandidates(platform::FileSystem& fs, const std::string& archivePath) {
-  const std::string folder = engine::AddBackslash(std::filesystem::path(archivePath).parent_path().string());
+  const std::string folder = engine::AddBackslash(platform::ParentPath(archivePath));
   const std::string archiveFile = engine::LastPathPart(archivePath);
   platform::SearchOptions search;
   search.ReadStoredAttributes = false;
@@ -499,7 +503,7 @@ void ZipArchive::RemoveLeftovers() {
   for (const platform::DirEntry& entry : TempCandidates(fs_, path_)) {
     // Only a file that appeared after the note was written; the file time has whole seconds.
     if (before.count(entry.Name) != 0 || entry.ModifiedSeconds + 1 < started) continue;
-    (void)fs_.RemoveFile(engine::AddBackslash(std::filesystem::path(path_).parent_path().string()) + entry.Name);
+    (void)fs_.RemoveFile(engine::AddBackslash(platform::ParentPath(path_)) + entry.Name);
   }
   (void)fs_.RemoveFile(note);
 }
@@ -654,7 +658,7 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
 
     const bool stored = IsStoredOnly(item.Name);
     const std::uint32_t bits = item.Entry.Attributes & platform::kAttrFileBits;
-    const std::uint32_t mode = S_IFREG | ((bits & platform::kAttrReadOnly) ? 0444u : 0644u);
+    const std::uint32_t mode = kUnixRegularFile | ((bits & platform::kAttrReadOnly) ? 0444u : 0644u);
     const bool encrypt = !options.Password.empty();
     if (zip_set_file_compression(archive, index, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                  stored ? 0 : static_cast<zip_uint32_t>(options.Level)) != 0 ||

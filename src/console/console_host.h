@@ -15,13 +15,6 @@ class ConsoleHost : public Host {
  public:
   ConsoleHost();
 
-  // Installs the SIGINT and SIGTERM handlers that turn into a stop at the next event pump.
-  static void InstallSignalHandlers();
-  // True once a signal asked to stop (it stays set).
-  [[nodiscard]] static bool StopSignalled();
-  // Clears the signal flag (after the stop has been acted on).
-  static void ClearStopSignal();
-
   void ProcessEvents() override;
   int ShowMessage(const std::string& text, BoxKind kind, Buttons buttons, int unattended) override;
   void ShowStatus(const std::string& text) override;

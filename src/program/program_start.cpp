@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
-#include <filesystem>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -20,6 +19,9 @@
 #include "automation/schedule.h"
 #include "automation/switches.h"
 #include "platform/locale_format.h"
+#include "platform/paths.h"
+#include "platform/real_path.h"
+#include "platform/stop_signal.h"
 #include "console/console_host.h"
 #include "engine/context.h"
 #include "engine/originator.h"
@@ -68,10 +70,7 @@ int NotStarted(const std::string& text) {
 // Absolute, without "." and ".." parts, without a trailing '/' (except for "/" itself); the
 // last path part names the target's sub-folder, so "src/." must become ".../src".
 std::string AbsoluteFolder(const std::string& argument) {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::absolute(argument, error);
-  if (error) path = argument;
-  std::string text = path.lexically_normal().string();
+  std::string text = platform::LexicallyNormal(platform::AbsolutePath(argument));
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
 }
@@ -127,18 +126,14 @@ bool Inside(const std::string& inner, const std::string& outer) {
                             inner[outer.size()] == '/');
 }
 
-std::string RealFolder(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::path real = std::filesystem::weakly_canonical(folder, error);
-  return error ? folder : real.string();
-}
+std::string RealFolder(const std::string& folder) { return platform::WeaklyCanonical(folder); }
 
 // The folder pair's target as the run uses it: with Create Sub-Folder the source's name below
 // the target, unless the target already bears it.
 std::string RunTarget(const std::string& source, const std::string& target, bool createSubFolder) {
   if (!createSubFolder) return target;
-  const std::string name = std::filesystem::path(source).filename().string();
-  if (name.empty() || platform::EqualsNoCase(std::filesystem::path(target).filename().string(), name)) return target;
+  const std::string name = platform::FileNamePart(source);
+  if (name.empty() || platform::EqualsNoCase(platform::FileNamePart(target), name)) return target;
   return (target == "/" ? std::string() : target) + "/" + name;
 }
 
@@ -281,7 +276,7 @@ class ConsoleFrontend final : public StartFrontend {
 
   void Attach(const StartParts& parts, automation::StartServices& services) override {
     parts_ = &parts;
-    engine::ConsoleHost::InstallSignalHandlers();
+    platform::InstallStopSignalHandlers();
     host_.StopPressed = [automation = &parts.Automation] { automation::PressStop(*automation); };
     services.Countdown = &countdown_;
   }
@@ -317,7 +312,7 @@ class ConsoleFrontend final : public StartFrontend {
       }
     }
     Fail("staying on, " + what + "; Ctrl-C or SIGTERM ends it");
-    automation.Timers.RunLoop([] { return engine::ConsoleHost::StopSignalled(); });
+    automation.Timers.RunLoop([] { return platform::StopSignalled(); });
     host_.EndStatusLine();
     std::fputs("Stopped.\n", stderr);
   }
@@ -354,7 +349,7 @@ std::optional<int> EndingStatus(const automation::StartResult& result, bool stop
       if (stopped) return kExitStopped;
       return std::nullopt;
     case automation::StartEnding::StoppedDuringRun:
-      if (windowed && !engine::ConsoleHost::StopSignalled()) return std::nullopt;
+      if (windowed && !platform::StopSignalled()) return std::nullopt;
       return kExitStopped;
     case automation::StartEnding::EndProgram:
       break;
@@ -449,7 +444,7 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
     lastOutcome = program.Synchronize(originator);
     if (!plan.Unattended) return;
     frontend.BeforeSummary();
-    const bool stopped = engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
+    const bool stopped = platform::StopSignalled() || context.State.RunStopped;
     PrintSummary(context, stopped, plan.PreSync);
     std::string reportFailure;
     SaveRunReports(context, programFolder, reportFailure);
@@ -498,7 +493,7 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
   return frontend.Run([&]() -> std::optional<int> {
     const automation::StartResult result = automation::AutoStart(automation, plan, services);
     frontend.BeforeSummary();
-    const bool stopped = automation.StopPresses > 0 || engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
+    const bool stopped = automation.StopPresses > 0 || platform::StopSignalled() || context.State.RunStopped;
     return EndingStatus(result, stopped, frontend.Windowed(), lastOutcome, context.StatusText, logFailure);
   });
 }

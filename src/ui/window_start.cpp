@@ -5,22 +5,18 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include "program/program_start.h"
 #include "automation/auto_start.h"
 #include "automation/automation_context.h"
 #include "automation/monitor.h"
 #include "automation/schedule.h"
-#include "console/console_host.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
 #include "engine/unmatched.h"
 #include "platform/program_folder.h"
+#include "platform/stop_signal.h"
 #include "settings/config_file.h"
 #include "settings/settings_state.h"
 #include "ui/dialog_calls.h"
@@ -32,26 +28,6 @@
 namespace halvoren::ui {
 
 namespace {
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-bool SocketAnswers(const std::string& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof(address.sun_path)) {
-    ::close(fd);
-    return false;
-  }
-  path.copy(address.sun_path, path.size());
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-  ::close(fd);
-  return ok;
-}
 
 // A test aid: HALVOREN_SCREENSHOTS=DIR writes a picture of every page and pane, and one taken
 // during a run, then ends the program.
@@ -92,25 +68,6 @@ int ScreenWidth() {
 }
 
 }  // namespace
-
-bool DisplayReachable() {
-  const std::string platform = Env("QT_QPA_PLATFORM");
-  if (platform == "offscreen" || platform == "minimal") return true;
-  const std::string wayland = Env("WAYLAND_DISPLAY");
-  if (!wayland.empty()) {
-    const std::string path = wayland[0] == '/' ? wayland : Env("XDG_RUNTIME_DIR") + "/" + wayland;
-    if (SocketAnswers(path)) return true;
-  }
-  const std::string display = Env("DISPLAY");
-  if (display.empty()) return false;
-  // ":N" and "unix:N" are local sockets; a display on another host is taken as reachable.
-  const std::size_t colon = display.rfind(':');
-  if (colon == std::string::npos) return false;
-  const std::string host = display.substr(0, colon);
-  if (!host.empty() && host != "unix") return true;
-  const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
-  return SocketAnswers("/tmp/.X11-unix/X" + number);
-}
 
 int ParkedLeft(int screenWidth) { return screenWidth + 500; }
 
@@ -172,7 +129,7 @@ void WindowFrontend::Attach(const app::StartParts& parts, automation::StartServi
   parts_ = &parts;
   app_ = std::make_unique<QApplication>(argc_, argv_);
   QApplication::setApplicationName(QStringLiteral("Halvoren"));
-  engine::ConsoleHost::InstallSignalHandlers();
+  platform::InstallStopSignalHandlers();
   engine::SyncContext& context = parts.Context;
   settings::SettingsState& settings = parts.Settings;
   const automation::StartPlan& plan = parts.Plan;
@@ -287,7 +244,7 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
   QTimer signalWatch;
   signalWatch.setInterval(100);
   QObject::connect(&signalWatch, &QTimer::timeout, form_.get(), [&] {
-    if (!engine::ConsoleHost::StopSignalled() || context.State.RunActive || context.BusyCount > 0) return;
+    if (!platform::StopSignalled() || context.State.RunActive || context.BusyCount > 0) return;
     signalWatch.stop();
     parts_->Settings.SaveSettingsOnExit = false;
     if (!ending) ending = app::kExitStopped;

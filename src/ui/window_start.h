@@ -24,10 +24,6 @@ namespace halvoren::ui {
 
 class TMainSyncForm;
 
-// DISPLAY or WAYLAND_DISPLAY names a display whose socket can be reached (or Qt is told to
-// draw off screen).
-[[nodiscard]] bool DisplayReachable();
-
 // The left edge of a parked window: the screen's width plus 500.
 [[nodiscard]] int ParkedLeft(int screenWidth);
 

@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "console/console_host.h"
+#include "platform/stop_signal.h"
 
 namespace halvoren::engine {
 namespace {
@@ -17,32 +18,32 @@ TEST(ConsoleHostTest, BoxesTakeTheUnattendedAnswer) {
 }
 
 TEST(ConsoleHostTest, SignalBecomesOneStopPress) {
-  ConsoleHost::InstallSignalHandlers();
-  ConsoleHost::ClearStopSignal();
+  platform::InstallStopSignalHandlers();
+  platform::ClearStopSignal();
   ConsoleHost host;
   int presses = 0;
   host.StopPressed = [&] { ++presses; };
   host.ProcessEvents();
   EXPECT_EQ(presses, 0);
   std::raise(SIGINT);
-  EXPECT_TRUE(ConsoleHost::StopSignalled());
+  EXPECT_TRUE(platform::StopSignalled());
   host.ProcessEvents();
   host.ProcessEvents();
   EXPECT_EQ(presses, 1);
-  ConsoleHost::ClearStopSignal();
+  platform::ClearStopSignal();
 }
 
 TEST(ConsoleHostTest, DeletionCountdownGoesOnOrCancelsOnSignal) {
-  ConsoleHost::ClearStopSignal();
+  platform::ClearStopSignal();
   ConsoleHost host;
   int sleeps = 0;
   host.Sleep = [&](int) { ++sleeps; };
   EXPECT_EQ(host.ShowDeletionWarning(3, 2, false), DeletionWarningResult::Continue);
   EXPECT_EQ(sleeps, 20);
-  ConsoleHost::InstallSignalHandlers();
+  platform::InstallStopSignalHandlers();
   host.Sleep = [&](int) { std::raise(SIGTERM); };
   EXPECT_EQ(host.ShowDeletionWarning(3, 5, false), DeletionWarningResult::Cancel);
-  ConsoleHost::ClearStopSignal();
+  platform::ClearStopSignal();
 }
 
 }  // namespace
