@@ -1,6 +1,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "console/console_start.h"
 #include "program/program_start.h"
 #include "automation/command_line.h"
 #include "platform/display_probe.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   // without one the console shows the unattended run and refuses an interactive start.
   if (display && halvoren::platform::DisplayReachable()) {
     halvoren::ui::WindowFrontend window(argc, argv);
-    return halvoren::app::ProgramStart(line, window);
+    return halvoren::program::ProgramStart(line, window);
   }
-  return halvoren::app::ConsoleStart(line, display);
+  return halvoren::console::ConsoleStart(line, display);
 }

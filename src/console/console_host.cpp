@@ -6,7 +6,11 @@
 #include "platform/stop_signal.h"
 #include "platform/terminal.h"
 
-namespace halvoren::engine {
+namespace halvoren::console {
+
+using engine::BoxKind;
+using engine::Buttons;
+using engine::DeletionWarningResult;
 
 namespace {
 
@@ -20,14 +24,14 @@ std::string ConsoleText(const std::string& text) {
 
 }  // namespace
 
-ConsoleHost::ConsoleHost() : terminal_(platform::StandardErrorIsTerminal()) {
-  Sleep = [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); };
-}
+ConsoleHost::ConsoleHost() : terminal_(platform::StandardErrorIsTerminal()) {}
+
+void ConsoleHost::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 void ConsoleHost::ProcessEvents() {
   if (platform::StopSignalled() && !stopDelivered_) {
     stopDelivered_ = true;
-    if (StopPressed) StopPressed();
+    StopPressed();
   }
 }
 
@@ -68,6 +72,6 @@ DeletionWarningResult ConsoleHost::ShowDeletionWarning(int count, int seconds, b
   return DeletionWarningResult::Continue;
 }
 
-int ConsoleHost::ShowReplicateNotice(int&) { return kMrOk; }
+int ConsoleHost::ShowReplicateNotice(int&) { return engine::kMrOk; }
 
-}  // namespace halvoren::engine
+}  // namespace halvoren::console

@@ -3,38 +3,37 @@
 // there and go on, and Ctrl-C or SIGTERM is a confirmed stop.
 #pragma once
 
-#include <atomic>
-#include <functional>
 #include <string>
 
 #include "engine/host.h"
 
-namespace halvoren::engine {
+namespace halvoren::console {
 
-class ConsoleHost : public Host {
+class ConsoleHost : public engine::Host {
  public:
   ConsoleHost();
 
   void ProcessEvents() override;
-  int ShowMessage(const std::string& text, BoxKind kind, Buttons buttons, int unattended) override;
+  int ShowMessage(const std::string& text, engine::BoxKind kind, engine::Buttons buttons, int unattended) override;
   void ShowStatus(const std::string& text) override;
   void Beep() override {}
   void SetBusyCursor(bool) override {}
   void LockControls(bool) override {}
-  using Host::NotifyChanged;
-  void NotifyChanged(const ChangeNotice&) override {}
+  using engine::Host::NotifyChanged;
+  void NotifyChanged(const engine::ChangeNotice&) override {}
   // A signal waiting to be turned into a press of Stop.
   [[nodiscard]] bool UrgentEventPending() const override;
-  DeletionWarningResult ShowDeletionWarning(int count, int seconds, bool manualDeleteEnabled) override;
+  engine::DeletionWarningResult ShowDeletionWarning(int count, int seconds, bool manualDeleteEnabled) override;
   int ShowReplicateNotice(int& deletionDelay) override;
-
-  // Called from ProcessEvents when a signal arrived (the program presses Stop there).
-  std::function<void()> StopPressed;
-  // Sleeps between countdown steps; tests shorten it.
-  std::function<void(int milliseconds)> Sleep;
 
   // Ends a status line left open on the terminal.
   void EndStatusLine();
+
+ protected:
+  // Called once from ProcessEvents after a signal arrived: the program presses Stop there.
+  virtual void StopPressed() {}
+  // The pause between countdown steps.
+  virtual void Sleep(int milliseconds);
 
  private:
   bool terminal_ = false;
@@ -42,4 +41,4 @@ class ConsoleHost : public Host {
   bool stopDelivered_ = false;
 };
 
-}  // namespace halvoren::engine
+}  // namespace halvoren::console

@@ -5,7 +5,7 @@
 #include "settings/batch_file.h"
 #include "settings/config_file.h"
 
-namespace halvoren::app {
+namespace halvoren::program {
 
 Program::Program(engine::Host& host, std::string programFolder)
     : programFolder_(std::move(programFolder)),
@@ -39,4 +39,4 @@ automation::StartServices Program::SharedServices() {
   return services;
 }
 
-}  // namespace halvoren::app
+}  // namespace halvoren::program

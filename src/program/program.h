@@ -18,7 +18,7 @@
 #include "settings/batch_run.h"
 #include "settings/settings_state.h"
 
-namespace halvoren::app {
+namespace halvoren::program {
 
 class Program {
  public:
@@ -62,4 +62,4 @@ class Program {
   engine::StopRegistration stopRegistration_;
 };
 
-}  // namespace halvoren::app
+}  // namespace halvoren::program

@@ -22,7 +22,6 @@
 #include "platform/paths.h"
 #include "platform/real_path.h"
 #include "platform/stop_signal.h"
-#include "console/console_host.h"
 #include "engine/context.h"
 #include "engine/originator.h"
 #include "engine/run_driver.h"
@@ -35,7 +34,7 @@
 #include "settings/config_file.h"
 #include "settings/settings_state.h"
 
-namespace halvoren::app {
+namespace halvoren::program {
 
 namespace {
 
@@ -59,7 +58,7 @@ constexpr const char* kUsage =
 // Messages and deletions listed after the summary line; the log and the report files hold all.
 constexpr std::size_t kShownLines = 20;
 
-void Fail(const std::string& text) { std::fprintf(stderr, "Halvoren32: %s\n", text.c_str()); }
+void Fail(const std::string& text) { PrintStartMessage(text); }
 
 int NotStarted(const std::string& text) {
   Fail("could not start: " + text);
@@ -202,16 +201,6 @@ std::string SizeLimitProblem(const settings::SettingsState& settings, bool batch
   return {};
 }
 
-// Questions have their unattended answer; only the stop question is ever asked here (Ctrl-C or
-// SIGTERM is a confirmed stop), and printing it would ask the user something nobody answers.
-class UnattendedHost final : public engine::ConsoleHost {
- public:
-  int ShowMessage(const std::string& text, engine::BoxKind kind, engine::Buttons buttons, int unattended) override {
-    if (buttons == engine::Buttons::YesNo || buttons == engine::Buttons::YesNoCancel) return unattended;
-    return ConsoleHost::ShowMessage(text, kind, buttons, unattended);
-  }
-};
-
 std::string Counts(const engine::SyncContext& context) {
   const engine::RunCounters& counters = context.Counters;
   return std::to_string(counters.TotFilesAdded) + " added, " + std::to_string(counters.TotFilesUpdated) +
@@ -264,65 +253,6 @@ int MinuteMsFromEnvironment() {
   return *seconds * 1000;
 }
 
-// The console: questions take their unattended answer, the countdown counts on standard error,
-// and a program kept on by "-S" or "-R" waits for its timers until Ctrl-C or SIGTERM.
-class ConsoleFrontend final : public StartFrontend {
- public:
-  explicit ConsoleFrontend(bool displayAvailable) : displayAvailable_(displayAvailable) {}
-
-  [[nodiscard]] bool Windowed() const override { return false; }
-  [[nodiscard]] engine::Host& Host() override { return host_; }
-  [[nodiscard]] bool DisplayNamed() const { return displayAvailable_; }
-
-  void Attach(const StartParts& parts, automation::StartServices& services) override {
-    parts_ = &parts;
-    platform::InstallStopSignalHandlers();
-    host_.StopPressed = [automation = &parts.Automation] { automation::PressStop(*automation); };
-    services.Countdown = &countdown_;
-  }
-
-  [[nodiscard]] int Run(const std::function<std::optional<int>()>& autoStart) override {
-    const std::optional<int> status = autoStart();
-    if (status) return *status;
-    StayRunning();
-    return kExitStopped;
-  }
-
-  void BeforeSummary() override { host_.EndStatusLine(); }
-
- private:
-  void StayRunning() {
-    const automation::StartPlan& plan = parts_->Plan;
-    automation::AutomationContext& automation = parts_->Automation;
-    std::string what;
-    if (!plan.ScheduleArgument.empty()) what = "synchronising every " + automation.Schedule.RunSyncEveryMin + " minute(s)";
-    if (plan.MonitorAfterRun) {
-      // The threads set their watches in a moment; only a watch that is set is announced.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-      while (automation.Watch.Watching() < automation.Watch.Folders().size() &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      for (const std::string& folder : automation.Watch.Folders()) {
-        if (!what.empty()) what += "; ";
-        what += "watching " + folder;
-      }
-      if (automation.Watch.Watching() < automation.Watch.Folders().size()) {
-        what += " (not watched at the moment; looked for every few seconds)";
-      }
-    }
-    Fail("staying on, " + what + "; Ctrl-C or SIGTERM ends it");
-    automation.Timers.RunLoop([] { return platform::StopSignalled(); });
-    host_.EndStatusLine();
-    std::fputs("Stopped.\n", stderr);
-  }
-
-  bool displayAvailable_;
-  UnattendedHost host_;
-  automation::ConsoleCountdown countdown_;
-  const StartParts* parts_ = nullptr;
-};
-
 // The exit status of an automatic start that ends the program, none when the program stays
 // running: with a window for the user (an interactive start, a stopped countdown or run), on
 // the console only for "-S" and "-R".
@@ -372,6 +302,8 @@ std::optional<int> EndingStatus(const automation::StartResult& result, bool stop
 
 }  // namespace
 
+void PrintStartMessage(const std::string& text) { std::fprintf(stderr, "Halvoren32: %s\n", text.c_str()); }
+
 int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
   const std::string first = given.Argument(1);
   if (first == "--help" || first == "-h") {
@@ -388,8 +320,7 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
   const automation::StartPlan plan = automation::MakeStartPlan(line, programFolder, isFolder);
 
   if (!plan.Unattended && !frontend.Windowed()) {
-    const auto* console = dynamic_cast<const ConsoleFrontend*>(&frontend);
-    return NotStarted(console != nullptr && console->DisplayNamed()
+    return NotStarted(frontend.DisplayNamed()
                           ? "the display cannot be reached; give SOURCE TARGET AUTORUN to run unattended"
                           : "no display; give SOURCE TARGET AUTORUN to run unattended");
   }
@@ -498,9 +429,4 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
   });
 }
 
-int ConsoleStart(const CommandLine& line, bool displayAvailable) {
-  ConsoleFrontend console(displayAvailable);
-  return ProgramStart(line, console);
-}
-
-}  // namespace halvoren::app
+}  // namespace halvoren::program

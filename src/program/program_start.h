@@ -1,11 +1,14 @@
 // The start of Halvoren32: the checks of the command line, the program's parts and the
-// automatic start, shown by the console (no display) or by the window.
+// automatic start, the summary of an unattended run and the exit statuses, shown by the console
+// (no display) or by the window.
 #pragma once
 
-#include "program/start_frontend.h"
-#include "automation/command_line.h"
+#include <string>
 
-namespace halvoren::app {
+#include "automation/command_line.h"
+#include "program/start_frontend.h"
+
+namespace halvoren::program {
 
 // Exit statuses of the program.
 enum ExitStatus : int {
@@ -20,8 +23,7 @@ enum ExitStatus : int {
 // standard error and the same status whichever front end shows it.
 [[nodiscard]] int ProgramStart(const automation::CommandLine& line, StartFrontend& frontend);
 
-// The start without a window; `displayAvailable` tells whether a display was named (for the
-// message of an interactive start).
-[[nodiscard]] int ConsoleStart(const automation::CommandLine& line, bool displayAvailable);
+// "Halvoren32: " and `text` as a line on standard error, the form of every message of the start.
+void PrintStartMessage(const std::string& text);
 
-}  // namespace halvoren::app
+}  // namespace halvoren::program

@@ -1,6 +1,6 @@
 // What one start of Halvoren32 shows: the console of a run without a display, or the window.
 // The start itself (the checks of the command line, the program's parts, the automatic start,
-// the summary and the exit status) is the same for both; ProgramStart in console_start.h runs it.
+// the summary and the exit status) is the same for both; ProgramStart in program_start.h runs it.
 #pragma once
 
 #include <functional>
@@ -26,7 +26,7 @@ namespace halvoren::settings {
 struct SettingsState;
 }
 
-namespace halvoren::app {
+namespace halvoren::program {
 
 // The program's parts, alive from Attach until Run returns.
 struct StartParts {
@@ -45,6 +45,8 @@ class StartFrontend {
 
   // A window can be shown, so an interactive start is possible.
   [[nodiscard]] virtual bool Windowed() const = 0;
+  // Without a window: whether a display was named (which then could not be reached).
+  [[nodiscard]] virtual bool DisplayNamed() const { return false; }
   // The engine's host; it must outlive the start.
   [[nodiscard]] virtual engine::Host& Host() = 0;
   // The parts exist and the default configuration is read: the front end builds what it shows
@@ -58,4 +60,4 @@ class StartFrontend {
   virtual void BeforeSummary() {}
 };
 
-}  // namespace halvoren::app
+}  // namespace halvoren::program

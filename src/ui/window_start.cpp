@@ -125,7 +125,7 @@ void WindowFrontend::Unpark() {
   form_->showNormal();
 }
 
-void WindowFrontend::Attach(const app::StartParts& parts, automation::StartServices& services) {
+void WindowFrontend::Attach(const program::StartParts& parts, automation::StartServices& services) {
   parts_ = &parts;
   app_ = std::make_unique<QApplication>(argc_, argv_);
   QApplication::setApplicationName(QStringLiteral("Halvoren"));
@@ -217,7 +217,7 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
     if (!shots.isEmpty()) {
       // The pictures are taken of an interactive start, its folders pointed at.
       if (plan.Unattended) {
-        ending = app::kExitNotStarted;
+        ending = program::kExitNotStarted;
         QApplication::exit(*ending);
         return;
       }
@@ -247,7 +247,7 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
     if (!platform::StopSignalled() || context.State.RunActive || context.BusyCount > 0) return;
     signalWatch.stop();
     parts_->Settings.SaveSettingsOnExit = false;
-    if (!ending) ending = app::kExitStopped;
+    if (!ending) ending = program::kExitStopped;
     form_->CloseWithoutQuestions();
     QApplication::exit(*ending);
   });
@@ -267,7 +267,7 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
   host_.SetForm(nullptr);
   if (ending) return *ending;
   // A stopped unattended run left the program open; closing it still says the run was stopped.
-  if (plan.Unattended && stoppedRun) return app::kExitStopped;
+  if (plan.Unattended && stoppedRun) return program::kExitStopped;
   return status;
 }
 

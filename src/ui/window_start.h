@@ -39,14 +39,14 @@ void ApplyMonitorAtStart(automation::AutomationContext& automation, settings::Se
 // caption holds no " >> " or either side is empty.
 [[nodiscard]] bool SplitRecentFolder(const std::string& caption, std::string& source, std::string& target);
 
-class WindowFrontend final : public app::StartFrontend {
+class WindowFrontend final : public program::StartFrontend {
  public:
   WindowFrontend(int& argc, char** argv);
   ~WindowFrontend() override;
 
   [[nodiscard]] bool Windowed() const override { return true; }
   [[nodiscard]] engine::Host& Host() override { return host_; }
-  void Attach(const app::StartParts& parts, automation::StartServices& services) override;
+  void Attach(const program::StartParts& parts, automation::StartServices& services) override;
   [[nodiscard]] int Run(const std::function<std::optional<int>()>& autoStart) override;
 
  private:
@@ -60,7 +60,7 @@ class WindowFrontend final : public app::StartFrontend {
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<TMainSyncForm> form_;
   std::unique_ptr<automation::CountdownNotice> countdown_;
-  const app::StartParts* parts_ = nullptr;
+  const program::StartParts* parts_ = nullptr;
   bool parked_ = false;
 };
 

@@ -1,12 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 #include "console/console_host.h"
 #include "platform/stop_signal.h"
 
 namespace halvoren::engine {
 namespace {
+
+using console::ConsoleHost;
+
+// The host with its presses of Stop counted and its pauses scripted.
+class ScriptedConsoleHost final : public ConsoleHost {
+ public:
+  int Presses = 0;
+  std::function<void()> Pause = [] {};
+
+ protected:
+  void StopPressed() override { ++Presses; }
+  void Sleep(int) override { Pause(); }
+};
 
 TEST(ConsoleHostTest, BoxesTakeTheUnattendedAnswer) {
   ConsoleHost host;
@@ -20,9 +34,8 @@ TEST(ConsoleHostTest, BoxesTakeTheUnattendedAnswer) {
 TEST(ConsoleHostTest, SignalBecomesOneStopPress) {
   platform::InstallStopSignalHandlers();
   platform::ClearStopSignal();
-  ConsoleHost host;
-  int presses = 0;
-  host.StopPressed = [&] { ++presses; };
+  ScriptedConsoleHost host;
+  const int& presses = host.Presses;
   host.ProcessEvents();
   EXPECT_EQ(presses, 0);
   std::raise(SIGINT);
@@ -35,13 +48,13 @@ TEST(ConsoleHostTest, SignalBecomesOneStopPress) {
 
 TEST(ConsoleHostTest, DeletionCountdownGoesOnOrCancelsOnSignal) {
   platform::ClearStopSignal();
-  ConsoleHost host;
+  ScriptedConsoleHost host;
   int sleeps = 0;
-  host.Sleep = [&](int) { ++sleeps; };
+  host.Pause = [&] { ++sleeps; };
   EXPECT_EQ(host.ShowDeletionWarning(3, 2, false), DeletionWarningResult::Continue);
   EXPECT_EQ(sleeps, 20);
   platform::InstallStopSignalHandlers();
-  host.Sleep = [&](int) { std::raise(SIGTERM); };
+  host.Pause = [] { std::raise(SIGTERM); };
   EXPECT_EQ(host.ShowDeletionWarning(3, 5, false), DeletionWarningResult::Cancel);
   platform::ClearStopSignal();
 }
