@@ -49,11 +49,10 @@ class ConsoleFrontend final : public program::StartFrontend {
   [[nodiscard]] engine::Host& Host() override { return host_; }
   [[nodiscard]] bool DisplayNamed() const override { return displayAvailable_; }
 
-  void Attach(const program::StartParts& parts, automation::StartServices& services) override {
+  void Attach(const program::StartParts& parts) override {
     parts_ = &parts;
     platform::InstallStopSignalHandlers();
     host_.PressStopOn(parts.Automation);
-    services.Countdown = &countdown_;
   }
 
   [[nodiscard]] int Run(const std::function<std::optional<int>()>& autoStart) override {
@@ -64,6 +63,13 @@ class ConsoleFrontend final : public program::StartFrontend {
   }
 
   void BeforeSummary() override { host_.EndStatusLine(); }
+
+  [[nodiscard]] automation::CountdownNotice* Countdown() override { return &countdown_; }
+  // A watched folder gone or back is told on standard error; no box waits for an answer.
+  [[nodiscard]] bool ShowNotice(const std::string& text) override {
+    program::PrintStartMessage(text);
+    return true;
+  }
 
  private:
   void StayRunning() {

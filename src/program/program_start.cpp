@@ -253,6 +253,70 @@ int MinuteMsFromEnvironment() {
   return *seconds * 1000;
 }
 
+// The start's steps, each the program's own part first and then what the front end shows of
+// it, and the services of the automatic runs. Every unattended run, the first and the
+// scheduled or monitored ones, ends with its summary, its report files and whether its log
+// could be written; runs started at the window are the user's and stay in the window.
+template <class Check>
+class StartSteps final : public automation::StartServices, public automation::AutomationServices {
+ public:
+  StartSteps(Program& program, const automation::StartPlan& plan, StartFrontend& frontend, const Check& check)
+      : program_(program), plan_(plan), frontend_(frontend), check_(check) {
+    program_.Automation.UseServices(*this);
+  }
+  ~StartSteps() override { program_.Automation.UseDefaultServices(); }
+  StartSteps(const StartSteps&) = delete;
+  StartSteps& operator=(const StartSteps&) = delete;
+
+  void ReadProConfig() override { program_.ReadProConfig(); }
+  void LoadBatchFile(const std::string& path) override { program_.LoadBatchFile(path); }
+  void OpenFolder(const std::string& folder, bool targetPanel) override {
+    engine::SyncContext& context = program_.Context;
+    if (!folder.empty()) (targetPanel ? context.TargetFolder : context.SourceFolder) = AbsoluteFolder(folder);
+    frontend_.FolderOpened(targetPanel);
+  }
+  void ShowMainWindow() override { frontend_.ShowMainWindow(); }
+  void PrepareUnattendedWindow() override { frontend_.PrepareUnattendedWindow(); }
+  void ParkInTray() override { frontend_.ParkInTray(); }
+  void RestoreWindow() override { frontend_.RestoreWindow(); }
+  void RefreshPanels(engine::SyncContext& context) override { frontend_.RefreshPanels(context); }
+  [[nodiscard]] std::string CheckBeforeRun() override { return check_(); }
+  [[nodiscard]] automation::CountdownNotice* Countdown() override { return frontend_.Countdown(); }
+
+  void LoadConfigFile(const std::string& path) override {
+    program_.LoadSwitchConfig(path);
+    frontend_.ConfigFileLoaded();
+  }
+  void RunSync(engine::SyncContext&) override {
+    engine::SyncContext& context = program_.Context;
+    lastOutcome_ = program_.Synchronize(plan_.PreSync ? engine::Originator::PreReportButton
+                                                      : engine::Originator::SyncButton);
+    if (!plan_.Unattended) return;
+    frontend_.BeforeSummary();
+    const bool stopped = platform::StopSignalled() || context.State.RunStopped;
+    PrintSummary(context, stopped, plan_.PreSync);
+    std::string reportFailure;
+    SaveRunReports(context, program_.ProgramFolder(), reportFailure);
+    if (!reportFailure.empty()) Fail(reportFailure);
+    if (const int error = context.Log.WriteError(); error != 0) {
+      logFailure_ = "the log could not be written: " + context.Log.WriteErrorPath() + ": " + std::strerror(error);
+      Fail(logFailure_);
+    }
+  }
+  [[nodiscard]] bool ShowNotice(const std::string& text) override { return frontend_.ShowNotice(text); }
+
+  [[nodiscard]] engine::RunOutcome LastOutcome() const { return lastOutcome_; }
+  [[nodiscard]] const std::string& LogFailure() const { return logFailure_; }
+
+ private:
+  Program& program_;
+  const automation::StartPlan& plan_;
+  StartFrontend& frontend_;
+  const Check& check_;
+  engine::RunOutcome lastOutcome_ = engine::RunOutcome::NotStarted;
+  std::string logFailure_;
+};
+
 // The exit status of an automatic start that ends the program, none when the program stays
 // running: with a window for the user (an interactive start, a stopped countdown or run), on
 // the console only for "-S" and "-R".
@@ -362,36 +426,8 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
   program.LoadStartupSettings();
   automation.Arguments = line;
   automation.MinuteMs = MinuteMsFromEnvironment();
-  if (!frontend.Windowed()) automation.Notice = [](const std::string& text) { Fail(text); };
 
-  // Every unattended run, the first and the scheduled or monitored ones: its summary, its
-  // report files, and whether its log could be written. Runs started at the window are the
-  // user's and stay in the window.
-  std::string logFailure;
-  engine::RunOutcome lastOutcome = engine::RunOutcome::NotStarted;
-  const engine::Originator originator =
-      plan.PreSync ? engine::Originator::PreReportButton : engine::Originator::SyncButton;
-  automation.RunSync = [&] {
-    lastOutcome = program.Synchronize(originator);
-    if (!plan.Unattended) return;
-    frontend.BeforeSummary();
-    const bool stopped = platform::StopSignalled() || context.State.RunStopped;
-    PrintSummary(context, stopped, plan.PreSync);
-    std::string reportFailure;
-    SaveRunReports(context, programFolder, reportFailure);
-    if (!reportFailure.empty()) Fail(reportFailure);
-    if (const int error = context.Log.WriteError(); error != 0) {
-      logFailure = "the log could not be written: " + context.Log.WriteErrorPath() + ": " + std::strerror(error);
-      Fail(logFailure);
-    }
-  };
-
-  automation::StartServices services = program.SharedServices();
-  services.OpenFolder = [&](const std::string& folder, bool targetPanel) {
-    if (folder.empty()) return;
-    (targetPanel ? context.TargetFolder : context.SourceFolder) = AbsoluteFolder(folder);
-  };
-  services.CheckBeforeRun = [&]() -> std::string {
+  const auto checkBeforeRun = [&]() -> std::string {
     if (std::string problem = SizeLimitProblem(settings, !plan.BatchFile.empty()); !problem.empty()) return problem;
     if (plan.BatchFile.empty()) {
       if (context.SourceFolder.empty() || context.TargetFolder.empty()) return "no folder pair to synchronise";
@@ -418,14 +454,16 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
     return {};
   };
 
+  StartSteps steps(program, plan, frontend, checkBeforeRun);
   const StartParts parts{plan, context, settings, automation, program.Zip, program.Fs, program.DefaultConfig()};
-  frontend.Attach(parts, services);
+  frontend.Attach(parts);
 
   return frontend.Run([&]() -> std::optional<int> {
-    const automation::StartResult result = automation::AutoStart(automation, plan, services);
+    const automation::StartResult result = automation::AutoStart(automation, plan, steps);
     frontend.BeforeSummary();
     const bool stopped = automation.StopPresses > 0 || platform::StopSignalled() || context.State.RunStopped;
-    return EndingStatus(result, stopped, frontend.Windowed(), lastOutcome, context.StatusText, logFailure);
+    return EndingStatus(result, stopped, frontend.Windowed(), steps.LastOutcome(), context.StatusText,
+                        steps.LogFailure());
   });
 }
 

@@ -125,7 +125,7 @@ void WindowFrontend::Unpark() {
   form_->showNormal();
 }
 
-void WindowFrontend::Attach(const program::StartParts& parts, automation::StartServices& services) {
+void WindowFrontend::Attach(const program::StartParts& parts) {
   parts_ = &parts;
   app_ = std::make_unique<QApplication>(argc_, argv_);
   QApplication::setApplicationName(QStringLiteral("Halvoren"));
@@ -138,12 +138,6 @@ void WindowFrontend::Attach(const program::StartParts& parts, automation::StartS
   settings::ReadProConfig(context, settings, parts.Fs, parts.DefaultConfig, parts.DefaultConfig);
   EmptyTempFolder();
   ApplyLoadedSchedule(parts.Automation, settings);
-  // A configuration loaded by "-C" sets the schedule the same way.
-  const auto loadConfig = parts.Automation.LoadConfigFile;
-  parts.Automation.LoadConfigFile = [&automation = parts.Automation, &settings, loadConfig](const std::string& path) {
-    if (loadConfig) loadConfig(path);
-    ApplyLoadedSchedule(automation, settings);
-  };
   form_ = std::make_unique<TMainSyncForm>(context, settings, parts.Fs, parts.DefaultConfig);
   host_.SetForm(form_.get());
   form_->SetAutomation(&parts.Automation);
@@ -163,28 +157,34 @@ void WindowFrontend::Attach(const program::StartParts& parts, automation::StartS
   context.StatusMsg("Ready");
 
   countdown_ = std::make_unique<CountdownNoticeWindow>(form_.get());
-  services.Countdown = countdown_.get();
-  const auto openFolder = services.OpenFolder;
-  services.OpenFolder = [this, openFolder](const std::string& folder, bool targetPanel) {
-    if (openFolder) openFolder(folder, targetPanel);
-    // A monitor switched on at start-up watches the folder the start points the panel at.
-    if (!targetPanel) automation::MonitorFollowSourcePanel(parts_->Automation);
-    form_->Repaint(engine::Changed::Everything);
-  };
-  services.ShowMainWindow = [this] {
-    if (!parked_) form_->showNormal();
-  };
-  services.PrepareUnattendedWindow = [this] { form_->PrepareUnattendedRun(); };
-  services.ParkInTray = [this] {
-    Park();
-    form_->showMinimized();
-  };
-  services.RestoreWindow = [this] { Unpark(); };
-  services.RefreshPanels = [this] {
-    form_->RefreshFileListings();
-    form_->Repaint(engine::Changed::Everything);
-  };
 }
+
+void WindowFrontend::FolderOpened(bool targetPanel) {
+  // A monitor switched on at start-up watches the folder the start points the panel at.
+  if (!targetPanel) automation::MonitorFollowSourcePanel(parts_->Automation);
+  form_->Repaint(engine::Changed::Everything);
+}
+
+void WindowFrontend::ShowMainWindow() {
+  if (!parked_) form_->showNormal();
+}
+
+void WindowFrontend::PrepareUnattendedWindow() { form_->PrepareUnattendedRun(); }
+
+void WindowFrontend::ParkInTray() {
+  Park();
+  form_->showMinimized();
+}
+
+void WindowFrontend::RestoreWindow() { Unpark(); }
+
+void WindowFrontend::RefreshPanels(engine::SyncContext&) {
+  form_->RefreshFileListings();
+  form_->Repaint(engine::Changed::Everything);
+}
+
+// A configuration loaded by "-C" sets the schedule as the start's configuration did.
+void WindowFrontend::ConfigFileLoaded() { ApplyLoadedSchedule(parts_->Automation, parts_->Settings); }
 
 int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
   const automation::StartPlan& plan = parts_->Plan;

@@ -46,8 +46,17 @@ class WindowFrontend final : public program::StartFrontend {
 
   [[nodiscard]] bool Windowed() const override { return true; }
   [[nodiscard]] engine::Host& Host() override { return host_; }
-  void Attach(const program::StartParts& parts, automation::StartServices& services) override;
+  void Attach(const program::StartParts& parts) override;
   [[nodiscard]] int Run(const std::function<std::optional<int>()>& autoStart) override;
+
+  [[nodiscard]] automation::CountdownNotice* Countdown() override { return countdown_.get(); }
+  void FolderOpened(bool targetPanel) override;
+  void ShowMainWindow() override;
+  void PrepareUnattendedWindow() override;
+  void ParkInTray() override;
+  void RestoreWindow() override;
+  void RefreshPanels(engine::SyncContext& context) override;
+  void ConfigFileLoaded() override;
 
  private:
   void EmptyTempFolder();
