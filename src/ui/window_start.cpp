@@ -142,6 +142,7 @@ void WindowFrontend::Attach(const program::StartParts& parts) {
   host_.SetForm(form_.get());
   form_->SetAutomation(&parts.Automation);
   form_->SetZip(&parts.Zip);
+  form_->SetStatusObserver(statusObserver_);
   settings.ScreenWidth = ScreenWidth();
   form_->move(settings.MainLeft, settings.MainTop);
   if (plan.ParkedFromStart()) Park();

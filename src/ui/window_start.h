@@ -9,6 +9,7 @@
 #include "program/start_frontend.h"
 #include "automation/countdown.h"
 #include "ui/qt_host.h"
+#include "ui/status_observer.h"
 
 class QApplication;
 class QWidget;
@@ -58,6 +59,9 @@ class WindowFrontend final : public program::StartFrontend {
   void RefreshPanels(engine::SyncContext& context) override;
   void ConfigFileLoaded() override;
 
+  // Follows the main window's status line from its first text on; `observer` outlives the start.
+  void ObserveStatus(StatusObserver& observer) { statusObserver_ = &observer; }
+
  private:
   void EmptyTempFolder();
   void Park();
@@ -70,6 +74,7 @@ class WindowFrontend final : public program::StartFrontend {
   std::unique_ptr<TMainSyncForm> form_;
   std::unique_ptr<automation::CountdownNotice> countdown_;
   const program::StartParts* parts_ = nullptr;
+  StatusObserver* statusObserver_ = nullptr;
   bool parked_ = false;
 };
 
