@@ -21,7 +21,7 @@ bool Set(const char* name) {
 
 }  // namespace
 
-int RunHalvoren32(int argc, char** argv, ui::StatusObserver* status) {
+int RunHalvoren32(int argc, char** argv, const TestAids& aids) {
   std::setlocale(LC_ALL, "");
   platform::LoadLocaleFormats();
   const automation::CommandLine line(argc, argv);
@@ -30,10 +30,10 @@ int RunHalvoren32(int argc, char** argv, ui::StatusObserver* status) {
   // without one the console shows the unattended run and refuses an interactive start.
   if (display && platform::DisplayReachable()) {
     ui::WindowFrontend window(argc, argv);
-    if (status != nullptr) window.ObserveStatus(*status);
-    return program::ProgramStart(line, window);
+    if (aids.Status != nullptr) window.ObserveStatus(*aids.Status);
+    return program::ProgramStart(line, window, {aids.MinuteMs});
   }
-  return console::ConsoleStart(line, display);
+  return console::ConsoleStart(line, display, {aids.MinuteMs});
 }
 
 }  // namespace halvoren::app

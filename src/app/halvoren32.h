@@ -2,13 +2,22 @@
 // ends, the window where a display answers and the console where none does.
 #pragma once
 
+#include <cstdint>
+
 namespace halvoren::ui {
 class StatusObserver;
 }
 
 namespace halvoren::app {
 
-// `status`, when given, follows the window's status line (the console has none).
-[[nodiscard]] int RunHalvoren32(int argc, char** argv, ui::StatusObserver* status);
+// What a test build of the program adds; the shipped program keeps the defaults.
+struct TestAids {
+  // Follows the window's status line (the console has none).
+  ui::StatusObserver* Status = nullptr;
+  // The length of a schedule minute.
+  std::int64_t MinuteMs = 60000;
+};
+
+[[nodiscard]] int RunHalvoren32(int argc, char** argv, const TestAids& aids = {});
 
 }  // namespace halvoren::app

@@ -1,3 +1,3 @@
 #include "app/halvoren32.h"
 
-int main(int argc, char** argv) { return halvoren::app::RunHalvoren32(argc, argv, nullptr); }
+int main(int argc, char** argv) { return halvoren::app::RunHalvoren32(argc, argv); }

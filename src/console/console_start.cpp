@@ -106,9 +106,9 @@ class ConsoleFrontend final : public program::StartFrontend {
 
 }  // namespace
 
-int ConsoleStart(const automation::CommandLine& line, bool displayAvailable) {
+int ConsoleStart(const automation::CommandLine& line, bool displayAvailable, const program::StartAids& aids) {
   ConsoleFrontend console(displayAvailable);
-  return program::ProgramStart(line, console);
+  return program::ProgramStart(line, console, aids);
 }
 
 }  // namespace halvoren::console

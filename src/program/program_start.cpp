@@ -244,15 +244,6 @@ void SaveRunReports(engine::SyncContext& context, const std::string& programFold
   }
 }
 
-int MinuteMsFromEnvironment() {
-  // A test aid: a shorter minute for the schedule.
-  const char* value = std::getenv("HALVOREN_MINUTE_SECONDS");
-  if (value == nullptr || *value == '\0') return 60000;
-  const std::optional<std::int32_t> seconds = automation::WholeNumberValue(value);
-  if (!seconds || *seconds < 1 || *seconds > 60) return 60000;
-  return *seconds * 1000;
-}
-
 // The start's steps, each the program's own part first and then what the front end shows of
 // it, and the services of the automatic runs. Every unattended run, the first and the
 // scheduled or monitored ones, ends with its summary, its report files and whether its log
@@ -368,7 +359,7 @@ std::optional<int> EndingStatus(const automation::StartResult& result, bool stop
 
 void PrintStartMessage(const std::string& text) { std::fprintf(stderr, "Halvoren32: %s\n", text.c_str()); }
 
-int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
+int ProgramStart(const CommandLine& given, StartFrontend& frontend, const StartAids& aids) {
   const std::string first = given.Argument(1);
   if (first == "--help" || first == "-h") {
     std::fputs(kUsage, stdout);
@@ -425,7 +416,7 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
   // The default configuration is read at start; an unattended run never saves it.
   program.LoadStartupSettings();
   automation.Arguments = line;
-  automation.MinuteMs = MinuteMsFromEnvironment();
+  automation.MinuteMs = aids.MinuteMs;
 
   const auto checkBeforeRun = [&]() -> std::string {
     if (std::string problem = SizeLimitProblem(settings, !plan.BatchFile.empty()); !problem.empty()) return problem;

@@ -3,6 +3,7 @@
 // (no display) or by the window.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "automation/command_line.h"
@@ -18,10 +19,17 @@ enum ExitStatus : int {
   kExitNotStarted = 3,  // bad arguments, missing folders, or an interactive start
 };
 
+// What a test build of the program changes; the shipped program keeps the defaults.
+struct StartAids {
+  // The length of a schedule minute, so that a test sees "-S1" run again after a few seconds.
+  std::int64_t MinuteMs = 60000;
+};
+
 // Runs the start for `line` through `frontend` and returns the exit status. An unattended run
 // ("AUTORUN", "-X", "PRESYNC") is checked before anything runs and ends with the same summary on
 // standard error and the same status whichever front end shows it.
-[[nodiscard]] int ProgramStart(const automation::CommandLine& line, StartFrontend& frontend);
+[[nodiscard]] int ProgramStart(const automation::CommandLine& line, StartFrontend& frontend,
+                               const StartAids& aids = {});
 
 // "Halvoren32: " and `text` as a line on standard error, the form of every message of the start.
 void PrintStartMessage(const std::string& text);

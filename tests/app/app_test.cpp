@@ -146,7 +146,7 @@ TEST_F(AppTest, OnlyTheTestBuildWritesTheStatusLineToAFile) {
     const char* Executable;
     const char* StatusFile;
     bool Written;
-  } cases[] = {{HALVOREN32_PATH, "status-shipped.txt", false}, {HALVOREN32_STATUS_FILE_PATH, "status-test.txt", true}};
+  } cases[] = {{HALVOREN32_PATH, "status-shipped.txt", false}, {HALVOREN32_TEST_BUILD_PATH, "status-test.txt", true}};
   for (const auto& c : cases) {
     const std::string status = Tree.Path(c.StatusFile);
     Prog().Executable = c.Executable;
@@ -338,7 +338,8 @@ TEST_F(AppTest, MonitorSynchronisesAFileDroppedIntoTheSource) {
 TEST_F(AppTest, ScheduleRunsAgainAfterAMinute) {
   Tree.AddFile("Proj/a.txt", "1", LocalTime(2021, 3, 4));
   Tree.AddFolder("Backup");
-  // A minute of two seconds: the schedule's own timing, shortened.
+  // A minute of two seconds: the schedule's own timing, shortened by the test build.
+  Prog().Executable = HALVOREN32_TEST_BUILD_PATH;
   Prog().Env.push_back("HALVOREN_MINUTE_SECONDS=2");
   const auto started = std::chrono::steady_clock::now();
   Start({"./Proj", "./Backup", "AUTORUN", "-S1"});
