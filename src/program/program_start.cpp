@@ -4,13 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <cstdio>
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "automation/auto_start.h"
 #include "automation/automation_context.h"

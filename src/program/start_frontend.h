@@ -58,8 +58,10 @@ class StartFrontend {
   // Before the summary of a run is written to standard error.
   virtual void BeforeSummary() {}
 
-  // The steps of the automatic start as the front end shows them, each after the program's own
-  // part of it (automation::StartServices says what each step is); the defaults show nothing.
+  // The steps of the automatic start as the front end shows them, each called after the
+  // program's own part of the step (automation::StartServices says what each step is); the
+  // defaults show nothing.
+
   // The countdown notice before an unattended run; none lets the run go on at once.
   [[nodiscard]] virtual automation::CountdownNotice* Countdown() = 0;
   // A panel was pointed at a folder (or left as it was, for an empty one).
