@@ -1,30 +1,3 @@
-#include <clocale>
-#include <cstdlib>
+#include "app/halvoren32.h"
 
-#include "app/console_start.h"
-#include "automation/command_line.h"
-#include "platform/locale_format.h"
-#include "ui/window_start.h"
-
-namespace {
-
-bool Set(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  halvoren::platform::LoadLocaleFormats();
-  const halvoren::automation::CommandLine line(argc, argv);
-  const bool display = Set("DISPLAY") || Set("WAYLAND_DISPLAY");
-  // Where a display answers, every start goes through the window, the unattended ones too;
-  // without one the console shows the unattended run and refuses an interactive start.
-  if (display && halvoren::ui::DisplayReachable()) {
-    halvoren::ui::WindowFrontend window(argc, argv);
-    return halvoren::app::ProgramStart(line, window);
-  }
-  return halvoren::app::ConsoleStart(line, display);
-}
+int main(int argc, char** argv) { return halvoren::app::RunHalvoren32(argc, argv); }

@@ -15,27 +15,14 @@ namespace {
 
 bool HasSlash(const std::string& text) { return text.find('/') != std::string::npos; }
 
-void Call(const std::function<void()>& step) {
-  if (step) step();
-}
-
 StartResult Fail(AutomationContext& automation, std::string failure, bool ran) {
   (void)automation.Sync.Ui.ShowMessage(failure, engine::BoxKind::Error, engine::Buttons::Ok, engine::kMrOk);
   return {StartEnding::Failed, std::move(failure), ran};
 }
 
-void OpenPanels(const StartPlan& plan, const StartServices& services) {
-  if (!services.OpenFolder) return;
+void OpenPanels(const StartPlan& plan, StartServices& services) {
   services.OpenFolder(plan.SourceFolder, false);
   services.OpenFolder(plan.TargetFolder, true);
-}
-
-void RefreshPanels(AutomationContext& automation, const StartServices& services) {
-  if (services.RefreshPanels) {
-    services.RefreshPanels();
-  } else {
-    automation.Sync.RefreshFileListings();
-  }
 }
 
 class NoNotice final : public CountdownNotice {
@@ -44,29 +31,29 @@ class NoNotice final : public CountdownNotice {
 };
 
 // The unattended run from its countdown to its ending.
-StartResult UnattendedRun(AutomationContext& automation, const StartPlan& plan, const StartServices& services) {
+StartResult UnattendedRun(AutomationContext& automation, const StartPlan& plan, StartServices& services) {
   engine::SyncContext& sync = automation.Sync;
-  if (services.CheckBeforeRun) {
-    std::string refusal = services.CheckBeforeRun();
-    if (!refusal.empty()) return {StartEnding::Refused, std::move(refusal), false};
+  if (std::string refusal = services.CheckBeforeRun(); !refusal.empty()) {
+    return {StartEnding::Refused, std::move(refusal), false};
   }
-  Call(services.PrepareUnattendedWindow);
+  services.PrepareUnattendedWindow();
   engine::SetOption(sync, engine::Option::DisplayMessages, false);
   SetMonitor(automation, false);
   SetRunSyncSched(automation, false);
   if (plan.Min) automation.CountdownPlacement = 1;
 
   NoNotice goOn;
-  CountdownNotice& notice = services.Countdown != nullptr ? *services.Countdown : goOn;
+  CountdownNotice* shown = services.Countdown();
+  CountdownNotice& notice = shown != nullptr ? *shown : goOn;
   const DelayResult delay = DelayCountdown(plan.DelayArgument, automation.CountdownPlacement, notice);
   if (!delay.Failure.empty()) return Fail(automation, delay.Failure, false);
   if (delay.Answer == CountdownAnswer::Exit) return {StartEnding::ExitNow, {}, false};
   if (delay.Answer == CountdownAnswer::Stop) {
-    Call(services.RestoreWindow);
+    services.RestoreWindow();
     return {StartEnding::CountdownStopped, {}, false};
   }
 
-  if (automation.CountdownPlacement == 1) Call(services.ParkInTray);
+  if (automation.CountdownPlacement == 1) services.ParkInTray();
   automation.RunSync();
   if (automation.StopPresses > 0) {
     automation.StopPresses = 0;
@@ -139,16 +126,16 @@ StartPlan MakeStartPlan(const CommandLine& line, const std::string& programFolde
   return plan;
 }
 
-StartResult AutoStart(AutomationContext& automation, const StartPlan& plan, const StartServices& services) {
+StartResult AutoStart(AutomationContext& automation, const StartPlan& plan, StartServices& services) {
   engine::SyncContext& sync = automation.Sync;
-  Call(services.ReadProConfig);
+  services.ReadProConfig();
   if (plan.IgnoreTargetSpace) engine::SetOption(sync, engine::Option::IgnoreTargetSpace, true);
   if (plan.AlwaysOverWrite) engine::SetOption(sync, engine::Option::AlwaysOverWrite, true);
 
   if (plan.NoArguments) {
-    Call(services.ShowMainWindow);
+    services.ShowMainWindow();
     OpenPanels(plan, services);
-    RefreshPanels(automation, services);
+    services.RefreshPanels(sync);
     return {};
   }
   if (plan.NothingToStart) return {};
@@ -166,7 +153,7 @@ StartResult AutoStart(AutomationContext& automation, const StartPlan& plan, cons
     // Load errors must not wait for an answer in a box.
     const bool displayMessages = sync.Options.DisplayMessages;
     if (displayMessages) engine::SetOption(sync, engine::Option::DisplayMessages, false);
-    if (services.LoadBatchFile) services.LoadBatchFile(plan.BatchFile);
+    services.LoadBatchFile(plan.BatchFile);
     if (displayMessages) engine::SetOption(sync, engine::Option::DisplayMessages, true);
   } else {
     OpenPanels(plan, services);
@@ -180,7 +167,7 @@ StartResult AutoStart(AutomationContext& automation, const StartPlan& plan, cons
 
   StartResult result;
   if (!plan.Unattended) {
-    Call(services.ShowMainWindow);
+    services.ShowMainWindow();
     OpenPanels(plan, services);
   } else {
     result = UnattendedRun(automation, plan, services);
@@ -189,8 +176,14 @@ StartResult AutoStart(AutomationContext& automation, const StartPlan& plan, cons
       return result;
     }
   }
-  RefreshPanels(automation, services);
+  services.RefreshPanels(sync);
   return result;
 }
+
+void StartServices::LoadBatchFile(const std::string&) {}
+
+void StartServices::OpenFolder(const std::string&, bool) {}
+
+void StartServices::RefreshPanels(engine::SyncContext& sync) { sync.RefreshFileListings(); }
 
 }  // namespace halvoren::automation

@@ -8,6 +8,10 @@
 
 #include "automation/command_line.h"
 
+namespace halvoren::engine {
+class SyncContext;
+}
+
 namespace halvoren::automation {
 
 class AutomationContext;
@@ -56,34 +60,37 @@ void MarkOperands(CommandLine& line, const std::function<bool(const std::string&
 [[nodiscard]] StartPlan MakeStartPlan(const CommandLine& line, const std::string& programFolder,
                                       const std::function<bool(const std::string&)>& isFolder);
 
-// What the start needs of the window and of other layers; an unset one is not needed there
-// (the console has no window to show).
-struct StartServices {
+// What the start needs of the window and of other layers, one method a step; the defaults do
+// nothing (the console has no window to show).
+class StartServices {
+ public:
+  virtual ~StartServices() = default;
+
   // ReadProConfig of the default configuration file; failures are ignored.
-  std::function<void()> ReadProConfig;
+  virtual void ReadProConfig() {}
   // RunBatchFile, then row 1 made current, the first recent batch file selected and "&Edit"
   // of the active batch enabled.
-  std::function<void(const std::string& path)> LoadBatchFile;
+  virtual void LoadBatchFile(const std::string& path);
   // OpenFolderWithDialUp: points a panel at a folder; an empty folder leaves the panel as it is.
-  std::function<void(const std::string& folder, bool targetPanel)> OpenFolder;
-  std::function<void()> ShowMainWindow;
+  virtual void OpenFolder(const std::string& folder, bool targetPanel);
+  virtual void ShowMainWindow() {}
   // The unattended run's window: the "Synchronize" page, "Save Settings on Exit" and "Expand
   // Options" off, the option panes collapsed.
-  std::function<void()> PrepareUnattendedWindow;
+  virtual void PrepareUnattendedWindow() {}
   // Placement 1 and the countdown went on: the window parked, its task-bar button hidden, the
   // tray icon on.
-  std::function<void()> ParkInTray;
+  virtual void ParkInTray() {}
   // The countdown was stopped: the window's state normal, a parked window back at HomeLeft,
   // the application restored.
-  std::function<void()> RestoreWindow;
+  virtual void RestoreWindow() {}
   // The last step: a panel at a drive root selects its first entry; both file lists rebuilt.
-  // Without it the context's RefreshFileListings is called.
-  std::function<void()> RefreshPanels;
+  // By default the context's RefreshFileListings.
+  virtual void RefreshPanels(engine::SyncContext& sync);
   // Asked once everything is loaded, before the countdown: a text saying why the unattended run
   // must not start (no usable folder pair, one folder inside the other), or empty.
-  std::function<std::string()> CheckBeforeRun;
+  [[nodiscard]] virtual std::string CheckBeforeRun() { return {}; }
   // The countdown notice; without one the count is not shown and the run goes on at once.
-  CountdownNotice* Countdown = nullptr;
+  [[nodiscard]] virtual CountdownNotice* Countdown() { return nullptr; }
 };
 
 enum class StartEnding {
@@ -106,6 +113,6 @@ struct StartResult {
 };
 
 // The automatic start, run once. A failure is shown through the host as it arises.
-StartResult AutoStart(AutomationContext& automation, const StartPlan& plan, const StartServices& services);
+StartResult AutoStart(AutomationContext& automation, const StartPlan& plan, StartServices& services);
 
 }  // namespace halvoren::automation

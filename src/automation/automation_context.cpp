@@ -34,8 +34,18 @@ AutomationContext::AutomationContext(engine::SyncContext& sync, Clock& clock, st
     : Sync(sync), ProgramFolder(std::move(programFolder)), Timers(clock), Watch(Queue), Batch(sync) {
   Timers.SetAction(TimerId::Tick, [this] { HalfSecondTick(*this); });
   Timers.SetAction(TimerId::Schedule, [this] { SchedRunTimerTimer(*this); });
-  RunSync = [this] { (void)engine::SyncButtonClick(Sync, engine::Originator::SyncButton); };
-  Sleep = [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); };
+}
+
+void AutomationServices::LoadConfigFile(const std::string&) {}
+
+void AutomationServices::RunSync(engine::SyncContext& sync) {
+  (void)engine::SyncButtonClick(sync, engine::Originator::SyncButton);
+}
+
+bool AutomationServices::ShowNotice(const std::string&) { return false; }
+
+void AutomationServices::Sleep(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 void AutomationContext::StopConfirmed() { RestartMonitor(*this); }
@@ -50,11 +60,7 @@ void PressStop(AutomationContext& automation) {
 void HalfSecondTick(AutomationContext& automation) {
   if (automation.Sync.QuietLevel > 0) return;
   for (const std::string& notice : automation.Queue.TakeNotices()) {
-    if (automation.Notice) {
-      automation.Notice(notice);
-    } else {
-      (void)engine::HandleRunError(automation.Sync, notice, engine::kErrorDefaultBox);
-    }
+    if (!automation.ShowNotice(notice)) (void)engine::HandleRunError(automation.Sync, notice, engine::kErrorDefaultBox);
   }
   UpdateTrayTip(automation);
   RunRealTimeSync(automation);

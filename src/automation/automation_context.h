@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +56,24 @@ class BatchRows {
   engine::SyncContext& sync_;
 };
 
+// What the automatic runs call in the program around them. The defaults serve a program of
+// the engine alone: no configuration file is loaded, a run is engine::SyncButtonClick, a notice
+// goes through HandleRunError and a pause sleeps.
+class AutomationServices {
+ public:
+  virtual ~AutomationServices() = default;
+
+  // Loads a "-C" configuration file quietly when it carries a compile date; nothing otherwise.
+  virtual void LoadConfigFile(const std::string& path);
+  // The Synchronize command.
+  virtual void RunSync(engine::SyncContext& sync);
+  // Shows a monitor thread's notice (a watched folder gone or back); false leaves it to
+  // HandleRunError like the other monitor messages.
+  [[nodiscard]] virtual bool ShowNotice(const std::string& text);
+  // The one-second pause of a monitor restart.
+  virtual void Sleep(int milliseconds);
+};
+
 // A confirmed stop restarts the monitor and drops the queued runs: registered with the sync
 // context as one of its stop listeners (engine::StopRegistration) by whoever owns both.
 class AutomationContext final : public engine::StopListener {
@@ -88,18 +105,22 @@ class AutomationContext final : public engine::StopListener {
   int StopPresses = 0;
 
   BatchRows Batch;
-  // Loads a "-C" configuration file quietly when it carries a compile date; nothing otherwise.
-  std::function<void(const std::string& path)> LoadConfigFile;
-  // The Synchronize command; engine::SyncButtonClick unless replaced.
-  std::function<void()> RunSync;
-  // Shows a monitor thread's notice (a watched folder gone or back); without it the notice goes
-  // through HandleRunError like the other monitor messages.
-  std::function<void(const std::string& text)> Notice;
-  // The one-second pause of a monitor restart; tests shorten it.
-  std::function<void(int milliseconds)> Sleep;
+
+  // The program's services from now on, in place of the defaults; `services` outlives the
+  // context or the next call.
+  void UseServices(AutomationServices& services) { services_ = &services; }
+  void UseDefaultServices() { services_ = &defaults_; }
+  void LoadConfigFile(const std::string& path) { services_->LoadConfigFile(path); }
+  void RunSync() { services_->RunSync(Sync); }
+  [[nodiscard]] bool ShowNotice(const std::string& text) { return services_->ShowNotice(text); }
+  void Sleep(int milliseconds) { services_->Sleep(milliseconds); }
 
   void StopConfirmed() override;
   void StopShown() override;
+
+ private:
+  AutomationServices defaults_;
+  AutomationServices* services_ = &defaults_;
 };
 
 // The Stop button: the stop request and one more press counted.

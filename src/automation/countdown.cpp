@@ -1,11 +1,8 @@
 #include "automation/countdown.h"
 
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include "automation/switches.h"
-#include "engine/console_host.h"
 
 namespace halvoren::automation {
 
@@ -24,25 +21,6 @@ ScreenRect CountdownNoticeRect(int placement, int width, int height, const Scree
   if (placement == 1) return {screen.Width - width, screen.Height - height - 30, width, height};
   return {mainWindow.Left + mainWindow.Width / 2 - width / 2, mainWindow.Top + mainWindow.Height / 2 - height / 2,
           width, height};
-}
-
-ConsoleCountdown::ConsoleCountdown()
-    : StopRequested([] { return engine::ConsoleHost::StopSignalled(); }),
-      Sleep([](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }) {}
-
-CountdownAnswer ConsoleCountdown::Show(const std::string& firstLine, int seconds, int) {
-  for (int left = seconds; left >= 1; --left) {
-    std::fprintf(Out, "%s begin in %d seconds.\n", firstLine.c_str(), left);
-    std::fflush(Out);
-    for (int step = 0; step < 10; ++step) {
-      if (StopRequested()) {
-        std::fputs("Stopped: no automatic operation.\n", Out);
-        return CountdownAnswer::Stop;
-      }
-      Sleep(100);
-    }
-  }
-  return CountdownAnswer::Go;
 }
 
 }  // namespace halvoren::automation

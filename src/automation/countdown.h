@@ -2,8 +2,7 @@
 // interface: a window shows the notice with its buttons, the console counts on standard error.
 #pragma once
 
-#include <cstdio>
-#include <functional>
+#include <cstddef>
 #include <string>
 
 namespace halvoren::automation {
@@ -48,18 +47,5 @@ struct ScreenRect {
 // with placement 1, else centred over the main window, halves truncated toward zero.
 [[nodiscard]] ScreenRect CountdownNoticeRect(int placement, int width, int height, const ScreenRect& screen,
                                              const ScreenRect& mainWindow);
-
-// The notice without a display: one line a second on `Out`; a stop request (Ctrl-C) is "&Stop".
-class ConsoleCountdown final : public CountdownNotice {
- public:
-  ConsoleCountdown();
-
-  [[nodiscard]] CountdownAnswer Show(const std::string& firstLine, int seconds, int placement) override;
-
-  std::FILE* Out = stderr;
-  // Asked ten times a second; engine::ConsoleHost::StopSignalled unless replaced.
-  std::function<bool()> StopRequested;
-  std::function<void(int milliseconds)> Sleep;
-};
 
 }  // namespace halvoren::automation

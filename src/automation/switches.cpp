@@ -68,7 +68,7 @@ SwitchResult ApplySwitch(AutomationContext& automation, const std::string& argum
   const char kind = Upper(text[0]);
   if (kind == 'C') {
     const std::string file = ConfigSwitchFile(argument, automation.ProgramFolder);
-    if (!file.empty() && automation.LoadConfigFile) automation.LoadConfigFile(file);
+    if (!file.empty()) automation.LoadConfigFile(file);
     return {};
   }
   if (kind != 'S') return {};

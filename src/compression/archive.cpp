@@ -1,6 +1,5 @@
 #include "compression/archive.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -9,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +20,7 @@
 #include "engine/file_data.h"
 #include "engine/stop_and_errors.h"
 #include "platform/dos_time.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace halvoren::compression {
@@ -33,8 +32,13 @@ using platform::kNoHandle;
 
 constexpr std::size_t kExtractBlock = 64 * 1024;
 
+// The file type bits of a Unix mode as zip members made on Unix store them.
+constexpr std::uint32_t kUnixTypeMask = 0170000;
+constexpr std::uint32_t kUnixDirectory = 0040000;
+constexpr std::uint32_t kUnixRegularFile = 0100000;
+
 bool SamePath(const std::string& a, const std::string& b) {
-  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+  return platform::LexicallyNormal(a) == platform::LexicallyNormal(b);
 }
 
 // Records a libzip error in `outcome`; a cancelled operation is an abort, not a failure.
@@ -333,7 +337,7 @@ std::uint32_t MemberAttributes(zip_uint8_t opsys, zip_uint32_t external, const s
   if (opsys == ZIP_OPSYS_UNIX) {
     const std::uint32_t mode = external >> 16;
     if (mode != 0 && (mode & 0222u) == 0) bits |= platform::kAttrReadOnly;
-    if (S_ISDIR(mode)) bits |= platform::kAttrDirectory;
+    if ((mode & kUnixTypeMask) == kUnixDirectory) bits |= platform::kAttrDirectory;
   }
   // A member written without DOS bits counts as a file that carries no stored bits.
   if (opsys != ZIP_OPSYS_DOS && low == 0) bits |= platform::kAttrArchive;
@@ -389,7 +393,7 @@ bool ReadMember(zip_t* archive, zip_uint64_t index, ArchiveMember& member) {
   zip_uint32_t external = 0;
   if (zip_file_get_external_attributes(archive, index, 0, &opsys, &external) != 0) external = 0;
   member.Attributes = MemberAttributes(opsys, external, member.Name);
-  if (opsys == ZIP_OPSYS_UNIX && S_ISREG(external >> 16)) member.Mode = (external >> 16) & 0777;
+  if (opsys == ZIP_OPSYS_UNIX && ((external >> 16) & kUnixTypeMask) == kUnixRegularFile) member.Mode = (external >> 16) & 0777;
   return true;
 }
 
@@ -729,9 +733,9 @@ void ZipArchive::RemoveLeftovers() {
   // Only the file the note names, beside the archive, and only while it carries the mark of a
   // file still being written (where the file system keeps marks at all).
   const std::string& rewrite = lines[1];
-  const std::string folder = std::filesystem::path(path_).parent_path().string();
-  if (std::filesystem::path(rewrite).parent_path().string() == folder &&
-      std::filesystem::path(rewrite).filename().string().starts_with(engine::LastPathPart(path_) + ".")) {
+  const std::string folder = platform::ParentPath(path_);
+  if (platform::ParentPath(rewrite) == folder &&
+      platform::FileNamePart(rewrite).starts_with(engine::LastPathPart(path_) + ".")) {
     auto entry = fs_.Stat(rewrite, false);
     if (entry && entry.Value.Kind == platform::EntryKind::File) {
       auto marked = fs_.HasPartialMark(rewrite);
@@ -893,7 +897,7 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
 
     const bool stored = IsStoredOnly(item.Name);
     const std::uint32_t bits = item.Entry.Attributes & platform::kAttrFileBits;
-    const std::uint32_t mode = S_IFREG | MemberMode(item.Entry);
+    const std::uint32_t mode = kUnixRegularFile | MemberMode(item.Entry);
     const bool encrypt = !options.Password.empty();
     if (zip_set_file_compression(archive, index, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                  stored ? 0 : static_cast<zip_uint32_t>(options.Level)) != 0 ||

@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include <filesystem>
+
 namespace halvoren::platform {
 
 std::string AddBackslash(const std::string& path) {
@@ -25,6 +27,20 @@ std::string ParentWithSlash(const std::string& path) {
   const std::size_t slash = text.rfind('/');
   if (slash == std::string::npos) return "";
   return text.substr(0, slash + 1);
+}
+
+std::string LexicallyNormal(const std::string& path) {
+  return std::filesystem::path(path).lexically_normal().string();
+}
+
+std::string ParentPath(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
+
+std::string FileNamePart(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
 }
 
 }  // namespace halvoren::platform

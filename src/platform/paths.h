@@ -16,4 +16,12 @@ namespace halvoren::platform {
 // is passed over first. Empty for a bare name.
 [[nodiscard]] std::string ParentWithSlash(const std::string& path);
 
+// The path as std::filesystem reads it: "." and ".." parts resolved by text alone; its parent
+// ("/a" for "/a/b.zip", empty for a bare name); its last part (empty after a trailing '/').
+[[nodiscard]] std::string LexicallyNormal(const std::string& path);
+[[nodiscard]] std::string ParentPath(const std::string& path);
+[[nodiscard]] std::string FileNamePart(const std::string& path);
+// The path made absolute against the working folder; the path itself when that fails.
+[[nodiscard]] std::string AbsolutePath(const std::string& path);
+
 }  // namespace halvoren::platform

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/mounts.h"
 
@@ -14,6 +15,12 @@ std::optional<std::string> RealPath(const std::string& path) {
   char buffer[PATH_MAX];
   if (realpath(local->c_str(), buffer) == nullptr) return std::nullopt;
   return std::string(buffer);
+}
+
+std::string WeaklyCanonical(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::weakly_canonical(path, error);
+  return error ? path : real.string();
 }
 
 }  // namespace halvoren::platform

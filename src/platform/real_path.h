@@ -10,4 +10,8 @@ namespace halvoren::platform {
 // nullopt when the path does not exist or cannot be resolved.
 [[nodiscard]] std::optional<std::string> RealPath(const std::string& path);
 
+// The path with its existing leading part resolved and the rest kept as written; the path
+// itself when that fails.
+[[nodiscard]] std::string WeaklyCanonical(const std::string& path);
+
 }  // namespace halvoren::platform

@@ -356,7 +356,7 @@ void TMainSyncForm::SetTabs2AndMenus(int pane) {
 void TMainSyncForm::StatusMsg(const std::string& text) { context_.StatusMsg(text); }
 
 void TMainSyncForm::ShowStatusText(const std::string& text) {
-  WriteStatusFile(text);
+  if (statusObserver_ != nullptr) statusObserver_->StatusShown(text);
   statusPanel_->setText(Text(text));
   // Shown at once, not at the next idle moment: a run may not return to the loop for a while.
   // A run changes the text several times per folder, and painting and sending each to the
@@ -368,17 +368,6 @@ void TMainSyncForm::ShowStatusText(const std::string& text) {
     statusPainted_.start();
   } else {
     statusPanel_->update();
-  }
-}
-
-void TMainSyncForm::WriteStatusFile(const std::string& text) {
-  // A test aid: HALVOREN_STATUS_FILE names a file that gets every status text as a line of its
-  // own, so a test driving the window by its keys sees when a run is done.
-  static const char* const path = std::getenv("HALVOREN_STATUS_FILE");
-  if (path == nullptr || *path == '\0') return;
-  if (std::FILE* file = std::fopen(path, "a"); file != nullptr) {
-    std::fprintf(file, "%s\n", text.c_str());
-    std::fclose(file);
   }
 }
 

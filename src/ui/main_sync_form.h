@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/host.h"
+#include "ui/status_observer.h"
 
 class QAction;
 class QLabel;
@@ -83,6 +84,8 @@ class TMainSyncForm : public QMainWindow {
   [[nodiscard]] automation::AutomationContext* Automation() const { return automation_; }
   // The archive layer, for "Change Password"; unset, the command does nothing.
   void SetZip(compression::ZipComponent* zip) { zip_ = zip; }
+  // Told every status text as the status line shows it; unset, nobody is.
+  void SetStatusObserver(StatusObserver* observer) { statusObserver_ = observer; }
   // Asked before the window is closed by Exit or its frame, and before a minimised window is
   // shown again: false keeps it as it is. Unset, nothing is asked.
   std::function<bool()> AccessGuard;
@@ -170,7 +173,6 @@ class TMainSyncForm : public QMainWindow {
   void MainTabChanging(int page);
   void ReadCustomItems();
   void RepaintMenus();
-  void WriteStatusFile(const std::string& text);
   [[nodiscard]] bool MayClose();
   void CloseWhenRunEnds();
   void CloseAfterRun();
@@ -214,6 +216,7 @@ class TMainSyncForm : public QMainWindow {
   using ControlKey = std::pair<const QMetaObject*, std::string>;
   mutable std::map<ControlKey, QPointer<QObject>> controls_;
   compression::ZipComponent* zip_ = nullptr;
+  StatusObserver* statusObserver_ = nullptr;
   std::vector<std::string> customLines_;
   QElapsedTimer statusPainted_;
   QTimer elapsedTimer_;

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "ui/dialog_calls.h"
-#include "engine/console_host.h"
+#include "platform/stop_signal.h"
 #include "engine/context.h"
 #include "ui/main_sync_form.h"
 
@@ -62,7 +62,7 @@ void TQtHost::FlushProgress() {
 
 void TQtHost::ProcessEvents() {
   // Ctrl-C or SIGTERM is a confirmed stop of the operation going on, asked nothing.
-  if (form_ != nullptr && !signalDelivered_ && engine::ConsoleHost::StopSignalled() &&
+  if (form_ != nullptr && !signalDelivered_ && platform::StopSignalled() &&
       (form_->Context().State.RunActive || form_->Context().BusyCount > 0)) {
     signalDelivered_ = true;
     form_->Context().State.StopRequest = 2;

@@ -7,22 +7,18 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include "app/console_start.h"
+#include "program/program_start.h"
 #include "automation/auto_start.h"
 #include "automation/automation_context.h"
 #include "automation/monitor.h"
 #include "automation/schedule.h"
-#include "engine/console_host.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
 #include "engine/unmatched.h"
 #include "platform/program_folder.h"
+#include "platform/stop_signal.h"
 #include "settings/config_file.h"
 #include "settings/settings_state.h"
 #include "ui/dialog_calls.h"
@@ -34,26 +30,6 @@
 namespace halvoren::ui {
 
 namespace {
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-bool SocketAnswers(const std::string& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof(address.sun_path)) {
-    ::close(fd);
-    return false;
-  }
-  path.copy(address.sun_path, path.size());
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-  ::close(fd);
-  return ok;
-}
 
 // A test aid: HALVOREN_SCREENSHOTS=DIR writes a picture of every page and pane, and one taken
 // during a run, then ends the program.
@@ -115,25 +91,6 @@ int ScreenWidth() {
 
 }  // namespace
 
-bool DisplayReachable() {
-  const std::string platform = Env("QT_QPA_PLATFORM");
-  if (platform == "offscreen" || platform == "minimal") return true;
-  const std::string wayland = Env("WAYLAND_DISPLAY");
-  if (!wayland.empty()) {
-    const std::string path = wayland[0] == '/' ? wayland : Env("XDG_RUNTIME_DIR") + "/" + wayland;
-    if (SocketAnswers(path)) return true;
-  }
-  const std::string display = Env("DISPLAY");
-  if (display.empty()) return false;
-  // ":N" and "unix:N" are local sockets; a display on another host is taken as reachable.
-  const std::size_t colon = display.rfind(':');
-  if (colon == std::string::npos) return false;
-  const std::string host = display.substr(0, colon);
-  if (!host.empty() && host != "unix") return true;
-  const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
-  return SocketAnswers("/tmp/.X11-unix/X" + number);
-}
-
 int ParkedLeft(int screenWidth) { return screenWidth + 500; }
 
 void ApplyLoadedSchedule(automation::AutomationContext& automation, const settings::SettingsState& settings) {
@@ -190,11 +147,11 @@ void WindowFrontend::Unpark() {
   form_->showNormal();
 }
 
-void WindowFrontend::Attach(const app::StartParts& parts, automation::StartServices& services) {
+void WindowFrontend::Attach(const program::StartParts& parts) {
   parts_ = &parts;
   app_ = std::make_unique<QApplication>(argc_, argv_);
   QApplication::setApplicationName(QStringLiteral("Halvoren"));
-  engine::ConsoleHost::InstallSignalHandlers();
+  platform::InstallStopSignalHandlers();
   engine::SyncContext& context = parts.Context;
   settings::SettingsState& settings = parts.Settings;
   const automation::StartPlan& plan = parts.Plan;
@@ -203,16 +160,11 @@ void WindowFrontend::Attach(const app::StartParts& parts, automation::StartServi
   settings::ReadProConfig(context, settings, parts.Fs, parts.DefaultConfig, parts.DefaultConfig);
   EmptyTempFolder();
   ApplyLoadedSchedule(parts.Automation, settings);
-  // A configuration loaded by "-C" sets the schedule the same way.
-  const auto loadConfig = parts.Automation.LoadConfigFile;
-  parts.Automation.LoadConfigFile = [&automation = parts.Automation, &settings, loadConfig](const std::string& path) {
-    if (loadConfig) loadConfig(path);
-    ApplyLoadedSchedule(automation, settings);
-  };
   form_ = std::make_unique<TMainSyncForm>(context, settings, parts.Fs, parts.DefaultConfig);
   host_.SetForm(form_.get());
   form_->SetAutomation(&parts.Automation);
   form_->SetZip(&parts.Zip);
+  form_->SetStatusObserver(statusObserver_);
   settings.ScreenWidth = ScreenWidth();
   form_->move(settings.MainLeft, settings.MainTop);
   if (plan.ParkedFromStart()) Park();
@@ -228,28 +180,34 @@ void WindowFrontend::Attach(const app::StartParts& parts, automation::StartServi
   context.StatusMsg("Ready");
 
   countdown_ = std::make_unique<CountdownNoticeWindow>(form_.get());
-  services.Countdown = countdown_.get();
-  const auto openFolder = services.OpenFolder;
-  services.OpenFolder = [this, openFolder](const std::string& folder, bool targetPanel) {
-    if (openFolder) openFolder(folder, targetPanel);
-    // A monitor switched on at start-up watches the folder the start points the panel at.
-    if (!targetPanel) automation::MonitorFollowSourcePanel(parts_->Automation);
-    form_->Repaint(engine::Changed::Everything);
-  };
-  services.ShowMainWindow = [this] {
-    if (!parked_) form_->showNormal();
-  };
-  services.PrepareUnattendedWindow = [this] { form_->PrepareUnattendedRun(); };
-  services.ParkInTray = [this] {
-    Park();
-    form_->showMinimized();
-  };
-  services.RestoreWindow = [this] { Unpark(); };
-  services.RefreshPanels = [this] {
-    form_->RefreshFileListings();
-    form_->Repaint(engine::Changed::Everything);
-  };
 }
+
+void WindowFrontend::FolderOpened(bool targetPanel) {
+  // A monitor switched on at start-up watches the folder the start points the panel at.
+  if (!targetPanel) automation::MonitorFollowSourcePanel(parts_->Automation);
+  form_->Repaint(engine::Changed::Everything);
+}
+
+void WindowFrontend::ShowMainWindow() {
+  if (!parked_) form_->showNormal();
+}
+
+void WindowFrontend::PrepareUnattendedWindow() { form_->PrepareUnattendedRun(); }
+
+void WindowFrontend::ParkInTray() {
+  Park();
+  form_->showMinimized();
+}
+
+void WindowFrontend::RestoreWindow() { Unpark(); }
+
+void WindowFrontend::RefreshPanels(engine::SyncContext&) {
+  form_->RefreshFileListings();
+  form_->Repaint(engine::Changed::Everything);
+}
+
+// A configuration loaded by "-C" sets the schedule as the start's configuration did.
+void WindowFrontend::ConfigFileLoaded() { ApplyLoadedSchedule(parts_->Automation, parts_->Settings); }
 
 int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
   const automation::StartPlan& plan = parts_->Plan;
@@ -282,7 +240,7 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
     if (!shots.isEmpty()) {
       // The pictures are taken of an interactive start, its folders pointed at.
       if (plan.Unattended) {
-        ending = app::kExitNotStarted;
+        ending = program::kExitNotStarted;
         QApplication::exit(*ending);
         return;
       }
@@ -309,10 +267,10 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
   QTimer signalWatch;
   signalWatch.setInterval(100);
   QObject::connect(&signalWatch, &QTimer::timeout, form_.get(), [&] {
-    if (!engine::ConsoleHost::StopSignalled() || context.State.RunActive || context.BusyCount > 0) return;
+    if (!platform::StopSignalled() || context.State.RunActive || context.BusyCount > 0) return;
     signalWatch.stop();
     parts_->Settings.SaveSettingsOnExit = false;
-    if (!ending) ending = app::kExitStopped;
+    if (!ending) ending = program::kExitStopped;
     form_->CloseWithoutQuestions();
     QApplication::exit(*ending);
   });
@@ -332,7 +290,7 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
   host_.SetForm(nullptr);
   if (ending) return *ending;
   // A stopped unattended run left the program open; closing it still says the run was stopped.
-  if (plan.Unattended && stoppedRun) return app::kExitStopped;
+  if (plan.Unattended && stoppedRun) return program::kExitStopped;
   return status;
 }
 

@@ -6,9 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "app/start_frontend.h"
+#include "program/start_frontend.h"
 #include "automation/countdown.h"
 #include "ui/qt_host.h"
+#include "ui/status_observer.h"
 
 class QApplication;
 class QWidget;
@@ -23,10 +24,6 @@ struct SettingsState;
 namespace halvoren::ui {
 
 class TMainSyncForm;
-
-// DISPLAY or WAYLAND_DISPLAY names a display whose socket can be reached (or Qt is told to
-// draw off screen).
-[[nodiscard]] bool DisplayReachable();
 
 // The left edge of a parked window: the screen's width plus 500.
 [[nodiscard]] int ParkedLeft(int screenWidth);
@@ -43,15 +40,27 @@ void ApplyMonitorAtStart(automation::AutomationContext& automation, settings::Se
 // caption holds no " >> " or either side is empty.
 [[nodiscard]] bool SplitRecentFolder(const std::string& caption, std::string& source, std::string& target);
 
-class WindowFrontend final : public app::StartFrontend {
+class WindowFrontend final : public program::StartFrontend {
  public:
   WindowFrontend(int& argc, char** argv);
   ~WindowFrontend() override;
 
   [[nodiscard]] bool Windowed() const override { return true; }
   [[nodiscard]] engine::Host& Host() override { return host_; }
-  void Attach(const app::StartParts& parts, automation::StartServices& services) override;
+  void Attach(const program::StartParts& parts) override;
   [[nodiscard]] int Run(const std::function<std::optional<int>()>& autoStart) override;
+
+  [[nodiscard]] automation::CountdownNotice* Countdown() override { return countdown_.get(); }
+  void FolderOpened(bool targetPanel) override;
+  void ShowMainWindow() override;
+  void PrepareUnattendedWindow() override;
+  void ParkInTray() override;
+  void RestoreWindow() override;
+  void RefreshPanels(engine::SyncContext& context) override;
+  void ConfigFileLoaded() override;
+
+  // Follows the main window's status line from its first text on; `observer` outlives the start.
+  void ObserveStatus(StatusObserver& observer) { statusObserver_ = &observer; }
 
  private:
   void EmptyTempFolder();
@@ -64,7 +73,8 @@ class WindowFrontend final : public app::StartFrontend {
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<TMainSyncForm> form_;
   std::unique_ptr<automation::CountdownNotice> countdown_;
-  const app::StartParts* parts_ = nullptr;
+  const program::StartParts* parts_ = nullptr;
+  StatusObserver* statusObserver_ = nullptr;
   bool parked_ = false;
 };
 

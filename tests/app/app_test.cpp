@@ -137,6 +137,26 @@ TEST_F(AppTest, CopiesTreeIntoSubFolderWithTimesAndReadOnly) {
   EXPECT_FALSE(HasLineContaining(err, "Counting source folders")) << "status texts only go to a terminal";
 }
 
+// The window's status line reaches a file only in the test build of the program: the shipped
+// program carries no test aid and follows no variable of one.
+TEST_F(AppTest, OnlyTheTestBuildWritesTheStatusLineToAFile) {
+  Tree.AddFile("Proj/a.txt", "alpha\n", LocalTime(2021, 3, 4));
+  Tree.AddFolder("Backup");
+  const struct {
+    const char* Executable;
+    const char* StatusFile;
+    bool Written;
+  } cases[] = {{HALVOREN32_PATH, "status-shipped.txt", false}, {HALVOREN32_TEST_BUILD_PATH, "status-test.txt", true}};
+  for (const auto& c : cases) {
+    const std::string status = Tree.Path(c.StatusFile);
+    Prog().Executable = c.Executable;
+    // A window drawn off screen: the unattended run goes through the window, as with a display.
+    Prog().Env = {"DISPLAY=:0", "QT_QPA_PLATFORM=offscreen", "HALVOREN_STATUS_FILE=" + status};
+    ASSERT_EQ(Run(SyncArguments()), 0) << c.Executable << "\n" << Prog().Stderr();
+    EXPECT_EQ(HasLineContaining(SplitLines(ReadWhole(status)), "Done!"), c.Written) << c.Executable;
+  }
+}
+
 TEST_F(AppTest, SecondRunChangesNothingAndAChangedSourceIsUpdated) {
   Tree.AddFile("Proj/a.txt", "alpha\n", LocalTime(2021, 3, 4));
   Tree.AddFile("Proj/sub/b.txt", "beta\n", LocalTime(2021, 3, 5));
@@ -346,7 +366,8 @@ TEST_F(AppTest, MonitorSynchronisesAFileDroppedIntoTheSource) {
 TEST_F(AppTest, ScheduleRunsAgainAfterAMinute) {
   Tree.AddFile("Proj/a.txt", "1", LocalTime(2021, 3, 4));
   Tree.AddFolder("Backup");
-  // A minute of two seconds: the schedule's own timing, shortened.
+  // A minute of two seconds: the schedule's own timing, shortened by the test build.
+  Prog().Executable = HALVOREN32_TEST_BUILD_PATH;
   Prog().Env.push_back("HALVOREN_MINUTE_SECONDS=2");
   const auto started = std::chrono::steady_clock::now();
   Start({"./Proj", "./Backup", "AUTORUN", "-S1"});

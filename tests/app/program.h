@@ -66,7 +66,7 @@ class Program {
               "--regid=" + std::to_string(kUnprivilegedId), groups.empty() ? "--clear-groups" : "--groups=" + groups,
               "--"};
     }
-    argv.push_back(HALVOREN32_PATH);
+    argv.push_back(Executable);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argp, envp;
     for (std::string& a : argv) argp.push_back(a.data());
@@ -157,6 +157,8 @@ class Program {
 
   // More environment for the next starts ("NAME=value").
   std::vector<std::string> Env;
+  // The program started: the shipped Halvoren32 unless a test picks its test build.
+  std::string Executable = HALVOREN32_PATH;
   // Started as an unprivileged user when the tests run as root, so that permission bits count.
   bool Unprivileged = false;
   // The supplementary groups of that user (none when empty).

@@ -345,6 +345,8 @@ TEST_P(GoneMediumTest, TheReplicaKeepsEveryFileUntilTheMediumIsBack) {
   Tree.AddFile("Proj/a.txt", "alpha", kOld);
   Tree.AddFile("Proj/sub/b.txt", "beta", kOld);
   const std::vector<std::string> replica = {"a.txt", "sub", "sub/b.txt"};
+  // A minute of one second: the schedule's own timing, shortened by the test build.
+  Prog().Executable = HALVOREN32_TEST_BUILD_PATH;
   Prog().Env.push_back("HALVOREN_MINUTE_SECONDS=1");
   Prog().Start({"./Proj", "./Backup", "AUTORUN", c.Switch, "-C:RUN.CFG"}, Tree.Root());
   ASSERT_TRUE(WaitFor([&] { return Prog().Stderr().find("staying on") != std::string::npos; })) << Prog().Stderr();

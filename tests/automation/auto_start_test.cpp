@@ -4,6 +4,7 @@
 
 #include "engine/option_entries.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,25 +122,45 @@ class ScriptedNotice final : public CountdownNotice {
   std::vector<std::string>& trace_;
 };
 
+// The window's part of the start, scripted: each step a callback a test may replace.
+class ScriptedStart final : public StartServices {
+ public:
+  std::function<void()> OnReadProConfig, OnShowMainWindow, OnPrepareUnattendedWindow, OnParkInTray, OnRestoreWindow,
+      OnRefreshPanels;
+  std::function<void(const std::string& path)> OnLoadBatchFile;
+  std::function<void(const std::string& folder, bool targetPanel)> OnOpenFolder;
+  CountdownNotice* Notice = nullptr;
+
+  void ReadProConfig() override { OnReadProConfig(); }
+  void LoadBatchFile(const std::string& path) override { OnLoadBatchFile(path); }
+  void OpenFolder(const std::string& folder, bool targetPanel) override { OnOpenFolder(folder, targetPanel); }
+  void ShowMainWindow() override { OnShowMainWindow(); }
+  void PrepareUnattendedWindow() override { OnPrepareUnattendedWindow(); }
+  void ParkInTray() override { OnParkInTray(); }
+  void RestoreWindow() override { OnRestoreWindow(); }
+  void RefreshPanels(engine::SyncContext&) override { OnRefreshPanels(); }
+  CountdownNotice* Countdown() override { return Notice; }
+};
+
 class AutoStartTest : public AutomationFixture {
  protected:
   AutoStartTest() {
-    Services.ReadProConfig = [this] { Trace.push_back("ProConfig"); };
-    Services.LoadBatchFile = [this](const std::string& path) {
+    Services.OnReadProConfig = [this] { Trace.push_back("ProConfig"); };
+    Services.OnLoadBatchFile = [this](const std::string& path) {
       Trace.push_back("Batch " + path + (Sync.Options.DisplayMessages ? " shown" : " silent"));
     };
-    Services.OpenFolder = [this](const std::string& folder, bool target) {
+    Services.OnOpenFolder = [this](const std::string& folder, bool target) {
       Trace.push_back(std::string(target ? "Target " : "Source ") + folder);
       if (!folder.empty()) (target ? Sync.TargetFolder : Sync.SourceFolder) = folder;
     };
-    Services.ShowMainWindow = [this] { Trace.push_back("Show"); };
-    Services.PrepareUnattendedWindow = [this] { Trace.push_back("Prepare"); };
-    Services.ParkInTray = [this] { Trace.push_back("Tray"); };
-    Services.RestoreWindow = [this] { Trace.push_back("Restore"); };
-    Services.RefreshPanels = [this] { Trace.push_back("Refresh"); };
-    Services.Countdown = &Notice;
-    Automation.LoadConfigFile = [this](const std::string& path) { Trace.push_back("Config " + path); };
-    Automation.RunSync = [this] {
+    Services.OnShowMainWindow = [this] { Trace.push_back("Show"); };
+    Services.OnPrepareUnattendedWindow = [this] { Trace.push_back("Prepare"); };
+    Services.OnParkInTray = [this] { Trace.push_back("Tray"); };
+    Services.OnRestoreWindow = [this] { Trace.push_back("Restore"); };
+    Services.OnRefreshPanels = [this] { Trace.push_back("Refresh"); };
+    Services.Notice = &Notice;
+    Scripted.OnLoadConfigFile = [this](const std::string& path) { Trace.push_back("Config " + path); };
+    Scripted.OnRunSync = [this] {
       Trace.push_back(std::string("Run") + (Sync.Options.DisplayMessages ? " shown" : " silent"));
       if (PressStopDuringRun) PressStop(Automation);
     };
@@ -158,7 +179,7 @@ class AutoStartTest : public AutomationFixture {
 
   std::vector<std::string> Trace;
   ScriptedNotice Notice{Trace};
-  StartServices Services;
+  ScriptedStart Services;
   bool PressStopDuringRun = false;
 };
 
@@ -225,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kPair + " | Prepare | Run silent", {kRangeMessage, "'1.5' is not a valid integer value"}}));
 
 TEST_F(AutoStartTest, IgnoreAndOverwriteSwitchesWinOverTheConfigurationFile) {
-  Automation.LoadConfigFile = [this](const std::string&) {
+  Scripted.OnLoadConfigFile = [this](const std::string&) {
     engine::SetOption(Sync, engine::Option::IgnoreTargetSpace, false);
     engine::SetOption(Sync, engine::Option::AlwaysOverWrite, false);
   };
@@ -246,7 +267,7 @@ TEST_F(AutoStartTest, UnattendedRunDisarmsTheScheduleAndScheduleSwitchArmsItAfte
   SetRunSyncSched(Automation, true);
   ASSERT_EQ(Automation.Timers.Interval(TimerId::Schedule), 10 * 60000);
   bool armedDuringRun = true;
-  Automation.RunSync = [&] { armedDuringRun = Automation.Schedule.RunSyncSched; };
+  Scripted.OnRunSync = [&] { armedDuringRun = Automation.Schedule.RunSyncSched; };
 
   const StartResult result = Start({"/data/a", "/data/b", "AUTORUN", "-S30", "-I", "-O"});
 
@@ -264,11 +285,11 @@ TEST_F(AutoStartTest, UnattendedRunDisarmsTheScheduleAndScheduleSwitchArmsItAfte
 TEST_F(AutoStartTest, MonitorSwitchWatchesTheSourceAfterTheRun) {
   Home.AddFolder("src");
   const std::string source = Home.Path("src");
-  Services.OpenFolder = [&](const std::string&, bool target) {
+  Services.OnOpenFolder = [&](const std::string&, bool target) {
     (target ? Sync.TargetFolder : Sync.SourceFolder) = target ? "/data/b" : source;
   };
   bool monitorDuringRun = true;
-  Automation.RunSync = [&] { monitorDuringRun = Automation.MonitorSourceDriveCheck; };
+  Scripted.OnRunSync = [&] { monitorDuringRun = Automation.MonitorSourceDriveCheck; };
   const int pumpsBefore = Host.ProcessEventsCalls;
 
   const StartResult result = Start({"/data/a", "/data/b", "AUTORUN", "-R"});

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,32 @@ namespace halvoren::automation {
 
 using FakeClock = testing::FixedClock;
 
+// The program around the automatic runs, each service a callback a test may replace; a notice
+// without OnNotice goes through HandleRunError.
+class ScriptedAutomation final : public AutomationServices {
+ public:
+  std::function<void(const std::string& path)> OnLoadConfigFile = [](const std::string&) {};
+  std::function<void()> OnRunSync = [] {};
+  std::function<void(const std::string& text)> OnNotice;
+  std::function<void(int milliseconds)> OnSleep = [](int) {};
+
+  void LoadConfigFile(const std::string& path) override { OnLoadConfigFile(path); }
+  void RunSync(engine::SyncContext&) override { OnRunSync(); }
+  bool ShowNotice(const std::string& text) override {
+    if (!OnNotice) return false;
+    OnNotice(text);
+    return true;
+  }
+  void Sleep(int milliseconds) override { OnSleep(milliseconds); }
+};
+
 class AutomationFixture : public ::testing::Test {
  protected:
   AutomationFixture() {
     Sync.Pump.Interval = {};
-    Automation.LoadConfigFile = [this](const std::string& path) { Loaded.push_back(path); };
-    Automation.RunSync = [this] { Runs.push_back(Automation.Queue.RunningRow()); };
-    Automation.Sleep = [](int) {};
+    Automation.UseServices(Scripted);
+    Scripted.OnLoadConfigFile = [this](const std::string& path) { Loaded.push_back(path); };
+    Scripted.OnRunSync = [this] { Runs.push_back(Automation.Queue.RunningRow()); };
   }
 
   // A batch list whose rows hold these sources ("" for a row without one).
@@ -49,6 +69,7 @@ class AutomationFixture : public ::testing::Test {
   engine::ScriptedHost Host;
   FakeClock Time;
   engine::SyncContext Sync{Disk, Host, Home.Root()};
+  ScriptedAutomation Scripted;
   AutomationContext Automation{Sync, Time, "/opt/hv/"};
   engine::StopRegistration AutomationStops{Sync, Automation};
   // The batch list of UseBatch: rows selected and made current are recorded there.

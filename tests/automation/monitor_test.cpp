@@ -139,7 +139,7 @@ TEST_F(QueueRunnerTest, RowQueuedAgainDuringItsOwnRunRunsAgainAtOnce) {
   Sync.TargetFolder = "/t/1";
   (void)Automation.Queue.Append(1);
   (void)Automation.Queue.Append(2);
-  Automation.RunSync = [&] {
+  Scripted.OnRunSync = [&] {
     Runs.push_back(Automation.Queue.RunningRow());
     if (Runs.size() == 1) (void)Automation.Queue.Append(1);
   };
@@ -241,7 +241,7 @@ TEST_F(MonitorTest, ChangeDuringItsOwnRunRunsTheRowOnceMoreAndAnotherRowAfterIt)
   EXPECT_EQ(Sync.Reports.Page(reporting::kMessages).Size(), 3u);
 
   (void)Automation.Queue.Append(2);
-  Automation.RunSync = [&] {
+  Scripted.OnRunSync = [&] {
     Runs.push_back(Automation.Queue.RunningRow());
     if (Runs.size() > 1) return;
     // A file saved into row 2's source while row 2 runs may be missed by this run.
@@ -262,7 +262,7 @@ TEST_F(MonitorTest, RemovedFolderIsReportedNotRunAndWatchedAgainWhenBack) {
   const std::string source = Folder("src");
   Sync.SourceFolder = source;
   std::vector<std::string> notices;
-  Automation.Notice = [&](const std::string& text) { notices.push_back(text); };
+  Scripted.OnNotice = [&](const std::string& text) { notices.push_back(text); };
   SetMonitor(Automation, true);
   ASSERT_TRUE(WaitFor([&] { return Automation.Watch.Watching() == 1; }));
 
@@ -312,7 +312,7 @@ TEST_F(MonitorTest, ConfirmedStopRestartsTheMonitorAndEmptiesItsQueue) {
   Sync.SourceFolder = source;
   SetMonitor(Automation, true);
   int slept = 0;
-  Automation.Sleep = [&](int milliseconds) { slept += milliseconds; };
+  Scripted.OnSleep = [&](int milliseconds) { slept += milliseconds; };
   (void)Automation.Queue.Append(0);
   Sync.State.StopRequest = 1;
   Host.Answers.push_back(engine::kMrYes);

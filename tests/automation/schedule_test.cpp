@@ -66,7 +66,7 @@ TEST_F(ScheduleTest, TrayTipCountsOnlyWithIntervalAndIconAndNotInAutoMode) {
 
 TEST_F(ScheduleTest, RunsEveryThirtyMinutesOnTheTickAfterTheTimer) {
   std::vector<std::int64_t> runTimes;
-  Automation.RunSync = [&] { runTimes.push_back(Time.Now); };
+  Scripted.OnRunSync = [&] { runTimes.push_back(Time.Now); };
   Automation.Tray.IconOn = true;
   ASSERT_TRUE(ApplySwitch(Automation, "-S30").Ok());
 

@@ -140,47 +140,5 @@ TEST(DelayCountdownTest, NoticeSitsBottomRightOrCentredOverTheMainWindow) {
   EXPECT_EQ(centred.Top, 100 + 200 - 100);
 }
 
-class ConsoleCountdownTest : public ::testing::Test {
- protected:
-  ConsoleCountdownTest() {
-    Notice.Out = Out;
-    Notice.Sleep = [this](int milliseconds) { Slept += milliseconds; };
-  }
-  ~ConsoleCountdownTest() override { std::fclose(Out); }
-
-  std::string Written() {
-    std::fflush(Out);
-    std::rewind(Out);
-    std::string text;
-    for (int c; (c = std::fgetc(Out)) != EOF;) text += static_cast<char>(c);
-    return text;
-  }
-
-  std::FILE* Out = std::tmpfile();
-  ConsoleCountdown Notice;
-  int Slept = 0;
-};
-
-TEST_F(ConsoleCountdownTest, CountsEverySecondAndGoesOn) {
-  Notice.StopRequested = [] { return false; };
-  EXPECT_EQ(Notice.Show(kCountdownFirstLine, 3, 0), CountdownAnswer::Go);
-  EXPECT_EQ(Slept, 3000);
-  EXPECT_EQ(Written(),
-            "Automatic batch operation will begin in 3 seconds.\n"
-            "Automatic batch operation will begin in 2 seconds.\n"
-            "Automatic batch operation will begin in 1 seconds.\n");
-}
-
-TEST_F(ConsoleCountdownTest, StopRequestIsStop) {
-  int asked = 0;
-  Notice.StopRequested = [&] { return ++asked > 15; };
-  EXPECT_EQ(Notice.Show(kCountdownFirstLine, 30, 0), CountdownAnswer::Stop);
-  EXPECT_EQ(Slept, 1500);
-  EXPECT_EQ(Written(),
-            "Automatic batch operation will begin in 30 seconds.\n"
-            "Automatic batch operation will begin in 29 seconds.\n"
-            "Stopped: no automatic operation.\n");
-}
-
 }  // namespace
 }  // namespace halvoren::automation

@@ -12,7 +12,7 @@
 #include "compression/compressed_sync.h"
 #include "engine/context.h"
 #include "support/scripted_host.h"
-#include "platform/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "platform/posix_file_system.h"
 #include "support/temp_tree.h"
 

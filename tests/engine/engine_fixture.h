@@ -5,7 +5,7 @@
 
 #include "engine/context.h"
 #include "support/scripted_host.h"
-#include "platform/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "platform/posix_file_system.h"
 #include "support/fixed_clock.h"
 #include "support/temp_tree.h"

@@ -18,7 +18,7 @@
 #include "support/scripted_host.h"
 #include "engine/stop_and_errors.h"
 #include "engine/unmatched.h"
-#include "platform/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "platform/posix_file_system.h"
 #include "platform/text.h"
 #include "reporting/report_lists.h"

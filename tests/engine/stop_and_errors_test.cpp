@@ -45,7 +45,9 @@ TEST_F(StopTest, ConfirmedStopEndsTwoNestedLoops) {
 // loops end as after Stop.
 TEST_F(StopTest, StopConfirmedOutsideTheLoopsEndsTwoNestedLoops) {
   Host.OnProcessEvents = [&](int call) {
-    if (call == 3) EXPECT_EQ(AskStopOutsideLoops(Ctx()), 1);
+    if (call == 3) {
+      EXPECT_EQ(AskStopOutsideLoops(Ctx()), 1);
+    }
   };
   Host.Answers.push_back(kMrYes);
   ExpectTwoNestedLoopsEnd();

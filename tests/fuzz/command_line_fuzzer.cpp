@@ -78,15 +78,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings::SettingsBatchSource batch(context, state);
   halvoren::engine::Registration<halvoren::engine::BatchSource> batchRegistration(context.Batch, batch);
   halvoren::testing::FixedClock clock;
+  const std::string defaultConfig = settings::DefaultConfigFilePath(root);
+  // "-C" loads its file as the program does; a run or a pause would be a fault here.
+  struct FuzzServices final : automation::AutomationServices {
+    FuzzServices(halvoren::engine::SyncContext& sync, settings::SettingsState& settings,
+                 halvoren::platform::FileSystem& fs, const std::string& defaultFile)
+        : Sync(sync), Settings(settings), Fs(fs), DefaultFile(defaultFile) {}
+    void LoadConfigFile(const std::string& path) override {
+      (void)settings::LoadSwitchSettings(Sync, Settings, Fs, path, DefaultFile);
+    }
+    void RunSync(halvoren::engine::SyncContext&) override { halvoren::fuzz::Fail("a run was started"); }
+    void Sleep(int) override {}
+    halvoren::engine::SyncContext& Sync;
+    settings::SettingsState& Settings;
+    halvoren::platform::FileSystem& Fs;
+    const std::string& DefaultFile;
+  } services(context, state, disk, defaultConfig);
   automation::AutomationContext start(context, clock, root);
   halvoren::engine::StopRegistration stopRegistration(context, start);
+  start.UseServices(services);
   start.Arguments = line;
-  const std::string defaultConfig = settings::DefaultConfigFilePath(root);
-  start.LoadConfigFile = [&](const std::string& path) {
-    (void)settings::LoadSwitchSettings(context, state, disk, path, defaultConfig);
-  };
-  start.RunSync = [] { halvoren::fuzz::Fail("a run was started"); };
-  start.Sleep = [](int) {};
 
   for (int position = 1; position <= line.Count(); ++position) {
     const std::string argument = line.Argument(position);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "platform/posix_file_system.h"
 #include "reporting/escaped_text.h"
 #include "reporting/log_writer.h"

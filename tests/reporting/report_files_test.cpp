@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "platform/posix_file_system.h"
 #include "reporting/report_lists.h"
 #include "support/temp_tree.h"

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "platform/posix_file_system.h"
 #include "support/temp_tree.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/context.h"
 #include "support/scripted_host.h"
-#include "platform/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "platform/posix_file_system.h"
 #include "settings/batch_run.h"
 #include "settings/settings_state.h"

@@ -1048,8 +1048,12 @@ void MainSyncFormTest::AccessGuardKeepsTheWindow() {
 void MainSyncFormTest::MonitorBoxIsTheMonitor() {
   Window w;
   halvoren::testing::FixedClock clock;
+  // Monitor restarts without their pause.
+  struct NoPause final : automation::AutomationServices {
+    void Sleep(int) override {}
+  } noPause;
   automation::AutomationContext automation{w.context, clock, w.tree.Root()};
-  automation.Sleep = [](int) {};
+  automation.UseServices(noPause);
   w.form->SetAutomation(&automation);
   w.tree.AddFolder("source");
   w.context.SourceFolder = w.tree.Path("source/");

@@ -1,6 +1,7 @@
 // End-to-end runs of the built Halvoren32 with a display: a private Xvfb server, the window
-// driven by its access keys through xdotool, and the status line read from the file the
-// program writes under HALVOREN_STATUS_FILE. Skipped when Xvfb or xdotool is missing.
+// driven by its access keys through xdotool, and the status line read from the file that the
+// test build of the program writes under HALVOREN_STATUS_FILE. Skipped when Xvfb or xdotool is
+// missing.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>

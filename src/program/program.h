@@ -18,7 +18,7 @@
 #include "settings/batch_run.h"
 #include "settings/settings_state.h"
 
-namespace halvoren::app {
+namespace halvoren::program {
 
 class Program {
  public:
@@ -32,10 +32,12 @@ class Program {
   void LoadStartupSettings();
   // The Synchronize command (the pre-sync report with Originator::PreReportButton).
   engine::RunOutcome Synchronize(engine::Originator originator);
-  // The services of the automatic start that every front end shares: the "Pro Options" of the
-  // default configuration and the loading of a batch file whose first row is made current.
-  // The front end adds what it shows (folders, countdown, window).
-  [[nodiscard]] automation::StartServices SharedServices();
+  // The parts of the automatic start that every front end shares: the "Pro Options" of the
+  // default configuration, the loading of a batch file whose first row is made current, and a
+  // "-C" configuration file loaded quietly when it carries a compile date.
+  void ReadProConfig();
+  void LoadBatchFile(const std::string& path);
+  void LoadSwitchConfig(const std::string& path);
 
   [[nodiscard]] const std::string& ProgramFolder() const { return programFolder_; }
   [[nodiscard]] const std::string& DefaultConfig() const { return defaultConfig_; }
@@ -62,4 +64,4 @@ class Program {
   engine::StopRegistration stopRegistration_;
 };
 
-}  // namespace halvoren::app
+}  // namespace halvoren::program

@@ -1,11 +1,11 @@
-#include "app/program.h"
+#include "program/program.h"
 
 #include <utility>
 
 #include "settings/batch_file.h"
 #include "settings/config_file.h"
 
-namespace halvoren::app {
+namespace halvoren::program {
 
 Program::Program(engine::Host& host, std::string programFolder)
     : programFolder_(std::move(programFolder)),
@@ -17,11 +17,7 @@ Program::Program(engine::Host& host, std::string programFolder)
       archiveSide_(Context, Zip),
       batchRegistration_(Context.Batch, batchSource_),
       archiveRegistration_(Context.Archive, archiveSide_),
-      stopRegistration_(Context, Automation) {
-  Automation.LoadConfigFile = [this](const std::string& path) {
-    (void)settings::LoadSwitchSettings(Context, Settings, Fs, path, defaultConfig_);
-  };
-}
+      stopRegistration_(Context, Automation) {}
 
 void Program::LoadStartupSettings() { settings::LoadStartupSettings(Context, Settings, Fs, defaultConfig_); }
 
@@ -29,14 +25,15 @@ engine::RunOutcome Program::Synchronize(engine::Originator originator) {
   return engine::SyncButtonClick(Context, originator);
 }
 
-automation::StartServices Program::SharedServices() {
-  automation::StartServices services;
-  services.ReadProConfig = [this] { settings::ReadProConfig(Context, Settings, Fs, defaultConfig_, defaultConfig_); };
-  services.LoadBatchFile = [this](const std::string& path) {
-    settings::RunBatchFile(Context, Settings, settings::BatchSender::PaneOpen, path);
-    (void)settings::InitiateBatchItem(Context, Settings, 1);
-  };
-  return services;
+void Program::ReadProConfig() { settings::ReadProConfig(Context, Settings, Fs, defaultConfig_, defaultConfig_); }
+
+void Program::LoadBatchFile(const std::string& path) {
+  settings::RunBatchFile(Context, Settings, settings::BatchSender::PaneOpen, path);
+  (void)settings::InitiateBatchItem(Context, Settings, 1);
 }
 
-}  // namespace halvoren::app
+void Program::LoadSwitchConfig(const std::string& path) {
+  (void)settings::LoadSwitchSettings(Context, Settings, Fs, path, defaultConfig_);
+}
+
+}  // namespace halvoren::program

@@ -1,17 +1,13 @@
-#include "app/console_start.h"
+#include "program/program_start.h"
 
-#include "app/program.h"
+#include "program/program.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <cstdio>
-#include <filesystem>
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "automation/auto_start.h"
 #include "automation/automation_context.h"
@@ -20,7 +16,9 @@
 #include "automation/schedule.h"
 #include "automation/switches.h"
 #include "platform/locale_format.h"
-#include "engine/console_host.h"
+#include "platform/paths.h"
+#include "platform/real_path.h"
+#include "platform/stop_signal.h"
 #include "engine/context.h"
 #include "engine/folder_pair.h"
 #include "engine/originator.h"
@@ -34,7 +32,7 @@
 #include "settings/config_file.h"
 #include "settings/settings_state.h"
 
-namespace halvoren::app {
+namespace halvoren::program {
 
 namespace {
 
@@ -58,7 +56,7 @@ constexpr const char* kUsage =
 // Messages and deletions listed after the summary line; the log and the report files hold all.
 constexpr std::size_t kShownLines = 20;
 
-void Fail(const std::string& text) { std::fprintf(stderr, "Halvoren32: %s\n", text.c_str()); }
+void Fail(const std::string& text) { PrintStartMessage(text); }
 
 int NotStarted(const std::string& text) {
   Fail("could not start: " + text);
@@ -69,10 +67,7 @@ int NotStarted(const std::string& text) {
 // Absolute, without "." and ".." parts, without a trailing '/' (except for "/" itself); the
 // last path part names the target's sub-folder, so "src/." must become ".../src".
 std::string AbsoluteFolder(const std::string& argument) {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::absolute(argument, error);
-  if (error) path = argument;
-  std::string text = path.lexically_normal().string();
+  std::string text = platform::LexicallyNormal(platform::AbsolutePath(argument));
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
 }
@@ -164,16 +159,6 @@ std::string SizeLimitProblem(const settings::SettingsState& settings, bool batch
   return {};
 }
 
-// Questions have their unattended answer; only the stop question is ever asked here (Ctrl-C or
-// SIGTERM is a confirmed stop), and printing it would ask the user something nobody answers.
-class UnattendedHost final : public engine::ConsoleHost {
- public:
-  int ShowMessage(const std::string& text, engine::BoxKind kind, engine::Buttons buttons, int unattended) override {
-    if (buttons == engine::Buttons::YesNo || buttons == engine::Buttons::YesNoCancel) return unattended;
-    return ConsoleHost::ShowMessage(text, kind, buttons, unattended);
-  }
-};
-
 std::string Counts(const engine::SyncContext& context) {
   const engine::RunCounters& counters = context.Counters;
   return std::to_string(counters.TotFilesAdded) + " added, " + std::to_string(counters.TotFilesUpdated) +
@@ -217,72 +202,68 @@ void SaveRunReports(engine::SyncContext& context, const std::string& programFold
   }
 }
 
-int MinuteMsFromEnvironment() {
-  // A test aid: a shorter minute for the schedule.
-  const char* value = std::getenv("HALVOREN_MINUTE_SECONDS");
-  if (value == nullptr || *value == '\0') return 60000;
-  const std::optional<std::int32_t> seconds = automation::WholeNumberValue(value);
-  if (!seconds || *seconds < 1 || *seconds > 60) return 60000;
-  return *seconds * 1000;
-}
-
-// The console: questions take their unattended answer, the countdown counts on standard error,
-// and a program kept on by "-S" or "-R" waits for its timers until Ctrl-C or SIGTERM.
-class ConsoleFrontend final : public StartFrontend {
+// The start's steps, each the program's own part first and then what the front end shows of
+// it, and the services of the automatic runs. Every unattended run, the first and the
+// scheduled or monitored ones, ends with its summary, its report files and whether its log
+// could be written; runs started at the window are the user's and stay in the window.
+template <class Check>
+class StartSteps final : public automation::StartServices, public automation::AutomationServices {
  public:
-  explicit ConsoleFrontend(bool displayAvailable) : displayAvailable_(displayAvailable) {}
-
-  [[nodiscard]] bool Windowed() const override { return false; }
-  [[nodiscard]] engine::Host& Host() override { return host_; }
-  [[nodiscard]] bool DisplayNamed() const { return displayAvailable_; }
-
-  void Attach(const StartParts& parts, automation::StartServices& services) override {
-    parts_ = &parts;
-    engine::ConsoleHost::InstallSignalHandlers();
-    host_.StopPressed = [automation = &parts.Automation] { automation::PressStop(*automation); };
-    services.Countdown = &countdown_;
+  StartSteps(Program& program, const automation::StartPlan& plan, StartFrontend& frontend, const Check& check)
+      : program_(program), plan_(plan), frontend_(frontend), check_(check) {
+    program_.Automation.UseServices(*this);
   }
+  ~StartSteps() override { program_.Automation.UseDefaultServices(); }
+  StartSteps(const StartSteps&) = delete;
+  StartSteps& operator=(const StartSteps&) = delete;
 
-  [[nodiscard]] int Run(const std::function<std::optional<int>()>& autoStart) override {
-    const std::optional<int> status = autoStart();
-    if (status) return *status;
-    StayRunning();
-    return kExitStopped;
+  void ReadProConfig() override { program_.ReadProConfig(); }
+  void LoadBatchFile(const std::string& path) override { program_.LoadBatchFile(path); }
+  void OpenFolder(const std::string& folder, bool targetPanel) override {
+    engine::SyncContext& context = program_.Context;
+    if (!folder.empty()) (targetPanel ? context.TargetFolder : context.SourceFolder) = AbsoluteFolder(folder);
+    frontend_.FolderOpened(targetPanel);
   }
+  void ShowMainWindow() override { frontend_.ShowMainWindow(); }
+  void PrepareUnattendedWindow() override { frontend_.PrepareUnattendedWindow(); }
+  void ParkInTray() override { frontend_.ParkInTray(); }
+  void RestoreWindow() override { frontend_.RestoreWindow(); }
+  void RefreshPanels(engine::SyncContext& context) override { frontend_.RefreshPanels(context); }
+  [[nodiscard]] std::string CheckBeforeRun() override { return check_(); }
+  [[nodiscard]] automation::CountdownNotice* Countdown() override { return frontend_.Countdown(); }
 
-  void BeforeSummary() override { host_.EndStatusLine(); }
+  void LoadConfigFile(const std::string& path) override {
+    program_.LoadSwitchConfig(path);
+    frontend_.ConfigFileLoaded();
+  }
+  void RunSync(engine::SyncContext&) override {
+    engine::SyncContext& context = program_.Context;
+    lastOutcome_ = program_.Synchronize(plan_.PreSync ? engine::Originator::PreReportButton
+                                                      : engine::Originator::SyncButton);
+    if (!plan_.Unattended) return;
+    frontend_.BeforeSummary();
+    const bool stopped = platform::StopSignalled() || context.State.RunStopped;
+    PrintSummary(context, stopped, plan_.PreSync);
+    std::string reportFailure;
+    SaveRunReports(context, program_.ProgramFolder(), reportFailure);
+    if (!reportFailure.empty()) Fail(reportFailure);
+    if (const int error = context.Log.WriteError(); error != 0) {
+      logFailure_ = "the log could not be written: " + context.Log.WriteErrorPath() + ": " + std::strerror(error);
+      Fail(logFailure_);
+    }
+  }
+  [[nodiscard]] bool ShowNotice(const std::string& text) override { return frontend_.ShowNotice(text); }
+
+  [[nodiscard]] engine::RunOutcome LastOutcome() const { return lastOutcome_; }
+  [[nodiscard]] const std::string& LogFailure() const { return logFailure_; }
 
  private:
-  void StayRunning() {
-    const automation::StartPlan& plan = parts_->Plan;
-    automation::AutomationContext& automation = parts_->Automation;
-    std::string what;
-    if (!plan.ScheduleArgument.empty()) what = "synchronising every " + automation.Schedule.RunSyncEveryMin + " minute(s)";
-    if (plan.MonitorAfterRun) {
-      // The threads set their watches in a moment; only a watch that is set is announced.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-      while (automation.Watch.Watching() < automation.Watch.Folders().size() &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      for (const std::string& folder : automation.Watch.Folders()) {
-        if (!what.empty()) what += "; ";
-        what += "watching " + folder;
-      }
-      if (automation.Watch.Watching() < automation.Watch.Folders().size()) {
-        what += " (not watched at the moment; looked for every few seconds)";
-      }
-    }
-    Fail("staying on, " + what + "; Ctrl-C or SIGTERM ends it");
-    automation.Timers.RunLoop([] { return engine::ConsoleHost::StopSignalled(); });
-    host_.EndStatusLine();
-    std::fputs("Stopped.\n", stderr);
-  }
-
-  bool displayAvailable_;
-  UnattendedHost host_;
-  automation::ConsoleCountdown countdown_;
-  const StartParts* parts_ = nullptr;
+  Program& program_;
+  const automation::StartPlan& plan_;
+  StartFrontend& frontend_;
+  const Check& check_;
+  engine::RunOutcome lastOutcome_ = engine::RunOutcome::NotStarted;
+  std::string logFailure_;
 };
 
 // The exit status of an automatic start that ends the program, none when the program stays
@@ -311,7 +292,7 @@ std::optional<int> EndingStatus(const automation::StartResult& result, bool stop
       if (stopped) return kExitStopped;
       return std::nullopt;
     case automation::StartEnding::StoppedDuringRun:
-      if (windowed && !engine::ConsoleHost::StopSignalled()) return std::nullopt;
+      if (windowed && !platform::StopSignalled()) return std::nullopt;
       return kExitStopped;
     case automation::StartEnding::EndProgram:
       break;
@@ -334,7 +315,9 @@ std::optional<int> EndingStatus(const automation::StartResult& result, bool stop
 
 }  // namespace
 
-int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
+void PrintStartMessage(const std::string& text) { std::fprintf(stderr, "Halvoren32: %s\n", text.c_str()); }
+
+int ProgramStart(const CommandLine& given, StartFrontend& frontend, const StartAids& aids) {
   const std::string first = given.Argument(1);
   if (first == "--help" || first == "-h") {
     std::fputs(kUsage, stdout);
@@ -350,8 +333,7 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
   const automation::StartPlan plan = automation::MakeStartPlan(line, programFolder, isFolder);
 
   if (!plan.Unattended && !frontend.Windowed()) {
-    const auto* console = dynamic_cast<const ConsoleFrontend*>(&frontend);
-    return NotStarted(console != nullptr && console->DisplayNamed()
+    return NotStarted(frontend.DisplayNamed()
                           ? "the display cannot be reached; give SOURCE TARGET AUTORUN to run unattended"
                           : "no display; give SOURCE TARGET AUTORUN to run unattended");
   }
@@ -392,37 +374,9 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
   // The default configuration is read at start; an unattended run never saves it.
   program.LoadStartupSettings();
   automation.Arguments = line;
-  automation.MinuteMs = MinuteMsFromEnvironment();
-  if (!frontend.Windowed()) automation.Notice = [](const std::string& text) { Fail(text); };
+  automation.MinuteMs = aids.MinuteMs;
 
-  // Every unattended run, the first and the scheduled or monitored ones: its summary, its
-  // report files, and whether its log could be written. Runs started at the window are the
-  // user's and stay in the window.
-  std::string logFailure;
-  engine::RunOutcome lastOutcome = engine::RunOutcome::NotStarted;
-  const engine::Originator originator =
-      plan.PreSync ? engine::Originator::PreReportButton : engine::Originator::SyncButton;
-  automation.RunSync = [&] {
-    lastOutcome = program.Synchronize(originator);
-    if (!plan.Unattended) return;
-    frontend.BeforeSummary();
-    const bool stopped = engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
-    PrintSummary(context, stopped, plan.PreSync);
-    std::string reportFailure;
-    SaveRunReports(context, programFolder, reportFailure);
-    if (!reportFailure.empty()) Fail(reportFailure);
-    if (const int error = context.Log.WriteError(); error != 0) {
-      logFailure = "the log could not be written: " + context.Log.WriteErrorPath() + ": " + std::strerror(error);
-      Fail(logFailure);
-    }
-  };
-
-  automation::StartServices services = program.SharedServices();
-  services.OpenFolder = [&](const std::string& folder, bool targetPanel) {
-    if (folder.empty()) return;
-    (targetPanel ? context.TargetFolder : context.SourceFolder) = AbsoluteFolder(folder);
-  };
-  services.CheckBeforeRun = [&]() -> std::string {
+  const auto checkBeforeRun = [&]() -> std::string {
     if (std::string problem = SizeLimitProblem(settings, !plan.BatchFile.empty()); !problem.empty()) return problem;
     if (plan.BatchFile.empty()) {
       if (context.SourceFolder.empty() || context.TargetFolder.empty()) return "no folder pair to synchronise";
@@ -448,20 +402,17 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend) {
     return {};
   };
 
+  StartSteps steps(program, plan, frontend, checkBeforeRun);
   const StartParts parts{plan, context, settings, automation, program.Zip, program.Fs, program.DefaultConfig()};
-  frontend.Attach(parts, services);
+  frontend.Attach(parts);
 
   return frontend.Run([&]() -> std::optional<int> {
-    const automation::StartResult result = automation::AutoStart(automation, plan, services);
+    const automation::StartResult result = automation::AutoStart(automation, plan, steps);
     frontend.BeforeSummary();
-    const bool stopped = automation.StopPresses > 0 || engine::ConsoleHost::StopSignalled() || context.State.RunStopped;
-    return EndingStatus(result, stopped, frontend.Windowed(), lastOutcome, context.StatusText, logFailure);
+    const bool stopped = automation.StopPresses > 0 || platform::StopSignalled() || context.State.RunStopped;
+    return EndingStatus(result, stopped, frontend.Windowed(), steps.LastOutcome(), context.StatusText,
+                        steps.LogFailure());
   });
 }
 
-int ConsoleStart(const CommandLine& line, bool displayAvailable) {
-  ConsoleFrontend console(displayAvailable);
-  return ProgramStart(line, console);
-}
-
-}  // namespace halvoren::app
+}  // namespace halvoren::program

@@ -1,11 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
-#include "engine/console_host.h"
+#include "console/console_host.h"
+#include "platform/stop_signal.h"
 
 namespace halvoren::engine {
 namespace {
+
+using console::ConsoleHost;
+
+// The host with its presses of Stop counted and its pauses scripted.
+class ScriptedConsoleHost final : public ConsoleHost {
+ public:
+  int Presses = 0;
+  std::function<void()> Pause = [] {};
+
+ protected:
+  void StopPressed() override { ++Presses; }
+  void Sleep(int) override { Pause(); }
+};
 
 TEST(ConsoleHostTest, BoxesTakeTheUnattendedAnswer) {
   ConsoleHost host;
@@ -17,32 +32,31 @@ TEST(ConsoleHostTest, BoxesTakeTheUnattendedAnswer) {
 }
 
 TEST(ConsoleHostTest, SignalBecomesOneStopPress) {
-  ConsoleHost::InstallSignalHandlers();
-  ConsoleHost::ClearStopSignal();
-  ConsoleHost host;
-  int presses = 0;
-  host.StopPressed = [&] { ++presses; };
+  platform::InstallStopSignalHandlers();
+  platform::ClearStopSignal();
+  ScriptedConsoleHost host;
+  const int& presses = host.Presses;
   host.ProcessEvents();
   EXPECT_EQ(presses, 0);
   std::raise(SIGINT);
-  EXPECT_TRUE(ConsoleHost::StopSignalled());
+  EXPECT_TRUE(platform::StopSignalled());
   host.ProcessEvents();
   host.ProcessEvents();
   EXPECT_EQ(presses, 1);
-  ConsoleHost::ClearStopSignal();
+  platform::ClearStopSignal();
 }
 
 TEST(ConsoleHostTest, DeletionCountdownGoesOnOrCancelsOnSignal) {
-  ConsoleHost::ClearStopSignal();
-  ConsoleHost host;
+  platform::ClearStopSignal();
+  ScriptedConsoleHost host;
   int sleeps = 0;
-  host.Sleep = [&](int) { ++sleeps; };
+  host.Pause = [&] { ++sleeps; };
   EXPECT_EQ(host.ShowDeletionWarning(3, 2, false), DeletionWarningResult::Continue);
   EXPECT_EQ(sleeps, 20);
-  ConsoleHost::InstallSignalHandlers();
-  host.Sleep = [&](int) { std::raise(SIGTERM); };
+  platform::InstallStopSignalHandlers();
+  host.Pause = [] { std::raise(SIGTERM); };
   EXPECT_EQ(host.ShowDeletionWarning(3, 5, false), DeletionWarningResult::Cancel);
-  ConsoleHost::ClearStopSignal();
+  platform::ClearStopSignal();
 }
 
 }  // namespace

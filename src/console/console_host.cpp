@@ -1,17 +1,18 @@
-#include "engine/console_host.h"
+#include "console/console_host.h"
 
-#include <csignal>
 #include <cstdio>
 #include <thread>
-#include <unistd.h>
 
-namespace halvoren::engine {
+#include "platform/stop_signal.h"
+#include "platform/terminal.h"
+
+namespace halvoren::console {
+
+using engine::BoxKind;
+using engine::Buttons;
+using engine::DeletionWarningResult;
 
 namespace {
-
-volatile std::sig_atomic_t gStopSignal = 0;
-
-extern "C" void OnStopSignal(int) { gStopSignal = 1; }
 
 // Message boxes use carriage returns and "\n" for line breaks; the console wants newlines.
 std::string ConsoleText(const std::string& text) {
@@ -23,30 +24,18 @@ std::string ConsoleText(const std::string& text) {
 
 }  // namespace
 
-ConsoleHost::ConsoleHost() : terminal_(isatty(STDERR_FILENO) == 1) {
-  Sleep = [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); };
-}
+ConsoleHost::ConsoleHost() : terminal_(platform::StandardErrorIsTerminal()) {}
 
-void ConsoleHost::InstallSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-bool ConsoleHost::StopSignalled() { return gStopSignal != 0; }
-
-void ConsoleHost::ClearStopSignal() { gStopSignal = 0; }
+void ConsoleHost::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 void ConsoleHost::ProcessEvents() {
-  if (gStopSignal != 0 && !stopDelivered_) {
+  if (platform::StopSignalled() && !stopDelivered_) {
     stopDelivered_ = true;
-    if (StopPressed) StopPressed();
+    StopPressed();
   }
 }
 
-bool ConsoleHost::UrgentEventPending() const { return gStopSignal != 0 && !stopDelivered_; }
+bool ConsoleHost::UrgentEventPending() const { return platform::StopSignalled() && !stopDelivered_; }
 
 void ConsoleHost::EndStatusLine() {
   if (statusOpen_) {
@@ -71,18 +60,18 @@ void ConsoleHost::ShowStatus(const std::string& text) {
 DeletionWarningResult ConsoleHost::ShowDeletionWarning(int count, int seconds, bool) {
   EndStatusLine();
   for (int left = seconds; left >= 1; --left) {
-    if (gStopSignal != 0) {
+    if (platform::StopSignalled()) {
       std::fputs("Deletion cancelled.\n", stderr);
       return DeletionWarningResult::Cancel;
     }
     std::fprintf(stderr, "%d UnMatched file(s) and/or folder(s) in target will be deleted in %d seconds!\n", count,
                  left);
-    for (int step = 0; step < 10 && gStopSignal == 0; ++step) Sleep(100);
+    for (int step = 0; step < 10 && !platform::StopSignalled(); ++step) Sleep(100);
   }
-  if (gStopSignal != 0) return DeletionWarningResult::Cancel;
+  if (platform::StopSignalled()) return DeletionWarningResult::Cancel;
   return DeletionWarningResult::Continue;
 }
 
-int ConsoleHost::ShowReplicateNotice(int&) { return kMrOk; }
+int ConsoleHost::ShowReplicateNotice(int&) { return engine::kMrOk; }
 
-}  // namespace halvoren::engine
+}  // namespace halvoren::console
