@@ -164,10 +164,8 @@ StartResult AutoStart(AutomationContext& automation, const StartPlan& plan, cons
   }
   if (!plan.BatchFile.empty()) {
     // Load errors must not wait for an answer in a box.
-    const bool displayMessages = sync.Options.DisplayMessages;
-    if (displayMessages) engine::SetOption(sync, engine::Option::DisplayMessages, false);
+    const engine::SilentMessages silent(sync);
     if (services.LoadBatchFile) services.LoadBatchFile(plan.BatchFile);
-    if (displayMessages) engine::SetOption(sync, engine::Option::DisplayMessages, true);
   } else {
     OpenPanels(plan, services);
   }

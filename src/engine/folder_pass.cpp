@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "engine/context.h"
+#include "engine/scoped_value.h"
 #include "engine/file_copy.h"
 #include "engine/file_data.h"
 #include "engine/folder_listing.h"
@@ -314,10 +315,8 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
         zip->ListArchiveSide(Side::Target);
       } else {
         // The members stand in for the source files the walk has already counted.
-        const bool walking = context.State.OperationActive;
-        context.State.OperationActive = false;
+        const ScopedValue<bool> counted(context.State.OperationActive, false);
         zip->ListArchiveSide(Side::Source);
-        context.State.OperationActive = walking;
       }
       if (zip->ListingFailed()) {
         // Said by the listing ("Zip Error:"). Not an empty folder: nothing at or below the
@@ -336,7 +335,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
   BuildTargetDelta(context);
   if (context.State.StopRequest > kNoStop) return kTransferStopPass;
 
-  int result = 0;
+  int result = kTransferDone;
   const std::int64_t total = counters.AddByteValue + counters.UpdateByteValue;
   // Empty files are files too: a folder whose only new files are empty still gets them.
   if (counters.DeltaCount == 0) {

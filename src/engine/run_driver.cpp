@@ -253,10 +253,10 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
   std::string target = context.TargetFolder;
   if (ApplyCreateSubFolder(context, originator, target) == 0) {
     context.StatusMsg("Counting source folders....");
-    const bool display = context.Options.DisplayMessages;
-    context.Options.DisplayMessages = false;
-    QueueSourceFolders(context, originator);
-    context.Options.DisplayMessages = display;
+    {
+      const ScopedValue<bool> quiet(context.Options.DisplayMessages, false);
+      QueueSourceFolders(context, originator);
+    }
     try {
       if (context.Options.RunBatchList && context.Batch != nullptr) {
         // The first row the walk runs, which is row 1 unless row 1 is not run.
@@ -508,18 +508,18 @@ std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, co
 }
 
 int SyncDirectories(SyncContext& context, Originator originator) {
-  int result = 0;
+  int result = kTransferDone;
   try {
     result = WalkFolderQueue(context, originator);
     // A stop confirmed anywhere during the walk makes it an interrupted walk: nothing is deleted.
-    if (context.State.RunStopped) result = 4;
+    if (context.State.RunStopped) result = kTransferStopPass;
   } catch (const std::exception& error) {
     HandleRunError(context, error.what(), kErrorDefaultBox);
-    result = 4;
+    result = kTransferStopPass;
   }
   context.State.OperationActive = false;
   if (context.Options.RunBatchList) return result;
-  if (result == 0) {
+  if (result == kTransferDone) {
     (void)DeleteUnmatchedAfterRun(context, originator);
   } else if (context.Options.ListUnMatchedFiles) {
     context.Reports.ClearPage(reporting::kUnMatched);
@@ -543,7 +543,7 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
     CollectUnmatchedFolders(context, state.TargetDirList.front());
   }
 
-  int result = 0;
+  int result = kTransferDone;
   std::size_t next = 0;
   // A source folder the walk had to pass over takes the folders below it along.
   std::string skippedBelow;
@@ -551,7 +551,7 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
     // A stop that a folder pass or a row's selection confirmed (and so took) ends the walk too:
     // no later folder is walked and no later row deletes.
     if (PollStop(context) > 0 || state.RunStopped) {
-      result = 4;
+      result = kTransferStopPass;
       break;
     }
     if (batchRun && state.QueueTags[next].Row != currentRow) {
@@ -561,11 +561,13 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
       currentRow = row;
       context.Reports.ClearPage(reporting::kUnMatched);
       context.NoteReportReset(reporting::kUnMatched);
-      state.OperationActive = false;
-      const int made = context.Batch->InitiateBatchItem(row);
-      state.OperationActive = true;
+      int made = 0;
+      {
+        const ScopedValue<bool> paused(state.OperationActive, false);
+        made = context.Batch->InitiateBatchItem(row);
+      }
       if (state.RunStopped) {
-        result = 4;
+        result = kTransferStopPass;
         break;
       }
       if (made != 0) {
@@ -581,10 +583,9 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
     ++next;
 
     if (rowEnd) {
-      state.OperationActive = false;
+      const ScopedValue<bool> paused(state.OperationActive, false);
       if (!DeleteUnmatchedAfterRun(context, originator)) break;
       RemoveCreatedFolders(context);
-      state.OperationActive = true;
       continue;
     }
 

@@ -725,9 +725,9 @@ void TMainSyncForm::SwapSourceAndTarget() {
 
 void TMainSyncForm::ExitCommand() {
   if (stopButton_->isEnabled()) {
-    context_.State.StopRequest = 1;
+    context_.State.StopRequest = engine::kStopAsked;
     if (engine::PollStop(context_) <= 0) {
-      context_.State.StopRequest = 0;
+      context_.State.StopRequest = engine::kNoStop;
       Repaint(engine::Changed::Counters);
       return;
     }
