@@ -14,6 +14,7 @@
 #include "engine/file_copy.h"
 #include "engine/file_data.h"
 #include "engine/folder_listing.h"
+#include "engine/partners.h"
 #include "engine/stop_and_errors.h"
 #include "platform/locale_format.h"
 #include "platform/mounts.h"
@@ -23,6 +24,13 @@
 namespace halvoren::engine {
 
 namespace {
+
+std::vector<std::string> FileNames(const std::vector<TFileData>& items) {
+  std::vector<std::string> names;
+  names.reserve(items.size());
+  for (const TFileData& item : items) names.push_back(item.FileName);
+  return names;
+}
 
 
 // Two decimals with the locale's separators.
@@ -150,51 +158,17 @@ void BuildTargetDelta(SyncContext& context) {
     archiveRelative = context.ArchiveName.substr(targetFolder.size());
   }
 
-  // A folder may hold names that differ only in case: a source name takes its exact partner
-  // first, and a partner differing in case only when it has no exact one; no target item is the
-  // partner of two source items.
   std::vector<TFileData>& targets = context.TargetList.Items;
+  std::vector<TFileData>& sources = context.SourceList.Items;
   // Times are told apart only as finely as both folders' file systems keep them.
   const std::int64_t timeStep = std::max(context.SourceList.TimeStep, context.TargetList.TimeStep);
+  const std::vector<std::size_t> partners = MatchPartners(FileNames(sources), FileNames(targets));
   std::vector<bool> consumed(targets.size(), false);
-  std::unordered_multimap<std::string, std::size_t> byFolded;
-  std::unordered_multimap<std::string, std::size_t> byExact;
-  byFolded.reserve(targets.size());
-  byExact.reserve(targets.size());
-  for (std::size_t i = targets.size(); i-- > 0;) {
-    byFolded.emplace(platform::FoldCase(targets[i].FileName), i);
-    byExact.emplace(targets[i].FileName, i);
-  }
-  // Source names by folded name, to tell which names have an exact partner of their own and
-  // which collide with a sibling.
-  std::unordered_map<std::string, std::vector<const std::string*>> sourceNames;
-  for (const TFileData& source : context.SourceList.Items) {
-    auto& names = sourceNames[platform::FoldCase(source.FileName)];
-    if (std::find_if(names.begin(), names.end(), [&](const std::string* n) { return *n == source.FileName; }) ==
-        names.end()) {
-      names.push_back(&source.FileName);
-    }
-  }
-  auto lowestUnconsumed = [&](auto range, auto accept) -> std::int64_t {
-    std::int64_t best = -1;
-    for (auto it = range.first; it != range.second; ++it) {
-      if (consumed[it->second] || !accept(it->second)) continue;
-      if (best < 0 || it->second < static_cast<std::size_t>(best)) best = static_cast<std::int64_t>(it->second);
-    }
-    return best;
-  };
-  auto findTarget = [&](const std::string& name, const std::string& folded) -> std::int64_t {
-    std::int64_t exact = lowestUnconsumed(byExact.equal_range(name), [](std::size_t) { return true; });
-    if (exact >= 0) return exact;
-    const auto& siblings = sourceNames[folded];
-    // A target named exactly like another source name belongs to that one.
-    return lowestUnconsumed(byFolded.equal_range(folded), [&](std::size_t i) {
-      const std::string& own = targets[i].FileName;
-      return std::none_of(siblings.begin(), siblings.end(), [&](const std::string* n) { return *n == own; });
-    });
-  };
+  // How many distinct source names share each folded name: more than one collide on a target
+  // that folds case.
+  std::unordered_map<std::string, std::unordered_set<std::string>> sourceNames;
+  for (const TFileData& source : sources) sourceNames[platform::FoldCase(source.FileName)].insert(source.FileName);
 
-  std::vector<TFileData>& sources = context.SourceList.Items;
   std::size_t next = 0;
   for (; next < sources.size(); ++next) {
     if (PollStop(context) > 0) break;
@@ -206,15 +180,15 @@ void BuildTargetDelta(SyncContext& context) {
     }
     if (walking) ++counters.TotalFilesCheckedValue;
     const std::string folded = platform::FoldCase(source.FileName);
-    std::int64_t match = findTarget(source.FileName, folded);
+    const std::size_t match = partners[next];
     DeltaStatus status = DeltaStatus::NoMatch;
     bool row = false;
     std::string targetName;
-    if (match < 0) {
+    if (match == kNoPartner) {
       status = DeltaStatus::NoMatch;
       row = true;
     } else {
-      const TFileData& target = targets[static_cast<std::size_t>(match)];
+      const TFileData& target = targets[match];
       if (context.ReportCollects(reporting::kUnMatched)) {
         context.AddReportEntry(reporting::FileEntry(target.FileName, target.FolderPath, target.FileSize,
                                                     target.FileTime, "Delete UnMatched Files"),
@@ -244,7 +218,7 @@ void BuildTargetDelta(SyncContext& context) {
         context.AddMessage(dash + "  Target: " + std::to_string(target.FileSize) + ", " + target.FolderPath +
                                    ", " + platform::DateTimeText(tt));
       }
-      consumed[static_cast<std::size_t>(match)] = true;
+      consumed[match] = true;
     }
     if (row) {
       DeltaRow deltaRow = MakeRow(source, status, targetFolder);

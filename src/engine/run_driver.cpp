@@ -12,6 +12,7 @@
 #include "engine/folder_listing.h"
 #include "engine/folder_pair.h"
 #include "engine/folder_pass.h"
+#include "engine/partners.h"
 #include "engine/scoped_value.h"
 #include "engine/stop_and_errors.h"
 #include "engine/unmatched.h"
@@ -41,10 +42,12 @@ std::string TargetFolderName(SyncContext& context, const std::string& parent, co
   search.ReadStoredAttributes = false;
   search.DirectoriesOnly = true;
   auto found = context.Fs.FindEntries(AddBackslash(parent), "*.*", search);
+  std::vector<std::string> folders;
   for (const platform::DirEntry& entry : found.Value) {
-    if (entry.Kind == platform::EntryKind::Directory && platform::EqualsNoCase(entry.Name, name)) return entry.Name;
+    if (entry.Kind == platform::EntryKind::Directory) folders.push_back(entry.Name);
   }
-  return name;
+  const std::size_t partner = MatchPartners({name}, folders).front();
+  return partner == kNoPartner ? name : folders[partner];
 }
 
 // True when the target answers for `folder` although its parent holds no item of exactly that
@@ -58,9 +61,11 @@ bool TargetFoldsOnto(SyncContext& context, const std::string& folder) {
   search.IncludeOtherKinds = true;
   auto listed = context.Fs.FindEntries(ParentWithSlash(path), "*.*", search);
   if (!listed) return true;
+  std::vector<std::string> names;
+  for (const platform::DirEntry& entry : listed.Value) names.push_back(entry.Name);
   const std::string name = LastPathPart(path);
-  return std::none_of(listed.Value.begin(), listed.Value.end(),
-                      [&](const platform::DirEntry& entry) { return entry.Name == name; });
+  const std::size_t partner = MatchPartners({name}, names).front();
+  return partner == kNoPartner || names[partner] != name;
 }
 
 void TakeOutOfUnmatched(SyncContext& context, const std::string& target) {
@@ -455,8 +460,6 @@ std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, co
     context.KeepTargetTree(target);
     return 0;
   }
-  // Target sub-folders by name: the source name's exact partner first, then one differing only
-  // in case that no other source name has as its exact partner.
   std::vector<std::string> targetNames;
   {
     platform::SearchOptions targets = search;
@@ -471,10 +474,7 @@ std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, co
   for (const platform::DirEntry& entry : found.Value) {
     if (entry.Kind == platform::EntryKind::Directory) sourceNames.push_back(entry.Name);
   }
-  std::vector<bool> taken(targetNames.size(), false);
-  for (std::size_t t = 0; t < targetNames.size(); ++t) {
-    taken[t] = std::find(sourceNames.begin(), sourceNames.end(), targetNames[t]) != sourceNames.end();
-  }
+  const std::vector<std::size_t> partners = MatchPartners(sourceNames, targetNames);
   std::int64_t result = 0;
   for (std::size_t s = 0; s < sourceNames.size(); ++s) {
     const std::string& name = sourceNames[s];
@@ -484,16 +484,7 @@ std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, co
         context.WalkExcludedSources.end()) {
       continue;
     }
-    std::string targetName = name;
-    if (std::find(targetNames.begin(), targetNames.end(), name) == targetNames.end()) {
-      for (std::size_t t = 0; t < targetNames.size(); ++t) {
-        if (!taken[t] && platform::EqualsNoCase(targetNames[t], name)) {
-          taken[t] = true;
-          targetName = targetNames[t];
-          break;
-        }
-      }
-    }
+    const std::string& targetName = partners[s] == kNoPartner ? name : targetNames[partners[s]];
     const std::string childTarget = AddBackslash(target) + targetName;
     const bool sibling = std::any_of(sourceNames.begin(), sourceNames.begin() + static_cast<std::ptrdiff_t>(s),
                                      [&](const std::string& other) { return platform::EqualsNoCase(other, name); });

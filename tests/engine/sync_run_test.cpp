@@ -63,6 +63,18 @@ TEST_F(SyncRunTest, WholeTreeIntoASubFolderNamedLikeTheSource) {
   EXPECT_FALSE(Ctx().State.OperationActive);
 }
 
+TEST_F(SyncRunTest, FoldersDifferingInCaseEachFindTheirOwnPartner) {
+  Tree.AddFile("Proj/Data/x.txt", "x", kT);
+  Tree.AddFile("Proj/data/y.txt", "y", kT);
+  Tree.AddFile("Backup/proj/DATA/old.txt", "old", kT);
+  Tree.AddFolder("Backup/proj/data");
+  Run();
+  // The sub-folder named like the source in another case is used; "data" keeps its exact
+  // partner, whichever is listed first, and "Data" takes the one that differs only in case.
+  EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"proj", "proj/DATA", "proj/DATA/old.txt",
+                                                           "proj/DATA/x.txt", "proj/data", "proj/data/y.txt"}));
+}
+
 TEST_F(SyncRunTest, SummaryLines) {
   Tree.AddFile("Proj/a.txt", "alpha", kT);
   SetOption(Ctx(), Option::IncludeString, "*.txt");
