@@ -132,10 +132,37 @@ void ClearDelta(SyncContext& context) {
   grid.CurrentRow = 1;
 }
 
-TransferDecision DecideTransfer(const SyncContext& context, const DeltaRow& row) {
-  if (context.Options.AddFilesOption && row.IsAdd()) return TransferDecision::Add;
-  if (context.Options.UpdateFilesOption && !row.IsAdd()) return TransferDecision::Update;
+TransferDecision DecideTransfer(const SyncOptions& options, const DeltaRow& row) {
+  if (options.AddFilesOption && row.IsAdd()) return TransferDecision::Add;
+  if (options.UpdateFilesOption && !row.IsAdd()) return TransferDecision::Update;
   return TransferDecision::Skip;
+}
+
+TransferVerdict DecideTransfer(const SyncOptions& options, const FilePair& pair) {
+  TransferVerdict verdict;
+  if (!pair.TargetSize) {
+    verdict.Listed = true;
+    verdict.Status = DeltaStatus::NoMatch;
+  } else if (options.AlwaysOverWrite) {
+    verdict.Listed = true;
+    verdict.Status = pair.Time > 0 ? DeltaStatus::OlderFile : DeltaStatus::Overwrite;
+  } else if (pair.Time < 0 || (pair.SourceSize == *pair.TargetSize && pair.Time == 0)) {
+    verdict.Listed = false;
+  } else if (pair.Time > 0) {
+    verdict.Listed = true;
+    verdict.Status = DeltaStatus::OlderFile;
+  } else if (*pair.TargetSize == 0 && pair.SourceSize > 0) {
+    verdict.Listed = true;
+    verdict.Status = DeltaStatus::EmptyTarget;
+  } else {
+    verdict.SizeDiscrepancy = true;
+  }
+  if (verdict.Listed) {
+    DeltaRow row;
+    row.Status = verdict.Status;
+    verdict.Action = DecideTransfer(options, row);
+  }
+  return verdict;
 }
 
 void BuildTargetDelta(SyncContext& context) {
@@ -185,8 +212,9 @@ void BuildTargetDelta(SyncContext& context) {
     bool row = false;
     std::string targetName;
     if (match == kNoPartner) {
-      status = DeltaStatus::NoMatch;
-      row = true;
+      const TransferVerdict verdict = DecideTransfer(options, FilePair{source.FileSize, std::nullopt});
+      status = verdict.Status;
+      row = verdict.Listed;
     } else {
       const TFileData& target = targets[match];
       if (context.ReportCollects(reporting::kUnMatched)) {
@@ -197,20 +225,12 @@ void BuildTargetDelta(SyncContext& context) {
       context.Ui.ProcessEvents();
       const std::uint32_t ts = source.FileTime;
       const std::uint32_t tt = target.FileTime;
-      const std::strong_ordering order = CompareFileTimes(source, target, timeStep);
       targetName = target.FileName;
-      if (options.AlwaysOverWrite) {
-        status = order > 0 ? DeltaStatus::OlderFile : DeltaStatus::Overwrite;
-        row = true;
-      } else if (order < 0 || (source.FileSize == target.FileSize && order == 0)) {
-        row = false;
-      } else if (order > 0) {
-        status = DeltaStatus::OlderFile;
-        row = true;
-      } else if (target.FileSize == 0 && source.FileSize > 0) {
-        status = DeltaStatus::EmptyTarget;
-        row = true;
-      } else {
+      const TransferVerdict verdict =
+          DecideTransfer(options, FilePair{source.FileSize, target.FileSize, CompareFileTimes(source, target, timeStep)});
+      status = verdict.Status;
+      row = verdict.Listed;
+      if (verdict.SizeDiscrepancy) {
         const std::string dash = MessageLabel("--");
         context.AddMessage(MessageLabel("File Size Discrepancy:") + source.FileName);
         context.AddMessage(dash + "  Source: " + std::to_string(source.FileSize) + ", " + source.FolderPath +
@@ -379,7 +399,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
       }
       progress.CurrentFileName = name;
       if (!compressing) progress.ActiveFileSize = FormatByteSize(size);
-      if (DecideTransfer(context, row) == TransferDecision::Skip) continue;
+      if (DecideTransfer(options, row) == TransferDecision::Skip) continue;
 
       int transfer = kTransferDone;
       const std::string& sourceFolder = row.SourceFolder;
