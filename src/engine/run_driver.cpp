@@ -25,11 +25,7 @@ namespace halvoren::engine {
 
 namespace {
 
-bool FolderExists(SyncContext& context, const std::string& path) {
-  if (path.empty()) return false;
-  auto stat = context.Fs.Stat(path, false);
-  return stat && stat.Value.Kind == platform::EntryKind::Directory;
-}
+bool FolderExists(SyncContext& context, const std::string& path) { return platform::IsFolder(context.Fs, path); }
 
 // The name a target sub-folder of `parent` gets for the source name `name`: an existing folder
 // of exactly that name, else one differing only in case (updated under its own name), else
@@ -37,15 +33,7 @@ bool FolderExists(SyncContext& context, const std::string& path) {
 std::string TargetFolderName(SyncContext& context, const std::string& parent, const std::string& name) {
   if (parent.empty()) return name;
   if (FolderExists(context, AddBackslash(parent) + name)) return name;
-  platform::SearchOptions search;
-  search.AcceptAttributes = platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
-  search.ReadStoredAttributes = false;
-  search.DirectoriesOnly = true;
-  auto found = context.Fs.FindEntries(AddBackslash(parent), "*.*", search);
-  std::vector<std::string> folders;
-  for (const platform::DirEntry& entry : found.Value) {
-    if (entry.Kind == platform::EntryKind::Directory) folders.push_back(entry.Name);
-  }
+  const std::vector<std::string> folders = platform::SubFolderNames(context.Fs, AddBackslash(parent), true).Value;
   const std::size_t partner = MatchPartners({name}, folders).front();
   return partner == kNoPartner ? name : folders[partner];
 }
@@ -255,8 +243,7 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
     context.WriteLogLine("", reporting::LogKind::OpenSyncLog);
   }
 
-  std::string target = context.TargetFolder;
-  if (ApplyCreateSubFolder(context, originator, target) == 0) {
+  if (RunTarget(context, originator, context.TargetFolder)) {
     context.StatusMsg("Counting source folders....");
     {
       const ScopedValue<bool> quiet(context.Options.DisplayMessages, false);
@@ -320,22 +307,17 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
   return messages ? RunOutcome::DoneWithMessages : RunOutcome::Done;
 }
 
-int ApplyCreateSubFolder(SyncContext& context, Originator originator, std::string& target) {
+std::optional<std::string> RunTarget(SyncContext& context, Originator originator, const std::string& target) {
+  if (!IntoSubFolder(context.SourceFolder, target, context.Options.CreateSubFolder)) return target;
   const std::string sourceName = LastPathPart(WithoutTrailingSlash(context.SourceFolder));
-  if (!context.Options.CreateSubFolder ||
-      platform::EqualsNoCase(LastPathPart(WithoutTrailingSlash(target)), sourceName)) {
-    return 0;
+  const std::string into = AddBackslash(target) + TargetFolderName(context, target, sourceName);
+  if (!EnsureTargetFolder(context, originator, into)) return std::nullopt;
+  if (!FolderExists(context, into)) {
+    HandleRunError(context, "Cannot Create/Change Folder: " + into, kErrorDefaultBox);
+    return std::nullopt;
   }
-  const std::string newTarget =
-      AddBackslash(context.TargetFolder) + TargetFolderName(context, context.TargetFolder, sourceName);
-  if (!EnsureTargetFolder(context, originator, newTarget)) return -1;
-  if (!FolderExists(context, newTarget)) {
-    HandleRunError(context, "Cannot Create/Change Folder: " + newTarget, kErrorDefaultBox);
-    return -1;
-  }
-  context.TargetFolder = newTarget;
-  target = newTarget;
-  return 0;
+  context.TargetFolder = into;
+  return into;
 }
 
 void QueueSourceFolders(SyncContext& context, Originator originator) {
@@ -387,9 +369,9 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
         context.StatusMsg("Working.....");
         const std::size_t first = state.SourceDirList.size();
         if (context.Options.IncludeSubFolderOption) {
-          std::string target = BatchTargetFolder(context, originator, batch.RowTarget(row));
-          if (!target.empty()) {
-            std::int64_t below = QueueFolderTree(context, context.SourceFolder, target);
+          const std::optional<std::string> target = RunTarget(context, originator, batch.RowTarget(row));
+          if (target && !target->empty()) {
+            std::int64_t below = QueueFolderTree(context, context.SourceFolder, *target);
             if (below >= 0) counters.PreFolderCount += 1;
             UpdateTitle(context, counters.PreFolderCount);
           }
@@ -428,31 +410,11 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
   context.StatusMsg("Ready");
 }
 
-std::string BatchTargetFolder(SyncContext& context, Originator originator, const std::string& batchTarget) {
-  const std::string sourceName = LastPathPart(WithoutTrailingSlash(context.SourceFolder));
-  if (!context.Options.CreateSubFolder ||
-      platform::EqualsNoCase(LastPathPart(WithoutTrailingSlash(batchTarget)), sourceName)) {
-    return batchTarget;
-  }
-  const std::string target = AddBackslash(batchTarget) + TargetFolderName(context, batchTarget, sourceName);
-  if (!EnsureTargetFolder(context, originator, target)) return "";
-  if (!FolderExists(context, target)) {
-    HandleRunError(context, "Cannot Create/Change Folder: " + target, kErrorDefaultBox);
-    return "";
-  }
-  context.TargetFolder = target;
-  return target;
-}
-
 std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, const std::string& target) {
   RunState& state = context.State;
   state.SourceDirList.push_back(source);
   state.TargetDirList.push_back(target);
-  platform::SearchOptions search;
-  search.AcceptAttributes = platform::kAttrDirectory;
-  search.ReadStoredAttributes = true;
-  search.DirectoriesOnly = true;
-  auto found = context.Fs.FindEntries(AddBackslash(source), "*.*", search);
+  auto found = platform::SubFolderNames(context.Fs, AddBackslash(source), false);
   if (!found) {
     // Its sub-folders stay unknown: their target partners must not look unmatched.
     HandleRunError(context,
@@ -460,20 +422,8 @@ std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, co
     context.KeepTargetTree(target);
     return 0;
   }
-  std::vector<std::string> targetNames;
-  {
-    platform::SearchOptions targets = search;
-    targets.AcceptAttributes = platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
-    targets.ReadStoredAttributes = false;
-    auto listed = context.Fs.FindEntries(AddBackslash(target), "*.*", targets);
-    for (const platform::DirEntry& entry : listed.Value) {
-      if (entry.Kind == platform::EntryKind::Directory) targetNames.push_back(entry.Name);
-    }
-  }
-  std::vector<std::string> sourceNames;
-  for (const platform::DirEntry& entry : found.Value) {
-    if (entry.Kind == platform::EntryKind::Directory) sourceNames.push_back(entry.Name);
-  }
+  const std::vector<std::string>& sourceNames = found.Value;
+  const std::vector<std::string> targetNames = platform::SubFolderNames(context.Fs, AddBackslash(target), true).Value;
   const std::vector<std::size_t> partners = MatchPartners(sourceNames, targetNames);
   std::int64_t result = 0;
   for (std::size_t s = 0; s < sourceNames.size(); ++s) {
