@@ -9,6 +9,7 @@
 #include "platform/dos_time.h"
 #include "platform/locale_format.h"
 #include "platform/text.h"
+#include "reporting/log_switches.h"
 #include "settings/batch_file.h"
 #include "settings/batch_grid.h"
 #include "settings/batch_run.h"
@@ -35,27 +36,6 @@ constexpr const char* kRecentList = "Recent Folder List";
 constexpr const char* kPro = "Pro Options";
 constexpr const char* kDialUp = "Dial-Up Options";
 constexpr const char* kBlankItem = "_BLANK_";
-
-// The twelve report yes/no keys in table order.
-struct ReportKey {
-  const char* Key;
-  bool reporting::LogOptions::*Field;
-  bool Default;
-};
-constexpr ReportKey kReportKeys[] = {
-    {"UseLogFile", &reporting::LogOptions::UseLogFileCheck, true},
-    {"ReportLogOverwrite", &reporting::LogOptions::ReportLogOverwrite, false},
-    {"ReportPreLogOverwrite", &reporting::LogOptions::ReportPreLogOverwrite, false},
-    {"ReportEmptyFolders", &reporting::LogOptions::ReportEmptyFoldersCheck, true},
-    {"ReportUpdateFiles", &reporting::LogOptions::ReportUpdateFilesCheck, true},
-    {"ReportAddedFiles", &reporting::LogOptions::ReportAddedFilesCheck, true},
-    {"ReportFileDate", &reporting::LogOptions::ReportFileDateCheck, true},
-    {"ReportFileTime", &reporting::LogOptions::ReportFileTimeCheck, true},
-    {"ReportFileSize", &reporting::LogOptions::ReportFileSizeCheck, true},
-    {"ReportFileErrors", &reporting::LogOptions::ReportFileErrorsCheck, true},
-    {"ReportAppErrors", &reporting::LogOptions::ReportAppErrorsCheck, true},
-    {"ReportDirCreation", &reporting::LogOptions::ReportDirectoryCreationCheck, true},
-};
 
 // A list section's values in line order: a repeated key counts once with its first value, an
 // empty value counts as absent.
@@ -256,7 +236,9 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   SetOption(context, Option::CompressedFileExt, extension);
   settings.CompressedExt = (extension.front() == '.' ? extension : "." + extension).substr(0, 10);
 
-  for (const ReportKey& key : kReportKeys) log.*key.Field = profile.ReadBool(kReport, key.Key, key.Default);
+  for (const reporting::LogSwitch& key : reporting::kLogSwitches) {
+    log.*key.Field = profile.ReadBool(kReport, key.Key, key.Default);
+  }
   log.LogFileName = LogNameInProgramFolder(profile.ReadString(kReport, "LogFileName", "Halvoren.Log"), "Halvoren.Log");
   log.MaxLogFileSize = profile.ReadInteger(kReport, "LogSize", 32000);
   log.PreReportFileName =
@@ -408,7 +390,7 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
   profile.WriteBool(kApplication, "DisplayMessages", options.DisplayMessages);
 
   const reporting::LogOptions& log = context.LogOptions;
-  for (const ReportKey& key : kReportKeys) profile.WriteBool(kReport, key.Key, log.*key.Field);
+  for (const reporting::LogSwitch& key : reporting::kLogSwitches) profile.WriteBool(kReport, key.Key, log.*key.Field);
   profile.WriteString(kReport, "LogFileName", log.LogFileName);
   profile.WriteString(kReport, "PreReportFileName", log.PreReportFileName);
   profile.WriteInteger(kReport, "LogSize", log.MaxLogFileSize);
