@@ -165,18 +165,16 @@ RunOutcome SyncButtonClick(SyncContext& context, Originator originator) {
     }
   }
   context.Counters.TotItemsDeleted = 0;
-  state.RunActive = true;
+  const ScopedValue<bool> running(state.RunActive, true, false);
   RunOutcome outcome = RunOutcome::NotStarted;
   if (context.Options.DeleteUnMatchPriorToSync) {
     outcome = RunSynchronization(context, originator);
-    context.Options.DeleteUnMatchPriorToSync = false;
-    const bool firstStopped = state.RunStopped;
-    if (!firstStopped) outcome = RunSynchronization(context, originator);
-    context.Options.DeleteUnMatchPriorToSync = true;
+    // The second run synchronises what the first one left after its deletion.
+    const ScopedValue<bool> secondRun(context.Options.DeleteUnMatchPriorToSync, false, true);
+    if (!state.RunStopped) outcome = RunSynchronization(context, originator);
   } else {
     outcome = RunSynchronization(context, originator);
   }
-  state.RunActive = false;
   return outcome;
 }
 
