@@ -99,8 +99,8 @@ const char* RelationText(Nesting relation) {
 }  // namespace
 
 bool IntoSubFolder(const std::string& source, const std::string& target, bool createSubFolder) {
-  return createSubFolder &&
-         !platform::EqualsNoCase(LastPathPart(WithoutTrailingSlash(target)), LastPathPart(WithoutTrailingSlash(source)));
+  const std::string sourceName = LastPathPart(WithoutTrailingSlash(source));
+  return createSubFolder && !platform::EqualsNoCase(LastPathPart(WithoutTrailingSlash(target)), sourceName);
 }
 
 std::string RunTargetFolder(const std::string& source, const std::string& target, bool createSubFolder) {

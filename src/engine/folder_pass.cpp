@@ -226,8 +226,8 @@ void BuildTargetDelta(SyncContext& context) {
       const std::uint32_t ts = source.FileTime;
       const std::uint32_t tt = target.FileTime;
       targetName = target.FileName;
-      const TransferVerdict verdict =
-          DecideTransfer(options, FilePair{source.FileSize, target.FileSize, CompareFileTimes(source, target, timeStep)});
+      const FilePair pair{source.FileSize, target.FileSize, CompareFileTimes(source, target, timeStep)};
+      const TransferVerdict verdict = DecideTransfer(options, pair);
       status = verdict.Status;
       row = verdict.Listed;
       if (verdict.SizeDiscrepancy) {

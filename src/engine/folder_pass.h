@@ -14,7 +14,8 @@ namespace halvoren::engine {
 
 class SyncContext;
 
-// 0 when the pass ran through (also when single files failed), 4 when it was stopped.
+// kTransferDone when the pass ran through (also when single files failed), kTransferStopPass
+// when it was stopped.
 [[nodiscard]] int SyncFolderPass(SyncContext& context, Originator originator);
 // Compares the two file lists into the work list; afterwards the target list holds exactly the
 // target files without a source counterpart.
