@@ -151,10 +151,8 @@ StartResult AutoStart(AutomationContext& automation, const StartPlan& plan, Star
   }
   if (!plan.BatchFile.empty()) {
     // Load errors must not wait for an answer in a box.
-    const bool displayMessages = sync.Options.DisplayMessages;
-    if (displayMessages) engine::SetOption(sync, engine::Option::DisplayMessages, false);
+    const engine::SilentMessages silent(sync);
     services.LoadBatchFile(plan.BatchFile);
-    if (displayMessages) engine::SetOption(sync, engine::Option::DisplayMessages, true);
   } else {
     OpenPanels(plan, services);
   }

@@ -98,12 +98,14 @@ const char* RelationText(Nesting relation) {
 
 }  // namespace
 
+bool IntoSubFolder(const std::string& source, const std::string& target, bool createSubFolder) {
+  const std::string sourceName = LastPathPart(WithoutTrailingSlash(source));
+  return createSubFolder && !platform::EqualsNoCase(LastPathPart(WithoutTrailingSlash(target)), sourceName);
+}
+
 std::string RunTargetFolder(const std::string& source, const std::string& target, bool createSubFolder) {
   const std::string sourceName = LastPathPart(WithoutTrailingSlash(source));
-  if (!createSubFolder || sourceName.empty() ||
-      platform::EqualsNoCase(LastPathPart(WithoutTrailingSlash(target)), sourceName)) {
-    return target;
-  }
+  if (sourceName.empty() || !IntoSubFolder(source, target, createSubFolder)) return target;
   return AddBackslash(target) + sourceName;
 }
 

@@ -9,6 +9,9 @@ namespace halvoren::engine {
 
 class SyncContext;
 
+// Whether a run of `source` into `target` goes into a sub-folder named like the source: with
+// Create Sub-Folder, unless the target already bears that name (letter case ignored).
+[[nodiscard]] bool IntoSubFolder(const std::string& source, const std::string& target, bool createSubFolder);
 // The folder a pair's files go to: with Create Sub-Folder the source's name below the target,
 // unless the target already bears it (letter case ignored).
 [[nodiscard]] std::string RunTargetFolder(const std::string& source, const std::string& target, bool createSubFolder);

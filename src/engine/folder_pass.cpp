@@ -10,9 +10,11 @@
 #include <unordered_set>
 
 #include "engine/context.h"
+#include "engine/scoped_value.h"
 #include "engine/file_copy.h"
 #include "engine/file_data.h"
 #include "engine/folder_listing.h"
+#include "engine/partners.h"
 #include "engine/stop_and_errors.h"
 #include "platform/locale_format.h"
 #include "platform/mounts.h"
@@ -22,6 +24,13 @@
 namespace halvoren::engine {
 
 namespace {
+
+std::vector<std::string> FileNames(const std::vector<TFileData>& items) {
+  std::vector<std::string> names;
+  names.reserve(items.size());
+  for (const TFileData& item : items) names.push_back(item.FileName);
+  return names;
+}
 
 
 // Two decimals with the locale's separators.
@@ -123,10 +132,37 @@ void ClearDelta(SyncContext& context) {
   grid.CurrentRow = 1;
 }
 
-TransferDecision DecideTransfer(const SyncContext& context, const DeltaRow& row) {
-  if (context.Options.AddFilesOption && row.IsAdd()) return TransferDecision::Add;
-  if (context.Options.UpdateFilesOption && !row.IsAdd()) return TransferDecision::Update;
+TransferDecision DecideTransfer(const SyncOptions& options, const DeltaRow& row) {
+  if (options.AddFilesOption && row.IsAdd()) return TransferDecision::Add;
+  if (options.UpdateFilesOption && !row.IsAdd()) return TransferDecision::Update;
   return TransferDecision::Skip;
+}
+
+TransferVerdict DecideTransfer(const SyncOptions& options, const FilePair& pair) {
+  TransferVerdict verdict;
+  if (!pair.TargetSize) {
+    verdict.Listed = true;
+    verdict.Status = DeltaStatus::NoMatch;
+  } else if (options.AlwaysOverWrite) {
+    verdict.Listed = true;
+    verdict.Status = pair.Time > 0 ? DeltaStatus::OlderFile : DeltaStatus::Overwrite;
+  } else if (pair.Time < 0 || (pair.SourceSize == *pair.TargetSize && pair.Time == 0)) {
+    verdict.Listed = false;
+  } else if (pair.Time > 0) {
+    verdict.Listed = true;
+    verdict.Status = DeltaStatus::OlderFile;
+  } else if (*pair.TargetSize == 0 && pair.SourceSize > 0) {
+    verdict.Listed = true;
+    verdict.Status = DeltaStatus::EmptyTarget;
+  } else {
+    verdict.SizeDiscrepancy = true;
+  }
+  if (verdict.Listed) {
+    DeltaRow row;
+    row.Status = verdict.Status;
+    verdict.Action = DecideTransfer(options, row);
+  }
+  return verdict;
 }
 
 void BuildTargetDelta(SyncContext& context) {
@@ -149,51 +185,17 @@ void BuildTargetDelta(SyncContext& context) {
     archiveRelative = context.ArchiveName.substr(targetFolder.size());
   }
 
-  // A folder may hold names that differ only in case: a source name takes its exact partner
-  // first, and a partner differing in case only when it has no exact one; no target item is the
-  // partner of two source items.
   std::vector<TFileData>& targets = context.TargetList.Items;
+  std::vector<TFileData>& sources = context.SourceList.Items;
   // Times are told apart only as finely as both folders' file systems keep them.
   const std::int64_t timeStep = std::max(context.SourceList.TimeStep, context.TargetList.TimeStep);
+  const std::vector<std::size_t> partners = MatchPartners(FileNames(sources), FileNames(targets));
   std::vector<bool> consumed(targets.size(), false);
-  std::unordered_multimap<std::string, std::size_t> byFolded;
-  std::unordered_multimap<std::string, std::size_t> byExact;
-  byFolded.reserve(targets.size());
-  byExact.reserve(targets.size());
-  for (std::size_t i = targets.size(); i-- > 0;) {
-    byFolded.emplace(platform::FoldCase(targets[i].FileName), i);
-    byExact.emplace(targets[i].FileName, i);
-  }
-  // Source names by folded name, to tell which names have an exact partner of their own and
-  // which collide with a sibling.
-  std::unordered_map<std::string, std::vector<const std::string*>> sourceNames;
-  for (const TFileData& source : context.SourceList.Items) {
-    auto& names = sourceNames[platform::FoldCase(source.FileName)];
-    if (std::find_if(names.begin(), names.end(), [&](const std::string* n) { return *n == source.FileName; }) ==
-        names.end()) {
-      names.push_back(&source.FileName);
-    }
-  }
-  auto lowestUnconsumed = [&](auto range, auto accept) -> std::int64_t {
-    std::int64_t best = -1;
-    for (auto it = range.first; it != range.second; ++it) {
-      if (consumed[it->second] || !accept(it->second)) continue;
-      if (best < 0 || it->second < static_cast<std::size_t>(best)) best = static_cast<std::int64_t>(it->second);
-    }
-    return best;
-  };
-  auto findTarget = [&](const std::string& name, const std::string& folded) -> std::int64_t {
-    std::int64_t exact = lowestUnconsumed(byExact.equal_range(name), [](std::size_t) { return true; });
-    if (exact >= 0) return exact;
-    const auto& siblings = sourceNames[folded];
-    // A target named exactly like another source name belongs to that one.
-    return lowestUnconsumed(byFolded.equal_range(folded), [&](std::size_t i) {
-      const std::string& own = targets[i].FileName;
-      return std::none_of(siblings.begin(), siblings.end(), [&](const std::string* n) { return *n == own; });
-    });
-  };
+  // How many distinct source names share each folded name: more than one collide on a target
+  // that folds case.
+  std::unordered_map<std::string, std::unordered_set<std::string>> sourceNames;
+  for (const TFileData& source : sources) sourceNames[platform::FoldCase(source.FileName)].insert(source.FileName);
 
-  std::vector<TFileData>& sources = context.SourceList.Items;
   std::size_t next = 0;
   for (; next < sources.size(); ++next) {
     if (PollStop(context) > 0) break;
@@ -205,15 +207,16 @@ void BuildTargetDelta(SyncContext& context) {
     }
     if (walking) ++counters.TotalFilesCheckedValue;
     const std::string folded = platform::FoldCase(source.FileName);
-    std::int64_t match = findTarget(source.FileName, folded);
+    const std::size_t match = partners[next];
     DeltaStatus status = DeltaStatus::NoMatch;
     bool row = false;
     std::string targetName;
-    if (match < 0) {
-      status = DeltaStatus::NoMatch;
-      row = true;
+    if (match == kNoPartner) {
+      const TransferVerdict verdict = DecideTransfer(options, FilePair{source.FileSize, std::nullopt});
+      status = verdict.Status;
+      row = verdict.Listed;
     } else {
-      const TFileData& target = targets[static_cast<std::size_t>(match)];
+      const TFileData& target = targets[match];
       if (context.ReportCollects(reporting::kUnMatched)) {
         context.AddReportEntry(reporting::FileEntry(target.FileName, target.FolderPath, target.FileSize,
                                                     target.FileTime, "Delete UnMatched Files"),
@@ -222,20 +225,12 @@ void BuildTargetDelta(SyncContext& context) {
       context.Ui.ProcessEvents();
       const std::uint32_t ts = source.FileTime;
       const std::uint32_t tt = target.FileTime;
-      const std::strong_ordering order = CompareFileTimes(source, target, timeStep);
       targetName = target.FileName;
-      if (options.AlwaysOverWrite) {
-        status = order > 0 ? DeltaStatus::OlderFile : DeltaStatus::Overwrite;
-        row = true;
-      } else if (order < 0 || (source.FileSize == target.FileSize && order == 0)) {
-        row = false;
-      } else if (order > 0) {
-        status = DeltaStatus::OlderFile;
-        row = true;
-      } else if (target.FileSize == 0 && source.FileSize > 0) {
-        status = DeltaStatus::EmptyTarget;
-        row = true;
-      } else {
+      const FilePair pair{source.FileSize, target.FileSize, CompareFileTimes(source, target, timeStep)};
+      const TransferVerdict verdict = DecideTransfer(options, pair);
+      status = verdict.Status;
+      row = verdict.Listed;
+      if (verdict.SizeDiscrepancy) {
         const std::string dash = MessageLabel("--");
         context.AddMessage(MessageLabel("File Size Discrepancy:") + source.FileName);
         context.AddMessage(dash + "  Source: " + std::to_string(source.FileSize) + ", " + source.FolderPath +
@@ -243,7 +238,7 @@ void BuildTargetDelta(SyncContext& context) {
         context.AddMessage(dash + "  Target: " + std::to_string(target.FileSize) + ", " + target.FolderPath +
                                    ", " + platform::DateTimeText(tt));
       }
-      consumed[static_cast<std::size_t>(match)] = true;
+      consumed[match] = true;
     }
     if (row) {
       DeltaRow deltaRow = MakeRow(source, status, targetFolder);
@@ -314,10 +309,8 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
         zip->ListArchiveSide(Side::Target);
       } else {
         // The members stand in for the source files the walk has already counted.
-        const bool walking = context.State.OperationActive;
-        context.State.OperationActive = false;
+        const ScopedValue<bool> counted(context.State.OperationActive, false);
         zip->ListArchiveSide(Side::Source);
-        context.State.OperationActive = walking;
       }
       if (zip->ListingFailed()) {
         // Said by the listing ("Zip Error:"). Not an empty folder: nothing at or below the
@@ -336,7 +329,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
   BuildTargetDelta(context);
   if (context.State.StopRequest > kNoStop) return kTransferStopPass;
 
-  int result = 0;
+  int result = kTransferDone;
   const std::int64_t total = counters.AddByteValue + counters.UpdateByteValue;
   // Empty files are files too: a folder whose only new files are empty still gets them.
   if (counters.DeltaCount == 0) {
@@ -406,7 +399,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
       }
       progress.CurrentFileName = name;
       if (!compressing) progress.ActiveFileSize = FormatByteSize(size);
-      if (DecideTransfer(context, row) == TransferDecision::Skip) continue;
+      if (DecideTransfer(options, row) == TransferDecision::Skip) continue;
 
       int transfer = kTransferDone;
       const std::string& sourceFolder = row.SourceFolder;

@@ -1,24 +1,47 @@
 // One source folder compared with its target folder and synchronised.
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/originator.h"
 #include "engine/run_state.h"
+#include "engine/sync_options.h"
 
 namespace halvoren::engine {
 
 class SyncContext;
 
-// 0 when the pass ran through (also when single files failed), 4 when it was stopped.
+// kTransferDone when the pass ran through (also when single files failed), kTransferStopPass
+// when it was stopped.
 [[nodiscard]] int SyncFolderPass(SyncContext& context, Originator originator);
 // Compares the two file lists into the work list; afterwards the target list holds exactly the
 // target files without a source counterpart.
 void BuildTargetDelta(SyncContext& context);
 // What the options make of a work-list row.
 enum class TransferDecision : unsigned char { Skip, Update, Add };
-[[nodiscard]] TransferDecision DecideTransfer(const SyncContext& context, const DeltaRow& row);
+[[nodiscard]] TransferDecision DecideTransfer(const SyncOptions& options, const DeltaRow& row);
+
+// A source file and its target partner, as the comparison sees them.
+struct FilePair {
+  std::int64_t SourceSize = 0;
+  // Empty when the target has no partner of the source file.
+  std::optional<std::int64_t> TargetSize;
+  // The source's time against the target's, as finely as both file systems keep times.
+  std::strong_ordering Time = std::strong_ordering::equal;
+};
+struct TransferVerdict {
+  // Whether the pair is a row of the work list, and as what.
+  bool Listed = false;
+  DeltaStatus Status = DeltaStatus::NoMatch;
+  // Same time, different sizes and a target that is not empty: said, and left alone.
+  bool SizeDiscrepancy = false;
+  TransferDecision Action = TransferDecision::Skip;
+};
+// Whether a pair is added, updated or left as it is.
+[[nodiscard]] TransferVerdict DecideTransfer(const SyncOptions& options, const FilePair& pair);
 // "0 bytes", "1023 bytes", "1.00 KB", "1,046.33 MB", "1.00 GB".
 [[nodiscard]] std::string FormatByteSize(std::int64_t bytes);
 // Free bytes of the drive of `root`; -1 when unknown.

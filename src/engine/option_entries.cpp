@@ -194,6 +194,15 @@ void SetOption(SyncContext& context, Option option, bool value) {
   context.Ui.NotifyChanged(Changed::Options);
 }
 
+SilentMessages::SilentMessages(SyncContext& context)
+    : context_(context), restore_(context.Options.DisplayMessages) {
+  if (restore_) SetOption(context_, Option::DisplayMessages, false);
+}
+
+SilentMessages::~SilentMessages() {
+  if (restore_) SetOption(context_, Option::DisplayMessages, true);
+}
+
 void SetOption(SyncContext& context, Option option, const std::string& value) {
   SyncOptions& options = context.Options;
   switch (option) {

@@ -21,6 +21,20 @@ inline void SetOption(SyncContext& context, Option option, const char* value) {
   SetOption(context, option, std::string(value));
 }
 
+// Messages off for the length of a step, when they were on; back on at its end, however it ends.
+// Both changes go through SetOption, so the window's box follows.
+class SilentMessages {
+ public:
+  explicit SilentMessages(SyncContext& context);
+  ~SilentMessages();
+  SilentMessages(const SilentMessages&) = delete;
+  SilentMessages& operator=(const SilentMessages&) = delete;
+
+ private:
+  SyncContext& context_;
+  bool restore_;
+};
+
 // The value of an on/off option (twins read their option).
 [[nodiscard]] bool BoolOption(const SyncOptions& options, Option option);
 

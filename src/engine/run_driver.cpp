@@ -12,6 +12,7 @@
 #include "engine/folder_listing.h"
 #include "engine/folder_pair.h"
 #include "engine/folder_pass.h"
+#include "engine/partners.h"
 #include "engine/scoped_value.h"
 #include "engine/stop_and_errors.h"
 #include "engine/unmatched.h"
@@ -24,11 +25,7 @@ namespace halvoren::engine {
 
 namespace {
 
-bool FolderExists(SyncContext& context, const std::string& path) {
-  if (path.empty()) return false;
-  auto stat = context.Fs.Stat(path, false);
-  return stat && stat.Value.Kind == platform::EntryKind::Directory;
-}
+bool FolderExists(SyncContext& context, const std::string& path) { return platform::IsFolder(context.Fs, path); }
 
 // The name a target sub-folder of `parent` gets for the source name `name`: an existing folder
 // of exactly that name, else one differing only in case (updated under its own name), else
@@ -36,15 +33,9 @@ bool FolderExists(SyncContext& context, const std::string& path) {
 std::string TargetFolderName(SyncContext& context, const std::string& parent, const std::string& name) {
   if (parent.empty()) return name;
   if (FolderExists(context, AddBackslash(parent) + name)) return name;
-  platform::SearchOptions search;
-  search.AcceptAttributes = platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
-  search.ReadStoredAttributes = false;
-  search.DirectoriesOnly = true;
-  auto found = context.Fs.FindEntries(AddBackslash(parent), "*.*", search);
-  for (const platform::DirEntry& entry : found.Value) {
-    if (entry.Kind == platform::EntryKind::Directory && platform::EqualsNoCase(entry.Name, name)) return entry.Name;
-  }
-  return name;
+  const std::vector<std::string> folders = platform::SubFolderNames(context.Fs, AddBackslash(parent), true).Value;
+  const std::size_t partner = MatchPartners({name}, folders).front();
+  return partner == kNoPartner ? name : folders[partner];
 }
 
 // True when the target answers for `folder` although its parent holds no item of exactly that
@@ -58,9 +49,11 @@ bool TargetFoldsOnto(SyncContext& context, const std::string& folder) {
   search.IncludeOtherKinds = true;
   auto listed = context.Fs.FindEntries(ParentWithSlash(path), "*.*", search);
   if (!listed) return true;
+  std::vector<std::string> names;
+  for (const platform::DirEntry& entry : listed.Value) names.push_back(entry.Name);
   const std::string name = LastPathPart(path);
-  return std::none_of(listed.Value.begin(), listed.Value.end(),
-                      [&](const platform::DirEntry& entry) { return entry.Name == name; });
+  const std::size_t partner = MatchPartners({name}, names).front();
+  return partner == kNoPartner || names[partner] != name;
 }
 
 void TakeOutOfUnmatched(SyncContext& context, const std::string& target) {
@@ -174,18 +167,16 @@ RunOutcome SyncButtonClick(SyncContext& context, Originator originator) {
     }
   }
   context.Counters.TotItemsDeleted = 0;
-  state.RunActive = true;
+  const ScopedValue<bool> running(state.RunActive, true, false);
   RunOutcome outcome = RunOutcome::NotStarted;
   if (context.Options.DeleteUnMatchPriorToSync) {
     outcome = RunSynchronization(context, originator);
-    context.Options.DeleteUnMatchPriorToSync = false;
-    const bool firstStopped = state.RunStopped;
-    if (!firstStopped) outcome = RunSynchronization(context, originator);
-    context.Options.DeleteUnMatchPriorToSync = true;
+    // The second run synchronises what the first one left after its deletion.
+    const ScopedValue<bool> secondRun(context.Options.DeleteUnMatchPriorToSync, false, true);
+    if (!state.RunStopped) outcome = RunSynchronization(context, originator);
   } else {
     outcome = RunSynchronization(context, originator);
   }
-  state.RunActive = false;
   return outcome;
 }
 
@@ -252,13 +243,12 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
     context.WriteLogLine("", reporting::LogKind::OpenSyncLog);
   }
 
-  std::string target = context.TargetFolder;
-  if (ApplyCreateSubFolder(context, originator, target) == 0) {
+  if (RunTarget(context, originator, context.TargetFolder)) {
     context.StatusMsg("Counting source folders....");
-    const bool display = context.Options.DisplayMessages;
-    context.Options.DisplayMessages = false;
-    QueueSourceFolders(context, originator);
-    context.Options.DisplayMessages = display;
+    {
+      const ScopedValue<bool> quiet(context.Options.DisplayMessages, false);
+      QueueSourceFolders(context, originator);
+    }
     try {
       if (context.Options.RunBatchList && context.Batch != nullptr) {
         // The first row the walk runs, which is row 1 unless row 1 is not run.
@@ -318,22 +308,17 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
   return messages ? RunOutcome::DoneWithMessages : RunOutcome::Done;
 }
 
-int ApplyCreateSubFolder(SyncContext& context, Originator originator, std::string& target) {
+std::optional<std::string> RunTarget(SyncContext& context, Originator originator, const std::string& target) {
+  if (!IntoSubFolder(context.SourceFolder, target, context.Options.CreateSubFolder)) return target;
   const std::string sourceName = LastPathPart(WithoutTrailingSlash(context.SourceFolder));
-  if (!context.Options.CreateSubFolder ||
-      platform::EqualsNoCase(LastPathPart(WithoutTrailingSlash(target)), sourceName)) {
-    return 0;
+  const std::string into = AddBackslash(target) + TargetFolderName(context, target, sourceName);
+  if (!EnsureTargetFolder(context, originator, into)) return std::nullopt;
+  if (!FolderExists(context, into)) {
+    HandleRunError(context, "Cannot Create/Change Folder: " + into, kErrorDefaultBox);
+    return std::nullopt;
   }
-  const std::string newTarget =
-      AddBackslash(context.TargetFolder) + TargetFolderName(context, context.TargetFolder, sourceName);
-  if (!EnsureTargetFolder(context, originator, newTarget)) return -1;
-  if (!FolderExists(context, newTarget)) {
-    HandleRunError(context, "Cannot Create/Change Folder: " + newTarget, kErrorDefaultBox);
-    return -1;
-  }
-  context.TargetFolder = newTarget;
-  target = newTarget;
-  return 0;
+  context.TargetFolder = into;
+  return into;
 }
 
 void QueueSourceFolders(SyncContext& context, Originator originator) {
@@ -385,9 +370,9 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
         context.StatusMsg("Working.....");
         const std::size_t first = state.SourceDirList.size();
         if (context.Options.IncludeSubFolderOption) {
-          std::string target = BatchTargetFolder(context, originator, batch.RowTarget(row));
-          if (!target.empty()) {
-            std::int64_t below = QueueFolderTree(context, context.SourceFolder, target);
+          const std::optional<std::string> target = RunTarget(context, originator, batch.RowTarget(row));
+          if (target && !target->empty()) {
+            std::int64_t below = QueueFolderTree(context, context.SourceFolder, *target);
             if (below >= 0) counters.PreFolderCount += 1;
             UpdateTitle(context, counters.PreFolderCount);
           }
@@ -426,31 +411,11 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
   context.StatusMsg("Ready");
 }
 
-std::string BatchTargetFolder(SyncContext& context, Originator originator, const std::string& batchTarget) {
-  const std::string sourceName = LastPathPart(WithoutTrailingSlash(context.SourceFolder));
-  if (!context.Options.CreateSubFolder ||
-      platform::EqualsNoCase(LastPathPart(WithoutTrailingSlash(batchTarget)), sourceName)) {
-    return batchTarget;
-  }
-  const std::string target = AddBackslash(batchTarget) + TargetFolderName(context, batchTarget, sourceName);
-  if (!EnsureTargetFolder(context, originator, target)) return "";
-  if (!FolderExists(context, target)) {
-    HandleRunError(context, "Cannot Create/Change Folder: " + target, kErrorDefaultBox);
-    return "";
-  }
-  context.TargetFolder = target;
-  return target;
-}
-
 std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, const std::string& target) {
   RunState& state = context.State;
   state.SourceDirList.push_back(source);
   state.TargetDirList.push_back(target);
-  platform::SearchOptions search;
-  search.AcceptAttributes = platform::kAttrDirectory;
-  search.ReadStoredAttributes = true;
-  search.DirectoriesOnly = true;
-  auto found = context.Fs.FindEntries(AddBackslash(source), "*.*", search);
+  auto found = platform::SubFolderNames(context.Fs, AddBackslash(source), false);
   if (!found) {
     // Its sub-folders stay unknown: their target partners must not look unmatched.
     HandleRunError(context,
@@ -458,26 +423,9 @@ std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, co
     context.KeepTargetTree(target);
     return 0;
   }
-  // Target sub-folders by name: the source name's exact partner first, then one differing only
-  // in case that no other source name has as its exact partner.
-  std::vector<std::string> targetNames;
-  {
-    platform::SearchOptions targets = search;
-    targets.AcceptAttributes = platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
-    targets.ReadStoredAttributes = false;
-    auto listed = context.Fs.FindEntries(AddBackslash(target), "*.*", targets);
-    for (const platform::DirEntry& entry : listed.Value) {
-      if (entry.Kind == platform::EntryKind::Directory) targetNames.push_back(entry.Name);
-    }
-  }
-  std::vector<std::string> sourceNames;
-  for (const platform::DirEntry& entry : found.Value) {
-    if (entry.Kind == platform::EntryKind::Directory) sourceNames.push_back(entry.Name);
-  }
-  std::vector<bool> taken(targetNames.size(), false);
-  for (std::size_t t = 0; t < targetNames.size(); ++t) {
-    taken[t] = std::find(sourceNames.begin(), sourceNames.end(), targetNames[t]) != sourceNames.end();
-  }
+  const std::vector<std::string>& sourceNames = found.Value;
+  const std::vector<std::string> targetNames = platform::SubFolderNames(context.Fs, AddBackslash(target), true).Value;
+  const std::vector<std::size_t> partners = MatchPartners(sourceNames, targetNames);
   std::int64_t result = 0;
   for (std::size_t s = 0; s < sourceNames.size(); ++s) {
     const std::string& name = sourceNames[s];
@@ -487,16 +435,7 @@ std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, co
         context.WalkExcludedSources.end()) {
       continue;
     }
-    std::string targetName = name;
-    if (std::find(targetNames.begin(), targetNames.end(), name) == targetNames.end()) {
-      for (std::size_t t = 0; t < targetNames.size(); ++t) {
-        if (!taken[t] && platform::EqualsNoCase(targetNames[t], name)) {
-          taken[t] = true;
-          targetName = targetNames[t];
-          break;
-        }
-      }
-    }
+    const std::string& targetName = partners[s] == kNoPartner ? name : targetNames[partners[s]];
     const std::string childTarget = AddBackslash(target) + targetName;
     const bool sibling = std::any_of(sourceNames.begin(), sourceNames.begin() + static_cast<std::ptrdiff_t>(s),
                                      [&](const std::string& other) { return platform::EqualsNoCase(other, name); });
@@ -511,18 +450,18 @@ std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, co
 }
 
 int SyncDirectories(SyncContext& context, Originator originator) {
-  int result = 0;
+  int result = kTransferDone;
   try {
     result = WalkFolderQueue(context, originator);
     // A stop confirmed anywhere during the walk makes it an interrupted walk: nothing is deleted.
-    if (context.State.RunStopped) result = 4;
+    if (context.State.RunStopped) result = kTransferStopPass;
   } catch (const std::exception& error) {
     HandleRunError(context, error.what(), kErrorDefaultBox);
-    result = 4;
+    result = kTransferStopPass;
   }
   context.State.OperationActive = false;
   if (context.Options.RunBatchList) return result;
-  if (result == 0) {
+  if (result == kTransferDone) {
     (void)DeleteUnmatchedAfterRun(context, originator);
   } else if (context.Options.ListUnMatchedFiles) {
     context.Reports.ClearPage(reporting::kUnMatched);
@@ -546,7 +485,7 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
     CollectUnmatchedFolders(context, state.TargetDirList.front());
   }
 
-  int result = 0;
+  int result = kTransferDone;
   std::size_t next = 0;
   // A source folder the walk had to pass over takes the folders below it along.
   std::string skippedBelow;
@@ -554,7 +493,7 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
     // A stop that a folder pass or a row's selection confirmed (and so took) ends the walk too:
     // no later folder is walked and no later row deletes.
     if (PollStop(context) > 0 || state.RunStopped) {
-      result = 4;
+      result = kTransferStopPass;
       break;
     }
     if (batchRun && state.QueueTags[next].Row != currentRow) {
@@ -564,11 +503,13 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
       currentRow = row;
       context.Reports.ClearPage(reporting::kUnMatched);
       context.NoteReportReset(reporting::kUnMatched);
-      state.OperationActive = false;
-      const int made = context.Batch->InitiateBatchItem(row);
-      state.OperationActive = true;
+      int made = 0;
+      {
+        const ScopedValue<bool> paused(state.OperationActive, false);
+        made = context.Batch->InitiateBatchItem(row);
+      }
       if (state.RunStopped) {
-        result = 4;
+        result = kTransferStopPass;
         break;
       }
       if (made != 0) {
@@ -584,10 +525,9 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
     ++next;
 
     if (rowEnd) {
-      state.OperationActive = false;
+      const ScopedValue<bool> paused(state.OperationActive, false);
       if (!DeleteUnmatchedAfterRun(context, originator)) break;
       RemoveCreatedFolders(context);
-      state.OperationActive = true;
       continue;
     }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/originator.h"
@@ -25,12 +26,12 @@ void QueueSourceFolders(SyncContext& context, Originator originator);
 // -1 when stopped.
 [[nodiscard]] std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, const std::string& target);
 [[nodiscard]] int WalkFolderQueue(SyncContext& context, Originator originator);
-// 0 to go on, -1 to skip the walk; may change `target` and the target panel folder.
-[[nodiscard]] int ApplyCreateSubFolder(SyncContext& context, Originator originator, std::string& target);
-// The target a batch row synchronises into: its target, or the sub-folder named like the source
-// there; empty when that sub-folder cannot be created or entered.
-[[nodiscard]] std::string BatchTargetFolder(SyncContext& context, Originator originator,
-                                            const std::string& batchTarget);
+// The folder a run of the source panel's folder into `target` synchronises into: `target`
+// itself, or with Create Sub-Folder the sub-folder named like the source there (one differing
+// only in case is used under its own name), created when missing; the sub-folder becomes the
+// target panel's folder. Empty when it cannot be created or entered.
+[[nodiscard]] std::optional<std::string> RunTarget(SyncContext& context, Originator originator,
+                                                   const std::string& target);
 [[nodiscard]] bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::string& path);
 void RemoveCreatedFolders(SyncContext& context);
 

@@ -235,4 +235,28 @@ class FileSystem {
   [[nodiscard]] virtual std::vector<MountEntry> Mounts() = 0;
 };
 
+// True when `path` is a folder itself; a link to one is not.
+[[nodiscard]] inline bool IsFolder(FileSystem& fs, const std::string& path) {
+  if (path.empty()) return false;
+  auto stat = fs.Stat(path, false);
+  return stat && stat.Value.Kind == EntryKind::Directory;
+}
+
+// The names of the folders directly inside `folder` (with its trailing slash), in listing
+// order; hidden and system folders only with `hiddenToo`.
+[[nodiscard]] inline IoValue<std::vector<std::string>> SubFolderNames(FileSystem& fs, const std::string& folder,
+                                                                       bool hiddenToo) {
+  SearchOptions search;
+  search.AcceptAttributes = hiddenToo ? kAttrDirectory | kAttrHidden | kAttrSystem : kAttrDirectory;
+  search.ReadStoredAttributes = !hiddenToo;
+  search.DirectoriesOnly = true;
+  auto found = fs.FindEntries(folder, "*.*", search);
+  IoValue<std::vector<std::string>> names;
+  names.Error = found.Error;
+  for (const DirEntry& entry : found.Value) {
+    if (entry.Kind == EntryKind::Directory) names.Value.push_back(entry.Name);
+  }
+  return names;
+}
+
 }  // namespace halvoren::platform

@@ -72,10 +72,7 @@ std::string AbsoluteFolder(const std::string& argument) {
   return text;
 }
 
-bool IsFolder(platform::FileSystem& fs, const std::string& path) {
-  auto stat = fs.Stat(path, false);
-  return stat && stat.Value.Kind == platform::EntryKind::Directory;
-}
+using platform::IsFolder;
 
 // Why `path` is no folder (or no regular file when `wantFile`): what it is instead.
 std::string WhatItIs(platform::FileSystem& fs, const std::string& path, bool wantFile) {

@@ -88,10 +88,8 @@ void LoadBatchFile(SyncContext& context, SettingsState& settings, BatchSender se
 }
 
 void RunBatchFile(SyncContext& context, SettingsState& settings, BatchSender sender, const std::string& path) {
-  const bool display = context.Options.DisplayMessages;
-  if (display) SetOption(context, Option::DisplayMessages, false);
+  const engine::SilentMessages silent(context);
   LoadBatchFile(context, settings, sender, path);
-  if (display) SetOption(context, Option::DisplayMessages, true);
 }
 
 bool OpenBatchFileCommand(SyncContext& context, SettingsState& settings, BatchSender sender, const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "engine/context.h"
 #include "engine/option_entries.h"
@@ -9,6 +10,7 @@
 #include "platform/dos_time.h"
 #include "platform/locale_format.h"
 #include "platform/text.h"
+#include "reporting/log_switches.h"
 #include "settings/batch_file.h"
 #include "settings/batch_grid.h"
 #include "settings/batch_run.h"
@@ -36,26 +38,92 @@ constexpr const char* kPro = "Pro Options";
 constexpr const char* kDialUp = "Dial-Up Options";
 constexpr const char* kBlankItem = "_BLANK_";
 
-// The twelve report yes/no keys in table order.
-struct ReportKey {
+// On/off options of a group, loaded through SetOption so that their couplings run, in the order
+// they are loaded and saved.
+struct OptionFlagKey {
   const char* Key;
-  bool reporting::LogOptions::*Field;
+  Option Id;
   bool Default;
 };
-constexpr ReportKey kReportKeys[] = {
-    {"UseLogFile", &reporting::LogOptions::UseLogFileCheck, true},
-    {"ReportLogOverwrite", &reporting::LogOptions::ReportLogOverwrite, false},
-    {"ReportPreLogOverwrite", &reporting::LogOptions::ReportPreLogOverwrite, false},
-    {"ReportEmptyFolders", &reporting::LogOptions::ReportEmptyFoldersCheck, true},
-    {"ReportUpdateFiles", &reporting::LogOptions::ReportUpdateFilesCheck, true},
-    {"ReportAddedFiles", &reporting::LogOptions::ReportAddedFilesCheck, true},
-    {"ReportFileDate", &reporting::LogOptions::ReportFileDateCheck, true},
-    {"ReportFileTime", &reporting::LogOptions::ReportFileTimeCheck, true},
-    {"ReportFileSize", &reporting::LogOptions::ReportFileSizeCheck, true},
-    {"ReportFileErrors", &reporting::LogOptions::ReportFileErrorsCheck, true},
-    {"ReportAppErrors", &reporting::LogOptions::ReportAppErrorsCheck, true},
-    {"ReportDirCreation", &reporting::LogOptions::ReportDirectoryCreationCheck, true},
+// [File Options]: the attribute checks, and (after the include text) what a run copies.
+constexpr OptionFlagKey kAttributeKeys[] = {
+    {"CheckArchive", Option::CheckArchive, true},
+    {"CheckReadOnly", Option::CheckReadOnly, true},
+    {"CheckSystem", Option::CheckSystem, true},
+    {"CheckHidden", Option::CheckHidden, true},
 };
+constexpr OptionFlagKey kCopyKeys[] = {
+    {"CreateSubFolderOption", Option::CreateSubFolder, true},
+    {"UpdateFilesOption", Option::UpdateFilesOption, true},
+    {"AddFilesOption", Option::AddFilesOption, true},
+    {"IncludeSubFolderOption", Option::IncludeSubFolderOption, true},
+};
+
+void ReadFlags(SyncContext& context, const ProfileFile& profile, const char* section,
+               std::span<const OptionFlagKey> keys) {
+  for (const OptionFlagKey& key : keys) SetOption(context, key.Id, profile.ReadBool(section, key.Key, key.Default));
+}
+
+void WriteFlags(const engine::SyncOptions& options, ProfileFile& profile, const char* section,
+                std::span<const OptionFlagKey> keys) {
+  for (const OptionFlagKey& key : keys) profile.WriteBool(section, key.Key, engine::BoolOption(options, key.Id));
+}
+
+// Values of the settings that take what is read as it is, in the order they are saved: an
+// on/off value, or a text.
+struct SettingKey {
+  const char* Key;
+  bool SettingsState::*Flag;
+  std::string SettingsState::*Text;
+  bool FlagDefault;
+  const char* TextDefault;
+};
+constexpr SettingKey FlagKey(const char* key, bool SettingsState::*field, bool fallback) {
+  return {key, field, nullptr, fallback, ""};
+}
+constexpr SettingKey TextKey(const char* key, std::string SettingsState::*field, const char* fallback) {
+  return {key, nullptr, field, false, fallback};
+}
+// [Pro Options]: the source polling and the schedule.
+constexpr SettingKey kWatchKeys[] = {
+    FlagKey("Pole Source", &SettingsState::PoleEvery, false),
+    TextKey("Pole Source Every", &SettingsState::PoleSecs, "0"),
+    FlagKey("Sched Sync", &SettingsState::RunSyncSched, false),
+    TextKey("Sched Sync Every", &SettingsState::RunSyncEveryMin, "0"),
+};
+// [Dial-Up Options]: the account before the password, the line after it.
+constexpr SettingKey kDialUpAccountKeys[] = {
+    FlagKey("Use Dial-Up Service", &SettingsState::UseRAS, false),
+    TextKey("User Name", &SettingsState::UserName, ""),
+};
+constexpr SettingKey kDialUpLineKeys[] = {
+    TextKey("Phone Number", &SettingsState::PhoneNumber, ""),
+    TextKey("CallBack Number", &SettingsState::CBNumber, ""),
+    TextKey("Domain", &SettingsState::Domain, ""),
+    TextKey("Device Name", &SettingsState::DeviceName, ""),
+};
+
+void ReadSettings(SettingsState& settings, const ProfileFile& profile, const char* section,
+                  std::span<const SettingKey> keys) {
+  for (const SettingKey& key : keys) {
+    if (key.Flag != nullptr) {
+      settings.*key.Flag = profile.ReadBool(section, key.Key, key.FlagDefault);
+    } else {
+      settings.*key.Text = profile.ReadString(section, key.Key, key.TextDefault);
+    }
+  }
+}
+
+void WriteSettings(const SettingsState& settings, ProfileFile& profile, const char* section,
+                   std::span<const SettingKey> keys) {
+  for (const SettingKey& key : keys) {
+    if (key.Flag != nullptr) {
+      profile.WriteBool(section, key.Key, settings.*key.Flag);
+    } else {
+      profile.WriteString(section, key.Key, settings.*key.Text);
+    }
+  }
+}
 
 // A list section's values in line order: a repeated key counts once with its first value, an
 // empty value counts as absent.
@@ -256,7 +324,9 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   SetOption(context, Option::CompressedFileExt, extension);
   settings.CompressedExt = (extension.front() == '.' ? extension : "." + extension).substr(0, 10);
 
-  for (const ReportKey& key : kReportKeys) log.*key.Field = profile.ReadBool(kReport, key.Key, key.Default);
+  for (const reporting::LogSwitch& key : reporting::kLogSwitches) {
+    log.*key.Field = profile.ReadBool(kReport, key.Key, key.Default);
+  }
   log.LogFileName = LogNameInProgramFolder(profile.ReadString(kReport, "LogFileName", "Halvoren.Log"), "Halvoren.Log");
   log.MaxLogFileSize = profile.ReadInteger(kReport, "LogSize", 32000);
   log.PreReportFileName =
@@ -268,14 +338,8 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   ReadDateWindow(context, profile);
   ReadDateMode(context, settings, profile);
 
-  SetOption(context, Option::CheckArchive, profile.ReadBool(kFile, "CheckArchive", true));
-  SetOption(context, Option::CheckReadOnly, profile.ReadBool(kFile, "CheckReadOnly", true));
-  SetOption(context, Option::CheckSystem, profile.ReadBool(kFile, "CheckSystem", true));
-  SetOption(context, Option::CheckHidden, profile.ReadBool(kFile, "CheckHidden", true));
-  SetOption(context, Option::CreateSubFolder, profile.ReadBool(kFile, "CreateSubFolderOption", true));
-  SetOption(context, Option::UpdateFilesOption, profile.ReadBool(kFile, "UpdateFilesOption", true));
-  SetOption(context, Option::AddFilesOption, profile.ReadBool(kFile, "AddFilesOption", true));
-  SetOption(context, Option::IncludeSubFolderOption, profile.ReadBool(kFile, "IncludeSubFolderOption", true));
+  ReadFlags(context, profile, kFile, kAttributeKeys);
+  ReadFlags(context, profile, kFile, kCopyKeys);
   // A limit that is no number of bytes would exclude every file without a word: it is refused,
   // and the limit stays as it was.
   for (const auto& [key, option] :
@@ -335,19 +399,12 @@ void ReadProConfig(SyncContext& context, SettingsState& settings, platform::File
   settings.ProOptionsEnabled = true;
   if (profile.ReadBool(kPro, "Real-Time Monitoring", false)) settings.MonitorAtStart = true;
   SetOption(context, Option::DeleteUnMatchPriorToSync, profile.ReadBool(kPro, "Pre-Delete Unmatched Files", false));
-  settings.PoleSecs = profile.ReadString(kPro, "Pole Source Every", "0");
-  settings.PoleEvery = profile.ReadBool(kPro, "Pole Source", false);
-  settings.RunSyncEveryMin = profile.ReadString(kPro, "Sched Sync Every", "0");
-  settings.RunSyncSched = profile.ReadBool(kPro, "Sched Sync", false);
+  ReadSettings(settings, profile, kPro, kWatchKeys);
   SetOption(context, Option::IgnoreTargetSpace, profile.ReadBool(kFile, "Ignore Target Space", false));
 
-  settings.UseRAS = profile.ReadBool(kDialUp, "Use Dial-Up Service", false);
-  settings.UserName = profile.ReadString(kDialUp, "User Name", "");
+  ReadSettings(settings, profile, kDialUp, kDialUpAccountKeys);
   settings.PassWord = DialUpPasswordFromProfile(profile.ReadString(kDialUp, "Pass Word", ""));
-  settings.PhoneNumber = profile.ReadString(kDialUp, "Phone Number", "");
-  settings.CBNumber = profile.ReadString(kDialUp, "CallBack Number", "");
-  settings.Domain = profile.ReadString(kDialUp, "Domain", "");
-  settings.DeviceName = profile.ReadString(kDialUp, "Device Name", "");
+  ReadSettings(settings, profile, kDialUp, kDialUpLineKeys);
   settings.RedialAttempts = std::to_string(profile.ReadInteger(kDialUp, "Retry Attempts", 1));
   settings.RedialInterval = std::to_string(profile.ReadInteger(kDialUp, "Retry Interval Seconds", 60));
   settings.PhoneBookEntry = profile.ReadInteger(kDialUp, "Use PhoneBook Entry", 0);
@@ -408,7 +465,7 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
   profile.WriteBool(kApplication, "DisplayMessages", options.DisplayMessages);
 
   const reporting::LogOptions& log = context.LogOptions;
-  for (const ReportKey& key : kReportKeys) profile.WriteBool(kReport, key.Key, log.*key.Field);
+  for (const reporting::LogSwitch& key : reporting::kLogSwitches) profile.WriteBool(kReport, key.Key, log.*key.Field);
   profile.WriteString(kReport, "LogFileName", log.LogFileName);
   profile.WriteString(kReport, "PreReportFileName", log.PreReportFileName);
   profile.WriteInteger(kReport, "LogSize", log.MaxLogFileSize);
@@ -422,15 +479,9 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
   profile.WriteBool(kFile, "UseDatesNoDays", options.UseDatesNoDays);
   profile.WriteString(kFile, "PastDaysCount", options.PastDaysCount);
   profile.WriteBool(kFile, "UseDatesAll", options.UseDatesAll);
-  profile.WriteBool(kFile, "CheckArchive", options.CheckArchive);
-  profile.WriteBool(kFile, "CheckReadOnly", options.CheckReadOnly);
-  profile.WriteBool(kFile, "CheckSystem", options.CheckSystem);
-  profile.WriteBool(kFile, "CheckHidden", options.CheckHidden);
+  WriteFlags(options, profile, kFile, kAttributeKeys);
   profile.WriteString(kFile, "IncludeString", options.IncludeString);
-  profile.WriteBool(kFile, "CreateSubFolderOption", options.CreateSubFolder);
-  profile.WriteBool(kFile, "UpdateFilesOption", options.UpdateFilesOption);
-  profile.WriteBool(kFile, "AddFilesOption", options.AddFilesOption);
-  profile.WriteBool(kFile, "IncludeSubFolderOption", options.IncludeSubFolderOption);
+  WriteFlags(options, profile, kFile, kCopyKeys);
   profile.WriteString(kFile, "MaxFileSize", options.MaxFileSize);
   profile.WriteString(kFile, "MinFileSize", options.MinFileSize);
   profile.WriteBool(kFile, "DeleteUnmatched", options.DeleteUnmatched);
@@ -441,19 +492,12 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
 
   profile.WriteBool(kPro, "Real-Time Monitoring", settings.MonitorSourceDriveCheck);
   profile.WriteBool(kPro, "Pre-Delete Unmatched Files", options.DeleteUnMatchPriorToSync);
-  profile.WriteBool(kPro, "Pole Source", settings.PoleEvery);
-  profile.WriteString(kPro, "Pole Source Every", settings.PoleSecs);
-  profile.WriteBool(kPro, "Sched Sync", settings.RunSyncSched);
-  profile.WriteString(kPro, "Sched Sync Every", settings.RunSyncEveryMin);
+  WriteSettings(settings, profile, kPro, kWatchKeys);
   profile.WriteBool(kFile, "Ignore Target Space", options.IgnoreTargetSpace);
 
-  profile.WriteBool(kDialUp, "Use Dial-Up Service", settings.UseRAS);
-  profile.WriteString(kDialUp, "User Name", settings.UserName);
+  WriteSettings(settings, profile, kDialUp, kDialUpAccountKeys);
   profile.WriteString(kDialUp, "Pass Word", ProtectDialUpPassword(settings.PassWord));
-  profile.WriteString(kDialUp, "Phone Number", settings.PhoneNumber);
-  profile.WriteString(kDialUp, "CallBack Number", settings.CBNumber);
-  profile.WriteString(kDialUp, "Domain", settings.Domain);
-  profile.WriteString(kDialUp, "Device Name", settings.DeviceName);
+  WriteSettings(settings, profile, kDialUp, kDialUpLineKeys);
   long long number = 0;
   if (!ParseWholeNumber(settings.RedialAttempts, number)) return notInteger(settings.RedialAttempts);
   profile.WriteInteger(kDialUp, "Retry Attempts", number);

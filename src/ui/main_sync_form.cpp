@@ -908,13 +908,9 @@ void TMainSyncForm::ChooseRecentFolder(int n) {
   std::string source;
   std::string target;
   if (!SplitRecentFolder(settings_.RecentFolders[n - 1], source, target)) return;
-  auto isFolder = [this](const std::string& folder) {
-    auto stat = fs_.Stat(folder, false);
-    return stat && stat.Value.Kind == platform::EntryKind::Directory;
-  };
-  if (!isFolder(source)) return;
+  if (!platform::IsFolder(fs_, source)) return;
   context_.SourceFolder = source;
-  if (isFolder(target)) context_.TargetFolder = target;
+  if (platform::IsFolder(fs_, target)) context_.TargetFolder = target;
   RefreshFileListings();
   Repaint(engine::Changed::Everything);
 }
@@ -945,7 +941,7 @@ void TMainSyncForm::SwapSourceAndTarget() {
 void TMainSyncForm::ExitCommand() {
   if (stopButton_->isEnabled()) {
     if (engine::AskStopOutsideLoops(context_) <= 0) {
-      context_.State.StopRequest = 0;
+      context_.State.StopRequest = engine::kNoStop;
       Repaint(engine::Changed::Counters);
       return;
     }

@@ -20,6 +20,7 @@
 #include "engine/context.h"
 #include "engine/option_entries.h"
 #include "platform/locale_format.h"
+#include "reporting/log_switches.h"
 #include "settings/batch_run.h"
 #include "settings/settings_state.h"
 #include "ui/main_sync_form.h"
@@ -30,28 +31,6 @@ namespace halvoren::ui {
 namespace {
 
 using engine::Option;
-
-// Log options, held by the log writer's options.
-struct LogBool {
-  const char* Name;
-  bool reporting::LogOptions::*Field;
-  // Only marks the batch row beyond the value (the two column switches do not).
-  bool Marks;
-};
-constexpr LogBool kLogBools[] = {
-    {"UseLogFileCheck", &reporting::LogOptions::UseLogFileCheck, true},
-    {"ReportLogOverwrite", &reporting::LogOptions::ReportLogOverwrite, true},
-    {"ReportPreLogOverwrite", &reporting::LogOptions::ReportPreLogOverwrite, true},
-    {"ReportAddedFilesCheck", &reporting::LogOptions::ReportAddedFilesCheck, false},
-    {"ReportUpdateFilesCheck", &reporting::LogOptions::ReportUpdateFilesCheck, false},
-    {"ReportFileErrorsCheck", &reporting::LogOptions::ReportFileErrorsCheck, false},
-    {"ReportAppErrorsCheck", &reporting::LogOptions::ReportAppErrorsCheck, false},
-    {"ReportDirectoryCreationCheck", &reporting::LogOptions::ReportDirectoryCreationCheck, false},
-    {"ReportEmptyFoldersCheck", &reporting::LogOptions::ReportEmptyFoldersCheck, false},
-    {"ReportFileSizeCheck", &reporting::LogOptions::ReportFileSizeCheck, false},
-    {"ReportFileDateCheck", &reporting::LogOptions::ReportFileDateCheck, false},
-    {"ReportFileTimeCheck", &reporting::LogOptions::ReportFileTimeCheck, false},
-};
 
 struct LogText {
   const char* Name;
@@ -183,11 +162,11 @@ void TOptionBinding::Connect() {
     form_.Repaint(engine::Changed::Options);
   });
 
-  for (const LogBool& entry : kLogBools) {
-    auto* box = form_.Control<QCheckBox>(entry.Name);
+  for (const reporting::LogSwitch& entry : reporting::kLogSwitches) {
+    auto* box = form_.Control<QCheckBox>(entry.Control);
     connect(box, &QCheckBox::toggled, this, [this, entry](bool checked) {
       form_.Context().LogOptions.*entry.Field = checked;
-      if (entry.Marks) MarkRow(form_.Context());
+      if (entry.MarksBatchRow) MarkRow(form_.Context());
       form_.Repaint(engine::Changed::Options);
     });
   }
@@ -398,8 +377,8 @@ void TOptionBinding::Repaint() {
     SetChecked(form_.Control<QAbstractButton>(engine::OptionName(option)), engine::BoolOption(options, option));
   }
   SetChecked(form_.Control<QCheckBox>("RunBatchList"), options.RunBatchList);
-  for (const LogBool& entry : kLogBools) {
-    SetChecked(form_.Control<QCheckBox>(entry.Name), context.LogOptions.*entry.Field);
+  for (const reporting::LogSwitch& entry : reporting::kLogSwitches) {
+    SetChecked(form_.Control<QCheckBox>(entry.Control), context.LogOptions.*entry.Field);
   }
   for (const LogText& entry : kLogTexts) SetEditText(form_.Control<QLineEdit>(entry.Name), context.LogOptions.*entry.Field);
   SetEditText(form_.Control<QLineEdit>("MaxLogFileSize"), std::to_string(context.LogOptions.MaxLogFileSize));

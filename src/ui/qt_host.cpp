@@ -65,7 +65,7 @@ void TQtHost::ProcessEvents() {
   if (form_ != nullptr && !signalDelivered_ && platform::StopSignalled() &&
       (form_->Context().State.RunActive || form_->Context().BusyCount > 0)) {
     signalDelivered_ = true;
-    form_->Context().State.StopRequest = 2;
+    form_->Context().State.StopRequest = engine::kStopConfirmed;
   }
   if (sincePump_.isValid() && sincePump_.elapsed() < kPumpIntervalMs) return;
   if (progressPending_) FlushProgress();

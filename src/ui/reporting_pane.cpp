@@ -8,6 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
+#include "reporting/log_switches.h"
 #include "ui/pages.h"
 #include "ui/widgets.h"
 
@@ -46,21 +50,16 @@ QWidget* BuildReportingPane(QWidget* parent) {
   auto* include = NewGroup(pane, "ReportIncludeOptions", QStringLiteral("Include in Log"));
   auto* includeLayout = new QGridLayout(include);
   includeLayout->setVerticalSpacing(2);
-  const struct {
-    const char* name;
-    const char* caption;
-  } checks[] = {
-      {"ReportAddedFilesCheck", "Added Files"},      {"ReportUpdateFilesCheck", "Updated Files"},
-      {"ReportFileErrorsCheck", "File Errors"},      {"ReportAppErrorsCheck", "Application Errors"},
-      {"ReportDirectoryCreationCheck", "Folder Creation"}, {"ReportEmptyFoldersCheck", "Empty Folders"},
-      {"ReportFileSizeCheck", "File Size"},          {"ReportFileDateCheck", "File Date"},
-      {"ReportFileTimeCheck", "File Time"},
-  };
-  int index = 0;
-  for (const auto& check : checks) {
-    includeLayout->addWidget(NewCheck(include, check.name, QString::fromLatin1(check.caption)), index % 5,
-                             index / 5);
-    ++index;
+  std::vector<const reporting::LogSwitch*> checks;
+  for (const reporting::LogSwitch& check : reporting::kLogSwitches) {
+    if (check.IncludeCaption != nullptr) checks.push_back(&check);
+  }
+  // Created in their places' order, which is also the order of the keyboard focus.
+  std::sort(checks.begin(), checks.end(),
+            [](const auto* a, const auto* b) { return a->IncludePlace < b->IncludePlace; });
+  for (const reporting::LogSwitch* check : checks) {
+    includeLayout->addWidget(NewCheck(include, check->Control, QString::fromLatin1(check->IncludeCaption)),
+                             check->IncludePlace % 5, check->IncludePlace / 5);
   }
   grid->addWidget(include, 0, 1, 2, 1);
 

@@ -16,6 +16,7 @@
 #include "automation/schedule.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
+#include "engine/scoped_value.h"
 #include "engine/unmatched.h"
 #include "platform/program_folder.h"
 #include "platform/stop_signal.h"
@@ -126,14 +127,12 @@ WindowFrontend::~WindowFrontend() {
 void WindowFrontend::EmptyTempFolder() {
   // The archive layer's leftovers of an earlier run go; nothing of it is shown or counted.
   engine::SyncContext& context = parts_->Context;
-  const bool displayMessages = context.Options.DisplayMessages;
-  if (displayMessages) engine::SetOption(context, engine::Option::DisplayMessages, false);
-  const bool active = context.State.OperationActive;
-  context.State.OperationActive = true;
-  (void)engine::DeleteFolderContents(context, platform::TempFolder());
-  context.State.OperationActive = active;
+  const engine::SilentMessages silent(context);
+  {
+    const engine::ScopedValue<bool> active(context.State.OperationActive, true);
+    (void)engine::DeleteFolderContents(context, platform::TempFolder());
+  }
   context.Reports.ClearReport();
-  if (displayMessages) engine::SetOption(context, engine::Option::DisplayMessages, true);
 }
 
 void WindowFrontend::Park() {

@@ -90,6 +90,26 @@ TEST_F(BatchWalkTest, EveryRowWithItsOwnOptionsAndTheUnreachableRowReported) {
   EXPECT_EQ(selected, 1) << "row 1 is selected again after the walk";
 }
 
+TEST_F(BatchWalkTest, EveryRowGoesIntoItsSubFolderLikeTheWindowsPair) {
+  SetOption(Ctx(), Option::CreateSubFolder, true);
+  Tree.AddFile("one/a.txt", "1", kT);
+  Tree.AddFile("three/b.txt", "3", kT);
+  Tree.AddFile("five/c.txt", "5", kT);
+  Tree.AddFolder("out1/ONE");
+  Tree.AddFolder("out3");
+  Tree.AddFolder("x/FIVE");
+  rows = {{Tree.Path("one"), Tree.Path("out1"), "*.*"},
+          {Tree.Path("three"), Tree.Path("out3"), "*.*"},
+          {Tree.Path("five"), Tree.Path("x/FIVE"), "*.*"}};
+  Ctx().SourceFolder = Tree.Path("one");
+  Ctx().TargetFolder = Tree.Path("out1");
+  SyncButtonClick(Ctx(), Originator::SyncButton);
+  // An existing sub-folder in another case, a new one, and a target that bears the name already.
+  EXPECT_EQ(Tree.List("out1"), (std::vector<std::string>{"ONE", "ONE/a.txt"}));
+  EXPECT_EQ(Tree.List("out3"), (std::vector<std::string>{"three", "three/b.txt"}));
+  EXPECT_EQ(Tree.List("x"), (std::vector<std::string>{"FIVE", "FIVE/c.txt"}));
+}
+
 TEST_F(BatchWalkTest, WithoutABatchSourceOnlyThePanelsPairRuns) {
   Tree.AddFile("one/a.txt", "1", kT);
   Tree.AddFile("three/b.txt", "3", kT);

@@ -331,7 +331,53 @@ TEST(DecideTransferTest, Table) {
     context.Options.UpdateFilesOption = c.Update;
     DeltaRow row;
     row.Status = c.Status;
-    EXPECT_EQ(DecideTransfer(context, row), c.Expected) << DeltaStatusText(c.Status) << c.Add << c.Update;
+    EXPECT_EQ(DecideTransfer(context.Options, row), c.Expected) << DeltaStatusText(c.Status) << c.Add << c.Update;
+  }
+}
+
+TEST(DecideTransferTest, PairsAgainstTheOptions) {
+  using enum TransferDecision;
+  constexpr auto older = std::strong_ordering::less;
+  constexpr auto same = std::strong_ordering::equal;
+  constexpr auto newer = std::strong_ordering::greater;
+  constexpr std::optional<std::int64_t> none;
+  struct Case {
+    const char* Name;
+    FilePair Pair;
+    bool OverWrite;
+    bool Add;
+    bool Update;
+    bool Listed;
+    DeltaStatus Status;
+    bool Discrepancy;
+    TransferDecision Action;
+  } cases[] = {
+      {"new", {3, none, same}, false, true, true, true, DeltaStatus::NoMatch, false, Add},
+      {"new, adding off", {3, none, same}, false, false, true, true, DeltaStatus::NoMatch, false, Skip},
+      {"same", {3, 3, same}, false, true, true, false, DeltaStatus::NoMatch, false, Skip},
+      {"newer target", {3, 3, older}, false, true, true, false, DeltaStatus::NoMatch, false, Skip},
+      {"newer target forced", {3, 3, older}, true, true, true, true, DeltaStatus::Overwrite, false, Update},
+      {"identical forced", {3, 3, same}, true, true, true, true, DeltaStatus::Overwrite, false, Update},
+      {"source newer", {4, 3, newer}, false, true, true, true, DeltaStatus::OlderFile, false, Update},
+      {"source newer forced", {4, 3, newer}, true, true, true, true, DeltaStatus::OlderFile, false, Update},
+      {"source newer, updating off", {4, 3, newer}, false, true, false, true, DeltaStatus::OlderFile, false, Skip},
+      {"empty target", {3, 0, same}, false, true, true, true, DeltaStatus::EmptyTarget, false, Update},
+      {"both empty", {0, 0, same}, false, true, true, false, DeltaStatus::NoMatch, false, Skip},
+      {"discrepancy", {4, 2, same}, false, true, true, false, DeltaStatus::NoMatch, true, Skip},
+      {"empty source, same time", {0, 2, same}, false, true, true, false, DeltaStatus::NoMatch, true, Skip},
+  };
+  for (const Case& c : cases) {
+    SyncOptions options;
+    options.AlwaysOverWrite = c.OverWrite;
+    options.AddFilesOption = c.Add;
+    options.UpdateFilesOption = c.Update;
+    const TransferVerdict verdict = DecideTransfer(options, c.Pair);
+    EXPECT_EQ(verdict.Listed, c.Listed) << c.Name;
+    if (c.Listed) {
+      EXPECT_EQ(verdict.Status, c.Status) << c.Name;
+    }
+    EXPECT_EQ(verdict.SizeDiscrepancy, c.Discrepancy) << c.Name;
+    EXPECT_EQ(verdict.Action, c.Action) << c.Name;
   }
 }
 

@@ -72,7 +72,10 @@ struct SwapFixture : testing::EngineFixture {
                                .TargetFolder = Tree.Path("dst/a/b"),
                                .Attributes = kAttrArchive,
                                .DosTime = kDosTime,
-                               .Size = Tree.Size("src/sub/f.txt")});
+                               .WriteTime = std::nullopt,
+                               .Size = Tree.Size("src/sub/f.txt"),
+                               .TargetName = {},
+                               .Hint = CopyHint::None});
   }
 
   std::map<std::string, std::string> Before;
@@ -139,7 +142,10 @@ TEST(FolderSwapTest, WithoutRootsTheSamePathsStillWork) {
                                   .TargetFolder = f.Tree.Path("dst/a/b"),
                                   .Attributes = kAttrArchive,
                                   .DosTime = kDosTime,
-                                  .Size = f.Tree.Size("src/sub/f.txt")}),
+                                  .WriteTime = std::nullopt,
+                                  .Size = f.Tree.Size("src/sub/f.txt"),
+                                  .TargetName = {},
+                                  .Hint = CopyHint::None}),
             kTransferDone);
   EXPECT_EQ(f.Tree.Read("dst/a/b/f.txt"), "changed");
 }

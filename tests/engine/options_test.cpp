@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/date_window.h"
 #include "engine/option_entries.h"
 #include "engine_fixture.h"
@@ -217,6 +219,24 @@ TEST_F(OptionCouplingTest, ChangesMarkTheBatchRow) {
   SetOption(Ctx(), Option::IncludeString, "*.doc");
   SetOption(Ctx(), Option::DeletionDelay, 4);
   EXPECT_EQ(batch.Marks, 3);
+  Ctx().Batch = nullptr;
+}
+
+TEST_F(OptionCouplingTest, SilentMessagesComeBackHoweverTheStepEnds) {
+  testing::RecordingBatch batch;
+  Ctx().Batch = &batch;
+  for (const bool before : {true, false}) {
+    SetOption(Ctx(), Option::DisplayMessages, before);
+    try {
+      const SilentMessages silent(Ctx());
+      EXPECT_FALSE(Ctx().Options.DisplayMessages);
+      throw std::runtime_error("step failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Ctx().Options.DisplayMessages, before);
+  }
+  // Silencing is no change of the settings.
+  EXPECT_EQ(batch.Marks, 0);
   Ctx().Batch = nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <fcntl.h>
 
 #include "engine/option_entries.h"
@@ -61,6 +62,31 @@ TEST_F(SyncRunTest, WholeTreeIntoASubFolderNamedLikeTheSource) {
   EXPECT_EQ(Ctx().TargetFolder, Tree.Path("Backup")) << "the target panel returns to the saved target";
   EXPECT_FALSE(Ctx().State.RunActive);
   EXPECT_FALSE(Ctx().State.OperationActive);
+}
+
+TEST_F(SyncRunTest, FoldersDifferingInCaseEachFindTheirOwnPartner) {
+  Tree.AddFile("Proj/Data/x.txt", "x", kT);
+  Tree.AddFile("Proj/data/y.txt", "y", kT);
+  Tree.AddFile("Backup/proj/DATA/old.txt", "old", kT);
+  Tree.AddFolder("Backup/proj/data");
+  Run();
+  // The sub-folder named like the source in another case is used; "data" keeps its exact
+  // partner, whichever is listed first, and "Data" takes the one that differs only in case.
+  EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"proj", "proj/DATA", "proj/DATA/old.txt",
+                                                           "proj/DATA/x.txt", "proj/data", "proj/data/y.txt"}));
+}
+
+TEST_F(SyncRunTest, AFailureWhileQueueingLeavesNoSwitchedStateBehind) {
+  Tree.AddFolder("Proj/sub");
+  Ctx().Options.DisplayMessages = true;
+  // Messages are off only while the folders are counted.
+  Host.OnProcessEvents = [this](int) {
+    if (!Ctx().Options.DisplayMessages) throw std::runtime_error("no memory left");
+  };
+  EXPECT_THROW(Run(), std::runtime_error);
+  Host.OnProcessEvents = nullptr;
+  EXPECT_TRUE(Ctx().Options.DisplayMessages);
+  EXPECT_FALSE(Ctx().State.RunActive) << "a run that is no longer going on must not bar the next one";
 }
 
 TEST_F(SyncRunTest, SummaryLines) {

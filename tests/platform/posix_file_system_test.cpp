@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -367,6 +368,45 @@ TEST(PosixRunRootsTest, PathsLongerThanPathMaxBelowARoot) {
     auto flushed = fs.FlushFileSystem(deep.Path("inner"));
     EXPECT_TRUE(flushed) << flushed.Error;
   }
+}
+
+TEST(FolderQueryTest, OnlyARealFolderIsAFolder) {
+  TempTree tree;
+  PosixFileSystem fs;
+  tree.AddFolder("dir");
+  tree.AddFile("file", "x");
+  tree.AddSymlink("link", tree.Path("dir"));
+  const struct {
+    std::string Path;
+    bool Folder;
+  } cases[] = {
+      {tree.Path("dir"), true}, {tree.Path("dir/"), true}, {tree.Path("file"), false},
+      {tree.Path("link"), false}, {tree.Path("missing"), false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsFolder(fs, c.Path), c.Folder) << c.Path;
+}
+
+TEST(FolderQueryTest, SubFolderNamesLeaveOutFilesLinksAndHiddenFoldersUnlessAsked) {
+  TempTree tree;
+  PosixFileSystem fs;
+  tree.AddFolder("top/Plain");
+  tree.AddFolder("top/.hidden");
+  tree.AddFolder("top/Plain/below");
+  tree.AddFile("top/file", "x");
+  tree.AddSymlink("top/link", tree.Path("top/Plain"));
+  auto sorted = [](std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  auto plain = SubFolderNames(fs, tree.Path("top/"), false);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(sorted(plain.Value), (std::vector<std::string>{"Plain"}));
+  auto all = SubFolderNames(fs, tree.Path("top/"), true);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(sorted(all.Value), (std::vector<std::string>{".hidden", "Plain"}));
+  auto missing = SubFolderNames(fs, tree.Path("gone/"), true);
+  EXPECT_FALSE(missing);
+  EXPECT_TRUE(missing.Value.empty());
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   RecordingFrontend::kStays,
                   {"Attach", "Source $S", "Target $T", "Show", "Source $S", "Target $T", "Refresh", "Summary"}}),
-    [](const ::testing::TestParamInfo<StepsCase>& info) { return std::string(info.param.Label); });
+    [](const ::testing::TestParamInfo<StepsCase>& caseInfo) { return std::string(caseInfo.param.Label); });
 
 }  // namespace
 }  // namespace halvoren::program

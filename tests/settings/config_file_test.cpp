@@ -226,6 +226,50 @@ TEST_F(ConfigFileTest, AWrittenConfigurationReadsBackEveryKey) {
   EXPECT_EQ(Home.Read("again.CFG"), Home.Read("RU35Dav.CFG"));
 }
 
+TEST_F(ConfigFileTest, AFreshFileHoldsEachGroupsKeysInItsOrder) {
+  ASSERT_TRUE(WriteConfigFile(Ctx(), Settings, Faults, Home.Path("fresh.CFG")));
+  const ProfileFile file = Written(Home.Path("fresh.CFG"));
+  auto keys = [&](const char* section) {
+    std::vector<std::string> names;
+    for (const auto& [key, value] : file.SectionEntries(section)) names.push_back(key);
+    return names;
+  };
+  EXPECT_EQ(keys("Report Options"),
+            (std::vector<std::string>{"UseLogFile", "ReportLogOverwrite", "ReportPreLogOverwrite",
+                                      "ReportEmptyFolders", "ReportUpdateFiles", "ReportAddedFiles",
+                                      "ReportFileDate", "ReportFileTime", "ReportFileSize", "ReportFileErrors",
+                                      "ReportAppErrors", "ReportDirCreation", "LogFileName", "PreReportFileName",
+                                      "LogSize", "UseReportForm", "ListUnMatchedFiles"}));
+  EXPECT_EQ(keys("File Options"),
+            (std::vector<std::string>{"UseDatesFromTo", "UseDateFrom", "UseDateTo", "TodayFrom", "UseDatesNoDays",
+                                      "PastDaysCount", "UseDatesAll", "CheckArchive", "CheckReadOnly", "CheckSystem",
+                                      "CheckHidden", "IncludeString", "CreateSubFolderOption", "UpdateFilesOption",
+                                      "AddFilesOption", "IncludeSubFolderOption", "MaxFileSize", "MinFileSize",
+                                      "DeleteUnmatched", "DeleteUnmatchedWarningDelay", "ReplicateFolders",
+                                      "Ignore Target Space"}));
+  EXPECT_EQ(keys("Pro Options"),
+            (std::vector<std::string>{"Real-Time Monitoring", "Pre-Delete Unmatched Files", "Pole Source",
+                                      "Pole Source Every", "Sched Sync", "Sched Sync Every"}));
+  EXPECT_EQ(keys("Dial-Up Options"),
+            (std::vector<std::string>{"Use Dial-Up Service", "User Name", "Pass Word", "Phone Number",
+                                      "CallBack Number", "Domain", "Device Name", "Retry Attempts",
+                                      "Retry Interval Seconds", "Use PhoneBook Entry"}));
+  // A file without the keys loads every switch and flag at its default.
+  SetEveryKey(*this, "");
+  Load("empty.CFG", "[Misc Options]\r\nCompile Date=x\r\n");
+  using L = reporting::LogOptions;
+  const L defaults;
+  for (bool L::*field : {&L::UseLogFileCheck, &L::ReportLogOverwrite, &L::ReportPreLogOverwrite,
+                         &L::ReportEmptyFoldersCheck, &L::ReportUpdateFilesCheck, &L::ReportAddedFilesCheck,
+                         &L::ReportFileDateCheck, &L::ReportFileTimeCheck, &L::ReportFileSizeCheck,
+                         &L::ReportFileErrorsCheck, &L::ReportAppErrorsCheck, &L::ReportDirectoryCreationCheck}) {
+    EXPECT_EQ(Ctx().LogOptions.*field, defaults.*field);
+  }
+  const engine::SyncOptions& o = Ctx().Options;
+  EXPECT_TRUE(o.CheckArchive && o.CheckReadOnly && o.CheckSystem && o.CheckHidden && o.CreateSubFolder &&
+              o.UpdateFilesOption && o.AddFilesOption && o.IncludeSubFolderOption);
+}
+
 TEST_F(ConfigFileTest, AFileWrittenByHandLoadsAndKeepsItsUnknownLines) {
   WriteHomeFile("hand.cfg",
                 "[misc options]\n"

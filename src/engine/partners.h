@@ -1,0 +1,19 @@
+// Which target item answers for which source item, by name.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace halvoren::engine {
+
+inline constexpr std::size_t kNoPartner = static_cast<std::size_t>(-1);
+
+// For every source name, the index of its target partner, or kNoPartner. A folder may hold names
+// that differ only in case: a source name takes its exact partner first, and a partner differing
+// only in case when it has no exact one and that target name is no other source name's own; no
+// target item is the partner of two source items. Among equals the lowest index is taken.
+[[nodiscard]] std::vector<std::size_t> MatchPartners(const std::vector<std::string>& source,
+                                                     const std::vector<std::string>& target);
+
+}  // namespace halvoren::engine
