@@ -523,7 +523,6 @@ int SyncDirectories(SyncContext& context, Originator originator) {
     (void)DeleteUnmatchedAfterRun(context, originator);
   } else if (context.Options.ListUnMatchedFiles) {
     context.Reports.ClearPage(reporting::kUnMatched);
-    context.NoteReportReset(reporting::kUnMatched);
   }
   return result;
 }
@@ -560,7 +559,6 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
       const int row = state.QueueTags[next].Row;
       currentRow = row;
       context.Reports.ClearPage(reporting::kUnMatched);
-      context.NoteReportReset(reporting::kUnMatched);
       state.OperationActive = false;
       const int made = context.Batch->InitiateBatchItem(row);
       state.OperationActive = true;
