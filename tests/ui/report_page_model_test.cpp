@@ -232,6 +232,21 @@ void ReportPageModelTest::ArchiveMarkerRepaintsRowsInPlace() {
   p.host.NotifyChanged(engine::Changed::Report);
   QCOMPARE(changed.count(), 1);  // nothing more changed
   ExpectAgreement(model, p.view, p.context.Reports.Page(reporting::kUnMatched));
+
+  // A report file of a red page loaded over a black one: its rows show red at once, though the
+  // page takes the marker after its lines.
+  reporting::ReportPage& page = p.context.Reports.Page(reporting::kUnMatched);
+  const std::string file = p.tree.Path("UnMatched.HVR");
+  QVERIFY(reporting::SaveReportFile(p.fs, file, page, reporting::kUnMatched, "stamp"));
+  page.ArchiveMarker = false;
+  p.host.NotifyChanged(engine::Changed::Report);
+  QVERIFY(!model.index(0, 0).data(Qt::ForegroundRole).isValid());
+  QCOMPARE(reporting::LoadReportFile(p.context.Reports, p.fs, file, reporting::kAdded,
+                                     [](const std::string&) { return true; }),
+           std::string());
+  QCOMPARE(reset.count(), 1);
+  QCOMPARE(model.index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+  ExpectAgreement(model, p.view, page);
 }
 
 // Report entries come far faster than anybody reads the counters: all of them reach the page's

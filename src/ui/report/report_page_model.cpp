@@ -135,8 +135,9 @@ QVariant TReportPageModel::data(const QModelIndex& index, int role) const {
       if (index.column() == SizeColumnOf(category_)) return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
       return {};
     case Qt::ForegroundRole:
-      // A red page lists the members of a compressed folder's archive.
-      if (marker_) return QBrush(QColor(Qt::red));
+      // A red page lists the members of a compressed folder's archive. The marker is read as it
+      // is now: it may change after the rows (a report file loaded), and views paint later.
+      if (Page().ArchiveMarker) return QBrush(QColor(Qt::red));
       return {};
     default:
       return {};

@@ -47,6 +47,7 @@ class TReportPageModel final : public QAbstractTableModel {
   int category_;
   // The rows the views know of.
   int shown_ = 0;
+  // The archive marker the views last heard of.
   bool marker_ = false;
   // The change being handed on, between its begin and its end.
   struct InFlight {
