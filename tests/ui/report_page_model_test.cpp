@@ -180,6 +180,8 @@ void ReportPageModelTest::DeletionRemovesTheRowsItDeleted() {
 
   QTableView deletionsView;
   deletionsView.setModel(p.Model(reporting::kDeletions));
+  CountWatch watch(model, p.view, page);
+  CountWatch deletionsWatch(*p.Model(reporting::kDeletions), deletionsView, p.context.Reports.Page(reporting::kDeletions));
   QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
   QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
   page.Selected.assign(page.Size(), false);
@@ -195,6 +197,8 @@ void ReportPageModelTest::DeletionRemovesTheRowsItDeleted() {
   QCOMPARE(model.index(3, 0).data().toString(), QStringLiteral("f6"));
   ExpectAgreement(*p.Model(reporting::kDeletions), deletionsView, p.context.Reports.Page(reporting::kDeletions));
   QCOMPARE(p.Model(reporting::kDeletions)->rowCount(), 3);
+  QCOMPARE(deletionsWatch.Signals, 3);
+  QCOMPARE(watch.Disagreements + deletionsWatch.Disagreements, 0);
 }
 
 void ReportPageModelTest::ClearingShowsThePageAnew() {
@@ -202,6 +206,7 @@ void ReportPageModelTest::ClearingShowsThePageAnew() {
   p.TenUnmatchedFiles();
   ui::TReportPageModel& model = *p.Model(reporting::kUnMatched);
   const reporting::ReportPage& page = p.context.Reports.Page(reporting::kUnMatched);
+  CountWatch watch(model, p.view, page);
   QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
   p.context.Reports.ClearPage(reporting::kUnMatched);  // "Clear List"
@@ -214,6 +219,8 @@ void ReportPageModelTest::ClearingShowsThePageAnew() {
   p.context.ClearReport();  // the start of a run
   QCOMPARE(reset.count(), 2);
   ExpectAgreement(model, p.view, page);
+  QCOMPARE(watch.Signals, 12);  // two resets and ten rows
+  QCOMPARE(watch.Disagreements, 0);
 }
 
 void ReportPageModelTest::ArchiveMarkerRepaintsRowsInPlace() {
