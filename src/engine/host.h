@@ -29,13 +29,13 @@ enum class Changed { Counters, Options, SourceList, TargetList, Report, Gauges, 
 
 // How the rows of a report page changed: rows inserted at [First, First + Count) of the page as
 // it is now, rows removed from [First, First + Count) of the page as it was, or anything (the
-// page is to be shown again as a whole).
+// page is to be shown again as a whole). The page already holds the change when its notice comes.
 enum class RowChange { Inserted, Removed, Reset };
 
 struct ChangeNotice {
   Changed What = Changed::Everything;
   // With Changed::Report: the page (a report category, reporting::kAdded ...) and its rows;
-  // Page -1 means the report as a whole (its archive markers), its rows as they were.
+  // Page -1 means the report as a whole (its archive markers); the rows stay as told.
   int Page = -1;
   RowChange Rows = RowChange::Reset;
   std::size_t First = 0;
