@@ -10,6 +10,18 @@ SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string progr
     : Fs(fs), Ui(host), Time(clock), ProgramFolder(std::move(programFolder)), Log(fs, ProgramFolder, LogOptions) {
   RebuildExcludeList(Options);
   UpdateDateWindow(Options, platform::DosToday(Time));
+  Reports.SetObserver(&reportNotices_);
+}
+
+// The pages outlive the member that tells of their changes.
+SyncContext::~SyncContext() { Reports.SetObserver(nullptr); }
+
+void SyncContext::ReportNotices::PageChanged(const reporting::PageChange& change) {
+  using Kind = reporting::PageChange::Kind;
+  const RowChange rows = change.What == Kind::Inserted  ? RowChange::Inserted
+                         : change.What == Kind::Removed ? RowChange::Removed
+                                                        : RowChange::Reset;
+  host_.NotifyChanged(ChangeNotice{Changed::Report, change.Page, rows, change.First, change.Count});
 }
 
 void SyncContext::StatusMsg(const std::string& text) {
@@ -31,79 +43,21 @@ reporting::ReportGate SyncContext::Gate() const {
 }
 
 void SyncContext::AddReportEntry(reporting::ReportEntry entry, int category) {
-  NoteEntryChange(category, Reports.AddReportEntry(std::move(entry), category, Gate()));
+  (void)Reports.AddReportEntry(std::move(entry), category, Gate());
 }
 
 void SyncContext::AddMessage(const std::string& text) {
-  NoteEntryChange(reporting::kMessages,
-                  Reports.AddReportEntry(reporting::MessageEntry(text), reporting::kMessages, Gate()));
+  (void)Reports.AddReportEntry(reporting::MessageEntry(text), reporting::kMessages, Gate());
 }
 
-void SyncContext::ClearReport() {
-  Reports.ClearReport();
-  for (int category = 0; category < reporting::kReportCategoryCount; ++category) NoteReportReset(category);
-}
+void SyncContext::ClearReport() { Reports.ClearReport(); }
 
 void SyncContext::NoteReportReset(int category) {
   if (category < 0 || category >= reporting::kReportCategoryCount) return;
-  PendingRows& pending = pendingRows_[static_cast<std::size_t>(category)];
-  pending.Any = true;
-  pending.Rows = RowChange::Reset;
-  pending.ExpectedSize = Reports.Page(category).Size();
-}
-
-void SyncContext::NoteEntryChange(int category, const reporting::EntryChange& change) {
-  using Kind = reporting::EntryChange::Kind;
-  if (change.What == Kind::None) return;
-  PendingRows& pending = pendingRows_[static_cast<std::size_t>(category)];
-  const std::size_t sizeNow = Reports.Page(category).Size();
-  const bool inserted = change.What == Kind::Inserted;
-  const std::size_t sizeBefore = inserted ? sizeNow - 1 : sizeNow + 1;
-  const RowChange rows = inserted ? RowChange::Inserted : RowChange::Removed;
-  bool joins = false;
-  if (!pending.Any) {
-    // The page as the host last heard of it, changed by this entry alone.
-    if (sizeBefore == pending.NotifiedSize) {
-      pending.Rows = rows;
-      pending.First = change.Row;
-      pending.Count = 1;
-      joins = true;
-    }
-  } else if (pending.Rows == rows && sizeBefore == pending.ExpectedSize) {
-    if (inserted && change.Row >= pending.First && change.Row <= pending.First + pending.Count) {
-      // Inside or at either end of the rows inserted so far: they stay one range.
-      ++pending.Count;
-      joins = true;
-    } else if (!inserted && change.Row == pending.First) {
-      ++pending.Count;
-      joins = true;
-    } else if (!inserted && change.Row + 1 == pending.First) {
-      --pending.First;
-      ++pending.Count;
-      joins = true;
-    }
-  }
-  pending.Any = true;
-  if (!joins) pending.Rows = RowChange::Reset;
-  pending.ExpectedSize = sizeNow;
+  Ui.NotifyChanged(ChangeNotice{Changed::Report, category, RowChange::Reset});
 }
 
 void SyncContext::FlushNotices() {
-  for (int category = 0; category < reporting::kReportCategoryCount; ++category) {
-    PendingRows& pending = pendingRows_[static_cast<std::size_t>(category)];
-    const std::size_t size = Reports.Page(category).Size();
-    if (!pending.Any && size == pending.NotifiedSize) continue;
-    ChangeNotice notice{Changed::Report, category};
-    // A page whose size the noted rows do not explain was changed by other means as well.
-    if (pending.Any && pending.Rows != RowChange::Reset && pending.ExpectedSize == size) {
-      notice.Rows = pending.Rows;
-      notice.First = pending.First;
-      notice.Count = pending.Count;
-    }
-    pending = PendingRows{};
-    pending.NotifiedSize = size;
-    Ui.NotifyChanged(notice);
-  }
   if (gaugesChanged_) {
     gaugesChanged_ = false;
     Ui.NotifyChanged(Changed::Gauges);

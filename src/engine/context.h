@@ -51,6 +51,7 @@ class SyncContext {
   // `programFolder` ends with '/': the logs live there. `clock` gives today's date.
   SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder,
               platform::Clock& clock = platform::TheSystemClock());
+  ~SyncContext();
   SyncContext(const SyncContext&) = delete;
   SyncContext& operator=(const SyncContext&) = delete;
 
@@ -121,17 +122,17 @@ class SyncContext {
   // Whether an entry of `category` would be collected now: callers on a per-file path ask first,
   // so that no entry text is built for nothing.
   [[nodiscard]] bool ReportCollects(int category) const { return Gate().Accepts(category); }
-  // Adds the entry to its page; the host hears of the rows at the next event pump.
+  // Adds the entry to its page; the host hears of the rows as they change.
   void AddReportEntry(reporting::ReportEntry entry, int category);
   // A line of the Messages page (collected at any time).
   void AddMessage(const std::string& text);
-  // Empties the report pages (ReportLists::ClearReport); the host hears of it at the next pump.
+  // Empties the report pages (ReportLists::ClearReport).
   void ClearReport();
-  // A page changed by other means than AddReportEntry: it is shown again as a whole.
+  // A page changed by other means than its rows (its numbers): it is shown again as a whole.
   void NoteReportReset(int category);
   // The gauges moved: the host hears of it at the next event pump.
   void NoteGaugesChanged() { gaugesChanged_ = true; }
-  // Hands the coalesced notices (report rows, gauges) to the host now.
+  // Hands the coalesced notice of the gauges to the host now.
   void FlushNotices();
   // Lets pending events be handled, at most once per Pump.Interval unless the host has an
   // urgent one; the coalesced notices go out first. True when events were handled.
@@ -159,19 +160,18 @@ class SyncContext {
   }
 
  private:
-  // The rows of one page changed since the last notice, coalesced while they stay one range.
-  struct PendingRows {
-    bool Any = false;
-    RowChange Rows = RowChange::Inserted;
-    std::size_t First = 0;
-    std::size_t Count = 0;
-    // The page's size when the host last heard of it, and the size the pending rows explain.
-    std::size_t NotifiedSize = 0;
-    std::size_t ExpectedSize = 0;
-  };
-  void NoteEntryChange(int category, const reporting::EntryChange& change);
+  // Hands each change of a report page's rows to the host as it is made: a model over the page
+  // must hear of every row inserted or removed before anybody reads the page again.
+  class ReportNotices final : public reporting::PageObserver {
+   public:
+    explicit ReportNotices(Host& host) : host_(host) {}
+    void PageChanged(const reporting::PageChange& change) override;
 
-  std::array<PendingRows, reporting::kReportCategoryCount> pendingRows_{};
+   private:
+    Host& host_;
+  };
+
+  ReportNotices reportNotices_{Ui};
   bool gaugesChanged_ = false;
 };
 

@@ -29,13 +29,13 @@ enum class Changed { Counters, Options, SourceList, TargetList, Report, Gauges, 
 
 // How the rows of a report page changed: rows inserted at [First, First + Count) of the page as
 // it is now, rows removed from [First, First + Count) of the page as it was, or anything (the
-// page is to be shown again as a whole).
+// page is to be shown again as a whole). The page already holds the change when its notice comes.
 enum class RowChange { Inserted, Removed, Reset };
 
 struct ChangeNotice {
   Changed What = Changed::Everything;
   // With Changed::Report: the page (a report category, reporting::kAdded ...) and its rows;
-  // Page -1 means every page.
+  // Page -1 means the report as a whole (its archive markers); the rows stay as told.
   int Page = -1;
   RowChange Rows = RowChange::Reset;
   std::size_t First = 0;
@@ -59,8 +59,8 @@ class Host {
   virtual void Beep() = 0;
   virtual void SetBusyCursor(bool busy) = 0;
   virtual void LockControls(bool locked) = 0;
-  // Report rows and gauges come coalesced, when the context lets events be handled; the other
-  // notices come as the change is made.
+  // Gauges come coalesced, when the context lets events be handled; report rows and the other
+  // notices come as the change is made, so that whoever shows a page is never behind it.
   virtual void NotifyChanged(const ChangeNotice& notice) = 0;
   void NotifyChanged(Changed what) { NotifyChanged(ChangeNotice{what}); }
   // True when an event that must not wait (a stop signalled from outside) is pending; the

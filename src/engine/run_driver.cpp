@@ -465,7 +465,6 @@ int SyncDirectories(SyncContext& context, Originator originator) {
     (void)DeleteUnmatchedAfterRun(context, originator);
   } else if (context.Options.ListUnMatchedFiles) {
     context.Reports.ClearPage(reporting::kUnMatched);
-    context.NoteReportReset(reporting::kUnMatched);
   }
   return result;
 }
@@ -502,7 +501,6 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
       const int row = state.QueueTags[next].Row;
       currentRow = row;
       context.Reports.ClearPage(reporting::kUnMatched);
-      context.NoteReportReset(reporting::kUnMatched);
       int made = 0;
       {
         const ScopedValue<bool> paused(state.OperationActive, false);

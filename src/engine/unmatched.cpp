@@ -1,7 +1,9 @@
 #include "engine/unmatched.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/context.h"
 #include "engine/folder_pass.h"
@@ -66,17 +68,36 @@ std::int64_t SizeOf(const reporting::ReportPage& page, std::size_t index) {
   return entry.HasSize ? entry.Size : 0;
 }
 
+// Takes the marked lines off the page, each run of neighbouring lines at once, so that whoever
+// shows the page hears of the rows that went; returns the sizes they held.
+std::int64_t RemoveMarkedLines(reporting::ReportPage& page, const std::vector<bool>& marked) {
+  std::int64_t removed = 0;
+  std::size_t end = std::min(page.Size(), marked.size());
+  while (end > 0) {
+    if (!marked[end - 1]) {
+      --end;
+      continue;
+    }
+    std::size_t first = end - 1;
+    while (first > 0 && marked[first - 1]) --first;
+    for (std::size_t i = first; i < end; ++i) removed += SizeOf(page, i);
+    page.RemoveRange(first, end - first);
+    end = first;
+  }
+  return removed;
+}
+
 // Takes off the UnMatched page every line this run must leave alone.
 void DropKeptLines(SyncContext& context) {
   if (context.KeptTargetFolders.empty() && context.KeptTargetFiles.empty()) return;
   reporting::ReportPage& page = context.Reports.Page(reporting::kUnMatched);
   std::int64_t total = std::strtoll(page.SizeTotal.c_str(), nullptr, 10);
-  for (std::size_t i = page.Size(); i-- > 0;) {
+  std::vector<bool> kept(page.Size(), false);
+  for (std::size_t i = 0; i < page.Size(); ++i) {
     const LineItem item = ItemOfLine(page, i);
-    if (!context.IsKeptTarget(item.Folder + item.Name)) continue;
-    total -= SizeOf(page, i);
-    page.RemoveAt(i);
+    kept[i] = context.IsKeptTarget(item.Folder + item.Name);
   }
+  total -= RemoveMarkedLines(page, kept);
   page.SizeTotal = std::to_string(total);
   page.ItemCount = std::to_string(page.Size());
 }
@@ -313,13 +334,9 @@ void DeleteSelectedReportLines(SyncContext& context, int category, bool ask) {
   }
   if (archivePage) deleteMembers();
   // Every line still selected leaves the page with its size.
-  std::int64_t total = 0;
-  total = std::strtoll(page.SizeTotal.c_str(), nullptr, 10);
-  for (std::size_t i = page.Size(); i-- > 0;) {
-    if (i >= page.Selected.size() || !page.Selected[i]) continue;
-    total -= SizeOf(page, i);
-    page.RemoveAt(i);
-  }
+  std::int64_t total = std::strtoll(page.SizeTotal.c_str(), nullptr, 10);
+  const std::vector<bool> selectedLines = page.Selected;
+  total -= RemoveMarkedLines(page, selectedLines);
   page.Selected.assign(page.Size(), false);
   page.SizeTotal = std::to_string(total);
   page.ItemCount = std::to_string(page.Size());

@@ -63,6 +63,10 @@ const char* ReportCaption(int category) {
 
 ReportLists::ReportLists() = default;
 
+void ReportLists::SetObserver(PageObserver* observer) {
+  for (int category = 0; category < kReportCategoryCount; ++category) Page(category).Observe(observer, category);
+}
+
 std::string ReportLists::FormatEntryLine(const std::string& name, const std::string& folder,
                                          const std::string& sizeText, const std::string& dateText,
                                          const std::string& reason, int category, bool lowerCase) {

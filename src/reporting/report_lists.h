@@ -34,6 +34,25 @@ struct ReportGate {
   }
 };
 
+// How the rows of a page changed: rows inserted at [First, First + Count) of the page as it is
+// now, rows removed from [First, First + Count) of the page as it was, or anything (the page is
+// to be shown again as a whole).
+struct PageChange {
+  enum class Kind : unsigned char { Inserted, Removed, Reset };
+  int Page = -1;
+  Kind What = Kind::Reset;
+  std::size_t First = 0;
+  std::size_t Count = 0;
+};
+
+// Whoever shows a page hears of each change of its rows as it is made, when the page already
+// holds it; nothing is gathered up for later, so a view of the page is never behind it.
+class PageObserver {
+ public:
+  virtual ~PageObserver() = default;
+  virtual void PageChanged(const PageChange& change) = 0;
+};
+
 // One page. Lines are kept in an indexed sequence, so that insertion at the top or the middle
 // and removal of a matching line stay cheap on pages of 100,000 lines.
 class ReportPage {
@@ -57,6 +76,8 @@ class ReportPage {
   // Throws std::out_of_range for an index at or past Size().
   [[nodiscard]] LineKind Kind(std::size_t index) const;
   void RemoveAt(std::size_t index);  // an index at or past Size() removes nothing
+  // Rows [first, first + count) go at once, told as one change; rows past Size() are not there.
+  void RemoveRange(std::size_t first, std::size_t count);
   // Index of the first line equal to `line` without regard to case, or -1.
   [[nodiscard]] std::int64_t FindNoCase(const std::string& line) const;
   // Index of the first line equal to `line` as written; failing that, FindNoCase.
@@ -84,10 +105,19 @@ class ReportPage {
   // and UnselectAll empty it.
   std::vector<bool> Selected;
 
+  // Tells `observer` (null: nobody) of every change of the rows from now on, as page `page`.
+  void Observe(PageObserver* observer, int page) {
+    observer_ = observer;
+    page_ = page;
+  }
+
  private:
   struct Impl;
   Impl& Edit();
+  void Tell(PageChange::Kind what, std::size_t first, std::size_t count) const;
   std::unique_ptr<Impl> impl_;
+  PageObserver* observer_ = nullptr;
+  int page_ = -1;
 };
 
 // What one entry did to its page: nothing, or the row it was inserted at or removed from.
@@ -115,6 +145,8 @@ class ReportLists {
   void ClearReport();
   // Empties one page and sets its numbers to "0".
   void ClearPage(int category);
+  // Every page tells `observer` (null: nobody) of the changes of its rows from now on.
+  void SetObserver(PageObserver* observer);
 
   [[nodiscard]] ReportPage& Page(int category) { return pages_.at(static_cast<std::size_t>(category)); }
   [[nodiscard]] const ReportPage& Page(int category) const {

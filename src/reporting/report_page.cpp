@@ -226,6 +226,10 @@ ReportPage::~ReportPage() = default;
 ReportPage::ReportPage(ReportPage&&) noexcept = default;
 ReportPage& ReportPage::operator=(ReportPage&&) noexcept = default;
 
+void ReportPage::Tell(PageChange::Kind what, std::size_t first, std::size_t count) const {
+  if (observer_ != nullptr) observer_->PageChanged(PageChange{page_, what, first, count});
+}
+
 ReportPage::Impl& ReportPage::Edit() {
   // A moved-from page is an empty page again at its next edit.
   if (!impl_) impl_ = std::make_unique<Impl>();
@@ -262,6 +266,7 @@ void ReportPage::Insert(std::size_t index, ReportEntry entry) {
   if (!Selected.empty() && index <= Selected.size()) {
     Selected.insert(Selected.begin() + static_cast<std::ptrdiff_t>(index), false);
   }
+  Tell(PageChange::Kind::Inserted, index, 1);
 }
 
 void ReportPage::Append(ReportEntry entry) { Insert(Size(), std::move(entry)); }
@@ -276,10 +281,20 @@ void ReportPage::Append(const std::string& line, LineKind kind) { Insert(Size(),
 
 LineKind ReportPage::Kind(std::size_t index) const { return Entry(index).Kind; }
 
-void ReportPage::RemoveAt(std::size_t index) {
-  if (index >= Size()) return;
-  impl_->RemoveAt(index);
-  if (index < Selected.size()) Selected.erase(Selected.begin() + static_cast<std::ptrdiff_t>(index));
+void ReportPage::RemoveAt(std::size_t index) { RemoveRange(index, 1); }
+
+void ReportPage::RemoveRange(std::size_t first, std::size_t count) {
+  if (first >= Size()) return;
+  count = std::min(count, Size() - first);
+  if (count == 0) return;
+  // From the last row up: the rows before each one keep their places.
+  for (std::size_t row = first + count; row-- > first;) impl_->RemoveAt(row);
+  if (first < Selected.size()) {
+    const std::size_t end = std::min(Selected.size(), first + count);
+    Selected.erase(Selected.begin() + static_cast<std::ptrdiff_t>(first),
+                   Selected.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  Tell(PageChange::Kind::Removed, first, count);
 }
 
 std::int64_t ReportPage::FindNoCase(const std::string& line) const { return impl_ ? impl_->FindNoCase(line) : -1; }
@@ -295,11 +310,13 @@ std::int64_t ReportPage::FindSameItem(const ReportEntry& entry) const {
 void ReportPage::Clear() {
   if (impl_) impl_->Clear();
   Selected.clear();
+  Tell(PageChange::Kind::Reset, 0, 0);
 }
 
 void ReportPage::ReplaceEntries(std::vector<ReportEntry> entries) {
   Edit().ReplaceAll(std::move(entries));
   Selected.clear();
+  Tell(PageChange::Kind::Reset, 0, 0);
 }
 
 void ReportPage::ReplaceAll(const std::vector<std::string>& lines) {

@@ -8,6 +8,7 @@
 #include "platform/stop_signal.h"
 #include "engine/context.h"
 #include "ui/main_sync_form.h"
+#include "ui/report/report_page_model.h"
 
 namespace halvoren::ui {
 
@@ -49,14 +50,41 @@ QMessageBox::Icon IconOf(engine::BoxKind kind) {
 
 }  // namespace
 
-TQtHost::TQtHost() {
-  sincePump_.start();
-  sinceProgress_.start();
+TQtHost::TQtHost(const engine::MonotonicClock* clock) : clock_(clock) {
+  pumpedAt_ = Now();
+  progressAt_ = pumpedAt_;
 }
+
+TQtHost::~TQtHost() = default;
+
+std::chrono::steady_clock::time_point TQtHost::Now() const {
+  return clock_ != nullptr ? clock_->Now() : std::chrono::steady_clock::now();
+}
+
+void TQtHost::SetForm(TMainSyncForm* form) {
+  form_ = form;
+  if (form != nullptr) ShowReports(&form->Context().Reports);
+}
+
+void TQtHost::ShowReports(const reporting::ReportLists* lists) {
+  if (lists == reports_) return;
+  reports_ = lists;
+  for (int category = 0; category < reporting::kReportCategoryCount; ++category) {
+    auto& model = reportModels_[static_cast<std::size_t>(category)];
+    model = lists != nullptr ? std::make_unique<TReportPageModel>(*lists, category) : nullptr;
+  }
+}
+
+TReportPageModel* TQtHost::ReportModel(int category) const {
+  if (category < 0 || category >= reporting::kReportCategoryCount) return nullptr;
+  return reportModels_[static_cast<std::size_t>(category)].get();
+}
+
+bool TQtHost::ProgressDue() const { return Now() - progressAt_ >= std::chrono::milliseconds(kProgressIntervalMs); }
 
 void TQtHost::FlushProgress() {
   progressPending_ = false;
-  sinceProgress_.restart();
+  progressAt_ = Now();
   if (form_ != nullptr) form_->Repaint(engine::Changed::Counters);
 }
 
@@ -67,15 +95,17 @@ void TQtHost::ProcessEvents() {
     signalDelivered_ = true;
     form_->Context().State.StopRequest = engine::kStopConfirmed;
   }
-  if (sincePump_.isValid() && sincePump_.elapsed() < kPumpIntervalMs) return;
-  if (progressPending_) FlushProgress();
+  if (Now() - pumpedAt_ < std::chrono::milliseconds(kPumpIntervalMs)) return;
+  if (progressPending_ && ProgressDue()) FlushProgress();
   QApplication::processEvents(QEventLoop::AllEvents);
-  sincePump_.restart();
+  pumpedAt_ = Now();
   if (DuringRun && form_ != nullptr && form_->Context().State.RunActive) DuringRun();
 }
 
 int TQtHost::ShowMessage(const std::string& text, engine::BoxKind kind, engine::Buttons buttons, int unattended) {
-  // A box cut the run's event pumping short; the window must be answerable while it is shown.
+  // A box cut the run's event pumping short; the window must be answerable while it is shown,
+  // and its progress display show what the run waits at.
+  if (progressPending_) FlushProgress();
   const std::vector<ButtonAnswer> answers = ButtonsOf(buttons);
   QMessageBox box(IconOf(kind), QStringLiteral("Halvoren"), QString::fromLocal8Bit(text.c_str()),
                   QMessageBox::NoButton, form_);
@@ -115,27 +145,49 @@ void TQtHost::LockControls(bool locked) {
 
 void TQtHost::NotifyChanged(const engine::ChangeNotice& notice) {
   const engine::Changed what = notice.What;
+  // Report rows go to their page's model at once and nowhere else: a model that heard of a
+  // change later than its page made it would show rows that are gone.
+  if (what == engine::Changed::Report) {
+    ShowReportChange(notice);
+    return;
+  }
+  if (what == engine::Changed::Everything) {
+    for (const auto& model : reportModels_) {
+      if (model != nullptr) model->Refresh();
+    }
+  }
   if (form_ == nullptr) return;
   const engine::SyncContext& context = form_->Context();
   const bool progressOnly = what == engine::Changed::Counters || what == engine::Changed::Gauges ||
-                            what == engine::Changed::Report || what == engine::Changed::SourceList ||
-                            what == engine::Changed::TargetList;
-  if (progressOnly && (context.State.RunActive || context.BusyCount > 0) &&
-      sinceProgress_.elapsed() < kProgressIntervalMs) {
+                            what == engine::Changed::SourceList || what == engine::Changed::TargetList;
+  if (progressOnly && (context.State.RunActive || context.BusyCount > 0) && !ProgressDue()) {
     progressPending_ = true;
     return;
   }
   progressPending_ = false;
-  sinceProgress_.restart();
+  progressAt_ = Now();
   form_->Repaint(what);
   if (DuringRun && what == engine::Changed::Counters && form_->Context().State.RunActive) DuringRun();
 }
 
+void TQtHost::ShowReportChange(const engine::ChangeNotice& notice) {
+  // No page: the report as a whole (the archive markers of a pass).
+  if (notice.Page < 0) {
+    for (const auto& model : reportModels_) {
+      if (model != nullptr) model->Refresh();
+    }
+    return;
+  }
+  if (TReportPageModel* model = ReportModel(notice.Page)) model->RowsChanged(notice);
+}
+
 engine::DeletionWarningResult TQtHost::ShowDeletionWarning(int count, int seconds, bool manualDeleteEnabled) {
+  if (progressPending_) FlushProgress();
   return ShowDeletionWarningDialog(form_, count, seconds, manualDeleteEnabled);
 }
 
 int TQtHost::ShowReplicateNotice(int& deletionDelay) {
+  if (progressPending_) FlushProgress();
   return ShowReplicateNoticeDialog(form_, deletionDelay) ? engine::kMrOk : engine::kMrCancel;
 }
 

@@ -8,25 +8,46 @@
 // every option and counter the window shows, or locks around all of them; one thread needs
 // neither. Pumping costs a little per call, and the engine calls PollStop per file, so events
 // are pumped at most every 30 ms; a Stop press therefore waits at most that long. For the same
-// reason the progress display is repainted at most every 50 ms while an operation runs; the
-// change that comes last is shown at the next pump at the latest, and the end of the operation
-// repaints everything.
+// reason the progress display (gauges and counters) is repainted at most every 50 ms while an
+// operation runs; the change that comes last is shown at the first pump after that (or before a
+// modal window), and the end of the operation repaints everything. Report rows are never held
+// back: each change of a page goes at once to that page's model, which tells its views of the
+// very rows.
 #pragma once
 
-#include <QElapsedTimer>
+#include <array>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "engine/event_pump.h"
 #include "engine/host.h"
+#include "reporting/report_entry.h"
+
+namespace halvoren::reporting {
+class ReportLists;
+}
 
 namespace halvoren::ui {
 
 class TMainSyncForm;
+class TReportPageModel;
 
 class TQtHost final : public engine::Host {
  public:
-  TQtHost();
-  void SetForm(TMainSyncForm* form) { form_ = form; }
+  // `clock` times the event pumps and the progress repaints (null: the steady clock).
+  explicit TQtHost(const engine::MonotonicClock* clock = nullptr);
+  ~TQtHost() override;
+  TQtHost(const TQtHost&) = delete;
+  TQtHost& operator=(const TQtHost&) = delete;
+
+  // The window shown (null: none); its context's report pages are shown with it.
+  void SetForm(TMainSyncForm* form);
+  // The report lists whose pages the models show (null: no models).
+  void ShowReports(const reporting::ReportLists* lists);
+  // The model of one report page (reporting::kAdded ...); null without report lists.
+  [[nodiscard]] TReportPageModel* ReportModel(int category) const;
 
   void ProcessEvents() override;
   int ShowMessage(const std::string& text, engine::BoxKind kind, engine::Buttons buttons, int unattended) override;
@@ -51,11 +72,19 @@ class TQtHost final : public engine::Host {
   static constexpr int kProgressIntervalMs = 50;
 
  private:
-  TMainSyncForm* form_ = nullptr;
+  [[nodiscard]] std::chrono::steady_clock::time_point Now() const;
+  // The progress interval has passed since the last repaint of the progress display.
+  [[nodiscard]] bool ProgressDue() const;
   void FlushProgress();
+  void ShowReportChange(const engine::ChangeNotice& notice);
 
-  QElapsedTimer sincePump_;
-  QElapsedTimer sinceProgress_;
+  TMainSyncForm* form_ = nullptr;
+  const engine::MonotonicClock* clock_;
+  const reporting::ReportLists* reports_ = nullptr;
+  std::array<std::unique_ptr<TReportPageModel>, reporting::kReportCategoryCount> reportModels_;
+
+  std::chrono::steady_clock::time_point pumpedAt_;
+  std::chrono::steady_clock::time_point progressAt_;
   bool progressPending_ = false;
   bool signalDelivered_ = false;
 };

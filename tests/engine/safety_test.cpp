@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreadableSourceTest,
                                            UnreadableCase{"WriteAndSearchOnly", 0300, EACCES, false},
                                            UnreadableCase{"ReadWithoutSearch", 0600, 0, true},
                                            UnreadableCase{"DiskError", 0777, EIO, false}),
-                         [](const auto& info) { return std::string(info.param.Label); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.Label); });
 
 TEST_F(SafetyTest, AFailedTreeCountKeepsTheSubFoldersItCouldNotSee) {
   Tree.AddFile("src/a/x.txt", "x", kT);
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {"SRC", "SRC/p.jpg"}},
         CaseCase{"TwoSourceNamesEachGetTheirOwn", {"A.TXT", "a.txt"}, {"a.txt"}, false, {"A.TXT", "a.txt"}}),
-    [](const auto& info) { return std::string(info.param.Label); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.Label); });
 
 // A target that folds case answers for a name it does not list.
 class FoldingFileSystem : public RiggedFileSystem {
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"SourceInsideTargetReplicating", "dst/src", "dst", true, true},
                       PairCase{"TargetInsideSourceReplicating", "src", "src/dst", true, true},
                       PairCase{"SourceInsideTargetCopyingOnly", "dst/src", "dst", false, false}),
-    [](const auto& info) { return std::string(info.param.Label); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.Label); });
 
 TEST_F(SafetyTest, ATargetInsideTheSourceIsLeftOutOfTheWalk) {
   Tree.AddFile("src/a.txt", "a", kT);
@@ -451,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoneMediumTest,
                          ::testing::Values(MediumCase{"Tmpfs", "tmpfs", nullptr, false},
                                            MediumCase{"SameFolderBoundAgain", nullptr, "medium", true},
                                            MediumCase{"OtherFolderBound", nullptr, "other", false}),
-                         [](const auto& info) { return std::string(info.param.Label); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.Label); });
 
 // ---- unmatched items by kind ----
 

@@ -122,5 +122,111 @@ TEST(ReportPage, MovedFromPageIsEmptyAndUsable) {
   EXPECT_THROW((void)page.Line(1), std::out_of_range);
 }
 
+// Keeps a copy of a page's lines from the page's notices alone, reading the page only for the
+// rows a notice names, as a view of the page does.
+class MirrorObserver final : public PageObserver {
+ public:
+  explicit MirrorObserver(const ReportPage& page) : page_(page) {}
+  void PageChanged(const PageChange& change) override {
+    ASSERT_EQ(change.Page, 3);
+    switch (change.What) {
+      case PageChange::Kind::Inserted:
+        ASSERT_LE(change.First, Lines.size());
+        ASSERT_EQ(Lines.size() + change.Count, page_.Size());
+        for (std::size_t i = 0; i < change.Count; ++i) {
+          Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(change.First + i), page_.Line(change.First + i));
+        }
+        break;
+      case PageChange::Kind::Removed:
+        ASSERT_LE(change.First + change.Count, Lines.size());
+        ASSERT_GT(change.Count, 0u);
+        Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(change.First),
+                    Lines.begin() + static_cast<std::ptrdiff_t>(change.First + change.Count));
+        break;
+      case PageChange::Kind::Reset:
+        Lines = page_.Lines();
+        break;
+    }
+    ++Notices;
+  }
+  std::vector<std::string> Lines;
+  int Notices = 0;
+
+ private:
+  const ReportPage& page_;
+};
+
+// Random insertions, removals of single rows and of ranges (some reaching past the end), clears
+// and replacements: the copy kept from the notices is the page at every step, and an edit that
+// changes nothing tells nothing.
+TEST(ReportPage, NoticesKeepACopyOfThePageInStep) {
+  std::mt19937 random(11);
+  auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound)(random); };
+  ReportPage page;
+  MirrorObserver mirror(page);
+  page.Observe(&mirror, 3);
+  for (int step = 0; step < 6000; ++step) {
+    const std::size_t size = page.Size();
+    const int before = mirror.Notices;
+    bool removal = false;
+    switch (pick(19)) {
+      case 0:
+        page.RemoveRange(pick(size + 2), pick(600));
+        removal = true;
+        break;
+      case 1:
+        if (pick(20) == 0) page.Clear();
+        break;
+      case 2:
+        if (pick(20) == 0) page.ReplaceAll({"r1", "r2", "r3"});
+        break;
+      case 3:
+      case 4:
+      case 5:
+        page.RemoveAt(pick(size));
+        removal = true;
+        break;
+      default:
+        page.Insert(pick(size), "line " + std::to_string(step));
+        break;
+    }
+    ASSERT_EQ(mirror.Lines.size(), page.Size()) << "step " << step;
+    if (removal && page.Size() == size) {
+      ASSERT_EQ(mirror.Notices, before) << "nothing went, nothing told; step " << step;
+    }
+    if (step % 500 == 0) {
+      ASSERT_EQ(mirror.Lines, page.Lines()) << "step " << step;
+    }
+  }
+  ASSERT_EQ(mirror.Lines, page.Lines());
+  page.Observe(nullptr, 3);
+  page.Append("untold");
+  EXPECT_EQ(mirror.Lines.size() + 1, page.Size());
+}
+
+TEST(ReportPage, RemovingARangeKeepsTheSelectionInStep) {
+  struct Case {
+    std::size_t First;
+    std::size_t Count;
+    std::vector<std::string> Left;
+    std::vector<bool> SelectedLeft;
+  };
+  const std::vector<Case> cases = {
+      {1, 2, {"a", "d", "e"}, {false, true, false}},
+      {3, 9, {"a", "b", "c"}, {false, true, false}},  // cut off at the end
+      {5, 1, {"a", "b", "c", "d", "e"}, {false, true, false, true, false}},
+      {0, 0, {"a", "b", "c", "d", "e"}, {false, true, false, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.First) + "+" + std::to_string(c.Count));
+    ReportPage page;
+    page.ReplaceAll({"a", "b", "c", "d", "e"});
+    page.Selected = {false, true, false, true, false};
+    page.RemoveRange(c.First, c.Count);
+    EXPECT_EQ(page.Lines(), c.Left);
+    EXPECT_EQ(page.Selected, c.SelectedLeft);
+  }
+}
+
 }  // namespace
 }  // namespace halvoren::reporting
