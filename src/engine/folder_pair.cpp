@@ -5,6 +5,8 @@
 
 #include "engine/context.h"
 #include "engine/file_data.h"
+#include "engine/partners.h"
+#include "platform/file_system.h"
 #include "platform/folder_identity.h"
 #include "platform/mounts.h"
 #include "platform/real_path.h"
@@ -109,9 +111,23 @@ std::string RunTargetFolder(const std::string& source, const std::string& target
   return AddBackslash(target) + sourceName;
 }
 
-std::string NestingProblem(const std::string& source, const std::string& target, bool createSubFolder, bool deleting,
-                           bool monitoring, std::string* excluded) {
-  const std::string into = RunTargetFolder(source, target, createSubFolder);
+std::string TargetSubFolderName(platform::FileSystem& fs, const std::string& parent, const std::string& name) {
+  if (parent.empty()) return name;
+  if (platform::IsFolder(fs, AddBackslash(parent) + name)) return name;
+  const std::vector<std::string> folders = platform::SubFolderNames(fs, AddBackslash(parent), true).Value;
+  const std::size_t partner = MatchPartners({name}, folders).front();
+  return partner == kNoPartner ? name : folders[partner];
+}
+
+std::string NestingProblem(platform::FileSystem& fs, const std::string& source, const std::string& target,
+                           bool createSubFolder, bool deleting, bool monitoring, std::string* excluded) {
+  // The folder the run goes into: a folder named like the source in another case is the one it
+  // takes, and that one may hold the source.
+  std::string into = target;
+  if (IntoSubFolder(source, target, createSubFolder)) {
+    const std::string sourceName = LastPathPart(WithoutTrailingSlash(source));
+    if (!sourceName.empty()) into = AddBackslash(target) + TargetSubFolderName(fs, target, sourceName);
+  }
   const PairNesting nesting = NestingOf(source, into);
   if (nesting.Relation == Nesting::Apart) return {};
   const std::string shownSource = WithoutTrailingSlash(source);

@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace halvoren::platform {
+class FileSystem;
+}
+
 namespace halvoren::engine {
 
 class SyncContext;
@@ -16,15 +20,23 @@ class SyncContext;
 // unless the target already bears it (letter case ignored).
 [[nodiscard]] std::string RunTargetFolder(const std::string& source, const std::string& target, bool createSubFolder);
 
-// Why the pair must not run, or empty. Folders are compared by identity (file system and number)
+// The name a target sub-folder of `parent` gets for the source name `name`: an existing folder
+// of exactly that name, else one differing only in case (updated under its own name), else
+// `name` itself.
+[[nodiscard]] std::string TargetSubFolderName(platform::FileSystem& fs, const std::string& parent,
+                                              const std::string& name);
+
+// Why the pair must not run, or empty. The target is the folder the run goes into, also where
+// that is an existing folder whose name differs from the source's in case only. Folders are compared by identity (file system and number)
 // along both paths, so that a folder reached through a bind mount or a link of the other counts
 // as inside it. `deleting`: unmatched items would be deleted, which one folder inside the other
 // (or both the same) forbids; `monitoring`: the source is watched for changes, which a target
 // inside it (or the source itself) would keep making. When the target lies inside the source and
 // neither forbids it, `excluded` (if given) receives the source's folder that is the target, with
 // a trailing '/', for the walk to leave out. A folder that cannot be reached is no problem here.
-[[nodiscard]] std::string NestingProblem(const std::string& source, const std::string& target, bool createSubFolder,
-                                         bool deleting, bool monitoring, std::string* excluded = nullptr);
+[[nodiscard]] std::string NestingProblem(platform::FileSystem& fs, const std::string& source, const std::string& target,
+                                         bool createSubFolder, bool deleting, bool monitoring,
+                                         std::string* excluded = nullptr);
 
 // Why `source` counts as missing although a folder is there, or empty: it lies on a media folder
 // with nothing mounted, or on another file system than when a run first took it (the bare mount

@@ -27,15 +27,8 @@ namespace {
 
 bool FolderExists(SyncContext& context, const std::string& path) { return platform::IsFolder(context.Fs, path); }
 
-// The name a target sub-folder of `parent` gets for the source name `name`: an existing folder
-// of exactly that name, else one differing only in case (updated under its own name), else
-// `name` itself.
 std::string TargetFolderName(SyncContext& context, const std::string& parent, const std::string& name) {
-  if (parent.empty()) return name;
-  if (FolderExists(context, AddBackslash(parent) + name)) return name;
-  const std::vector<std::string> folders = platform::SubFolderNames(context.Fs, AddBackslash(parent), true).Value;
-  const std::size_t partner = MatchPartners({name}, folders).front();
-  return partner == kNoPartner ? name : folders[partner];
+  return TargetSubFolderName(context.Fs, parent, name);
 }
 
 // True when the target answers for `folder` although its parent holds no item of exactly that
@@ -100,7 +93,7 @@ std::string FolderPairProblem(SyncContext& context, const std::string& source, c
   const std::optional<std::string> realRoot = platform::RealPath(target);
   if (!realRoot || !FolderExists(context, *realRoot)) return "the target folder is not a folder: " + target;
   if (std::string missing = MissingSourceProblem(context, source); !missing.empty()) return missing;
-  if (std::string nested = NestingProblem(source, target, context.Options.CreateSubFolder, deleting, false, excluded);
+  if (std::string nested = NestingProblem(context.Fs, source, target, context.Options.CreateSubFolder, deleting, false, excluded);
       !nested.empty()) {
     return nested;
   }

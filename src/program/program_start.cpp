@@ -377,7 +377,7 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend, const StartA
     if (std::string problem = SizeLimitProblem(settings, !plan.BatchFile.empty()); !problem.empty()) return problem;
     if (plan.BatchFile.empty()) {
       if (context.SourceFolder.empty() || context.TargetFolder.empty()) return "no folder pair to synchronise";
-      return engine::NestingProblem(context.SourceFolder, context.TargetFolder, context.Options.CreateSubFolder,
+      return engine::NestingProblem(context.Fs, context.SourceFolder, context.TargetFolder, context.Options.CreateSubFolder,
                                     context.Options.DeleteUnmatched || context.Options.ReplicateFolders,
                                     plan.MonitorAfterRun);
     }
@@ -392,7 +392,7 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend, const StartA
       const std::string target = cell(row, settings::kColTarget);
       if (source.empty() || target.empty()) continue;
       const settings::RowFolderOptions options = settings::ActiveRowFolderOptions(context, settings, row);
-      const std::string problem = engine::NestingProblem(AbsoluteFolder(source), AbsoluteFolder(target),
+      const std::string problem = engine::NestingProblem(context.Fs, AbsoluteFolder(source), AbsoluteFolder(target),
                                                          options.CreateSubFolder, options.Deletes, plan.MonitorAfterRun);
       if (!problem.empty()) return "batch row " + std::to_string(row) + ": " + problem;
     }

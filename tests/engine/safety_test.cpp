@@ -269,6 +269,29 @@ TEST(LetterCaseCollisionTest, ASecondNameTheTargetCannotHoldIsAMessageAndNothing
 
 // ---- folder pairs the engine refuses ----
 
+// With Create Sub-Folder the run goes into an existing folder named like the source in another
+// case; when that folder holds the source, deleting its unmatched items would take the source.
+TEST_F(SafetyTest, ASubFolderDifferingOnlyInCaseThatHoldsTheSourceIsRefused) {
+  for (const bool replicate : {false, true}) {
+    SCOPED_TRACE(replicate ? "replicating" : "deleting unmatched");
+    Tree.AddFile("dst/proj/sub/Proj/a.txt", "a", kT);
+    Tree.AddFile("dst/proj/notes.txt", "n", kT);
+    Context.SourceFolder = Tree.Path("dst/proj/sub/Proj");
+    Context.TargetFolder = Tree.Path("dst");
+    SetOption(Context, Option::CreateSubFolder, true);
+    if (replicate) {
+      Replicate();
+    } else {
+      DeleteUnmatched();
+    }
+    const auto before = Tree.List();
+    Run();
+    EXPECT_EQ(Tree.List(), before);
+    EXPECT_TRUE(HasMessage("the source lies inside the target folder")) << Context.StatusText;
+  }
+}
+
+
 struct PairCase {
   const char* Label;
   std::string Source;  // relative to the tree; "" for none
