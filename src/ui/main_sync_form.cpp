@@ -139,9 +139,12 @@ void TMainSyncForm::BuildBands() {
 
   notebook1_ = new QStackedWidget(central);
   notebook1_->setObjectName(QStringLiteral("Notebook1"));
-  notebook1_->addWidget(BuildFolderSelectionPage(notebook1_));
-  notebook1_->addWidget(BuildSynchronizePage(notebook1_));
-  notebook1_->addWidget(BuildBatchListsPage(notebook1_));
+  panes_.FolderSelection = new TFolderSelectionPage(notebook1_);
+  panes_.Synchronize = new TSynchronizePage(notebook1_);
+  panes_.BatchLists = new TBatchListsPage(notebook1_);
+  notebook1_->addWidget(panes_.FolderSelection);
+  notebook1_->addWidget(panes_.Synchronize);
+  notebook1_->addWidget(panes_.BatchLists);
   bands->addWidget(notebook1_);
   tabSet1_ = new QTabBar(central);
   tabSet1_->setObjectName(QStringLiteral("TabSet1"));
@@ -163,10 +166,13 @@ void TMainSyncForm::BuildBands() {
     QWidget* Pane;
     QString Caption;
   } panes[] = {
-      {BuildFileOptionsPane(notebook2_), kPaneCaptions[0]}, {BuildCompressionPane(notebook2_), kPaneCaptions[1]},
-      {BuildReportingPane(notebook2_), kPaneCaptions[2]},   {BuildRunBatchPane(notebook2_), kPaneCaptions[3]},
-      {BuildDialUpPane(notebook2_), kPaneCaptions[4]},      {BuildProOptionsPane(notebook2_), kPaneCaptions[5]},
-      {BuildTargetDeltaPane(notebook2_), QStringLiteral("Target Delta")},
+      {panes_.FileOptions = new TFileOptionsPane(notebook2_), kPaneCaptions[0]},
+      {panes_.Compression = new TCompressionPane(notebook2_), kPaneCaptions[1]},
+      {panes_.Reporting = new TReportingPane(notebook2_), kPaneCaptions[2]},
+      {panes_.RunBatch = new TRunBatchPane(notebook2_), kPaneCaptions[3]},
+      {panes_.DialUp = new TDialUpPane(notebook2_), kPaneCaptions[4]},
+      {panes_.ProOptions = new TProOptionsPane(notebook2_), kPaneCaptions[5]},
+      {panes_.TargetDelta = new TTargetDeltaPane(notebook2_), QStringLiteral("Target Delta")},
   };
   for (const auto& pane : panes) {
     pane.Pane->setProperty("caption", pane.Caption);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/host.h"
+#include "ui/pages.h"
 
 class QAction;
 class QLabel;
@@ -129,6 +130,8 @@ class TMainSyncForm : public QMainWindow {
   // `screenHeight`: moved up when its bottom would leave the screen, never above the top.
   [[nodiscard]] static int FittedTop(int top, int height, int screenHeight);
 
+  // The pages and option panes with their controls.
+  [[nodiscard]] const TWindowPanes& Panes() const { return panes_; }
   [[nodiscard]] QAction* MenuItem(const char* name) const;
   // The control of that name and kind. The run display looks up its controls many times a
   // second, so each one found is remembered rather than searched for in the whole tree again.
@@ -186,6 +189,7 @@ class TMainSyncForm : public QMainWindow {
   platform::FileSystem& fs_;
   std::string defaultConfigFile_;
   TOptionBinding* binding_ = nullptr;
+  TWindowPanes panes_;
 
   QStackedWidget* notebook1_ = nullptr;
   QTabBar* tabSet1_ = nullptr;

@@ -1507,7 +1507,7 @@ void MainSyncFormTest::ControlsShowTheirState() {
 
   // The panes' layout: ">" and "<" stand by their fields, however wide the pane; the compression
   // pane has no empty band.
-  const std::unique_ptr<QWidget> options(ui::BuildFileOptionsPane(nullptr));
+  const std::unique_ptr<QWidget> options(new ui::TFileOptionsPane(nullptr));
   options->resize(1100, options->sizeHint().height());
   options->show();
   QVERIFY(QTest::qWaitForWindowExposed(options.get()));
