@@ -200,6 +200,7 @@ class TMainSyncForm : public QMainWindow {
   QLabel* statusPanel_ = nullptr;
   QPushButton* stopButton_ = nullptr;
   QPushButton* showOptionsButton_ = nullptr;
+  QPushButton* closeButton_ = nullptr;
 
   int collapsedHeight_ = 0;
   int expandedHeight_ = 0;
