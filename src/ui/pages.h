@@ -3,6 +3,8 @@
 // for the tests and the screenshots.
 #pragma once
 
+#include <tuple>
+
 #include "ui/batch_lists_page.h"
 #include "ui/compression_pane.h"
 #include "ui/dialup_pane.h"
@@ -27,6 +29,13 @@ struct TWindowPanes {
   TDialUpPane* DialUp = nullptr;
   TProOptionsPane* ProOptions = nullptr;
   TTargetDeltaPane* TargetDelta = nullptr;
+
+  // The page or pane of that class, for tables that name a control by its member.
+  template <typename Pane>
+  [[nodiscard]] Pane& Get() const {
+    return *std::get<Pane* const&>(std::tie(FolderSelection, Synchronize, BatchLists, FileOptions, Compression,
+                                            Reporting, RunBatch, DialUp, ProOptions, TargetDelta));
+  }
 };
 
 }  // namespace halvoren::ui
