@@ -173,7 +173,7 @@ struct Window : engine::PanelRefresher, engine::BatchSource {
   }
   template <typename T>
   T* Get(const char* name) {
-    T* control = form->Control<T>(name);
+    T* control = form->findChild<T*>(QString::fromLatin1(name));
     if (control == nullptr) qFatal("no control %s", name);
     return control;
   }
