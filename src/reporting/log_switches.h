@@ -2,6 +2,9 @@
 // its default, in the order the configuration file holds them.
 #pragma once
 
+#include <cstddef>
+#include <iterator>
+
 #include "reporting/log_writer.h"
 
 namespace halvoren::reporting {
@@ -39,5 +42,13 @@ inline constexpr LogSwitch kLogSwitches[] = {
     {&LogOptions::ReportDirectoryCreationCheck, "ReportDirectoryCreationCheck", "ReportDirCreation", true, false,
      "Folder Creation", 4},
 };
+
+// The place of a switch in kLogSwitches.
+constexpr std::size_t LogSwitchIndex(bool LogOptions::*field) {
+  for (std::size_t i = 0; i < std::size(kLogSwitches); ++i) {
+    if (kLogSwitches[i].Field == field) return i;
+  }
+  return std::size(kLogSwitches);
+}
 
 }  // namespace halvoren::reporting

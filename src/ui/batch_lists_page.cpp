@@ -1,30 +1,29 @@
-// The "Build Batch Lists" page: the place of the batch grid being built and its commands.
+#include "ui/batch_lists_page.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableWidget>
 
-#include "ui/pages.h"
 #include "ui/widgets.h"
 
 namespace halvoren::ui {
 
-QWidget* BuildBatchListsPage(QWidget* parent) {
-  auto* page = new QWidget(parent);
-  page->setObjectName(QStringLiteral("BatchListsPage"));
-  auto* grid = new QGridLayout(page);
+TBatchListsPage::TBatchListsPage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("BatchListsPage"));
+  auto* grid = new QGridLayout(this);
   grid->setContentsMargins(6, 6, 6, 6);
   grid->setSpacing(4);
-  grid->addWidget(NewLabel(page, nullptr, QStringLiteral("Description:")), 0, 0);
-  grid->addWidget(NewEdit(page, "DescriptionEdit", QStringLiteral("Batch Directory Synchronization")), 0, 1);
-  grid->addWidget(NewLabel(page, nullptr, QStringLiteral("File:")), 0, 2);
-  grid->addWidget(NewEdit(page, "OpenBatchFileEdit", QStringLiteral("NewBatch")), 0, 3);
-  auto* table = NewBatchGrid(page, "BuildBatchGrid");
-  grid->addWidget(table, 1, 0, 1, 4);
+  grid->addWidget(NewLabel(this, nullptr, QStringLiteral("Description:")), 0, 0);
+  DescriptionEdit = NewEdit(this, "DescriptionEdit", QStringLiteral("Batch Directory Synchronization"));
+  grid->addWidget(DescriptionEdit, 0, 1);
+  grid->addWidget(NewLabel(this, nullptr, QStringLiteral("File:")), 0, 2);
+  OpenBatchFileEdit = NewEdit(this, "OpenBatchFileEdit", QStringLiteral("NewBatch"));
+  grid->addWidget(OpenBatchFileEdit, 0, 3);
+  BuildBatchGrid = NewBatchGrid(this, "BuildBatchGrid");
+  grid->addWidget(BuildBatchGrid, 1, 0, 1, 4);
   grid->setColumnStretch(1, 2);
   grid->setColumnStretch(3, 1);
-  return page;
 }
 
 }  // namespace halvoren::ui

@@ -1,5 +1,5 @@
-// The "File Options" pane: attributes, include wildcards, exclusions and size limits, the date
-// window and the misc file options.
+#include "ui/file_options_pane.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "ui/pages.h"
 #include "ui/widgets.h"
 
 namespace halvoren::ui {
@@ -35,88 +34,103 @@ QLineEdit* SizeField(QWidget* parent, const char* name, const QString& hint) {
 
 }  // namespace
 
-QWidget* BuildFileOptionsPane(QWidget* parent) {
-  auto* pane = new QWidget(parent);
-  pane->setObjectName(QStringLiteral("FileOptionsPane"));
-  auto* grid = new QGridLayout(pane);
+TFileOptionsPane::TFileOptionsPane(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FileOptionsPane"));
+  auto* grid = new QGridLayout(this);
   grid->setContentsMargins(6, 6, 6, 6);
   grid->setSpacing(6);
 
-  auto* attributes = NewGroup(pane, "FileAttrGroup", QStringLiteral("File Attributes"));
-  auto* attrLayout = new QVBoxLayout(attributes);
+  FileAttrGroup = NewGroup(this, "FileAttrGroup", QStringLiteral("File Attributes"));
+  auto* attrLayout = new QVBoxLayout(FileAttrGroup);
   attrLayout->setSpacing(2);
-  attrLayout->addWidget(NewCheck(attributes, "CheckArchive", QStringLiteral("Archive")));
-  attrLayout->addWidget(NewCheck(attributes, "CheckReadOnly", QStringLiteral("Read Only")));
-  attrLayout->addWidget(NewCheck(attributes, "CheckSystem", QStringLiteral("System")));
-  attrLayout->addWidget(NewCheck(attributes, "CheckHidden", QStringLiteral("Hidden")));
+  CheckArchive = NewCheck(FileAttrGroup, "CheckArchive", QStringLiteral("Archive"));
+  CheckReadOnly = NewCheck(FileAttrGroup, "CheckReadOnly", QStringLiteral("Read Only"));
+  CheckSystem = NewCheck(FileAttrGroup, "CheckSystem", QStringLiteral("System"));
+  CheckHidden = NewCheck(FileAttrGroup, "CheckHidden", QStringLiteral("Hidden"));
+  for (QCheckBox* box : {CheckArchive, CheckReadOnly, CheckSystem, CheckHidden}) attrLayout->addWidget(box);
   attrLayout->addStretch(1);
-  grid->addWidget(attributes, 0, 0, 2, 1);
+  grid->addWidget(FileAttrGroup, 0, 0, 2, 1);
 
-  auto* filters = NewGroup(pane, "FileFiltersGroup", QStringLiteral("File Filters"));
-  auto* filterLayout = new QVBoxLayout(filters);
-  auto* include = NewHistoryBox(filters, "IncludeString");
-  include->setToolTip(QStringLiteral("Include files with these wildcards"));
+  FileFiltersGroup = NewGroup(this, "FileFiltersGroup", QStringLiteral("File Filters"));
+  auto* filterLayout = new QVBoxLayout(FileFiltersGroup);
+  IncludeString = NewHistoryBox(FileFiltersGroup, "IncludeString");
+  IncludeString->setToolTip(QStringLiteral("Include files with these wildcards"));
   // The history and the text are the settings' (the window repaints them).
-  filterLayout->addWidget(include);
-  grid->addWidget(filters, 0, 1);
+  filterLayout->addWidget(IncludeString);
+  grid->addWidget(FileFiltersGroup, 0, 1);
 
-  auto* exclusions = NewGroup(pane, "ExcludeFilesGroup", QStringLiteral("File Exclusions"));
+  auto* exclusions = NewGroup(this, "ExcludeFilesGroup", QStringLiteral("File Exclusions"));
+  ExcludeFilesGroup = exclusions;
   auto* excludeLayout = new QGridLayout(exclusions);
   excludeLayout->setVerticalSpacing(2);
-  auto* exclude = NewHistoryBox(exclusions, "ExcludeString");
-  exclude->setToolTip(QStringLiteral("Exclude filenames with these strings"));
-  excludeLayout->addWidget(exclude, 0, 0, 1, 3);
+  ExcludeString = NewHistoryBox(exclusions, "ExcludeString");
+  ExcludeString->setToolTip(QStringLiteral("Exclude filenames with these strings"));
+  excludeLayout->addWidget(ExcludeString, 0, 0, 1, 3);
   excludeLayout->addWidget(NewLabel(exclusions, nullptr, QStringLiteral(">")), 1, 0);
-  excludeLayout->addWidget(
-      SizeField(exclusions, "MaxFileSize", QStringLiteral("Exclude files > than this number (0=include all)")), 1, 1);
+  MaxFileSize = SizeField(exclusions, "MaxFileSize", QStringLiteral("Exclude files > than this number (0=include all)"));
+  excludeLayout->addWidget(MaxFileSize, 1, 1);
   excludeLayout->addWidget(NewLabel(exclusions, nullptr, QStringLiteral("bytes")), 1, 2);
   excludeLayout->addWidget(NewLabel(exclusions, nullptr, QStringLiteral("<")), 2, 0);
-  excludeLayout->addWidget(
-      SizeField(exclusions, "MinFileSize", QStringLiteral("Exclude files < than this number (0=include all)")), 2, 1);
+  MinFileSize = SizeField(exclusions, "MinFileSize", QStringLiteral("Exclude files < than this number (0=include all)"));
+  excludeLayout->addWidget(MinFileSize, 2, 1);
   excludeLayout->addWidget(NewLabel(exclusions, nullptr, QStringLiteral("bytes")), 2, 2);
   // The width the box gives goes beyond "bytes", so that ">" and "<" stand by their fields.
   excludeLayout->setColumnStretch(2, 1);
   grid->addWidget(exclusions, 1, 1);
 
-  auto* dates = NewGroup(pane, "FileDatesGroup", QStringLiteral("File Dates"));
+  auto* dates = NewGroup(this, "FileDatesGroup", QStringLiteral("File Dates"));
+  FileDatesGroup = dates;
   auto* dateLayout = new QGridLayout(dates);
   dateLayout->setVerticalSpacing(2);
-  dateLayout->addWidget(NewRadio(dates, "UseDatesFromTo", QStringLiteral("From:")), 0, 0);
-  dateLayout->addWidget(DateField(dates, "UseDateFrom"), 0, 1);
-  dateLayout->addWidget(NewLabel(dates, "Label12", QStringLiteral("To:")), 1, 0, Qt::AlignRight);
-  dateLayout->addWidget(DateField(dates, "UseDateTo"), 1, 1);
-  dateLayout->addWidget(NewButton(dates, "TodayFrom", QStringLiteral("Today")), 1, 2);
-  dateLayout->addWidget(NewRadio(dates, "UseDatesNoDays", QStringLiteral("Today and Past")), 2, 0);
-  auto* days = NewEdit(dates, "PastDaysCount", QStringLiteral("6"));
-  days->setMaximumWidth(days->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
-  dateLayout->addWidget(days, 2, 1);
-  dateLayout->addWidget(NewLabel(dates, "Label13", QStringLiteral("Days")), 2, 2);
-  auto* all = NewRadio(dates, "UseDatesAll", QStringLiteral("All"));
-  all->setChecked(true);
-  dateLayout->addWidget(all, 3, 0);
+  UseDatesFromTo = NewRadio(dates, "UseDatesFromTo", QStringLiteral("From:"));
+  dateLayout->addWidget(UseDatesFromTo, 0, 0);
+  UseDateFrom = DateField(dates, "UseDateFrom");
+  dateLayout->addWidget(UseDateFrom, 0, 1);
+  Label12 = NewLabel(dates, "Label12", QStringLiteral("To:"));
+  dateLayout->addWidget(Label12, 1, 0, Qt::AlignRight);
+  UseDateTo = DateField(dates, "UseDateTo");
+  dateLayout->addWidget(UseDateTo, 1, 1);
+  TodayFrom = NewButton(dates, "TodayFrom", QStringLiteral("Today"));
+  dateLayout->addWidget(TodayFrom, 1, 2);
+  UseDatesNoDays = NewRadio(dates, "UseDatesNoDays", QStringLiteral("Today and Past"));
+  dateLayout->addWidget(UseDatesNoDays, 2, 0);
+  PastDaysCount = NewEdit(dates, "PastDaysCount", QStringLiteral("6"));
+  PastDaysCount->setMaximumWidth(PastDaysCount->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+  dateLayout->addWidget(PastDaysCount, 2, 1);
+  Label13 = NewLabel(dates, "Label13", QStringLiteral("Days"));
+  dateLayout->addWidget(Label13, 2, 2);
+  UseDatesAll = NewRadio(dates, "UseDatesAll", QStringLiteral("All"));
+  UseDatesAll->setChecked(true);
+  dateLayout->addWidget(UseDatesAll, 3, 0);
   auto* applied = new QHBoxLayout;
   applied->setSpacing(6);
   applied->addWidget(NewLabel(dates, nullptr, QStringLiteral("From:")));
-  applied->addWidget(NewLabel(dates, "DateFromLabel", QString()));
+  DateFromLabel = NewLabel(dates, "DateFromLabel", QString());
+  applied->addWidget(DateFromLabel);
   applied->addWidget(NewLabel(dates, nullptr, QStringLiteral("To:")));
-  applied->addWidget(NewLabel(dates, "DateToLabel", QString()));
+  DateToLabel = NewLabel(dates, "DateToLabel", QString());
+  applied->addWidget(DateToLabel);
   applied->addStretch(1);
   dateLayout->addLayout(applied, 4, 0, 1, 3);
   grid->addWidget(dates, 0, 2, 2, 1);
 
-  auto* misc = NewGroup(pane, "FileMiscGroup", QStringLiteral("Misc File Options"));
+  auto* misc = NewGroup(this, "FileMiscGroup", QStringLiteral("Misc File Options"));
+  FileMiscGroup = misc;
   auto* miscLayout = new QVBoxLayout(misc);
   miscLayout->setSpacing(2);
-  miscLayout->addWidget(NewCheck(misc, "IncludeSubFolderOption", QStringLiteral("Include Sub-Folders")));
-  miscLayout->addWidget(NewCheck(misc, "CreateSubFolder", QStringLiteral("Create Sub-Folder")));
-  miscLayout->addWidget(NewCheck(misc, "AddFilesOption", QStringLiteral("Add Files")));
-  miscLayout->addWidget(NewCheck(misc, "UpdateFilesOption", QStringLiteral("Update Files")));
-  miscLayout->addWidget(NewCheck(misc, "DeleteUnmatched", QStringLiteral("Delete Unmatched")));
-  miscLayout->addWidget(NewCheck(misc, "ReplicateFolders", QStringLiteral("Replicate Folders")));
+  IncludeSubFolderOption = NewCheck(misc, "IncludeSubFolderOption", QStringLiteral("Include Sub-Folders"));
+  CreateSubFolder = NewCheck(misc, "CreateSubFolder", QStringLiteral("Create Sub-Folder"));
+  AddFilesOption = NewCheck(misc, "AddFilesOption", QStringLiteral("Add Files"));
+  UpdateFilesOption = NewCheck(misc, "UpdateFilesOption", QStringLiteral("Update Files"));
+  DeleteUnmatched = NewCheck(misc, "DeleteUnmatched", QStringLiteral("Delete Unmatched"));
+  ReplicateFolders = NewCheck(misc, "ReplicateFolders", QStringLiteral("Replicate Folders"));
+  for (QCheckBox* box :
+       {IncludeSubFolderOption, CreateSubFolder, AddFilesOption, UpdateFilesOption, DeleteUnmatched, ReplicateFolders}) {
+    miscLayout->addWidget(box);
+  }
   miscLayout->addStretch(1);
   grid->addWidget(misc, 0, 3, 2, 1);
   grid->setColumnStretch(1, 1);
-  return pane;
 }
 
 }  // namespace halvoren::ui

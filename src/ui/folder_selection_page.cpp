@@ -1,27 +1,24 @@
-// The "Folder Selection" page: the place of the source and target folder panels, and the
-// picture that leads to the "Synchronize" page.
+#include "ui/folder_selection_page.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/pages.h"
 #include "ui/widgets.h"
 
 namespace halvoren::ui {
 
-QWidget* BuildFolderSelectionPage(QWidget* parent) {
-  auto* page = new QWidget(parent);
-  page->setObjectName(QStringLiteral("FolderSelectionPage"));
-  auto* layout = new QHBoxLayout(page);
+TFolderSelectionPage::TFolderSelectionPage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FolderSelectionPage"));
+  auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
-  for (const char* name : {"SourcePanel", "TargetPanel"}) {
-    auto* panel = new QFrame(page);
-    panel->setObjectName(QString::fromLatin1(name));
+  for (const bool source : {true, false}) {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(source ? QStringLiteral("SourcePanel") : QStringLiteral("TargetPanel"));
     panel->setFrameShape(QFrame::StyledPanel);
     auto* inner = new QVBoxLayout(panel);
-    const bool source = QLatin1String(name) == QLatin1String("SourcePanel");
     auto* caption = NewLabel(panel, nullptr, source ? QStringLiteral("Source:") : QStringLiteral("Target:"));
     caption->setStyleSheet(QStringLiteral("font-weight: bold;"));
     inner->addWidget(caption);
@@ -30,15 +27,16 @@ QWidget* BuildFolderSelectionPage(QWidget* parent) {
     folder->setStyleSheet(QStringLiteral("color: navy;"));
     inner->addWidget(folder, 1, Qt::AlignTop);
     layout->addWidget(panel, 1);
+    (source ? SourcePanel : TargetPanel) = panel;
+    (source ? SourceFolderLabel : TargetFolderLabel) = folder;
     if (source) {
-      auto* image = NewButton(page, "Image1", QStringLiteral("\u21c4"));
-      image->setToolTip(QStringLiteral("Go to Synchronize screen"));
-      image->setFlat(true);
-      image->setFixedWidth(image->fontMetrics().horizontalAdvance(QStringLiteral("WWW")));
-      layout->addWidget(image);
+      Image1 = NewButton(this, "Image1", QStringLiteral("\u21c4"));
+      Image1->setToolTip(QStringLiteral("Go to Synchronize screen"));
+      Image1->setFlat(true);
+      Image1->setFixedWidth(Image1->fontMetrics().horizontalAdvance(QStringLiteral("WWW")));
+      layout->addWidget(Image1);
     }
   }
-  return page;
 }
 
 }  // namespace halvoren::ui

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <string_view>
 
 #include "engine/context.h"
 #include "engine/option_entries.h"
@@ -172,8 +173,16 @@ void TMainSyncForm::BuildMenus() {
   QAction* custom = Item(help, "CustomItem", QString());
   custom->setVisible(false);
   connect(custom, &QAction::triggered, this, [this] { ShowUserForm(this, customLines_); });
+  for (QMenu* menu : {file, view, options, help}) {
+    for (QAction* item : menu->actions()) {
+      if (!item->objectName().isEmpty()) menuItems_.emplace(item->objectName().toStdString(), item);
+    }
+  }
 }
 
-QAction* TMainSyncForm::MenuItem(const char* name) const { return Control<QAction>(name); }
+QAction* TMainSyncForm::MenuItem(const char* name) const {
+  const auto found = menuItems_.find(std::string_view(name));
+  return found != menuItems_.end() ? found->second : nullptr;
+}
 
 }  // namespace halvoren::ui

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,10 +29,12 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "automation/admin_password.h"
 #include "automation/automation_context.h"
@@ -69,14 +72,8 @@ const char* const kPaneItems[] = {"FileOptions1",   "Compression1",   "Reporting
 QString Text(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 QString Number(std::int64_t value) { return QString::number(value); }
 
-// Controls over which the busy window keeps the plain arrow, so that they stay usable during a
-// run, and those over which the pointer shows whether the window is busy.
-constexpr const char* kArrowControls[] = {"ShowOptionsButton", "CloseButton", "StopButton", "TabSet1",
-                                          "TabSet2", "SkipFileButton", "DisplayReportFormButton"};
-constexpr const char* kCheckCursorControls[] = {
-    "MsgPanel",       "StatusPanel",      "Notebook1",     "Notebook2",       "MasterControlPanel",
-    "CurrentFilePanel", "FileAttrGroup",  "ExcludeFilesGroup", "FileDatesGroup", "FileMiscGroup",
-    "LogFileSettings", "ReportingGroup",  "BatchSyncGrid"};
+using Widgets = std::initializer_list<QWidget*>;
+
 constexpr const char* kCheckCursorProperty = "halvorenCheckCursor";
 
 }  // namespace
@@ -139,9 +136,12 @@ void TMainSyncForm::BuildBands() {
 
   notebook1_ = new QStackedWidget(central);
   notebook1_->setObjectName(QStringLiteral("Notebook1"));
-  notebook1_->addWidget(BuildFolderSelectionPage(notebook1_));
-  notebook1_->addWidget(BuildSynchronizePage(notebook1_));
-  notebook1_->addWidget(BuildBatchListsPage(notebook1_));
+  panes_.FolderSelection = new TFolderSelectionPage(notebook1_);
+  panes_.Synchronize = new TSynchronizePage(notebook1_);
+  panes_.BatchLists = new TBatchListsPage(notebook1_);
+  notebook1_->addWidget(panes_.FolderSelection);
+  notebook1_->addWidget(panes_.Synchronize);
+  notebook1_->addWidget(panes_.BatchLists);
   bands->addWidget(notebook1_);
   tabSet1_ = new QTabBar(central);
   tabSet1_->setObjectName(QStringLiteral("TabSet1"));
@@ -163,10 +163,13 @@ void TMainSyncForm::BuildBands() {
     QWidget* Pane;
     QString Caption;
   } panes[] = {
-      {BuildFileOptionsPane(notebook2_), kPaneCaptions[0]}, {BuildCompressionPane(notebook2_), kPaneCaptions[1]},
-      {BuildReportingPane(notebook2_), kPaneCaptions[2]},   {BuildRunBatchPane(notebook2_), kPaneCaptions[3]},
-      {BuildDialUpPane(notebook2_), kPaneCaptions[4]},      {BuildProOptionsPane(notebook2_), kPaneCaptions[5]},
-      {BuildTargetDeltaPane(notebook2_), QStringLiteral("Target Delta")},
+      {panes_.FileOptions = new TFileOptionsPane(notebook2_), kPaneCaptions[0]},
+      {panes_.Compression = new TCompressionPane(notebook2_), kPaneCaptions[1]},
+      {panes_.Reporting = new TReportingPane(notebook2_), kPaneCaptions[2]},
+      {panes_.RunBatch = new TRunBatchPane(notebook2_), kPaneCaptions[3]},
+      {panes_.DialUp = new TDialUpPane(notebook2_), kPaneCaptions[4]},
+      {panes_.ProOptions = new TProOptionsPane(notebook2_), kPaneCaptions[5]},
+      {panes_.TargetDelta = new TTargetDeltaPane(notebook2_), QStringLiteral("Target Delta")},
   };
   for (const auto& pane : panes) {
     pane.Pane->setProperty("caption", pane.Caption);
@@ -201,14 +204,19 @@ void TMainSyncForm::BuildBands() {
   showOptionsButton_->setCheckable(true);
   showOptionsButton_->setToolTip(QStringLiteral("Display/hide extended options"));
   bar->addWidget(showOptionsButton_);
-  auto* close = NewButton(msgPanel_, "CloseButton", QStringLiteral("E&xit"));
-  close->setToolTip(QStringLiteral("Exit this application"));
-  bar->addWidget(close);
+  closeButton_ = NewButton(msgPanel_, "CloseButton", QStringLiteral("E&xit"));
+  closeButton_->setToolTip(QStringLiteral("Exit this application"));
+  bar->addWidget(closeButton_);
   stack->addWidget(msgPanel_);
   setCentralWidget(central);
 }
 
 void TMainSyncForm::WireCommands() {
+  TFolderSelectionPage& folderPage = *panes_.FolderSelection;
+  TSynchronizePage& syncPage = *panes_.Synchronize;
+  TCompressionPane& zipPane = *panes_.Compression;
+  TReportingPane& reportPane = *panes_.Reporting;
+  TProOptionsPane& proPane = *panes_.ProOptions;
   connect(tabSet1_, &QTabBar::tabBarClicked, this, [this](int index) {
     if (index >= 0) MainTabChanging(index);
   });
@@ -233,19 +241,20 @@ void TMainSyncForm::WireCommands() {
     // The button's own checked state follows the display, not the click.
     ShowOptionsButtonClick(true);
   });
-  connect(Control<QPushButton>("CloseButton"), &QPushButton::clicked, this, &TMainSyncForm::ExitCommand);
-  connect(Control<QPushButton>("SyncButton"), &QPushButton::clicked, this, &TMainSyncForm::SyncButtonClick);
-  connect(Control<QPushButton>("PreReportButton"), &QPushButton::clicked, this, &TMainSyncForm::PreReportButtonClick);
-  connect(Control<QPushButton>("ChgPassWordButton"), &QPushButton::clicked, this, &TMainSyncForm::ChangeArchivePassword);
-  connect(Control<QPushButton>("SavePassword"), &QPushButton::clicked, this, &TMainSyncForm::SaveArchivePassword);
-  connect(Control<QPushButton>("SetAdminPW"), &QPushButton::clicked, this, &TMainSyncForm::SetAdministrativePassword);
-  connect(Control<QPushButton>("Image1"), &QPushButton::clicked, this, [this] {
+  connect(closeButton_, &QPushButton::clicked, this, &TMainSyncForm::ExitCommand);
+  connect(syncPage.SyncButton, &QPushButton::clicked, this, &TMainSyncForm::SyncButtonClick);
+  connect(reportPane.PreReportButton, &QPushButton::clicked, this, &TMainSyncForm::PreReportButtonClick);
+  connect(zipPane.ChgPassWordButton, &QPushButton::clicked, this, &TMainSyncForm::ChangeArchivePassword);
+  connect(zipPane.SavePassword, &QPushButton::clicked, this, &TMainSyncForm::SaveArchivePassword);
+  connect(proPane.SetAdminPW, &QPushButton::clicked, this, &TMainSyncForm::SetAdministrativePassword);
+  connect(folderPage.Image1, &QPushButton::clicked, this, [this] {
     MainTabChanging(1);
     SetTabs1AndMenus(1);
   });
 }
 
 void TMainSyncForm::ComputeSizes() {
+  TSynchronizePage& syncPage = *panes_.Synchronize;
   // The toolkit's own frame and menu bar stand in for the frame allowance; the bands take the
   // room their widest and tallest page or pane asks for.
   int pageHeight = 0;
@@ -261,7 +270,7 @@ void TMainSyncForm::ComputeSizes() {
   }
   notebook1_->setFixedHeight(pageHeight);
   notebook2_->setFixedHeight(paneHeight);
-  const int master = Control<QWidget>("MasterControlPanel")->sizeHint().width() + 12;
+  const int master = syncPage.MasterControlPanel->sizeHint().width() + 12;
   windowWidth_ = std::max({width, master, tabSet2_->sizeHint().width(), msgPanel_->sizeHint().width()});
   const int menu = menuBar()->sizeHint().height();
   collapsedHeight_ = menu + pageHeight + tabSet1_->sizeHint().height() + msgPanel_->sizeHint().height();
@@ -374,21 +383,22 @@ void TMainSyncForm::ShowStatusText(const std::string& text) {
 void TMainSyncForm::SetCursor(bool busy) { context_.SetCursor(busy); }
 
 void TMainSyncForm::StartTimingEvent() {
+  TSynchronizePage& syncPage = *panes_.Synchronize;
   elapsedStart_ = QDateTime::currentSecsSinceEpoch();
   StatusMsg("Working.....");
-  Control<QLabel>("ElapsedTime")->setText(QStringLiteral("0:00:00"));
+  syncPage.ElapsedTime->setText(QStringLiteral("0:00:00"));
   elapsedTimer_.start();
 }
 
 void TMainSyncForm::StopTimingEvent() { elapsedTimer_.stop(); }
 
 void TMainSyncForm::ElapsedTick() {
+  TSynchronizePage& syncPage = *panes_.Synchronize;
   const qint64 seconds = std::max<qint64>(0, QDateTime::currentSecsSinceEpoch() - elapsedStart_);
-  Control<QLabel>("ElapsedTime")
-      ->setText(QStringLiteral("%1:%2:%3")
-                    .arg(seconds / 3600)
-                    .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
-                    .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+  syncPage.ElapsedTime->setText(QStringLiteral("%1:%2:%3")
+                                    .arg(seconds / 3600)
+                                    .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+                                    .arg(seconds % 60, 2, 10, QLatin1Char('0')));
 }
 
 void TMainSyncForm::LockForRun(bool locked) {
@@ -433,14 +443,20 @@ void TMainSyncForm::ShowBusyCursor(bool busy) {
 }
 
 void TMainSyncForm::WireCursorsAndHints() {
-  for (const char* name : kArrowControls) {
-    if (auto* control = Control<QWidget>(name); control != nullptr) control->setCursor(Qt::ArrowCursor);
+  const TWindowPanes& p = panes_;
+  // Controls over which the busy window keeps the plain arrow, so that they stay usable during a
+  // run, and those over which the pointer shows whether the window is busy.
+  for (QWidget* control : Widgets{showOptionsButton_, closeButton_, stopButton_, tabSet1_, tabSet2_,
+                                  p.Synchronize->SkipFileButton, p.Reporting->DisplayReportFormButton}) {
+    control->setCursor(Qt::ArrowCursor);
   }
-  for (const char* name : kCheckCursorControls) {
-    if (auto* control = Control<QWidget>(name); control != nullptr) {
-      control->setMouseTracking(true);
-      control->setProperty(kCheckCursorProperty, true);
-    }
+  for (QWidget* control :
+       Widgets{msgPanel_, statusPanel_, notebook1_, notebook2_, p.Synchronize->MasterControlPanel,
+               p.Synchronize->CurrentFilePanel, p.FileOptions->FileAttrGroup, p.FileOptions->ExcludeFilesGroup,
+               p.FileOptions->FileDatesGroup, p.FileOptions->FileMiscGroup, p.Reporting->LogFileSettings,
+               p.Reporting->ReportingGroup, p.RunBatch->BatchSyncGrid}) {
+    control->setMouseTracking(true);
+    control->setProperty(kCheckCursorProperty, true);
   }
   // Tool tips and the hint on the status line are the application's: every window's events pass
   // here first.
@@ -448,6 +464,7 @@ void TMainSyncForm::WireCursorsAndHints() {
 }
 
 void TMainSyncForm::CheckCursor(int globalX) {
+  TFolderSelectionPage& folderPage = *panes_.FolderSelection;
   if (context_.BusyCount > 0) {
     setCursor(Qt::WaitCursor);
   } else {
@@ -455,9 +472,7 @@ void TMainSyncForm::CheckCursor(int globalX) {
   }
   // The pointer left of the target panel concerns the source panel. Both are taken on the
   // screen, as the two lie in different frames.
-  if (auto* target = Control<QWidget>("TargetPanel"); target != nullptr) {
-    currentPanel_ = globalX < target->mapToGlobal(QPoint(0, 0)).x() ? 1 : 2;
-  }
+  currentPanel_ = globalX < folderPage.TargetPanel->mapToGlobal(QPoint(0, 0)).x() ? 1 : 2;
 }
 
 void TMainSyncForm::ShowHint(QWidget* widget) {
@@ -466,6 +481,7 @@ void TMainSyncForm::ShowHint(QWidget* widget) {
 }
 
 bool TMainSyncForm::eventFilter(QObject* watched, QEvent* event) {
+  TSynchronizePage& syncPage = *panes_.Synchronize;
   switch (event->type()) {
     case QEvent::ShortcutOverride: {
       // The shortcuts of the menu items are the window's: a text field does not take them for
@@ -516,7 +532,7 @@ bool TMainSyncForm::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease: {
       // A right click on the page's compression box turns the direction around.
       auto* mouse = static_cast<QMouseEvent*>(event);
-      auto* box = Control<QWidget>("SyncOptUseCompression");
+      auto* box = syncPage.SyncOptUseCompression;
       if (watched == box && mouse->button() == Qt::RightButton && box->isEnabled() && context_.Options.UseCompression) {
         const bool expand = context_.Options.CompressExpand == engine::CompressDirection::ExpandSource;
         engine::SetOption(context_, engine::Option::CompressExpand, expand ? 0 : 1);
@@ -532,53 +548,64 @@ bool TMainSyncForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainSyncForm::EnableMainControls(bool enabled) {
+  TSynchronizePage& syncPage = *panes_.Synchronize;
+  TFileOptionsPane& filePane = *panes_.FileOptions;
+  TReportingPane& reportPane = *panes_.Reporting;
+  TRunBatchPane& batchPane = *panes_.RunBatch;
+  TDialUpPane& dialPane = *panes_.DialUp;
+  TTargetDeltaPane& deltaPane = *panes_.TargetDelta;
   locked_ = !enabled;
   const engine::SyncOptions& options = context_.Options;
   const bool anyTransfer = options.AddFilesOption || options.UpdateFilesOption;
   // The add and update switches keep the command off while both are off, lock or no lock.
-  Control<QWidget>("SyncButton")->setEnabled(enabled && anyTransfer);
+  syncPage.SyncButton->setEnabled(enabled && anyTransfer);
   const settings::BatchGrid& active = settings_.Batch.Active;
-  Control<QWidget>("RunBatchList")->setEnabled(enabled && active.IsBatchItem(1));
-  Control<QWidget>("MaxLogFileSize")->setEnabled(enabled);
+  syncPage.RunBatchList->setEnabled(enabled && active.IsBatchItem(1));
+  reportPane.MaxLogFileSize->setEnabled(enabled);
   EnableProOptions(enabled);
-  for (const char* name : {"SyncOptIncludeSub", "OpenBatchForSync", "ClearCurrentBatch", "BatchSyncGrid",
-                           "BatchFileLoadList", "EditBatch"}) {
-    Control<QWidget>(name)->setEnabled(enabled);
+  for (QWidget* control : Widgets{syncPage.SyncOptIncludeSub, batchPane.OpenBatchForSync, batchPane.ClearCurrentBatch,
+                                  batchPane.BatchSyncGrid, batchPane.BatchFileLoadList, batchPane.EditBatch}) {
+    control->setEnabled(enabled);
   }
   for (const char* item : {"SwapSourceandTarget1", "SortFileLists1", "LoadDefaultSettings1", "SaveDefaultSettings1"}) {
     MenuItem(item)->setEnabled(enabled);
   }
   if (!options.RunBatchList) {
-    for (const char* name : {"DeleteUnmatched", "ReplicateFolders", "SyncOptReplicate"}) {
-      Control<QWidget>(name)->setEnabled(enabled);
+    for (QWidget* control : Widgets{filePane.DeleteUnmatched, filePane.ReplicateFolders, syncPage.SyncOptReplicate}) {
+      control->setEnabled(enabled);
     }
     if (!options.ReplicateFolders) {
       EnableFileOptions(enabled);
     } else {
       // A replica may still be kept as an archive: the compression switches stay open.
-      for (const char* name : {"IncludeSubFolderOption", "SyncOptIncludeSub", "CreateSubFolder"}) {
-        Control<QWidget>(name)->setEnabled(enabled);
+      for (QWidget* control :
+           Widgets{filePane.IncludeSubFolderOption, syncPage.SyncOptIncludeSub, filePane.CreateSubFolder}) {
+        control->setEnabled(enabled);
       }
       EnableCompressionControls(enabled);
     }
   }
-  for (const char* name : {"UpdateButton", "ClearDeltaButton", "TargetDeltaGrid"}) Control<QWidget>(name)->setEnabled(enabled);
-  Control<QWidget>("PreReportButton")->setEnabled(enabled && anyTransfer);
-  for (const char* name : {"PreReportFileName", "LogFileName", "UseLogFileCheck", "ReportLogOverwrite",
-                           "ReportPreLogOverwrite", "ReportIncludeOptions", "ViewLog", "ViewPreLog"}) {
-    Control<QWidget>(name)->setEnabled(enabled);
+  for (QWidget* control : Widgets{deltaPane.UpdateButton, deltaPane.ClearDeltaButton, deltaPane.TargetDeltaGrid}) {
+    control->setEnabled(enabled);
+  }
+  reportPane.PreReportButton->setEnabled(enabled && anyTransfer);
+  for (QWidget* control : Widgets{reportPane.PreReportFileName, reportPane.LogFileName, reportPane.UseLogFileCheck,
+                                  reportPane.ReportLogOverwrite, reportPane.ReportPreLogOverwrite,
+                                  reportPane.ReportIncludeOptions, reportPane.ViewLog, reportPane.ViewPreLog}) {
+    control->setEnabled(enabled);
   }
   if (enabled) {
     // The log's own controls follow "Use Log File".
     const bool logOn = context_.LogOptions.UseLogFileCheck;
-    for (const char* name : {"LogFileName", "ViewLog", "ReportLogOverwrite", "ReportIncludeOptions"}) {
-      Control<QWidget>(name)->setEnabled(logOn);
+    for (QWidget* control : Widgets{reportPane.LogFileName, reportPane.ViewLog, reportPane.ReportLogOverwrite,
+                                    reportPane.ReportIncludeOptions}) {
+      control->setEnabled(logOn);
     }
   }
-  QWidget* list = Control<QWidget>("ListUnMatchedFiles");
-  QWidget* form = Control<QWidget>("UseReportForm");
+  QWidget* list = reportPane.ListUnMatchedFiles;
+  QWidget* form = reportPane.UseReportForm;
   QAction* formItem = MenuItem("DisplayReportingForm1");
-  QWidget* formButton = Control<QWidget>("DisplayReportFormButton");
+  QWidget* formButton = reportPane.DisplayReportFormButton;
   if (enabled) {
     if (options.DeleteUnmatched) {
       list->setEnabled(false);
@@ -595,63 +622,82 @@ void TMainSyncForm::EnableMainControls(bool enabled) {
     list->setEnabled(false);
     form->setEnabled(false);
   }
-  Control<QWidget>("UseRAS")->setEnabled(enabled);
+  dialPane.UseRAS->setEnabled(enabled);
   EnableDialUpControls(enabled && settings_.UseRAS);
   // The twins' own enabling: the counters of a switched-off transfer are greyed.
-  Control<QWidget>("TotFilesAdded")->setEnabled(options.AddFilesOption);
-  Control<QWidget>("TotFilesUpdated")->setEnabled(options.UpdateFilesOption);
+  syncPage.TotFilesAdded->setEnabled(options.AddFilesOption);
+  syncPage.TotFilesUpdated->setEnabled(options.UpdateFilesOption);
 }
 
 void TMainSyncForm::EnableFileOptions(bool enabled) {
+  TSynchronizePage& syncPage = *panes_.Synchronize;
+  TFileOptionsPane& filePane = *panes_.FileOptions;
   const engine::SyncOptions& options = context_.Options;
-  for (const char* name : {"Label12", "Label13", "UseDatesFromTo", "UseDatesNoDays", "UseDatesAll", "CheckArchive",
-                           "CheckReadOnly", "CheckSystem", "CheckHidden", "IncludeString", "ExcludeString",
-                           "CreateSubFolder", "SyncOptUpdate", "SyncOptAdd", "UpdateFilesOption", "AddFilesOption",
-                           "SyncOptIncludeSub", "IncludeSubFolderOption", "MaxFileSize", "MinFileSize"}) {
-    Control<QWidget>(name)->setEnabled(enabled);
+  for (QWidget* control : Widgets{filePane.Label12,        filePane.Label13,           filePane.UseDatesFromTo,
+                                  filePane.UseDatesNoDays, filePane.UseDatesAll,       filePane.CheckArchive,
+                                  filePane.CheckReadOnly,  filePane.CheckSystem,       filePane.CheckHidden,
+                                  filePane.IncludeString,  filePane.ExcludeString,     filePane.CreateSubFolder,
+                                  syncPage.SyncOptUpdate,  syncPage.SyncOptAdd,        filePane.UpdateFilesOption,
+                                  filePane.AddFilesOption, syncPage.SyncOptIncludeSub, filePane.IncludeSubFolderOption,
+                                  filePane.MaxFileSize,    filePane.MinFileSize}) {
+    control->setEnabled(enabled);
   }
-  for (const char* name : {"UseDateFrom", "UseDateTo", "TodayFrom"}) {
-    Control<QWidget>(name)->setEnabled(enabled && options.UseDatesFromTo);
+  for (QWidget* control : Widgets{filePane.UseDateFrom, filePane.UseDateTo, filePane.TodayFrom}) {
+    control->setEnabled(enabled && options.UseDatesFromTo);
   }
-  Control<QWidget>("PastDaysCount")->setEnabled(enabled && options.UseDatesNoDays);
+  filePane.PastDaysCount->setEnabled(enabled && options.UseDatesNoDays);
   EnableCompressionControls(enabled);
 }
 
 void TMainSyncForm::EnableCompressionControls(bool enabled) {
-  for (const char* name : {"SyncOptUseCompression", "UseCompression"}) Control<QWidget>(name)->setEnabled(enabled);
+  TSynchronizePage& syncPage = *panes_.Synchronize;
+  TCompressionPane& zipPane = *panes_.Compression;
+  for (QWidget* control : Widgets{syncPage.SyncOptUseCompression, zipPane.UseCompression}) control->setEnabled(enabled);
   const bool compression = enabled && context_.Options.UseCompression;
-  for (const char* name : {"CompressExpand", "CompressionSpeed", "PasswordEncrypt", "CompressedFileExt",
-                           "CompressedFileExtLabel", "ChgPassWordButton"}) {
-    Control<QWidget>(name)->setEnabled(compression);
+  for (QWidget* control :
+       Widgets{zipPane.CompressExpand, zipPane.CompressionSpeed, zipPane.PasswordEncrypt, zipPane.CompressedFileExt,
+               zipPane.CompressedFileExtLabel, zipPane.ChgPassWordButton}) {
+    control->setEnabled(compression);
   }
 }
 
 void TMainSyncForm::EnableProOptions(bool enabled) {
-  for (const char* name : {"RunSyncSched", "RunSyncEveryMin", "MinLabel", "ListBox1", "QueLabel", "CheckSum",
-                           "SetAdminPW", "DeleteUnMatchPriorToSync", "MonitorSourceDriveCheck", "FolderWatch",
-                           "IgnoreTargetSpace", "AlwaysOverWrite", "UseRAS", "RASEntry", "Memo1"}) {
-    Control<QWidget>(name)->setEnabled(enabled);
+  TDialUpPane& dialPane = *panes_.DialUp;
+  TProOptionsPane& proPane = *panes_.ProOptions;
+  for (QWidget* control :
+       Widgets{proPane.RunSyncSched, proPane.RunSyncEveryMin, proPane.MinLabel, proPane.ListBox1, proPane.QueLabel,
+               proPane.CheckSum, proPane.SetAdminPW, proPane.DeleteUnMatchPriorToSync, proPane.MonitorSourceDriveCheck,
+               proPane.FolderWatch, proPane.IgnoreTargetSpace, proPane.AlwaysOverWrite, dialPane.UseRAS,
+               dialPane.RASEntry, dialPane.Memo1}) {
+    control->setEnabled(enabled);
   }
   // An armed schedule keeps its minutes.
   if (automation_ != nullptr && !automation_->Schedule.RunSyncEveryMinEnabled) {
-    Control<QWidget>("RunSyncEveryMin")->setEnabled(false);
+    proPane.RunSyncEveryMin->setEnabled(false);
   }
 }
 
 void TMainSyncForm::EnableDialUpControls(bool on) {
-  for (const char* name : {"DirectConnectButton", "AccountNoCombo", "RedialInterval", "RedialAttempts",
-                           "RedialIntervalLabel", "RedialAttemptsLabel"}) {
-    Control<QWidget>(name)->setEnabled(on);
+  TDialUpPane& dialPane = *panes_.DialUp;
+  for (QWidget* control :
+       Widgets{dialPane.DirectConnectButton, dialPane.AccountNoCombo, dialPane.RedialInterval, dialPane.RedialAttempts,
+               dialPane.RedialIntervalLabel, dialPane.RedialAttemptsLabel}) {
+    control->setEnabled(on);
   }
-  const bool manual = Control<QLabel>("RASEntry")->text() == QStringLiteral("Use manual settings");
-  Control<QWidget>("ConfigPhonBkButton")->setEnabled(on && !manual);
-  for (const char* name : {"UserName", "PassWord", "PhoneNumber", "CBNumber", "Domain", "DeviceName", "UserNameLabel",
-                           "PassWordLabel", "PhoneNumberLabel", "CBNumberLabel", "DomainLabel", "DeviceNameLabel"}) {
-    Control<QWidget>(name)->setEnabled(on && manual);
+  const bool manual = dialPane.RASEntry->text() == QStringLiteral("Use manual settings");
+  dialPane.ConfigPhonBkButton->setEnabled(on && !manual);
+  for (QWidget* control :
+       Widgets{dialPane.UserName, dialPane.PassWord, dialPane.PhoneNumber, dialPane.CBNumber, dialPane.Domain,
+               dialPane.DeviceName, dialPane.UserNameLabel, dialPane.PassWordLabel, dialPane.PhoneNumberLabel,
+               dialPane.CBNumberLabel, dialPane.DomainLabel, dialPane.DeviceNameLabel}) {
+    control->setEnabled(on && manual);
   }
 }
 
 void TMainSyncForm::Repaint(engine::Changed what) {
+  TSynchronizePage& syncPage = *panes_.Synchronize;
+  TFileOptionsPane& filePane = *panes_.FileOptions;
+  TCompressionPane& zipPane = *panes_.Compression;
   if (what == engine::Changed::Options || what == engine::Changed::Everything) {
     binding_->Repaint();
     if (!locked_) {
@@ -662,16 +708,16 @@ void TMainSyncForm::Repaint(engine::Changed what) {
       const settings::RunDisplay& display = settings_.Batch.Display;
       if (context_.Options.RunBatchList) {
         // The batch list's own enabling of the options a row sets.
-        Control<QWidget>("IncludeSubFolderOption")->setEnabled(display.IncludeSubFolderOptionEnabled);
-        Control<QWidget>("SyncOptIncludeSub")->setEnabled(display.SyncOptIncludeSubEnabled);
-        Control<QWidget>("CreateSubFolder")->setEnabled(display.CreateSubFolderEnabled);
-        Control<QWidget>("SyncOptUseCompression")->setEnabled(display.SyncOptUseCompressionEnabled);
-        Control<QWidget>("UseCompression")->setEnabled(display.UseCompressionEnabled);
-        Control<QWidget>("DeleteUnmatched")->setEnabled(display.DeleteUnmatchedEnabled);
-        Control<QWidget>("ReplicateFolders")->setEnabled(display.ReplicateFoldersEnabled);
+        filePane.IncludeSubFolderOption->setEnabled(display.IncludeSubFolderOptionEnabled);
+        syncPage.SyncOptIncludeSub->setEnabled(display.SyncOptIncludeSubEnabled);
+        filePane.CreateSubFolder->setEnabled(display.CreateSubFolderEnabled);
+        syncPage.SyncOptUseCompression->setEnabled(display.SyncOptUseCompressionEnabled);
+        zipPane.UseCompression->setEnabled(display.UseCompressionEnabled);
+        filePane.DeleteUnmatched->setEnabled(display.DeleteUnmatchedEnabled);
+        filePane.ReplicateFolders->setEnabled(display.ReplicateFoldersEnabled);
       }
-      Control<QWidget>("SyncOptReplicate")->setEnabled(Control<QWidget>("SyncOptReplicate")->isEnabled() &&
-                                                       context_.Controls.SyncOptReplicate);
+      syncPage.SyncOptReplicate->setEnabled(syncPage.SyncOptReplicate->isEnabled() &&
+                                            context_.Controls.SyncOptReplicate);
     }
     RepaintMenus();
     RepaintAutomationLists();
@@ -681,6 +727,7 @@ void TMainSyncForm::Repaint(engine::Changed what) {
 }
 
 void TMainSyncForm::RepaintMenus() {
+  TCompressionPane& zipPane = *panes_.Compression;
   // Menu check marks and the recent folders follow the data, as the controls do.
   const struct {
     const char* Item;
@@ -702,8 +749,7 @@ void TMainSyncForm::RepaintMenus() {
     item->setVisible(settings_.RecentFolderVisible[n] && !settings_.RecentFolders[n].empty());
   }
   MenuItem("RecentSeparator")->setVisible(settings_.RecentSeparatorVisible && MenuItem("RecentFolder1")->isVisible());
-  Control<QWidget>("SavePassword")->setEnabled(Control<QWidget>("ChgPassWordButton")->isEnabled() &&
-                                                settings_.SavePasswordEnabled);
+  zipPane.SavePassword->setEnabled(zipPane.ChgPassWordButton->isEnabled() && settings_.SavePasswordEnabled);
 }
 
 void TMainSyncForm::ReadCustomItems() {
@@ -716,48 +762,52 @@ void TMainSyncForm::ReadCustomItems() {
 }
 
 void TMainSyncForm::RepaintProgress() {
+  TFolderSelectionPage& folderPage = *panes_.FolderSelection;
+  TSynchronizePage& syncPage = *panes_.Synchronize;
   const engine::RunCounters& counters = context_.Counters;
   const engine::RunState& state = context_.State;
-  Control<QLabel>("PreFolderCount")->setText(Number(counters.PreFolderCount));
-  Control<QLabel>("CurrentFileNo")->setText(Number(counters.CurrentFileNo));
-  for (const auto& [name, value] : {std::pair{"AddByteValue", counters.AddByteValue},
-                                    std::pair{"UpdateByteValue", counters.UpdateByteValue},
-                                    std::pair{"DeltaCount", counters.DeltaCount}}) {
-    auto* field = Control<QLineEdit>(name);
+  syncPage.PreFolderCount->setText(Number(counters.PreFolderCount));
+  syncPage.CurrentFileNo->setText(Number(counters.CurrentFileNo));
+  const TTargetDeltaPane& deltaPane = *panes_.TargetDelta;
+  for (const auto& [field, value] : {std::pair{deltaPane.AddByteValue, counters.AddByteValue},
+                                     std::pair{deltaPane.UpdateByteValue, counters.UpdateByteValue},
+                                     std::pair{deltaPane.DeltaCount, counters.DeltaCount}}) {
     const QString text = value < 0 ? QStringLiteral("?") : Number(value);
     if (field->text() != text) field->setText(text);
   }
-  Control<QLabel>("DirFileCount")->setText(Number(counters.DirFileCount));
-  Control<QLabel>("TotalFilesCheckedValue")->setText(Number(counters.TotalFilesCheckedValue));
-  Control<QLabel>("TotalFileCount")->setText(Number(counters.TotalFileCount));
-  Control<QLabel>("TotFilesAdded")->setText(Number(counters.TotFilesAdded));
-  Control<QLabel>("TotFilesUpdated")->setText(Number(counters.TotFilesUpdated));
-  Control<TShortLabel>("CurrentFileName")->SetFullText(Text(state.Progress.CurrentFileName));
-  auto* compressing = Control<QLabel>("CompressionMessage");
+  syncPage.DirFileCount->setText(Number(counters.DirFileCount));
+  syncPage.TotalFilesCheckedValue->setText(Number(counters.TotalFilesCheckedValue));
+  syncPage.TotalFileCount->setText(Number(counters.TotalFileCount));
+  syncPage.TotFilesAdded->setText(Number(counters.TotFilesAdded));
+  syncPage.TotFilesUpdated->setText(Number(counters.TotFilesUpdated));
+  syncPage.CurrentFileName->SetFullText(Text(state.Progress.CurrentFileName));
+  auto* compressing = syncPage.CompressionMessage;
   const bool zipping = zip_ != nullptr && zip_->CompressionMessageVisible;
   if (zipping) compressing->setText(Text(zip_->CompressionMessage.empty() ? "Compressing" : zip_->CompressionMessage));
   if (compressing->isVisibleTo(compressing->parentWidget()) != zipping) compressing->setVisible(zipping);
-  Control<QLabel>("ActiveFileSize")->setText(Text(state.Progress.ActiveFileSize));
+  syncPage.ActiveFileSize->setText(Text(state.Progress.ActiveFileSize));
   const std::string& space = settings_.Batch.Display.RemainingTargetSpace;
-  Control<QLabel>("RemainingTargetSpace")
-      ->setText(!space.empty() ? Text(space) : Text(state.Progress.TargetFreeSpaceText.empty()
-                                                        ? std::string("0")
-                                                        : state.Progress.TargetFreeSpaceText));
-  Control<QProgressBar>("FileGauge")->setValue(std::clamp(state.Progress.FileGauge, 0, 100));
-  Control<QProgressBar>("DirGauge")->setValue(std::clamp(state.Progress.DirGauge, 0, 100));
+  syncPage.RemainingTargetSpace->setText(
+      !space.empty()
+          ? Text(space)
+          : Text(state.Progress.TargetFreeSpaceText.empty() ? std::string("0") : state.Progress.TargetFreeSpaceText));
+  syncPage.FileGauge->setValue(std::clamp(state.Progress.FileGauge, 0, 100));
+  syncPage.DirGauge->setValue(std::clamp(state.Progress.DirGauge, 0, 100));
   const std::int64_t max = state.Progress.FolderGaugeMax;
   const int folder = max > 0 ? static_cast<int>(std::clamp<std::int64_t>(state.Progress.FolderGauge * 100 / max, 0, 100)) : 0;
-  Control<QProgressBar>("FolderGauge")->setValue(folder);
+  syncPage.FolderGauge->setValue(folder);
   const QString source = Text(context_.SourceFolder);
   const QString target = Text(context_.TargetFolder);
-  Control<TShortLabel>("SyncSource")->SetFullText(source);
-  Control<TShortLabel>("SyncTarget")->SetFullText(target);
-  Control<QLabel>("SourceFolderLabel")->setText(source);
-  Control<QLabel>("TargetFolderLabel")->setText(target);
+  syncPage.SyncSource->SetFullText(source);
+  syncPage.SyncTarget->SetFullText(target);
+  folderPage.SourceFolderLabel->setText(source);
+  folderPage.TargetFolderLabel->setText(target);
   RepaintStopButton();
 }
 
 void TMainSyncForm::RepaintRunCommand() {
+  TSynchronizePage& syncPage = *panes_.Synchronize;
+  TRunBatchPane& batchPane = *panes_.RunBatch;
   // The Synchronize command says what a press does: the batch list, a replica, an archive.
   const settings::RunDisplay& display = settings_.Batch.Display;
   const auto colour = [](settings::Colour c) {
@@ -771,27 +821,27 @@ void TMainSyncForm::RepaintRunCommand() {
   const auto paint = [](QWidget* widget, const QString& style) {
     if (widget->styleSheet() != style) widget->setStyleSheet(style);
   };
-  Control<QPushButton>("SyncButton")->setText(Text(display.SyncButtonCaption));
-  Control<QLabel>("CurrentBatchFile")->setText(Text(settings_.Batch.CurrentBatchFile));
-  auto* compression = Control<QCheckBox>("SyncOptUseCompression");
+  syncPage.SyncButton->setText(Text(display.SyncButtonCaption));
+  batchPane.CurrentBatchFile->setText(Text(settings_.Batch.CurrentBatchFile));
+  auto* compression = syncPage.SyncOptUseCompression;
   compression->setText(Text(display.SyncOptUseCompressionCaption));
   paint(compression, colour(display.SyncOptUseCompressionColour));
-  paint(Control<QLabel>("SyncSource"), colour(display.SyncSourceColour));
-  paint(Control<QLabel>("SyncTarget"), colour(display.SyncTargetColour));
+  paint(syncPage.SyncSource, colour(display.SyncSourceColour));
+  paint(syncPage.SyncTarget, colour(display.SyncTargetColour));
 }
 
 void TMainSyncForm::RepaintAutomationLists() {
   if (automation_ == nullptr) return;
-  const auto show = [this](const char* name, const std::vector<std::string>& lines) {
-    auto* list = Control<QListWidget>(name);
+  const auto show = [](QListWidget* list, const std::vector<std::string>& lines) {
     bool same = list->count() == static_cast<int>(lines.size());
-    for (int n = 0; same && n < list->count(); ++n) same = list->item(n)->text() == Text(lines[static_cast<std::size_t>(n)]);
+    for (int n = 0; same && n < list->count(); ++n)
+      same = list->item(n)->text() == Text(lines[static_cast<std::size_t>(n)]);
     if (same) return;
     list->clear();
     for (const std::string& line : lines) list->addItem(Text(line));
   };
-  show("ListBox1", automation_->Queue.Texts());
-  show("FolderWatch", automation_->Watch.Folders());
+  show(panes_.ProOptions->ListBox1, automation_->Queue.Texts());
+  show(panes_.ProOptions->FolderWatch, automation_->Watch.Folders());
 }
 
 void TMainSyncForm::TakeAutomationState() {

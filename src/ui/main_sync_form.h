@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/host.h"
+#include "ui/pages.h"
 #include "ui/status_observer.h"
 
 class QAction;
@@ -132,19 +133,10 @@ class TMainSyncForm : public QMainWindow {
   // `screenHeight`: moved up when its bottom would leave the screen, never above the top.
   [[nodiscard]] static int FittedTop(int top, int height, int screenHeight);
 
+  // The pages and option panes with their controls.
+  [[nodiscard]] const TWindowPanes& Panes() const { return panes_; }
+  // The menu item of that control name, or null.
   [[nodiscard]] QAction* MenuItem(const char* name) const;
-  // The control of that name and kind. The run display looks up its controls many times a
-  // second, so each one found is remembered rather than searched for in the whole tree again.
-  template <typename T>
-  [[nodiscard]] T* Control(const char* name) const {
-    const ControlKey key{&T::staticMetaObject, name};
-    if (const auto found = controls_.find(key); found != controls_.end() && !found->second.isNull()) {
-      return static_cast<T*>(found->second.data());
-    }
-    T* control = findChild<T*>(QString::fromLatin1(name));
-    if (control != nullptr) controls_[key] = control;
-    return control;
-  }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -188,6 +180,7 @@ class TMainSyncForm : public QMainWindow {
   platform::FileSystem& fs_;
   std::string defaultConfigFile_;
   TOptionBinding* binding_ = nullptr;
+  TWindowPanes panes_;
 
   QStackedWidget* notebook1_ = nullptr;
   QTabBar* tabSet1_ = nullptr;
@@ -198,6 +191,7 @@ class TMainSyncForm : public QMainWindow {
   QLabel* statusPanel_ = nullptr;
   QPushButton* stopButton_ = nullptr;
   QPushButton* showOptionsButton_ = nullptr;
+  QPushButton* closeButton_ = nullptr;
 
   int collapsedHeight_ = 0;
   int expandedHeight_ = 0;
@@ -213,8 +207,8 @@ class TMainSyncForm : public QMainWindow {
   bool closing_ = false;
   bool closeUnasked_ = false;
   automation::AutomationContext* automation_ = nullptr;
-  using ControlKey = std::pair<const QMetaObject*, std::string>;
-  mutable std::map<ControlKey, QPointer<QObject>> controls_;
+  // The menu items by their control names, as the menus were built.
+  std::map<std::string, QAction*, std::less<>> menuItems_;
   compression::ZipComponent* zip_ = nullptr;
   StatusObserver* statusObserver_ = nullptr;
   std::vector<std::string> customLines_;

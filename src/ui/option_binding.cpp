@@ -24,6 +24,7 @@
 #include "settings/batch_run.h"
 #include "settings/settings_state.h"
 #include "ui/main_sync_form.h"
+#include "ui/pages.h"
 #include "ui/widgets.h"
 
 namespace halvoren::ui {
@@ -32,48 +33,109 @@ namespace {
 
 using engine::Option;
 
+template <typename M>
+struct MemberOf;
+template <typename Pane, typename T>
+struct MemberOf<T* Pane::*> {
+  using Owner = Pane;
+};
+
+// The control that `Member` of its page or pane holds, as a `Kind`: a table names a control by
+// its member, so that the compiler checks that it exists.
+template <typename Kind, auto Member>
+Kind* ControlAt(const TWindowPanes& panes) {
+  return panes.Get<typename MemberOf<decltype(Member)>::Owner>().*Member;
+}
+template <typename Kind>
+using ControlOf = Kind* (*)(const TWindowPanes&);
+template <auto Member>
+constexpr ControlOf<QAbstractButton> kButton = &ControlAt<QAbstractButton, Member>;
+template <auto Member>
+constexpr ControlOf<QCheckBox> kCheck = &ControlAt<QCheckBox, Member>;
+template <auto Member>
+constexpr ControlOf<QLineEdit> kEdit = &ControlAt<QLineEdit, Member>;
+template <auto Member>
+constexpr ControlOf<QWidget> kWidget = &ControlAt<QWidget, Member>;
+
+// The check boxes and radio buttons that stand for an on/off option of the engine.
+struct BoolControl {
+  Option Which;
+  ControlOf<QAbstractButton> Button;
+};
+constexpr BoolControl kBoolControls[] = {
+    {Option::CheckArchive, kButton<&TFileOptionsPane::CheckArchive>},
+    {Option::CheckReadOnly, kButton<&TFileOptionsPane::CheckReadOnly>},
+    {Option::CheckSystem, kButton<&TFileOptionsPane::CheckSystem>},
+    {Option::CheckHidden, kButton<&TFileOptionsPane::CheckHidden>},
+    {Option::UseDatesAll, kButton<&TFileOptionsPane::UseDatesAll>},
+    {Option::UseDatesNoDays, kButton<&TFileOptionsPane::UseDatesNoDays>},
+    {Option::UseDatesFromTo, kButton<&TFileOptionsPane::UseDatesFromTo>},
+    {Option::AddFilesOption, kButton<&TFileOptionsPane::AddFilesOption>},
+    {Option::UpdateFilesOption, kButton<&TFileOptionsPane::UpdateFilesOption>},
+    {Option::AlwaysOverWrite, kButton<&TProOptionsPane::AlwaysOverWrite>},
+    {Option::IncludeSubFolderOption, kButton<&TFileOptionsPane::IncludeSubFolderOption>},
+    {Option::CreateSubFolder, kButton<&TFileOptionsPane::CreateSubFolder>},
+    {Option::DeleteUnmatched, kButton<&TFileOptionsPane::DeleteUnmatched>},
+    {Option::DeleteUnMatchPriorToSync, kButton<&TProOptionsPane::DeleteUnMatchPriorToSync>},
+    {Option::ReplicateFolders, kButton<&TFileOptionsPane::ReplicateFolders>},
+    {Option::IgnoreTargetSpace, kButton<&TProOptionsPane::IgnoreTargetSpace>},
+    {Option::UseCompression, kButton<&TCompressionPane::UseCompression>},
+    {Option::ListUnMatchedFiles, kButton<&TReportingPane::ListUnMatchedFiles>},
+    {Option::UseReportForm, kButton<&TReportingPane::UseReportForm>},
+    {Option::SyncOptIncludeSub, kButton<&TSynchronizePage::SyncOptIncludeSub>},
+    {Option::SyncOptAdd, kButton<&TSynchronizePage::SyncOptAdd>},
+    {Option::SyncOptUpdate, kButton<&TSynchronizePage::SyncOptUpdate>},
+    {Option::SyncOptReplicate, kButton<&TSynchronizePage::SyncOptReplicate>},
+    {Option::SyncOptUseCompression, kButton<&TSynchronizePage::SyncOptUseCompression>},
+};
+
+
 struct LogText {
-  const char* Name;
+  ControlOf<QLineEdit> Edit;
   std::string reporting::LogOptions::*Field;
 };
 constexpr LogText kLogTexts[] = {
-    {"LogFileName", &reporting::LogOptions::LogFileName},
-    {"PreReportFileName", &reporting::LogOptions::PreReportFileName},
+    {kEdit<&TReportingPane::LogFileName>, &reporting::LogOptions::LogFileName},
+    {kEdit<&TReportingPane::PreReportFileName>, &reporting::LogOptions::PreReportFileName},
 };
 
 // Values of the settings layer shown by the panes.
 struct SettingsBool {
-  const char* Name;
+  ControlOf<QCheckBox> Box;
   bool settings::SettingsState::*Field;
 };
 constexpr SettingsBool kSettingsBools[] = {
-    {"RunSyncSched", &settings::SettingsState::RunSyncSched},
-    {"MonitorSourceDriveCheck", &settings::SettingsState::MonitorSourceDriveCheck},
-    {"UseRAS", &settings::SettingsState::UseRAS},
+    {kCheck<&TProOptionsPane::RunSyncSched>, &settings::SettingsState::RunSyncSched},
+    {kCheck<&TProOptionsPane::MonitorSourceDriveCheck>, &settings::SettingsState::MonitorSourceDriveCheck},
+    {kCheck<&TDialUpPane::UseRAS>, &settings::SettingsState::UseRAS},
 };
 
 struct SettingsText {
-  const char* Name;
+  ControlOf<QLineEdit> Edit;
   std::string settings::SettingsState::*Field;
 };
 constexpr SettingsText kSettingsTexts[] = {
-    {"RunSyncEveryMin", &settings::SettingsState::RunSyncEveryMin},
-    {"UserName", &settings::SettingsState::UserName},
-    {"PassWord", &settings::SettingsState::PassWord},
-    {"PhoneNumber", &settings::SettingsState::PhoneNumber},
-    {"CBNumber", &settings::SettingsState::CBNumber},
-    {"Domain", &settings::SettingsState::Domain},
-    {"DeviceName", &settings::SettingsState::DeviceName},
-    {"RedialAttempts", &settings::SettingsState::RedialAttempts},
-    {"RedialInterval", &settings::SettingsState::RedialInterval},
-    {"PassWordName", &settings::SettingsState::PassWordName},
+    {kEdit<&TProOptionsPane::RunSyncEveryMin>, &settings::SettingsState::RunSyncEveryMin},
+    {kEdit<&TDialUpPane::UserName>, &settings::SettingsState::UserName},
+    {kEdit<&TDialUpPane::PassWord>, &settings::SettingsState::PassWord},
+    {kEdit<&TDialUpPane::PhoneNumber>, &settings::SettingsState::PhoneNumber},
+    {kEdit<&TDialUpPane::CBNumber>, &settings::SettingsState::CBNumber},
+    {kEdit<&TDialUpPane::Domain>, &settings::SettingsState::Domain},
+    {kEdit<&TDialUpPane::DeviceName>, &settings::SettingsState::DeviceName},
+    {kEdit<&TDialUpPane::RedialAttempts>, &settings::SettingsState::RedialAttempts},
+    {kEdit<&TDialUpPane::RedialInterval>, &settings::SettingsState::RedialInterval},
+    {kEdit<&TCompressionPane::PassWordName>, &settings::SettingsState::PassWordName},
 };
 
 // The fields whose Enter or Delete released relists the panels.
-constexpr const char* kRelistingFields[] = {
-    "CheckArchive",  "CheckReadOnly", "CheckSystem",    "CheckHidden", "IncludeString",  "ExcludeString",
-    "MinFileSize",   "MaxFileSize",   "UseDatesAll",    "UseDatesNoDays", "UseDatesFromTo", "PastDaysCount",
-    "UseDateFrom",   "UseDateTo",
+constexpr ControlOf<QWidget> kRelistingFields[] = {
+    kWidget<&TFileOptionsPane::CheckArchive>,   kWidget<&TFileOptionsPane::CheckReadOnly>,
+    kWidget<&TFileOptionsPane::CheckSystem>,    kWidget<&TFileOptionsPane::CheckHidden>,
+    kWidget<&TFileOptionsPane::IncludeString>,  kWidget<&TFileOptionsPane::ExcludeString>,
+    kWidget<&TFileOptionsPane::MinFileSize>,    kWidget<&TFileOptionsPane::MaxFileSize>,
+    kWidget<&TFileOptionsPane::UseDatesAll>,    kWidget<&TFileOptionsPane::UseDatesNoDays>,
+    kWidget<&TFileOptionsPane::UseDatesFromTo>, kWidget<&TFileOptionsPane::PastDaysCount>,
+    kWidget<&TFileOptionsPane::UseDateFrom>,    kWidget<&TFileOptionsPane::UseDateTo>,
 };
 
 QString Text(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
@@ -136,12 +198,14 @@ void MarkRow(engine::SyncContext& context) {
 TOptionBinding::TOptionBinding(TMainSyncForm& form) : QObject(&form), form_(form) {}
 
 void TOptionBinding::Connect() {
-  engine::SyncContext& context = form_.Context();
-  settings::SettingsState& settings = form_.Settings();
+  const TWindowPanes& panes = form_.Panes();
+  const TFileOptionsPane& filePane = *panes.FileOptions;
+  const TCompressionPane& zipPane = *panes.Compression;
+  const TProOptionsPane& proPane = *panes.ProOptions;
 
-  for (Option option : kBoolControls) {
-    auto* button = form_.Control<QAbstractButton>(engine::OptionName(option));
-    if (button == nullptr) continue;
+  for (const BoolControl& control : kBoolControls) {
+    QAbstractButton* button = control.Button(panes);
+    const Option option = control.Which;
     const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
     connect(button, &QAbstractButton::toggled, this, [this, option, radio](bool checked) {
       // A radio button reports the one switched off too; only the chosen one is a choice.
@@ -156,60 +220,58 @@ void TOptionBinding::Connect() {
     });
   }
 
-  auto* runBatch = form_.Control<QCheckBox>("RunBatchList");
-  connect(runBatch, &QCheckBox::toggled, this, [this](bool checked) {
+  connect(panes.Synchronize->RunBatchList, &QCheckBox::toggled, this, [this](bool checked) {
     settings::SetRunBatchList(form_.Context(), form_.Settings(), checked);
     form_.Repaint(engine::Changed::Options);
   });
 
-  for (const reporting::LogSwitch& entry : reporting::kLogSwitches) {
-    auto* box = form_.Control<QCheckBox>(entry.Control);
-    connect(box, &QCheckBox::toggled, this, [this, entry](bool checked) {
+  for (std::size_t i = 0; i < std::size(reporting::kLogSwitches); ++i) {
+    const reporting::LogSwitch& entry = reporting::kLogSwitches[i];
+    connect(panes.Reporting->LogSwitchBoxes[i], &QCheckBox::toggled, this, [this, entry](bool checked) {
       form_.Context().LogOptions.*entry.Field = checked;
       if (entry.MarksBatchRow) MarkRow(form_.Context());
       form_.Repaint(engine::Changed::Options);
     });
   }
   for (const LogText& entry : kLogTexts) {
-    auto* edit = form_.Control<QLineEdit>(entry.Name);
-    connect(edit, &QLineEdit::textEdited, this, [this, entry](const QString& text) {
+    connect(entry.Edit(panes), &QLineEdit::textEdited, this, [this, entry](const QString& text) {
       form_.Context().LogOptions.*entry.Field = Std(text);
       MarkRow(form_.Context());
     });
   }
-  connect(form_.Control<QLineEdit>("MaxLogFileSize"), &QLineEdit::textEdited, this, [this](const QString& text) {
+  connect(panes.Reporting->MaxLogFileSize, &QLineEdit::textEdited, this, [this](const QString& text) {
     long long value = 0;
     if (WholeNumber(Std(text), value)) form_.Context().LogOptions.MaxLogFileSize = value;
   });
   for (const SettingsBool& entry : kSettingsBools) {
-    auto* box = form_.Control<QCheckBox>(entry.Name);
-    connect(box, &QCheckBox::toggled, this, [this, entry](bool checked) {
+    QCheckBox* box = entry.Box(panes);
+    const bool dialUp = box == panes.DialUp->UseRAS;
+    connect(box, &QCheckBox::toggled, this, [this, entry, dialUp](bool checked) {
       form_.Settings().*entry.Field = checked;
-      if (QLatin1String(entry.Name) == QLatin1String("UseRAS")) {
+      if (dialUp) {
         form_.EnableDialUpControls(checked);
         MarkRow(form_.Context());
       }
     });
   }
   for (const SettingsText& entry : kSettingsTexts) {
-    auto* edit = form_.Control<QLineEdit>(entry.Name);
-    connect(edit, &QLineEdit::textEdited, this,
+    connect(entry.Edit(panes), &QLineEdit::textEdited, this,
             [this, entry](const QString& text) { form_.Settings().*entry.Field = Std(text); });
   }
   // The monitor and schedule boxes are the monitor and the schedule: their click handlers start
   // or end the watching threads and arm or stop the schedule timer.
-  connect(form_.Control<QCheckBox>("MonitorSourceDriveCheck"), &QCheckBox::toggled, this, [this](bool checked) {
+  connect(proPane.MonitorSourceDriveCheck, &QCheckBox::toggled, this, [this](bool checked) {
     if (automation::AutomationContext* automation = form_.Automation(); automation != nullptr) {
       automation::SetMonitor(*automation, checked);
     }
   });
-  connect(form_.Control<QCheckBox>("RunSyncSched"), &QCheckBox::toggled, this, [this](bool checked) {
+  connect(proPane.RunSyncSched, &QCheckBox::toggled, this, [this](bool checked) {
     if (automation::AutomationContext* automation = form_.Automation(); automation != nullptr) {
       automation::SetRunSyncSched(*automation, checked);
       form_.Repaint(engine::Changed::Options);
     }
   });
-  connect(form_.Control<QLineEdit>("RunSyncEveryMin"), &QLineEdit::textEdited, this, [this](const QString& text) {
+  connect(proPane.RunSyncEveryMin, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (automation::AutomationContext* automation = form_.Automation(); automation != nullptr) {
       automation->Schedule.RunSyncEveryMin = Std(text);
     }
@@ -217,16 +279,18 @@ void TOptionBinding::Connect() {
 
   // The direction and the speed are radio groups over one number each.
   const struct {
-    const char* Name;
+    QRadioButton* Button;
     Option Which;
     int Value;
   } choices[] = {
-      {"CompressTarget", Option::CompressExpand, 0},         {"ExpandSource", Option::CompressExpand, 1},
-      {"CompressionSpeedNormal", Option::CompressionSpeed, 0}, {"CompressionSpeedMaximum", Option::CompressionSpeed, 1},
-      {"CompressionSpeedFastest", Option::CompressionSpeed, 2},
+      {zipPane.CompressTarget, Option::CompressExpand, 0},
+      {zipPane.ExpandSource, Option::CompressExpand, 1},
+      {zipPane.CompressionSpeedNormal, Option::CompressionSpeed, 0},
+      {zipPane.CompressionSpeedMaximum, Option::CompressionSpeed, 1},
+      {zipPane.CompressionSpeedFastest, Option::CompressionSpeed, 2},
   };
   for (const auto& choice : choices) {
-    connect(form_.Control<QRadioButton>(choice.Name), &QRadioButton::toggled, this, [this, choice](bool checked) {
+    connect(choice.Button, &QRadioButton::toggled, this, [this, choice](bool checked) {
       if (!checked) return;
       engine::SetOption(form_.Context(), choice.Which, choice.Value);
       if (choice.Which == Option::CompressExpand) {
@@ -235,7 +299,7 @@ void TOptionBinding::Connect() {
       form_.Repaint(engine::Changed::Options);
     });
   }
-  connect(form_.Control<QLineEdit>("CompressedFileExt"), &QLineEdit::textEdited, this, [this](const QString& text) {
+  connect(zipPane.CompressedFileExt, &QLineEdit::textEdited, this, [this](const QString& text) {
     engine::SetOption(form_.Context(), Option::CompressedFileExt, Std(text));
     // The extension as names use it: a leading ".", at most 10 characters.
     std::string ext = Std(text);
@@ -243,7 +307,7 @@ void TOptionBinding::Connect() {
     form_.Settings().CompressedExt = ext.substr(0, 10);
   });
 
-  auto* include = form_.Control<THistoryBox>("IncludeString");
+  THistoryBox* include = filePane.IncludeString;
   connect(include, &QComboBox::editTextChanged, this, [this](const QString& text) {
     engine::SetOption(form_.Context(), Option::IncludeString, Std(text));
   });
@@ -253,31 +317,30 @@ void TOptionBinding::Connect() {
     // Enter relists when it is released.
     if (!enterInInclude_) form_.RefreshFileListings();
   });
-  auto* exclude = form_.Control<THistoryBox>("ExcludeString");
+  THistoryBox* exclude = filePane.ExcludeString;
   connect(exclude, &THistoryBox::popupShown, this, [this] { excludeDropDownOpened_ = true; });
   connect(exclude, &QComboBox::editTextChanged, this, &TOptionBinding::ExcludeTextChanged);
   connect(exclude, qOverload<int>(&QComboBox::activated), this,
           [this](int index) { form_.Settings().ExcludeSelected = index; });
 
-  connect(form_.Control<QLineEdit>("MinFileSize"), &QLineEdit::textChanged, this,
-          [this](const QString& text) { SizeTextChanged(Option::MinFileSize, "MinFileSize", text); });
-  connect(form_.Control<QLineEdit>("MaxFileSize"), &QLineEdit::textChanged, this,
-          [this](const QString& text) { SizeTextChanged(Option::MaxFileSize, "MaxFileSize", text); });
-  connect(form_.Control<QLineEdit>("UseDateFrom"), &QLineEdit::textEdited, this,
+  for (const auto& [field, option] :
+       {std::pair{filePane.MinFileSize, Option::MinFileSize}, std::pair{filePane.MaxFileSize, Option::MaxFileSize}}) {
+    connect(field, &QLineEdit::textChanged, this,
+            [this, field, option](const QString& text) { SizeTextChanged(option, field, text); });
+  }
+  connect(filePane.UseDateFrom, &QLineEdit::textEdited, this,
           [this](const QString& text) { DateTextChanged(Option::UseDateFrom, text); });
-  connect(form_.Control<QLineEdit>("UseDateTo"), &QLineEdit::textEdited, this,
+  connect(filePane.UseDateTo, &QLineEdit::textEdited, this,
           [this](const QString& text) { DateTextChanged(Option::UseDateTo, text); });
-  connect(form_.Control<QLineEdit>("PastDaysCount"), &QLineEdit::textEdited, this, &TOptionBinding::PastDaysChanged);
-  connect(form_.Control<QPushButton>("TodayFrom"), &QPushButton::clicked, this, [this] {
+  connect(filePane.PastDaysCount, &QLineEdit::textEdited, this, &TOptionBinding::PastDaysChanged);
+  connect(filePane.TodayFrom, &QPushButton::clicked, this, [this] {
     engine::TodayButtonClick(form_.Context());
     form_.Repaint(engine::Changed::Options);
   });
 
   // An editable box keeps the input focus itself and hands the keys to its line edit directly,
   // past any filter of the line edit: the box is where the keys are seen.
-  for (const char* name : kRelistingFields) form_.Control<QWidget>(name)->installEventFilter(this);
-  (void)context;
-  (void)settings;
+  for (ControlOf<QWidget> field : kRelistingFields) field(panes)->installEventFilter(this);
 }
 
 bool TOptionBinding::eventFilter(QObject* watched, QEvent* event) {
@@ -285,22 +348,23 @@ bool TOptionBinding::eventFilter(QObject* watched, QEvent* event) {
   const int key = static_cast<QKeyEvent*>(event)->key();
   const bool enterOrDelete = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete;
   if (!enterOrDelete) return false;
-  const QString name = watched->objectName();
+  const TFileOptionsPane& filePane = *form_.Panes().FileOptions;
+  const bool inInclude = watched == filePane.IncludeString;
   if (event->type() == QEvent::KeyPress) {
-    if (name == QLatin1String("IncludeString") && key != Qt::Key_Delete) {
+    if (inInclude && key != Qt::Key_Delete) {
       // Until the key is released, or at the latest once the box has handled the press.
       enterInInclude_ = true;
       QTimer::singleShot(0, this, [this] { enterInInclude_ = false; });
     }
-    if (name == QLatin1String("IncludeString") || name == QLatin1String("ExcludeString")) {
-      HistoryKey(name == QLatin1String("IncludeString"), key);
+    if (inInclude || watched == filePane.ExcludeString) {
+      HistoryKey(inInclude, key);
       // Delete has done its work on the history; the line edit must not cut a character from
       // the entry now shown.
       return key == Qt::Key_Delete;
     }
     return false;
   }
-  if (name == QLatin1String("IncludeString")) enterInInclude_ = false;
+  if (inInclude) enterInInclude_ = false;
   form_.RefreshFileListings();
   return false;
 }
@@ -309,7 +373,8 @@ void TOptionBinding::HistoryKey(bool include, int key) {
   settings::SettingsState& settings = form_.Settings();
   std::vector<std::string>& items = include ? settings.IncludeItems : settings.ExcludeItems;
   int& selected = include ? settings.IncludeSelected : settings.ExcludeSelected;
-  auto* box = form_.Control<QComboBox>(include ? "IncludeString" : "ExcludeString");
+  const TFileOptionsPane& filePane = *form_.Panes().FileOptions;
+  QComboBox* box = include ? filePane.IncludeString : filePane.ExcludeString;
   const std::string text = Std(box->currentText());
   const auto found = std::find(items.begin(), items.end(), text);
   if (key == Qt::Key_Delete) {
@@ -336,10 +401,10 @@ void TOptionBinding::ExcludeTextChanged(const QString& text) {
   excludeDropDownOpened_ = false;
 }
 
-void TOptionBinding::SizeTextChanged(Option option, const char* name, const QString& text) {
+void TOptionBinding::SizeTextChanged(Option option, QLineEdit* field, const QString& text) {
   if (text.isEmpty()) {
     // An emptied field shows "0" again; that change comes back here with the text "0".
-    form_.Control<QLineEdit>(name)->setText(QStringLiteral("0"));
+    field->setText(QStringLiteral("0"));
     return;
   }
   form_.StatusMsg("Update File Listings");
@@ -373,59 +438,60 @@ void TOptionBinding::Repaint() {
   const engine::SyncContext& context = form_.Context();
   const engine::SyncOptions& options = context.Options;
   const settings::SettingsState& settings = form_.Settings();
-  for (Option option : kBoolControls) {
-    SetChecked(form_.Control<QAbstractButton>(engine::OptionName(option)), engine::BoolOption(options, option));
+  const TWindowPanes& panes = form_.Panes();
+  const TSynchronizePage& syncPage = *panes.Synchronize;
+  const TFileOptionsPane& filePane = *panes.FileOptions;
+  const TCompressionPane& zipPane = *panes.Compression;
+  const TProOptionsPane& proPane = *panes.ProOptions;
+  for (const BoolControl& control : kBoolControls) {
+    SetChecked(control.Button(panes), engine::BoolOption(options, control.Which));
   }
-  SetChecked(form_.Control<QCheckBox>("RunBatchList"), options.RunBatchList);
-  for (const reporting::LogSwitch& entry : reporting::kLogSwitches) {
-    SetChecked(form_.Control<QCheckBox>(entry.Control), context.LogOptions.*entry.Field);
+  SetChecked(syncPage.RunBatchList, options.RunBatchList);
+  for (std::size_t i = 0; i < std::size(reporting::kLogSwitches); ++i) {
+    SetChecked(panes.Reporting->LogSwitchBoxes[i], context.LogOptions.*reporting::kLogSwitches[i].Field);
   }
-  for (const LogText& entry : kLogTexts) SetEditText(form_.Control<QLineEdit>(entry.Name), context.LogOptions.*entry.Field);
-  SetEditText(form_.Control<QLineEdit>("MaxLogFileSize"), std::to_string(context.LogOptions.MaxLogFileSize));
-  for (const SettingsBool& entry : kSettingsBools) SetChecked(form_.Control<QCheckBox>(entry.Name), settings.*entry.Field);
-  for (const SettingsText& entry : kSettingsTexts) SetEditText(form_.Control<QLineEdit>(entry.Name), settings.*entry.Field);
+  for (const LogText& entry : kLogTexts) SetEditText(entry.Edit(panes), context.LogOptions.*entry.Field);
+  SetEditText(panes.Reporting->MaxLogFileSize, std::to_string(context.LogOptions.MaxLogFileSize));
+  for (const SettingsBool& entry : kSettingsBools) SetChecked(entry.Box(panes), settings.*entry.Field);
+  for (const SettingsText& entry : kSettingsTexts) SetEditText(entry.Edit(panes), settings.*entry.Field);
   // The monitor may also be switched by the start ("-R", an unattended run) or a confirmed stop:
   // the box shows whether it is on.
   if (const automation::AutomationContext* automation = form_.Automation(); automation != nullptr) {
-    SetChecked(form_.Control<QCheckBox>("MonitorSourceDriveCheck"), automation->MonitorSourceDriveCheck);
+    SetChecked(proPane.MonitorSourceDriveCheck, automation->MonitorSourceDriveCheck);
     // The schedule likewise ("-S", an unattended run, a number out of range).
-    SetChecked(form_.Control<QCheckBox>("RunSyncSched"), automation->Schedule.RunSyncSched);
-    SetEditText(form_.Control<QLineEdit>("RunSyncEveryMin"), automation->Schedule.RunSyncEveryMin);
-    form_.Control<QWidget>("RunSyncEveryMin")
-        ->setEnabled(form_.Control<QWidget>("RunSyncSched")->isEnabled() && automation->Schedule.RunSyncEveryMinEnabled);
+    SetChecked(proPane.RunSyncSched, automation->Schedule.RunSyncSched);
+    SetEditText(proPane.RunSyncEveryMin, automation->Schedule.RunSyncEveryMin);
+    proPane.RunSyncEveryMin->setEnabled(proPane.RunSyncSched->isEnabled() &&
+                                        automation->Schedule.RunSyncEveryMinEnabled);
   }
 
   const bool expand = options.CompressExpand == engine::CompressDirection::ExpandSource;
-  SetChecked(form_.Control<QRadioButton>("CompressTarget"), !expand);
-  SetChecked(form_.Control<QRadioButton>("ExpandSource"), expand);
-  SetChecked(form_.Control<QRadioButton>("CompressionSpeedNormal"),
-             options.CompressionSpeed == engine::CompressionSpeedChoice::Normal);
-  SetChecked(form_.Control<QRadioButton>("CompressionSpeedMaximum"),
-             options.CompressionSpeed == engine::CompressionSpeedChoice::Maximum);
-  SetChecked(form_.Control<QRadioButton>("CompressionSpeedFastest"),
-             options.CompressionSpeed == engine::CompressionSpeedChoice::Fastest);
-  SetEditText(form_.Control<QLineEdit>("CompressedFileExt"), options.CompressedFileExt);
+  SetChecked(zipPane.CompressTarget, !expand);
+  SetChecked(zipPane.ExpandSource, expand);
+  SetChecked(zipPane.CompressionSpeedNormal, options.CompressionSpeed == engine::CompressionSpeedChoice::Normal);
+  SetChecked(zipPane.CompressionSpeedMaximum, options.CompressionSpeed == engine::CompressionSpeedChoice::Maximum);
+  SetChecked(zipPane.CompressionSpeedFastest, options.CompressionSpeed == engine::CompressionSpeedChoice::Fastest);
+  SetEditText(zipPane.CompressedFileExt, options.CompressedFileExt);
 
-  SetComboItems(form_.Control<QComboBox>("IncludeString"), settings.IncludeItems);
-  SetComboItems(form_.Control<QComboBox>("ExcludeString"), settings.ExcludeItems);
-  SetComboText(form_.Control<QComboBox>("IncludeString"), options.IncludeString);
-  SetComboText(form_.Control<QComboBox>("ExcludeString"), options.ExcludeString);
-  SetEditText(form_.Control<QLineEdit>("MinFileSize"), options.MinFileSize);
-  SetEditText(form_.Control<QLineEdit>("MaxFileSize"), options.MaxFileSize);
-  SetEditText(form_.Control<QLineEdit>("PastDaysCount"), options.PastDaysCount);
+  SetComboItems(filePane.IncludeString, settings.IncludeItems);
+  SetComboItems(filePane.ExcludeString, settings.ExcludeItems);
+  SetComboText(filePane.IncludeString, options.IncludeString);
+  SetComboText(filePane.ExcludeString, options.ExcludeString);
+  SetEditText(filePane.MinFileSize, options.MinFileSize);
+  SetEditText(filePane.MaxFileSize, options.MaxFileSize);
+  SetEditText(filePane.PastDaysCount, options.PastDaysCount);
   // A masked field is only repainted with a whole date, so a half-typed one stays as typed.
-  auto* from = form_.Control<QLineEdit>("UseDateFrom");
+  QLineEdit* from = filePane.UseDateFrom;
   if (!options.UseDateFrom.empty() || !from->hasFocus()) SetEditText(from, options.UseDateFrom);
-  auto* to = form_.Control<QLineEdit>("UseDateTo");
+  QLineEdit* to = filePane.UseDateTo;
   if (!options.UseDateTo.empty() || !to->hasFocus()) SetEditText(to, options.UseDateTo);
 
-  form_.Control<QLabel>("DateFromLabel")->setText(Text(platform::DateTimeText(options.DateFromLabel)));
-  form_.Control<QLabel>("DateToLabel")->setText(Text(platform::DateTimeText(options.DateToLabel)));
-  form_.Control<QLabel>("UseFileDatesLabel")->setText(Text(options.UseFileDatesLabel));
+  filePane.DateFromLabel->setText(Text(platform::DateTimeText(options.DateFromLabel)));
+  filePane.DateToLabel->setText(Text(platform::DateTimeText(options.DateToLabel)));
+  syncPage.UseFileDatesLabel->setText(Text(options.UseFileDatesLabel));
 
-  auto* add = form_.Control<QCheckBox>("SyncOptAdd");
-  add->setText(Text(context.State.AddCaption));
-  form_.Control<QCheckBox>("SyncOptUpdate")->setText(Text(context.State.UpdateCaption));
+  syncPage.SyncOptAdd->setText(Text(context.State.AddCaption));
+  syncPage.SyncOptUpdate->setText(Text(context.State.UpdateCaption));
 }
 
 }  // namespace halvoren::ui

@@ -8,26 +8,11 @@
 
 #include "engine/sync_options.h"
 
+class QLineEdit;
+
 namespace halvoren::ui {
 
 class TMainSyncForm;
-
-// The check boxes and radio buttons that stand for an on/off option of the engine; each
-// control's objectName is OptionName(option).
-inline constexpr engine::Option kBoolControls[] = {
-    engine::Option::CheckArchive,       engine::Option::CheckReadOnly,
-    engine::Option::CheckSystem,        engine::Option::CheckHidden,
-    engine::Option::UseDatesAll,        engine::Option::UseDatesNoDays,
-    engine::Option::UseDatesFromTo,     engine::Option::AddFilesOption,
-    engine::Option::UpdateFilesOption,  engine::Option::AlwaysOverWrite,
-    engine::Option::IncludeSubFolderOption, engine::Option::CreateSubFolder,
-    engine::Option::DeleteUnmatched,    engine::Option::DeleteUnMatchPriorToSync,
-    engine::Option::ReplicateFolders,   engine::Option::IgnoreTargetSpace,
-    engine::Option::UseCompression,     engine::Option::ListUnMatchedFiles,
-    engine::Option::UseReportForm,      engine::Option::SyncOptIncludeSub,
-    engine::Option::SyncOptAdd,         engine::Option::SyncOptUpdate,
-    engine::Option::SyncOptReplicate,   engine::Option::SyncOptUseCompression,
-};
 
 class TOptionBinding : public QObject {
   Q_OBJECT
@@ -43,7 +28,7 @@ class TOptionBinding : public QObject {
 
  private:
   void ExcludeTextChanged(const QString& text);
-  void SizeTextChanged(engine::Option option, const char* name, const QString& text);
+  void SizeTextChanged(engine::Option option, QLineEdit* field, const QString& text);
   void DateTextChanged(engine::Option option, const QString& text);
   void PastDaysChanged(const QString& text);
   // Enter or Delete pressed in the include (or else the exclude) box: its history changes.

@@ -1,23 +1,41 @@
-// The builders of the main pages and option panes, one file each. Each returns the page with
-// its controls named after their control names; the main window wires them by those names.
+// The main pages of Notebook1 and the option panes of Notebook2, as the window holds them: each
+// page or pane keeps its controls as typed members, every control named after its control name
+// for the tests and the screenshots.
 #pragma once
 
-class QWidget;
+#include <tuple>
+
+#include "ui/batch_lists_page.h"
+#include "ui/compression_pane.h"
+#include "ui/dialup_pane.h"
+#include "ui/file_options_pane.h"
+#include "ui/folder_selection_page.h"
+#include "ui/pro_options_pane.h"
+#include "ui/reporting_pane.h"
+#include "ui/run_batch_pane.h"
+#include "ui/synchronize_page.h"
+#include "ui/target_delta_pane.h"
 
 namespace halvoren::ui {
 
-// Main pages of Notebook1.
-[[nodiscard]] QWidget* BuildFolderSelectionPage(QWidget* parent);
-[[nodiscard]] QWidget* BuildSynchronizePage(QWidget* parent);
-[[nodiscard]] QWidget* BuildBatchListsPage(QWidget* parent);
+struct TWindowPanes {
+  TFolderSelectionPage* FolderSelection = nullptr;
+  TSynchronizePage* Synchronize = nullptr;
+  TBatchListsPage* BatchLists = nullptr;
+  TFileOptionsPane* FileOptions = nullptr;
+  TCompressionPane* Compression = nullptr;
+  TReportingPane* Reporting = nullptr;
+  TRunBatchPane* RunBatch = nullptr;
+  TDialUpPane* DialUp = nullptr;
+  TProOptionsPane* ProOptions = nullptr;
+  TTargetDeltaPane* TargetDelta = nullptr;
 
-// Option panes of Notebook2.
-[[nodiscard]] QWidget* BuildFileOptionsPane(QWidget* parent);
-[[nodiscard]] QWidget* BuildCompressionPane(QWidget* parent);
-[[nodiscard]] QWidget* BuildReportingPane(QWidget* parent);
-[[nodiscard]] QWidget* BuildRunBatchPane(QWidget* parent);
-[[nodiscard]] QWidget* BuildDialUpPane(QWidget* parent);
-[[nodiscard]] QWidget* BuildProOptionsPane(QWidget* parent);
-[[nodiscard]] QWidget* BuildTargetDeltaPane(QWidget* parent);
+  // The page or pane of that class, for tables that name a control by its member.
+  template <typename Pane>
+  [[nodiscard]] Pane& Get() const {
+    return *std::get<Pane* const&>(std::tie(FolderSelection, Synchronize, BatchLists, FileOptions, Compression,
+                                            Reporting, RunBatch, DialUp, ProOptions, TargetDelta));
+  }
+};
 
 }  // namespace halvoren::ui

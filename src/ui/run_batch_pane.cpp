@@ -1,4 +1,5 @@
-// The "Run Batch Lists" pane: the batch file chooser and the place of the active batch list.
+#include "ui/run_batch_pane.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -6,40 +7,40 @@
 #include <QSizePolicy>
 #include <QTableWidget>
 
-#include "ui/pages.h"
 #include "ui/widgets.h"
 
 namespace halvoren::ui {
 
-QWidget* BuildRunBatchPane(QWidget* parent) {
-  auto* pane = new QWidget(parent);
-  pane->setObjectName(QStringLiteral("RunBatchPane"));
-  auto* grid = new QGridLayout(pane);
+TRunBatchPane::TRunBatchPane(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("RunBatchPane"));
+  auto* grid = new QGridLayout(this);
   grid->setContentsMargins(6, 6, 6, 6);
   grid->setSpacing(4);
-  grid->addWidget(NewLabel(pane, nullptr, QStringLiteral("Batch File:")), 0, 0);
-  auto* files = new QComboBox(pane);
-  files->setObjectName(QStringLiteral("BatchFileLoadList"));
-  files->setToolTip(QStringLiteral("Latest batch file name listing"));
-  files->setEditable(true);
-  grid->addWidget(files, 0, 1);
-  grid->addWidget(NewButton(pane, "OpenBatchForSync", QStringLiteral("Ope&n")), 0, 2);
-  grid->addWidget(NewButton(pane, "EditBatch", QStringLiteral("&Edit")), 0, 3);
-  grid->addWidget(NewButton(pane, "ClearCurrentBatch", QStringLiteral("&Clear")), 0, 4);
+  grid->addWidget(NewLabel(this, nullptr, QStringLiteral("Batch File:")), 0, 0);
+  BatchFileLoadList = new QComboBox(this);
+  BatchFileLoadList->setObjectName(QStringLiteral("BatchFileLoadList"));
+  BatchFileLoadList->setToolTip(QStringLiteral("Latest batch file name listing"));
+  BatchFileLoadList->setEditable(true);
+  grid->addWidget(BatchFileLoadList, 0, 1);
+  OpenBatchForSync = NewButton(this, "OpenBatchForSync", QStringLiteral("Ope&n"));
+  grid->addWidget(OpenBatchForSync, 0, 2);
+  EditBatch = NewButton(this, "EditBatch", QStringLiteral("&Edit"));
+  grid->addWidget(EditBatch, 0, 3);
+  ClearCurrentBatch = NewButton(this, "ClearCurrentBatch", QStringLiteral("&Clear"));
+  grid->addWidget(ClearCurrentBatch, 0, 4);
   // The active list's description, or "None".
-  auto* current = NewLabel(pane, "CurrentBatchFile", QStringLiteral("None"));
-  current->setStyleSheet(QStringLiteral("color: navy;"));
-  grid->addWidget(current, 1, 1, 1, 4);
+  CurrentBatchFile = NewLabel(this, "CurrentBatchFile", QStringLiteral("None"));
+  CurrentBatchFile->setStyleSheet(QStringLiteral("color: navy;"));
+  grid->addWidget(CurrentBatchFile, 1, 1, 1, 4);
   // The grid shows the active list's source, direction and target columns.
-  auto* table = NewBatchGrid(pane, "BatchSyncGrid");
-  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  BatchSyncGrid = NewBatchGrid(this, "BatchSyncGrid");
+  BatchSyncGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   // The grid takes the room the pane has; it does not make the option panes taller.
-  table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-  table->setMinimumHeight(table->fontMetrics().height() * 4);
-  grid->addWidget(table, 2, 0, 1, 5);
+  BatchSyncGrid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  BatchSyncGrid->setMinimumHeight(BatchSyncGrid->fontMetrics().height() * 4);
+  grid->addWidget(BatchSyncGrid, 2, 0, 1, 5);
   grid->setRowStretch(2, 1);
   grid->setColumnStretch(1, 1);
-  return pane;
 }
 
 }  // namespace halvoren::ui

@@ -1,4 +1,5 @@
-// The hidden "Target Delta" pane: the work list of a folder pass, shown for inspection only.
+#include "ui/target_delta_pane.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,22 +10,21 @@
 #include <QSizePolicy>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <tuple>
 
-#include "ui/pages.h"
 #include "ui/widgets.h"
 
 namespace halvoren::ui {
 
-QWidget* BuildTargetDeltaPane(QWidget* parent) {
-  auto* pane = new QWidget(parent);
-  pane->setObjectName(QStringLiteral("TargetDeltaPane"));
-  auto* outer = new QVBoxLayout(pane);
+TTargetDeltaPane::TTargetDeltaPane(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("TargetDeltaPane"));
+  auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(6, 6, 6, 6);
-  auto* group = NewGroup(pane, "TargetDeltaGroup", QStringLiteral("Target File Differences"));
+  auto* group = NewGroup(this, "TargetDeltaGroup", QStringLiteral("Target File Differences"));
+  TargetDeltaGroup = group;
   outer->addWidget(group);
   auto* grid = new QGridLayout(group);
   auto* table = new QTableWidget(1, 10, group);
+  TargetDeltaGrid = table;
   table->setObjectName(QStringLiteral("TargetDeltaGrid"));
   // The fixed first row is left blank.
   table->horizontalHeader()->hide();
@@ -38,26 +38,35 @@ QWidget* BuildTargetDeltaPane(QWidget* parent) {
   table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   grid->addWidget(table, 0, 0, 1, 6);
 
+  const struct {
+    QLineEdit* TTargetDeltaPane::*Member;
+    const char* name;
+    const char* caption;
+    const char* value;
+  } fields[] = {
+      {&TTargetDeltaPane::AddByteValue, "AddByteValue", "Bytes to Add", "0"},
+      {&TTargetDeltaPane::UpdateByteValue, "UpdateByteValue", "Bytes to Update", "0"},
+      {&TTargetDeltaPane::DeltaCount, "DeltaCount", "File Count", "?"},
+  };
   int column = 0;
-  for (const auto& [name, caption, value] :
-       {std::tuple{"AddByteValue", "Bytes to Add", "0"}, std::tuple{"UpdateByteValue", "Bytes to Update", "0"},
-        std::tuple{"DeltaCount", "File Count", "?"}}) {
-    grid->addWidget(NewLabel(group, nullptr, QString::fromLatin1(caption)), 1, column++);
-    auto* field = NewEdit(group, name, QString::fromLatin1(value));
+  for (const auto& entry : fields) {
+    grid->addWidget(NewLabel(group, nullptr, QString::fromLatin1(entry.caption)), 1, column++);
+    auto* field = NewEdit(group, entry.name, QString::fromLatin1(entry.value));
     field->setReadOnly(true);
     field->setMaxLength(25);
     grid->addWidget(field, 1, column++);
+    this->*entry.Member = field;
   }
-  auto* scroll = NewCheck(group, "HScrollBar", QStringLiteral("H Scroll Bar"));
-  QObject::connect(scroll, &QCheckBox::toggled, table, [table](bool on) {
+  HScrollBar = NewCheck(group, "HScrollBar", QStringLiteral("H Scroll Bar"));
+  QObject::connect(HScrollBar, &QCheckBox::toggled, table, [table](bool on) {
     table->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   });
-  grid->addWidget(scroll, 2, 0, 1, 2);
-  auto* update = NewButton(group, "UpdateButton", QStringLiteral("Update List"));
-  update->setEnabled(false);
-  grid->addWidget(update, 2, 2, 1, 2);
-  grid->addWidget(NewButton(group, "ClearDeltaButton", QStringLiteral("Clear")), 2, 4, 1, 2);
-  return pane;
+  grid->addWidget(HScrollBar, 2, 0, 1, 2);
+  UpdateButton = NewButton(group, "UpdateButton", QStringLiteral("Update List"));
+  UpdateButton->setEnabled(false);
+  grid->addWidget(UpdateButton, 2, 2, 1, 2);
+  ClearDeltaButton = NewButton(group, "ClearDeltaButton", QStringLiteral("Clear"));
+  grid->addWidget(ClearDeltaButton, 2, 4, 1, 2);
 }
 
 }  // namespace halvoren::ui

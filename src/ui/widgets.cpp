@@ -131,7 +131,7 @@ QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& caption) {
   return Named(new QGroupBox(caption, parent), name);
 }
 
-QComboBox* NewHistoryBox(QWidget* parent, const char* name) {
+THistoryBox* NewHistoryBox(QWidget* parent, const char* name) {
   auto* box = Named(new THistoryBox(parent), name);
   box->setEditable(true);
   box->setMaxVisibleItems(10);

@@ -70,7 +70,7 @@ void ShowAsReadOnly(QLineEdit* edit);
 [[nodiscard]] QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption);
 [[nodiscard]] QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& caption);
 // An editable drop-down box with a history, ten entries shown at a time.
-[[nodiscard]] QComboBox* NewHistoryBox(QWidget* parent, const char* name);
+[[nodiscard]] THistoryBox* NewHistoryBox(QWidget* parent, const char* name);
 // A batch list grid: row number, source, direction and target columns, read-only.
 [[nodiscard]] QTableWidget* NewBatchGrid(QWidget* parent, const char* name);
 // A percentage gauge from 0 to 100, red on a dark background.

@@ -27,6 +27,8 @@
 #include "ui/dialogs/countdown_notice.h"
 #include "ui/dialogs/password_forms.h"
 #include "ui/main_sync_form.h"
+#include "ui/pages.h"
+#include "ui/widgets.h"
 
 namespace halvoren::ui {
 
@@ -59,8 +61,8 @@ void TakeScreenshots(TMainSyncForm& form, TQtHost& host, const QString& folder) 
   host.DuringRun = [&] {
     form.Repaint(engine::Changed::Counters);
     // A file whose name is too long for its label, while it is copied.
-    auto* name = form.findChild<QLabel*>(QStringLiteral("CurrentFileName"));
-    if (!longName && name != nullptr && !name->toolTip().isEmpty()) {
+    const QLabel* name = form.Panes().Synchronize->CurrentFileName;
+    if (!longName && !name->toolTip().isEmpty()) {
       longName = true;
       grab(QStringLiteral("run-long-file-name"));
     }
@@ -74,15 +76,15 @@ void TakeScreenshots(TMainSyncForm& form, TQtHost& host, const QString& folder) 
   bool zipTaken = false;
   host.DuringRun = [&] {
     form.Repaint(engine::Changed::Counters);
-    auto* label = form.findChild<QLabel*>(QStringLiteral("CompressionMessage"));
-    if (zipTaken || label == nullptr || !label->isVisible()) return;
+    const QLabel* label = form.Panes().Synchronize->CompressionMessage;
+    if (zipTaken || !label->isVisible()) return;
     zipTaken = true;
     grab(QStringLiteral("run-zip-in-progress"));
   };
-  form.Control<QCheckBox>("UseCompression")->click();
+  form.Panes().Compression->UseCompression->click();
   form.SyncButtonClick();
   host.DuringRun = nullptr;
-  form.Control<QCheckBox>("UseCompression")->click();
+  form.Panes().Compression->UseCompression->click();
 }
 
 int ScreenWidth() {

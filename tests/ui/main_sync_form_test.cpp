@@ -173,7 +173,7 @@ struct Window : engine::PanelRefresher, engine::BatchSource {
   }
   template <typename T>
   T* Get(const char* name) {
-    T* control = form->Control<T>(name);
+    T* control = form->findChild<T*>(QString::fromLatin1(name));
     if (control == nullptr) qFatal("no control %s", name);
     return control;
   }
@@ -292,6 +292,7 @@ class MainSyncFormTest : public QObject {
   void WindowCarriesTheProgramIcon();
   void SmallScreenKeepsEveryCommandOnIt();
   void ControlsShowTheirState();
+  void EveryOptionControlIsBoundToItsOwnOption();
   void ScheduleBoxIsTheSchedule();
   void TitleAndAboutBoxShowThePackagesVersion();
 };
@@ -1511,7 +1512,7 @@ void MainSyncFormTest::ControlsShowTheirState() {
 
   // The panes' layout: ">" and "<" stand by their fields, however wide the pane; the compression
   // pane has no empty band.
-  const std::unique_ptr<QWidget> options(ui::BuildFileOptionsPane(nullptr));
+  const std::unique_ptr<QWidget> options(new ui::TFileOptionsPane(nullptr));
   options->resize(1100, options->sizeHint().height());
   options->show();
   QVERIFY(QTest::qWaitForWindowExposed(options.get()));
@@ -1540,6 +1541,101 @@ void MainSyncFormTest::ControlsShowTheirState() {
   auto* password = w.Get<QLineEdit>("PassWordName");
   QVERIFY(password->isEnabled());
   QVERIFY(Ground(password) != Ground(w.Get<QLineEdit>("CompressedFileExt")));
+}
+
+void MainSyncFormTest::EveryOptionControlIsBoundToItsOwnOption() {
+  // Every option's control, found by its name, sets that option and shows it. A binding that
+  // names the wrong control, or none, leaves the option as it was or sets another one.
+  using engine::Option;
+  for (const Option option :
+       {Option::CheckArchive, Option::CheckReadOnly, Option::CheckSystem, Option::CheckHidden, Option::UseDatesAll,
+        Option::UseDatesNoDays, Option::UseDatesFromTo, Option::AddFilesOption, Option::UpdateFilesOption,
+        Option::AlwaysOverWrite, Option::IncludeSubFolderOption, Option::CreateSubFolder, Option::DeleteUnmatched,
+        Option::DeleteUnMatchPriorToSync, Option::ReplicateFolders, Option::IgnoreTargetSpace, Option::UseCompression,
+        Option::ListUnMatchedFiles, Option::UseReportForm, Option::SyncOptIncludeSub, Option::SyncOptAdd,
+        Option::SyncOptUpdate, Option::SyncOptReplicate, Option::SyncOptUseCompression}) {
+    Window w;
+    w.context.QuietLevel = 1;
+    const char* name = engine::OptionName(option);
+    auto* button = w.Get<QAbstractButton>(name);
+    if (qobject_cast<QRadioButton*>(button) != nullptr) {
+      // A radio button is chosen: first another one of its group, from the data.
+      const Option other = option == Option::UseDatesAll ? Option::UseDatesNoDays : Option::UseDatesAll;
+      engine::SetOption(w.context, other, true);
+      w.form->Repaint(engine::Changed::Options);
+      QVERIFY2(!button->isChecked(), name);
+      button->setChecked(true);
+      QVERIFY2(engine::BoolOption(w.context.Options, option), name);
+      QVERIFY2(!engine::BoolOption(w.context.Options, other), name);
+      continue;
+    }
+    const bool was = engine::BoolOption(w.context.Options, option);
+    QCOMPARE(button->isChecked(), was);
+    button->setChecked(!was);
+    QVERIFY2(engine::BoolOption(w.context.Options, option) == !was, name);
+    engine::SetOption(w.context, option, was);
+    w.form->Repaint(engine::Changed::Options);
+    QVERIFY2(button->isChecked() == was, name);
+  }
+
+  // The log's switches and the settings' switches and fields likewise.
+  Window w;
+  w.context.QuietLevel = 1;
+  const struct {
+    const char* Name;
+    bool* Value;
+  } boxes[] = {
+      {"UseLogFileCheck", &w.context.LogOptions.UseLogFileCheck},
+      {"ReportLogOverwrite", &w.context.LogOptions.ReportLogOverwrite},
+      {"ReportPreLogOverwrite", &w.context.LogOptions.ReportPreLogOverwrite},
+      {"ReportAddedFilesCheck", &w.context.LogOptions.ReportAddedFilesCheck},
+      {"ReportUpdateFilesCheck", &w.context.LogOptions.ReportUpdateFilesCheck},
+      {"ReportFileErrorsCheck", &w.context.LogOptions.ReportFileErrorsCheck},
+      {"ReportAppErrorsCheck", &w.context.LogOptions.ReportAppErrorsCheck},
+      {"ReportDirectoryCreationCheck", &w.context.LogOptions.ReportDirectoryCreationCheck},
+      {"ReportEmptyFoldersCheck", &w.context.LogOptions.ReportEmptyFoldersCheck},
+      {"ReportFileSizeCheck", &w.context.LogOptions.ReportFileSizeCheck},
+      {"ReportFileDateCheck", &w.context.LogOptions.ReportFileDateCheck},
+      {"ReportFileTimeCheck", &w.context.LogOptions.ReportFileTimeCheck},
+      {"UseRAS", &w.settings.UseRAS},
+  };
+  for (const auto& box : boxes) {
+    auto* check = w.Get<QCheckBox>(box.Name);
+    const bool was = *box.Value;
+    QVERIFY2(check->isChecked() == was, box.Name);
+    check->setChecked(!was);
+    QVERIFY2(*box.Value == !was, box.Name);
+    *box.Value = was;
+    w.form->Repaint(engine::Changed::Options);
+    QVERIFY2(check->isChecked() == was, box.Name);
+  }
+  const struct {
+    const char* Name;
+    std::string* Value;
+  } fields[] = {
+      {"LogFileName", &w.context.LogOptions.LogFileName},
+      {"PreReportFileName", &w.context.LogOptions.PreReportFileName},
+      {"UserName", &w.settings.UserName},
+      {"PassWord", &w.settings.PassWord},
+      {"PhoneNumber", &w.settings.PhoneNumber},
+      {"CBNumber", &w.settings.CBNumber},
+      {"Domain", &w.settings.Domain},
+      {"DeviceName", &w.settings.DeviceName},
+      {"RedialAttempts", &w.settings.RedialAttempts},
+      {"RedialInterval", &w.settings.RedialInterval},
+  };
+  for (const auto& field : fields) {
+    auto* edit = w.Get<QLineEdit>(field.Name);
+    edit->setEnabled(true);
+    edit->setReadOnly(false);
+    edit->setCursorPosition(static_cast<int>(edit->text().size()));
+    const std::string was = *field.Value;
+    QTest::keyClicks(edit, QStringLiteral("7"));
+    QVERIFY2(*field.Value == was + "7", field.Name);
+    *field.Value = "other";
+    w.form->Repaint(engine::Changed::Options);
+    QVERIFY2(edit->text() == QStringLiteral("other"), field.Name);
+  }
 }
 
 void MainSyncFormTest::ScheduleBoxIsTheSchedule() {

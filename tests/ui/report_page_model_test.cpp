@@ -268,8 +268,8 @@ void ReportPageModelTest::BurstOfEntriesReachesTheModelWhileProgressWaits() {
   ui::TMainSyncForm form(p.context, settings, p.fs, settings::DefaultConfigFilePath(p.tree.Root()));
   p.host.SetForm(&form);
   QVERIFY2(p.host.ReportModel(reporting::kAdded) == p.Model(reporting::kAdded), "the same pages, the same models");
-  auto* shownAdded = form.Control<QLabel>("TotFilesAdded");
-  auto* shownUpdated = form.Control<QLabel>("TotFilesUpdated");
+  auto* shownAdded = form.findChild<QLabel*>(QStringLiteral("TotFilesAdded"));
+  auto* shownUpdated = form.findChild<QLabel*>(QStringLiteral("TotFilesUpdated"));
   QVERIFY(shownAdded != nullptr && shownUpdated != nullptr);
 
   p.context.State.RunActive = true;
