@@ -45,6 +45,7 @@
 #include "engine/stop_and_errors.h"
 #include "settings/batch_run.h"
 #include "settings/config_file.h"
+#include "settings/control_states.h"
 #include "settings/password.h"
 #include "settings/settings_state.h"
 #include "ui/option_binding.h"
@@ -528,7 +529,8 @@ bool TMainSyncForm::eventFilter(QObject* watched, QEvent* event) {
       // A right click on the page's compression box turns the direction around.
       auto* mouse = static_cast<QMouseEvent*>(event);
       auto* box = Control<QWidget>("SyncOptUseCompression");
-      if (watched == box && mouse->button() == Qt::RightButton && box->isEnabled() && context_.Options.UseCompression) {
+      if (watched == box && mouse->button() == Qt::RightButton &&
+          ControlEnabled(settings::ControlId::SyncOptUseCompression) && context_.Options.UseCompression) {
         const bool expand = context_.Options.CompressExpand == engine::CompressDirection::ExpandSource;
         engine::SetOption(context_, engine::Option::CompressExpand, expand ? 0 : 1);
         settings::RunBatchListChanged(context_, settings_, settings::BatchRunCaller::Other);
@@ -544,146 +546,13 @@ bool TMainSyncForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMainSyncForm::EnableMainControls(bool enabled) {
   locked_ = !enabled;
-  const engine::SyncOptions& options = context_.Options;
-  const bool anyTransfer = options.AddFilesOption || options.UpdateFilesOption;
-  // The add and update switches keep the command off while both are off, lock or no lock.
-  Control<QWidget>("SyncButton")->setEnabled(enabled && anyTransfer);
-  const settings::BatchGrid& active = settings_.Batch.Active;
-  Control<QWidget>("RunBatchList")->setEnabled(enabled && active.IsBatchItem(1));
-  Control<QWidget>("MaxLogFileSize")->setEnabled(enabled);
-  EnableProOptions(enabled);
-  for (const char* name : {"SyncOptIncludeSub", "OpenBatchForSync", "ClearCurrentBatch", "BatchSyncGrid",
-                           "BatchFileLoadList", "EditBatch"}) {
-    Control<QWidget>(name)->setEnabled(enabled);
-  }
-  for (const char* item : {"SwapSourceandTarget1", "SortFileLists1", "LoadDefaultSettings1", "SaveDefaultSettings1"}) {
-    MenuItem(item)->setEnabled(enabled);
-  }
-  if (!options.RunBatchList) {
-    for (const char* name : {"DeleteUnmatched", "ReplicateFolders", "SyncOptReplicate"}) {
-      Control<QWidget>(name)->setEnabled(enabled);
-    }
-    if (!options.ReplicateFolders) {
-      EnableFileOptions(enabled);
-    } else {
-      // A replica may still be kept as an archive: the compression switches stay open.
-      for (const char* name : {"IncludeSubFolderOption", "SyncOptIncludeSub", "CreateSubFolder"}) {
-        Control<QWidget>(name)->setEnabled(enabled);
-      }
-      EnableCompressionControls(enabled);
-    }
-  }
-  for (const char* name : {"UpdateButton", "ClearDeltaButton", "TargetDeltaGrid"}) Control<QWidget>(name)->setEnabled(enabled);
-  Control<QWidget>("PreReportButton")->setEnabled(enabled && anyTransfer);
-  for (const char* name : {"PreReportFileName", "LogFileName", "UseLogFileCheck", "ReportLogOverwrite",
-                           "ReportPreLogOverwrite", "ReportIncludeOptions", "ViewLog", "ViewPreLog"}) {
-    Control<QWidget>(name)->setEnabled(enabled);
-  }
-  if (enabled) {
-    // The log's own controls follow "Use Log File".
-    const bool logOn = context_.LogOptions.UseLogFileCheck;
-    for (const char* name : {"LogFileName", "ViewLog", "ReportLogOverwrite", "ReportIncludeOptions"}) {
-      Control<QWidget>(name)->setEnabled(logOn);
-    }
-  }
-  QWidget* list = Control<QWidget>("ListUnMatchedFiles");
-  QWidget* form = Control<QWidget>("UseReportForm");
-  QAction* formItem = MenuItem("DisplayReportingForm1");
-  QWidget* formButton = Control<QWidget>("DisplayReportFormButton");
-  if (enabled) {
-    if (options.DeleteUnmatched) {
-      list->setEnabled(false);
-      formItem->setEnabled(false);
-      formButton->setEnabled(true);
-      form->setEnabled(false);
-    } else {
-      form->setEnabled(true);
-      list->setEnabled(options.UseReportForm);
-      formItem->setEnabled(options.UseReportForm);
-      formButton->setEnabled(options.UseReportForm);
-    }
-  } else {
-    list->setEnabled(false);
-    form->setEnabled(false);
-  }
-  Control<QWidget>("UseRAS")->setEnabled(enabled);
-  EnableDialUpControls(enabled && settings_.UseRAS);
-  // The twins' own enabling: the counters of a switched-off transfer are greyed.
-  Control<QWidget>("TotFilesAdded")->setEnabled(options.AddFilesOption);
-  Control<QWidget>("TotFilesUpdated")->setEnabled(options.UpdateFilesOption);
-}
-
-void TMainSyncForm::EnableFileOptions(bool enabled) {
-  const engine::SyncOptions& options = context_.Options;
-  for (const char* name : {"Label12", "Label13", "UseDatesFromTo", "UseDatesNoDays", "UseDatesAll", "CheckArchive",
-                           "CheckReadOnly", "CheckSystem", "CheckHidden", "IncludeString", "ExcludeString",
-                           "CreateSubFolder", "SyncOptUpdate", "SyncOptAdd", "UpdateFilesOption", "AddFilesOption",
-                           "SyncOptIncludeSub", "IncludeSubFolderOption", "MaxFileSize", "MinFileSize"}) {
-    Control<QWidget>(name)->setEnabled(enabled);
-  }
-  for (const char* name : {"UseDateFrom", "UseDateTo", "TodayFrom"}) {
-    Control<QWidget>(name)->setEnabled(enabled && options.UseDatesFromTo);
-  }
-  Control<QWidget>("PastDaysCount")->setEnabled(enabled && options.UseDatesNoDays);
-  EnableCompressionControls(enabled);
-}
-
-void TMainSyncForm::EnableCompressionControls(bool enabled) {
-  for (const char* name : {"SyncOptUseCompression", "UseCompression"}) Control<QWidget>(name)->setEnabled(enabled);
-  const bool compression = enabled && context_.Options.UseCompression;
-  for (const char* name : {"CompressExpand", "CompressionSpeed", "PasswordEncrypt", "CompressedFileExt",
-                           "CompressedFileExtLabel", "ChgPassWordButton"}) {
-    Control<QWidget>(name)->setEnabled(compression);
-  }
-}
-
-void TMainSyncForm::EnableProOptions(bool enabled) {
-  for (const char* name : {"RunSyncSched", "RunSyncEveryMin", "MinLabel", "ListBox1", "QueLabel", "CheckSum",
-                           "SetAdminPW", "DeleteUnMatchPriorToSync", "MonitorSourceDriveCheck", "FolderWatch",
-                           "IgnoreTargetSpace", "AlwaysOverWrite", "UseRAS", "RASEntry", "Memo1"}) {
-    Control<QWidget>(name)->setEnabled(enabled);
-  }
-  // An armed schedule keeps its minutes.
-  if (automation_ != nullptr && !automation_->Schedule.RunSyncEveryMinEnabled) {
-    Control<QWidget>("RunSyncEveryMin")->setEnabled(false);
-  }
-}
-
-void TMainSyncForm::EnableDialUpControls(bool on) {
-  for (const char* name : {"DirectConnectButton", "AccountNoCombo", "RedialInterval", "RedialAttempts",
-                           "RedialIntervalLabel", "RedialAttemptsLabel"}) {
-    Control<QWidget>(name)->setEnabled(on);
-  }
-  const bool manual = Control<QLabel>("RASEntry")->text() == QStringLiteral("Use manual settings");
-  Control<QWidget>("ConfigPhonBkButton")->setEnabled(on && !manual);
-  for (const char* name : {"UserName", "PassWord", "PhoneNumber", "CBNumber", "Domain", "DeviceName", "UserNameLabel",
-                           "PassWordLabel", "PhoneNumberLabel", "CBNumberLabel", "DomainLabel", "DeviceNameLabel"}) {
-    Control<QWidget>(name)->setEnabled(on && manual);
-  }
+  ApplyControlStates();
 }
 
 void TMainSyncForm::Repaint(engine::Changed what) {
   if (what == engine::Changed::Options || what == engine::Changed::Everything) {
     binding_->Repaint();
-    if (!locked_) {
-      // Replication locks the file selection (the option's own reaction); the run lock's
-      // release then opens only what it names.
-      EnableFileOptions(context_.Controls.FileSelectionOptions);
-      EnableMainControls(true);
-      const settings::RunDisplay& display = settings_.Batch.Display;
-      if (context_.Options.RunBatchList) {
-        // The batch list's own enabling of the options a row sets.
-        Control<QWidget>("IncludeSubFolderOption")->setEnabled(display.IncludeSubFolderOptionEnabled);
-        Control<QWidget>("SyncOptIncludeSub")->setEnabled(display.SyncOptIncludeSubEnabled);
-        Control<QWidget>("CreateSubFolder")->setEnabled(display.CreateSubFolderEnabled);
-        Control<QWidget>("SyncOptUseCompression")->setEnabled(display.SyncOptUseCompressionEnabled);
-        Control<QWidget>("UseCompression")->setEnabled(display.UseCompressionEnabled);
-        Control<QWidget>("DeleteUnmatched")->setEnabled(display.DeleteUnmatchedEnabled);
-        Control<QWidget>("ReplicateFolders")->setEnabled(display.ReplicateFoldersEnabled);
-      }
-      Control<QWidget>("SyncOptReplicate")->setEnabled(Control<QWidget>("SyncOptReplicate")->isEnabled() &&
-                                                       context_.Controls.SyncOptReplicate);
-    }
+    ApplyControlStates();
     RepaintMenus();
     RepaintAutomationLists();
     RepaintRunCommand();
@@ -713,8 +582,6 @@ void TMainSyncForm::RepaintMenus() {
     item->setVisible(settings_.RecentFolderVisible[n] && !settings_.RecentFolders[n].empty());
   }
   MenuItem("RecentSeparator")->setVisible(settings_.RecentSeparatorVisible && MenuItem("RecentFolder1")->isVisible());
-  Control<QWidget>("SavePassword")->setEnabled(Control<QWidget>("ChgPassWordButton")->isEnabled() &&
-                                                settings_.SavePasswordEnabled);
 }
 
 void TMainSyncForm::ReadCustomItems() {

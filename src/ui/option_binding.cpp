@@ -207,7 +207,7 @@ void TOptionBinding::Connect() {
     connect(box, &QCheckBox::toggled, this, [this, entry](bool checked) {
       form_.Settings().*entry.Field = checked;
       if (QLatin1String(entry.Name) == QLatin1String("UseRAS")) {
-        form_.EnableDialUpControls(checked);
+        form_.ApplyControlStates();
         MarkRow(form_.Context());
       }
     });
@@ -412,8 +412,6 @@ void TOptionBinding::Repaint() {
     // The schedule likewise ("-S", an unattended run, a number out of range).
     SetChecked(form_.Control<QCheckBox>("RunSyncSched"), automation->Schedule.RunSyncSched);
     SetEditText(form_.Control<QLineEdit>("RunSyncEveryMin"), automation->Schedule.RunSyncEveryMin);
-    form_.Control<QWidget>("RunSyncEveryMin")
-        ->setEnabled(form_.Control<QWidget>("RunSyncSched")->isEnabled() && automation->Schedule.RunSyncEveryMinEnabled);
   }
 
   const bool expand = options.CompressExpand == engine::CompressDirection::ExpandSource;
