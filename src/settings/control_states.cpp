@@ -94,9 +94,9 @@ ControlStates EnablingOf(const EnablingInputs& in) {
   b.Set(DisplayReportingForm1, !options.DeleteUnmatched && options.UseReportForm);
 
   b.Set({OpenBatchForSync, ClearCurrentBatch, BatchSyncGrid, BatchFileLoadList, EditBatch, UpdateButton,
-         ClearDeltaButton, TargetDeltaGrid, SwapSourceandTarget1, SortFileLists1, LoadDefaultSettings1,
-         SaveDefaultSettings1},
+         ClearDeltaButton, TargetDeltaGrid, SwapSourceandTarget1, LoadDefaultSettings1, SaveDefaultSettings1},
         open);
+  b.Set(SortFileLists1, open && in.FolderSelectionShown);
 
   b.Set({RunSyncSched, MinLabel, ListBox1, QueLabel, CheckSum, SetAdminPW, DeleteUnMatchPriorToSync,
          MonitorSourceDriveCheck, FolderWatch, IgnoreTargetSpace, AlwaysOverWrite, RASEntry, Memo1, UseRAS},
@@ -127,6 +127,7 @@ EnablingInputs EnablingInputsOf(const engine::SyncContext& context, const Settin
   // No phone-book entry names a connection of its own: an unknown entry dials the manual settings.
   in.ManualDialUp = settings.DialUpEntryName.empty() || settings.DialUpEntryName == kManualDialUp;
   in.ArchivePasswordSaved = !settings.SavePasswordEnabled;
+  in.FolderSelectionShown = settings.ShowTopMenu == 0;
   return in;
 }
 

@@ -79,6 +79,8 @@ struct EnablingInputs {
   bool ManualDialUp = true;
   // The archive password is saved already.
   bool ArchivePasswordSaved = false;
+  // The "Folder Selection" page is the main page shown: only there are the file lists to sort.
+  bool FolderSelectionShown = true;
 };
 
 struct ControlStates {

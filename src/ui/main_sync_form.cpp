@@ -329,7 +329,6 @@ void TMainSyncForm::ApplyDisplayState() {
 }
 
 void TMainSyncForm::MainTabChanging(int page) {
-  MenuItem("SortFileLists1")->setEnabled(page == 0);
   if (page >= 0 && page <= 2) helpContext_ = 4 + page;
   if (page == 2 && pageBeforeRun_ < 0) settings::SetRunBatchList(context_, settings_, false);
 }
@@ -341,6 +340,7 @@ void TMainSyncForm::SetTabs1AndMenus(int page) {
   tabSet1_->setCurrentIndex(page);
   notebook1_->setCurrentIndex(page);
   settings_.ShowTopMenu = page;
+  ApplyControlStates();
 }
 
 void TMainSyncForm::SetTabs2AndMenus(int pane) {

@@ -722,6 +722,17 @@ void MainSyncFormTest::RunLockTable() {
 
 void MainSyncFormTest::ControlsFollowTheDataAlone() {
   Window w;
+  // "Sort File Lists" belongs to the page with the file lists, whatever repaints the window.
+  QAction* sort = w.form->MenuItem("SortFileLists1");
+  w.form->MenuItem("Synchronization1")->trigger();
+  w.form->Repaint(engine::Changed::Options);
+  QVERIFY(!sort->isEnabled());
+  w.form->EnableMainControls(false);
+  w.form->EnableMainControls(true);
+  QVERIFY(!sort->isEnabled());
+  w.form->MenuItem("FolderSelections1")->trigger();
+  QVERIFY(sort->isEnabled());
+
   settings::BatchGrid& active = w.settings.Batch.Active;
   for (int row : {1, 2}) {
     active.SetCell(row, settings::kColSource, w.tree.Root());
