@@ -62,7 +62,6 @@ class SyncContext {
 
   SyncOptions Options;
   reporting::LogOptions LogOptions;
-  ControlStates Controls;
   RunState State;
   RunCounters Counters;
 

@@ -45,24 +45,10 @@ void MarkChanged(SyncContext& context) {
   if (context.Batch != nullptr) context.Batch->MarkSelectedRowChanged();
 }
 
-void EnableListUnmatchedToMatch(SyncContext& context) {
-  context.Controls.UseReportForm = true;
-  context.Controls.ListUnMatchedFiles = context.Options.UseReportForm;
-}
-
 void AfterDeletionRules(SyncContext& context) {
   context.RefreshFileListings();
   if (context.Batch != nullptr) context.Batch->UpdateBatchRunState();
   context.Ui.NotifyChanged(Changed::Options);
-}
-
-void ApplyAddUpdateCoupling(SyncContext& context) {
-  const SyncOptions& options = context.Options;
-  const bool any = options.AddFilesOption || options.UpdateFilesOption;
-  context.Controls.SyncButton = any;
-  context.Controls.PreReportButton = any;
-  context.Controls.TotFilesAdded = options.AddFilesOption;
-  context.Controls.TotFilesUpdated = options.UpdateFilesOption;
 }
 
 void SetDeleteUnmatched(SyncContext& context, bool value);
@@ -74,12 +60,6 @@ void SetReplicateFolders(SyncContext& context, bool value) {
     if (!options.DeleteUnmatched) SetDeleteUnmatched(context, true);
     // The notice's Cancel switches replication off again.
     if (!options.ReplicateFolders) return;
-    context.Controls.FileSelectionOptions = false;
-    context.Controls.UseReportForm = false;
-    context.Controls.ListUnMatchedFiles = false;
-  } else {
-    context.Controls.FileSelectionOptions = true;
-    EnableListUnmatchedToMatch(context);
   }
   AfterDeletionRules(context);
 }
@@ -93,22 +73,18 @@ void SetDeleteUnmatched(SyncContext& context, bool value) {
       if (context.Ui.ShowReplicateNotice(delay) == kMrOk) {
         options.DeletionDelay = delay;
       } else {
-        context.Controls.SyncOptReplicate = false;
         SetDeleteUnmatched(context, false);
         return;
       }
     }
     options.UseReportForm = true;
     options.ListUnMatchedFiles = true;
-    context.Controls.UseReportForm = false;
-    context.Controls.ListUnMatchedFiles = false;
   } else {
     options.DeleteUnMatchPriorToSync = false;
     if (options.ReplicateFolders) {
       SetReplicateFolders(context, false);
       return;
     }
-    EnableListUnmatchedToMatch(context);
   }
   AfterDeletionRules(context);
 }
@@ -139,11 +115,6 @@ void SetOption(SyncContext& context, Option option, bool value) {
   if (field == nullptr) return;
   const bool was = *field;
   switch (option) {
-    case Option::AddFilesOption:
-    case Option::UpdateFilesOption:
-      *field = value;
-      ApplyAddUpdateCoupling(context);
-      break;
     case Option::AlwaysOverWrite:
       *field = value;
       if (value && !was && Notices(context)) {
@@ -176,10 +147,6 @@ void SetOption(SyncContext& context, Option option, bool value) {
     case Option::UseDatesNoDays:
     case Option::UseDatesFromTo:
       SetDateChoice(context, option, value);
-      break;
-    case Option::UseReportForm:
-      *field = value;
-      context.Controls.ListUnMatchedFiles = value;
       break;
     case Option::UseCompression:
       *field = value;

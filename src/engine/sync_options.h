@@ -61,18 +61,6 @@ struct SyncOptions {
   std::string UseFileDatesLabel;
 };
 
-// Enabled state of the controls that the couplings switch; the window only shows it.
-struct ControlStates {
-  bool SyncButton = true;
-  bool PreReportButton = true;
-  bool TotFilesAdded = true;
-  bool TotFilesUpdated = true;
-  bool SyncOptReplicate = true;
-  bool UseReportForm = true;
-  bool ListUnMatchedFiles = true;
-  bool FileSelectionOptions = true;
-};
-
 // The options that have an entry of their own. Twins name the second control of an option.
 enum class Option {
   CheckArchive, CheckReadOnly, CheckSystem, CheckHidden,

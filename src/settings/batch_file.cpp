@@ -109,9 +109,7 @@ void EditBatch(SyncContext& context, SettingsState& settings) {
   (void)OpenBatchFileCommand(context, settings, BatchSender::Edit, settings.BatchFileLoadText);
   ClearBatchGrid(context, settings, BatchSender::Clear);
   settings.Batch.EditEnabled = false;
-  context.Controls.FileSelectionOptions = true;
-  settings.Batch.Display.DeleteUnmatchedEnabled = true;
-  settings.Batch.Display.ReplicateFoldersEnabled = true;
+  settings.Batch.Display.BatchListHoldsRowOptions = false;
   if (context.Options.ReplicateFolders) {
     SetOption(context, Option::ReplicateFolders, false);
     SetOption(context, Option::ReplicateFolders, true);

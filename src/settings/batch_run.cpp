@@ -30,27 +30,6 @@ std::string SourceSpaceText(SyncContext& context, const std::vector<platform::Mo
   return free < 0 ? "Unknown" : engine::FormatByteSize(free);
 }
 
-void EnableGroupB(SyncContext& context, RunDisplay& display) {
-  context.Controls.FileSelectionOptions = false;
-  context.Controls.UseReportForm = false;
-  context.Controls.ListUnMatchedFiles = false;
-  display.IncludeSubFolderOptionEnabled = true;
-  display.SyncOptIncludeSubEnabled = true;
-  display.CreateSubFolderEnabled = true;
-  display.SyncOptUseCompressionEnabled = true;
-  display.UseCompressionEnabled = true;
-  display.DeleteUnmatchedEnabled = true;
-  display.ReplicateFoldersEnabled = true;
-  context.Controls.SyncOptReplicate = true;
-}
-
-void EnableGroupD(SyncContext& context, RunDisplay& display) {
-  context.Controls.FileSelectionOptions = true;
-  context.Controls.SyncOptReplicate = true;
-  display.ReplicateFoldersEnabled = true;
-  display.DeleteUnmatchedEnabled = true;
-}
-
 }  // namespace
 
 int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
@@ -134,10 +113,7 @@ void RunBatchListChanged(SyncContext& context, SettingsState& settings, BatchRun
       batch.RunBatchListEnabled) {
     (void)InitiateBatchItem(context, settings, 1);
     context.RefreshFileListings();
-    context.Controls.FileSelectionOptions = false;
-    context.Controls.SyncOptReplicate = false;
-    display.ReplicateFoldersEnabled = false;
-    display.DeleteUnmatchedEnabled = false;
+    display.BatchListHoldsRowOptions = true;
   }
 
   if (options.RunBatchList) {
@@ -165,11 +141,9 @@ void RunBatchListChanged(SyncContext& context, SettingsState& settings, BatchRun
     display.SyncTargetColour = Colour::Navy;
     display.SyncButtonCaption = replicate ? "Replicate &Source to Target" : "Synchronize &Source to Target";
   }
-  if (replicate) {
-    EnableGroupB(context, display);
-  } else {
-    EnableGroupD(context, display);
-  }
+  // The folder pair's own options are the user's again (which of them replication leaves open
+  // is the enabling rule's).
+  display.BatchListHoldsRowOptions = false;
   context.Ui.NotifyChanged(engine::Changed::Options);
 }
 

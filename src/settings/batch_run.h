@@ -36,8 +36,9 @@ enum class BatchRunCaller {
   Other,            // compression handlers, WriteConfigFile
 };
 
-// The handler of RunBatchList: makes row 1 current when switched on, then sets the Synchronize
-// button's caption, the run display's colours and the enabling of the option controls.
+// The handler of RunBatchList: makes row 1 current when switched on and hands the row options
+// to the batch list, then sets the Synchronize button's caption and the run display's colours;
+// unchecked, it gives the row options back.
 void RunBatchListChanged(engine::SyncContext& context, SettingsState& settings, BatchRunCaller caller);
 // Checks or unchecks "Run Batch List" and runs its handler.
 void SetRunBatchList(engine::SyncContext& context, SettingsState& settings, bool checked);

@@ -374,8 +374,6 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   if (context.Options.DeleteUnmatched) {
     context.Options.UseReportForm = true;
     context.Options.ListUnMatchedFiles = true;
-    context.Controls.UseReportForm = false;
-    context.Controls.ListUnMatchedFiles = false;
   }
 
   for (std::size_t n = 0; n < settings.RecentFolders.size(); ++n) {

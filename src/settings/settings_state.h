@@ -78,21 +78,17 @@ struct BatchGrid {
 
 enum class Colour { Black, Red, Navy };
 
-// The run display of the "Synchronize" page and the enabled state of the controls that the
-// "Run Batch List" handler switches (the engine's ControlStates holds the others).
+// The run display of the "Synchronize" page.
 struct RunDisplay {
   std::string SyncButtonCaption = "Synchronize &Source to Target";
   std::string SyncOptUseCompressionCaption = "Use Compression";
   Colour SyncOptUseCompressionColour = Colour::Black;
   Colour SyncSourceColour = Colour::Navy;
   Colour SyncTargetColour = Colour::Navy;
-  bool IncludeSubFolderOptionEnabled = true;
-  bool SyncOptIncludeSubEnabled = true;
-  bool CreateSubFolderEnabled = true;
-  bool SyncOptUseCompressionEnabled = true;
-  bool UseCompressionEnabled = true;
-  bool DeleteUnmatchedEnabled = true;
-  bool ReplicateFoldersEnabled = true;
+  // Switching "Run Batch List" on hands the options its rows set to the batch list: the file
+  // selection and the deletion switches stay closed while it is checked, until the handler
+  // next runs with it unchecked.
+  bool BatchListHoldsRowOptions = false;
   // Path labels and free-space labels of the run display.
   std::string SyncSource;
   std::string SyncTarget;

@@ -48,6 +48,7 @@
 #include "engine/stop_and_errors.h"
 #include "settings/batch_run.h"
 #include "settings/config_file.h"
+#include "settings/control_states.h"
 #include "settings/password.h"
 #include "settings/settings_state.h"
 #include "ui/option_binding.h"
@@ -337,7 +338,6 @@ void TMainSyncForm::ApplyDisplayState() {
 }
 
 void TMainSyncForm::MainTabChanging(int page) {
-  MenuItem("SortFileLists1")->setEnabled(page == 0);
   if (page >= 0 && page <= 2) helpContext_ = 4 + page;
   if (page == 2 && pageBeforeRun_ < 0) settings::SetRunBatchList(context_, settings_, false);
 }
@@ -349,6 +349,7 @@ void TMainSyncForm::SetTabs1AndMenus(int page) {
   tabSet1_->setCurrentIndex(page);
   notebook1_->setCurrentIndex(page);
   settings_.ShowTopMenu = page;
+  ApplyControlStates();
 }
 
 void TMainSyncForm::SetTabs2AndMenus(int pane) {
@@ -533,7 +534,8 @@ bool TMainSyncForm::eventFilter(QObject* watched, QEvent* event) {
       // A right click on the page's compression box turns the direction around.
       auto* mouse = static_cast<QMouseEvent*>(event);
       auto* box = syncPage.SyncOptUseCompression;
-      if (watched == box && mouse->button() == Qt::RightButton && box->isEnabled() && context_.Options.UseCompression) {
+      if (watched == box && mouse->button() == Qt::RightButton &&
+          ControlEnabled(settings::ControlId::SyncOptUseCompression) && context_.Options.UseCompression) {
         const bool expand = context_.Options.CompressExpand == engine::CompressDirection::ExpandSource;
         engine::SetOption(context_, engine::Option::CompressExpand, expand ? 0 : 1);
         settings::RunBatchListChanged(context_, settings_, settings::BatchRunCaller::Other);
@@ -555,143 +557,7 @@ void TMainSyncForm::EnableMainControls(bool enabled) {
   TDialUpPane& dialPane = *panes_.DialUp;
   TTargetDeltaPane& deltaPane = *panes_.TargetDelta;
   locked_ = !enabled;
-  const engine::SyncOptions& options = context_.Options;
-  const bool anyTransfer = options.AddFilesOption || options.UpdateFilesOption;
-  // The add and update switches keep the command off while both are off, lock or no lock.
-  syncPage.SyncButton->setEnabled(enabled && anyTransfer);
-  const settings::BatchGrid& active = settings_.Batch.Active;
-  syncPage.RunBatchList->setEnabled(enabled && active.IsBatchItem(1));
-  reportPane.MaxLogFileSize->setEnabled(enabled);
-  EnableProOptions(enabled);
-  for (QWidget* control : Widgets{syncPage.SyncOptIncludeSub, batchPane.OpenBatchForSync, batchPane.ClearCurrentBatch,
-                                  batchPane.BatchSyncGrid, batchPane.BatchFileLoadList, batchPane.EditBatch}) {
-    control->setEnabled(enabled);
-  }
-  for (const char* item : {"SwapSourceandTarget1", "SortFileLists1", "LoadDefaultSettings1", "SaveDefaultSettings1"}) {
-    MenuItem(item)->setEnabled(enabled);
-  }
-  if (!options.RunBatchList) {
-    for (QWidget* control : Widgets{filePane.DeleteUnmatched, filePane.ReplicateFolders, syncPage.SyncOptReplicate}) {
-      control->setEnabled(enabled);
-    }
-    if (!options.ReplicateFolders) {
-      EnableFileOptions(enabled);
-    } else {
-      // A replica may still be kept as an archive: the compression switches stay open.
-      for (QWidget* control :
-           Widgets{filePane.IncludeSubFolderOption, syncPage.SyncOptIncludeSub, filePane.CreateSubFolder}) {
-        control->setEnabled(enabled);
-      }
-      EnableCompressionControls(enabled);
-    }
-  }
-  for (QWidget* control : Widgets{deltaPane.UpdateButton, deltaPane.ClearDeltaButton, deltaPane.TargetDeltaGrid}) {
-    control->setEnabled(enabled);
-  }
-  reportPane.PreReportButton->setEnabled(enabled && anyTransfer);
-  for (QWidget* control : Widgets{reportPane.PreReportFileName, reportPane.LogFileName, reportPane.UseLogFileCheck,
-                                  reportPane.ReportLogOverwrite, reportPane.ReportPreLogOverwrite,
-                                  reportPane.ReportIncludeOptions, reportPane.ViewLog, reportPane.ViewPreLog}) {
-    control->setEnabled(enabled);
-  }
-  if (enabled) {
-    // The log's own controls follow "Use Log File".
-    const bool logOn = context_.LogOptions.UseLogFileCheck;
-    for (QWidget* control : Widgets{reportPane.LogFileName, reportPane.ViewLog, reportPane.ReportLogOverwrite,
-                                    reportPane.ReportIncludeOptions}) {
-      control->setEnabled(logOn);
-    }
-  }
-  QWidget* list = reportPane.ListUnMatchedFiles;
-  QWidget* form = reportPane.UseReportForm;
-  QAction* formItem = MenuItem("DisplayReportingForm1");
-  QWidget* formButton = reportPane.DisplayReportFormButton;
-  if (enabled) {
-    if (options.DeleteUnmatched) {
-      list->setEnabled(false);
-      formItem->setEnabled(false);
-      formButton->setEnabled(true);
-      form->setEnabled(false);
-    } else {
-      form->setEnabled(true);
-      list->setEnabled(options.UseReportForm);
-      formItem->setEnabled(options.UseReportForm);
-      formButton->setEnabled(options.UseReportForm);
-    }
-  } else {
-    list->setEnabled(false);
-    form->setEnabled(false);
-  }
-  dialPane.UseRAS->setEnabled(enabled);
-  EnableDialUpControls(enabled && settings_.UseRAS);
-  // The twins' own enabling: the counters of a switched-off transfer are greyed.
-  syncPage.TotFilesAdded->setEnabled(options.AddFilesOption);
-  syncPage.TotFilesUpdated->setEnabled(options.UpdateFilesOption);
-}
-
-void TMainSyncForm::EnableFileOptions(bool enabled) {
-  TSynchronizePage& syncPage = *panes_.Synchronize;
-  TFileOptionsPane& filePane = *panes_.FileOptions;
-  const engine::SyncOptions& options = context_.Options;
-  for (QWidget* control : Widgets{filePane.Label12,        filePane.Label13,           filePane.UseDatesFromTo,
-                                  filePane.UseDatesNoDays, filePane.UseDatesAll,       filePane.CheckArchive,
-                                  filePane.CheckReadOnly,  filePane.CheckSystem,       filePane.CheckHidden,
-                                  filePane.IncludeString,  filePane.ExcludeString,     filePane.CreateSubFolder,
-                                  syncPage.SyncOptUpdate,  syncPage.SyncOptAdd,        filePane.UpdateFilesOption,
-                                  filePane.AddFilesOption, syncPage.SyncOptIncludeSub, filePane.IncludeSubFolderOption,
-                                  filePane.MaxFileSize,    filePane.MinFileSize}) {
-    control->setEnabled(enabled);
-  }
-  for (QWidget* control : Widgets{filePane.UseDateFrom, filePane.UseDateTo, filePane.TodayFrom}) {
-    control->setEnabled(enabled && options.UseDatesFromTo);
-  }
-  filePane.PastDaysCount->setEnabled(enabled && options.UseDatesNoDays);
-  EnableCompressionControls(enabled);
-}
-
-void TMainSyncForm::EnableCompressionControls(bool enabled) {
-  TSynchronizePage& syncPage = *panes_.Synchronize;
-  TCompressionPane& zipPane = *panes_.Compression;
-  for (QWidget* control : Widgets{syncPage.SyncOptUseCompression, zipPane.UseCompression}) control->setEnabled(enabled);
-  const bool compression = enabled && context_.Options.UseCompression;
-  for (QWidget* control :
-       Widgets{zipPane.CompressExpand, zipPane.CompressionSpeed, zipPane.PasswordEncrypt, zipPane.CompressedFileExt,
-               zipPane.CompressedFileExtLabel, zipPane.ChgPassWordButton}) {
-    control->setEnabled(compression);
-  }
-}
-
-void TMainSyncForm::EnableProOptions(bool enabled) {
-  TDialUpPane& dialPane = *panes_.DialUp;
-  TProOptionsPane& proPane = *panes_.ProOptions;
-  for (QWidget* control :
-       Widgets{proPane.RunSyncSched, proPane.RunSyncEveryMin, proPane.MinLabel, proPane.ListBox1, proPane.QueLabel,
-               proPane.CheckSum, proPane.SetAdminPW, proPane.DeleteUnMatchPriorToSync, proPane.MonitorSourceDriveCheck,
-               proPane.FolderWatch, proPane.IgnoreTargetSpace, proPane.AlwaysOverWrite, dialPane.UseRAS,
-               dialPane.RASEntry, dialPane.Memo1}) {
-    control->setEnabled(enabled);
-  }
-  // An armed schedule keeps its minutes.
-  if (automation_ != nullptr && !automation_->Schedule.RunSyncEveryMinEnabled) {
-    proPane.RunSyncEveryMin->setEnabled(false);
-  }
-}
-
-void TMainSyncForm::EnableDialUpControls(bool on) {
-  TDialUpPane& dialPane = *panes_.DialUp;
-  for (QWidget* control :
-       Widgets{dialPane.DirectConnectButton, dialPane.AccountNoCombo, dialPane.RedialInterval, dialPane.RedialAttempts,
-               dialPane.RedialIntervalLabel, dialPane.RedialAttemptsLabel}) {
-    control->setEnabled(on);
-  }
-  const bool manual = dialPane.RASEntry->text() == QStringLiteral("Use manual settings");
-  dialPane.ConfigPhonBkButton->setEnabled(on && !manual);
-  for (QWidget* control :
-       Widgets{dialPane.UserName, dialPane.PassWord, dialPane.PhoneNumber, dialPane.CBNumber, dialPane.Domain,
-               dialPane.DeviceName, dialPane.UserNameLabel, dialPane.PassWordLabel, dialPane.PhoneNumberLabel,
-               dialPane.CBNumberLabel, dialPane.DomainLabel, dialPane.DeviceNameLabel}) {
-    control->setEnabled(on && manual);
-  }
+  ApplyControlStates();
 }
 
 void TMainSyncForm::Repaint(engine::Changed what) {
@@ -700,25 +566,7 @@ void TMainSyncForm::Repaint(engine::Changed what) {
   TCompressionPane& zipPane = *panes_.Compression;
   if (what == engine::Changed::Options || what == engine::Changed::Everything) {
     binding_->Repaint();
-    if (!locked_) {
-      // Replication locks the file selection (the option's own reaction); the run lock's
-      // release then opens only what it names.
-      EnableFileOptions(context_.Controls.FileSelectionOptions);
-      EnableMainControls(true);
-      const settings::RunDisplay& display = settings_.Batch.Display;
-      if (context_.Options.RunBatchList) {
-        // The batch list's own enabling of the options a row sets.
-        filePane.IncludeSubFolderOption->setEnabled(display.IncludeSubFolderOptionEnabled);
-        syncPage.SyncOptIncludeSub->setEnabled(display.SyncOptIncludeSubEnabled);
-        filePane.CreateSubFolder->setEnabled(display.CreateSubFolderEnabled);
-        syncPage.SyncOptUseCompression->setEnabled(display.SyncOptUseCompressionEnabled);
-        zipPane.UseCompression->setEnabled(display.UseCompressionEnabled);
-        filePane.DeleteUnmatched->setEnabled(display.DeleteUnmatchedEnabled);
-        filePane.ReplicateFolders->setEnabled(display.ReplicateFoldersEnabled);
-      }
-      syncPage.SyncOptReplicate->setEnabled(syncPage.SyncOptReplicate->isEnabled() &&
-                                            context_.Controls.SyncOptReplicate);
-    }
+    ApplyControlStates();
     RepaintMenus();
     RepaintAutomationLists();
     RepaintRunCommand();
@@ -749,7 +597,6 @@ void TMainSyncForm::RepaintMenus() {
     item->setVisible(settings_.RecentFolderVisible[n] && !settings_.RecentFolders[n].empty());
   }
   MenuItem("RecentSeparator")->setVisible(settings_.RecentSeparatorVisible && MenuItem("RecentFolder1")->isVisible());
-  zipPane.SavePassword->setEnabled(zipPane.ChgPassWordButton->isEnabled() && settings_.SavePasswordEnabled);
 }
 
 void TMainSyncForm::ReadCustomItems() {

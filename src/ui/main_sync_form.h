@@ -38,6 +38,7 @@ class FileSystem;
 }
 namespace halvoren::settings {
 struct SettingsState;
+enum class ControlId : int;
 }
 
 namespace halvoren::ui {
@@ -59,13 +60,12 @@ class TMainSyncForm : public QMainWindow {
   void SetCursor(bool busy);
   void StartTimingEvent();
   void StopTimingEvent();
+  // The run lock: false before an operation that must not be disturbed, true after it.
   void EnableMainControls(bool enabled);
-  void EnableFileOptions(bool enabled);
-  void EnableProOptions(bool enabled);
-  // The compression switches and, while compression is on, its direction, speed, password and
-  // extension.
-  void EnableCompressionControls(bool enabled);
-  void EnableDialUpControls(bool on);
+  // Enables the controls as the enabling rule says for the data and the run lock as they are.
+  void ApplyControlStates();
+  // Whether the rule has that control enabled now.
+  [[nodiscard]] bool ControlEnabled(settings::ControlId control) const;
   void SetTabs1AndMenus(int page);
   void SetTabs2AndMenus(int pane);
   // The expanded or collapsed display; `toggle` for the Options button and "&Expand Options".

@@ -249,7 +249,7 @@ void TOptionBinding::Connect() {
     connect(box, &QCheckBox::toggled, this, [this, entry, dialUp](bool checked) {
       form_.Settings().*entry.Field = checked;
       if (dialUp) {
-        form_.EnableDialUpControls(checked);
+        form_.ApplyControlStates();
         MarkRow(form_.Context());
       }
     });
@@ -461,8 +461,6 @@ void TOptionBinding::Repaint() {
     // The schedule likewise ("-S", an unattended run, a number out of range).
     SetChecked(proPane.RunSyncSched, automation->Schedule.RunSyncSched);
     SetEditText(proPane.RunSyncEveryMin, automation->Schedule.RunSyncEveryMin);
-    proPane.RunSyncEveryMin->setEnabled(proPane.RunSyncSched->isEnabled() &&
-                                        automation->Schedule.RunSyncEveryMinEnabled);
   }
 
   const bool expand = options.CompressExpand == engine::CompressDirection::ExpandSource;

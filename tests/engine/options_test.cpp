@@ -125,18 +125,6 @@ TEST_F(OptionCouplingTest, TwinsShareTheirValue) {
   }
 }
 
-TEST_F(OptionCouplingTest, AddAndUpdateBothOffDisableTheSyncCommand) {
-  SetOption(Ctx(), Option::SyncOptAdd, false);
-  EXPECT_TRUE(Ctx().Controls.SyncButton);
-  EXPECT_FALSE(Ctx().Controls.TotFilesAdded);
-  SetOption(Ctx(), Option::UpdateFilesOption, false);
-  EXPECT_FALSE(Ctx().Controls.SyncButton);
-  EXPECT_FALSE(Ctx().Controls.PreReportButton);
-  SetOption(Ctx(), Option::UpdateFilesOption, true);
-  EXPECT_TRUE(Ctx().Controls.SyncButton);
-  EXPECT_TRUE(Ctx().Controls.TotFilesUpdated);
-}
-
 TEST_F(OptionCouplingTest, ReplicateSwitchesDeleteUnmatchedOnAndOff) {
   SetOption(Ctx(), Option::ReplicateFolders, true);
   const SyncOptions& o = Ctx().Options;
@@ -144,16 +132,11 @@ TEST_F(OptionCouplingTest, ReplicateSwitchesDeleteUnmatchedOnAndOff) {
   EXPECT_TRUE(o.UseReportForm);
   EXPECT_TRUE(o.ListUnMatchedFiles);
   EXPECT_EQ(Host.ReplicateNotices, 1);
-  EXPECT_FALSE(Ctx().Controls.FileSelectionOptions);
-  EXPECT_FALSE(Ctx().Controls.ListUnMatchedFiles);
 
   SetOption(Ctx(), Option::DeleteUnMatchPriorToSync, true);
   SetOption(Ctx(), Option::DeleteUnmatched, false);
   EXPECT_FALSE(o.ReplicateFolders);
   EXPECT_FALSE(o.DeleteUnMatchPriorToSync);
-  EXPECT_TRUE(Ctx().Controls.FileSelectionOptions);
-  EXPECT_TRUE(Ctx().Controls.UseReportForm);
-  EXPECT_TRUE(Ctx().Controls.ListUnMatchedFiles);
 }
 
 TEST_F(OptionCouplingTest, ReplicateNoticeCancelUndoesEverything) {
@@ -162,8 +145,6 @@ TEST_F(OptionCouplingTest, ReplicateNoticeCancelUndoesEverything) {
   const SyncOptions& o = Ctx().Options;
   EXPECT_FALSE(o.DeleteUnmatched);
   EXPECT_FALSE(o.ReplicateFolders);
-  EXPECT_FALSE(Ctx().Controls.SyncOptReplicate);
-  EXPECT_TRUE(Ctx().Controls.FileSelectionOptions);
 }
 
 TEST_F(OptionCouplingTest, ReplicateNoticeOkTakesTheDelay) {

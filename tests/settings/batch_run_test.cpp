@@ -191,13 +191,15 @@ TEST_F(BatchRunTest, TheSynchronizeButtonFollowsReplicationAndCompression) {
     EXPECT_EQ(display.SyncSourceColour, c.Source);
     EXPECT_EQ(display.SyncTargetColour, c.Target);
     if (!c.Checked) {
-      EXPECT_EQ(context.Controls.FileSelectionOptions, c.FileOptions);
-      EXPECT_TRUE(display.DeleteUnmatchedEnabled && display.ReplicateFoldersEnabled && context.Controls.SyncOptReplicate);
+      const ControlStates controls = f.ControlsNow();
+      EXPECT_EQ(controls[ControlId::CheckArchive], c.FileOptions);
+      EXPECT_TRUE(controls[ControlId::DeleteUnmatched] && controls[ControlId::ReplicateFolders] &&
+                  controls[ControlId::SyncOptReplicate]);
       if (c.Replicate) {
-        EXPECT_FALSE(context.Controls.UseReportForm || context.Controls.ListUnMatchedFiles);
-        EXPECT_TRUE(display.UseCompressionEnabled && display.CreateSubFolderEnabled &&
-                    display.IncludeSubFolderOptionEnabled && display.SyncOptIncludeSubEnabled &&
-                    display.SyncOptUseCompressionEnabled);
+        EXPECT_FALSE(controls[ControlId::UseReportForm] || controls[ControlId::ListUnMatchedFiles]);
+        EXPECT_TRUE(controls[ControlId::UseCompression] && controls[ControlId::CreateSubFolder] &&
+                    controls[ControlId::IncludeSubFolderOption] && controls[ControlId::SyncOptIncludeSub] &&
+                    controls[ControlId::SyncOptUseCompression]);
       }
     }
   }
@@ -209,9 +211,12 @@ TEST_F(BatchRunTest, SwitchingTheBatchRunOnMakesRowOneCurrentAndOffRestoresTheCa
   SetRunBatchList(Ctx(), Settings, true);
   EXPECT_FALSE(Ctx().Options.CheckArchive);
   EXPECT_EQ(Refreshes, 1);
-  EXPECT_FALSE(Ctx().Controls.FileSelectionOptions);
-  EXPECT_FALSE(Ctx().Controls.SyncOptReplicate);
-  EXPECT_FALSE(Settings.Batch.Display.DeleteUnmatchedEnabled || Settings.Batch.Display.ReplicateFoldersEnabled);
+  {
+    const ControlStates controls = ControlsNow();
+    EXPECT_FALSE(controls[ControlId::CheckArchive]);
+    EXPECT_FALSE(controls[ControlId::SyncOptReplicate]);
+    EXPECT_FALSE(controls[ControlId::DeleteUnmatched] || controls[ControlId::ReplicateFolders]);
+  }
   EXPECT_EQ(Settings.Batch.Display.SyncButtonCaption, "&Synchronize Batch List");
 
   // The deletion options' handlers only bring the caption up to date.
@@ -223,7 +228,7 @@ TEST_F(BatchRunTest, SwitchingTheBatchRunOnMakesRowOneCurrentAndOffRestoresTheCa
   SetOption(Ctx(), Option::ReplicateFolders, false);
   SetRunBatchList(Ctx(), Settings, false);
   EXPECT_EQ(Settings.Batch.Display.SyncButtonCaption, "Synchronize &Source to Target");
-  EXPECT_TRUE(Ctx().Controls.FileSelectionOptions);
+  EXPECT_TRUE(ControlsNow()[ControlId::CheckArchive]);
 
   Ctx().QuietLevel = 1;
   Ctx().Options.CheckArchive = true;

@@ -452,8 +452,8 @@ TEST_F(ConfigFileTest, ALoadLeavingDeletionOnKeepsTheUnmatchedList) {
     EXPECT_TRUE(f.Ctx().Options.DeleteUnmatched);
     EXPECT_TRUE(f.Ctx().Options.ListUnMatchedFiles);
     EXPECT_TRUE(f.Ctx().Options.UseReportForm);
-    EXPECT_FALSE(f.Ctx().Controls.ListUnMatchedFiles) << "the list stays locked while deletion is on";
-    EXPECT_FALSE(f.Ctx().Controls.UseReportForm);
+    EXPECT_FALSE(f.ControlsNow()[ControlId::ListUnMatchedFiles]) << "the list stays locked while deletion is on";
+    EXPECT_FALSE(f.ControlsNow()[ControlId::UseReportForm]);
   }
   // Switched off by the load, the list follows its own key again.
   SettingsFixture f;
@@ -463,7 +463,7 @@ TEST_F(ConfigFileTest, ALoadLeavingDeletionOnKeepsTheUnmatchedList) {
   ReadConfigFile(f.Ctx(), f.Settings, f.Faults, f.Home.Path("second.cfg"), false, f.DefaultConfig());
   EXPECT_FALSE(f.Ctx().Options.DeleteUnmatched);
   EXPECT_FALSE(f.Ctx().Options.ListUnMatchedFiles);
-  EXPECT_TRUE(f.Ctx().Controls.ListUnMatchedFiles);
+  EXPECT_TRUE(f.ControlsNow()[ControlId::ListUnMatchedFiles]);
 }
 
 // A size limit that is no number of bytes would exclude every file: the load refuses it with a

@@ -11,6 +11,7 @@
 #include "support/fault_file_system.h"
 #include "platform/posix_file_system.h"
 #include "settings/batch_run.h"
+#include "settings/control_states.h"
 #include "settings/settings_state.h"
 #include "support/fixed_clock.h"
 #include "support/temp_tree.h"
@@ -43,6 +44,10 @@ struct SettingsFixture : engine::PanelRefresher {
   void WriteHomeFile(const std::string& name, const std::string& text) { Home.AddFile(name, text); }
   // A complete row of the active grid for two existing folders (with a trailing '/').
   void FillActiveRow(int row, const std::string& source, const std::string& target);
+  // The window's controls as the enabling rule opens them for the data as it is now.
+  [[nodiscard]] settings::ControlStates ControlsNow(bool locked = false) {
+    return settings::EnablingOf(settings::EnablingInputsOf(Ctx(), Settings, locked, false));
+  }
 };
 
 // A second program run on the same program folder: a fresh context and settings state.

@@ -263,6 +263,7 @@ class MainSyncFormTest : public QObject {
   void ExpandedWindowFitsTheScreen_data();
   void ExpandedWindowFitsTheScreen();
   void RunLockTable();
+  void ControlsFollowTheDataAlone();
   void CloseSkipsSavingWhileRunBatchList();
   void ExitAnsweredNoKeepsTheRun();
   void RunFromTheWindowCopiesTheFiles();
@@ -717,6 +718,62 @@ void MainSyncFormTest::RunLockTable() {
     QVERIFY(w.Get<QWidget>("DeleteUnmatched")->isEnabled());
     QVERIFY(w.Get<QWidget>("CheckArchive")->isEnabled());
     QVERIFY(!w.Get<QWidget>("SyncButton")->isEnabled());
+  }
+}
+
+void MainSyncFormTest::ControlsFollowTheDataAlone() {
+  Window w;
+  // "Sort File Lists" belongs to the page with the file lists, whatever repaints the window.
+  QAction* sort = w.form->MenuItem("SortFileLists1");
+  w.form->MenuItem("Synchronization1")->trigger();
+  w.form->Repaint(engine::Changed::Options);
+  QVERIFY(!sort->isEnabled());
+  w.form->EnableMainControls(false);
+  w.form->EnableMainControls(true);
+  QVERIFY(!sort->isEnabled());
+  w.form->MenuItem("FolderSelections1")->trigger();
+  QVERIFY(sort->isEnabled());
+
+  settings::BatchGrid& active = w.settings.Batch.Active;
+  for (int row : {1, 2}) {
+    active.SetCell(row, settings::kColSource, w.tree.Root());
+    active.SetCell(row, settings::kColTarget, w.tree.Root());
+    active.SetCell(row, settings::kColAttributes, "39");
+  }
+  active.SetCell(1, settings::kColReplicate, "-1");
+  active.SetCell(1, settings::kColDeleteUnmatched, "-1");
+  w.settings.Batch.RunBatchListEnabled = true;
+  settings::SetRunBatchList(w.context, w.settings, true);
+  QVERIFY(w.context.Options.ReplicateFolders);
+  // A row without replication made current keeps the file selection with the batch list.
+  settings::SelectActiveRow(w.context, w.settings, 2, true);
+  QVERIFY(!w.context.Options.ReplicateFolders);
+  w.form->Repaint(engine::Changed::Options);
+  for (const char* name : {"CheckArchive", "IncludeString", "DeleteUnmatched", "SyncOptReplicate"}) {
+    QVERIFY2(!w.Get<QWidget>(name)->isEnabled(), name);
+  }
+  QVERIFY(w.Get<QWidget>("IncludeSubFolderOption")->isEnabled());
+
+  // Switched off and on again quietly, the batch list leaves the options to the user; a control
+  // greyed behind the window's back is no state of its own.
+  settings::SetRunBatchList(w.context, w.settings, false);
+  w.context.QuietLevel = 1;
+  settings::SetRunBatchList(w.context, w.settings, true);
+  w.context.QuietLevel = 0;
+  w.Get<QWidget>("SyncOptReplicate")->setEnabled(false);
+  w.form->Repaint(engine::Changed::Options);
+  QVERIFY(w.Get<QWidget>("SyncOptReplicate")->isEnabled());
+  QVERIFY(w.Get<QWidget>("CheckArchive")->isEnabled());
+
+  // Replicated that way, the target may still be an archive, kept as the user chooses.
+  w.context.QuietLevel = 1;
+  engine::SetOption(w.context, engine::Option::ReplicateFolders, true);
+  engine::SetOption(w.context, engine::Option::UseCompression, true);
+  w.context.QuietLevel = 0;
+  w.form->Repaint(engine::Changed::Options);
+  QVERIFY(!w.Get<QWidget>("CheckArchive")->isEnabled());
+  for (const char* name : {"UseCompression", "CompressExpand", "CompressionSpeed", "ChgPassWordButton"}) {
+    QVERIFY2(w.Get<QWidget>(name)->isEnabled(), name);
   }
 }
 
