@@ -724,7 +724,9 @@ void TMainSyncForm::TakeHistoryTexts() {
   KeepShownText(settings_.ExcludeItems, settings_.ExcludeSelected, context_.Options.ExcludeString, true);
 }
 
-void TMainSyncForm::RepaintStopButton() { stopButton_->setEnabled(context_.BusyCount > 0 || context_.State.RunActive); }
+bool TMainSyncForm::StopAvailable() const { return context_.BusyCount > 0 || context_.State.RunActive; }
+
+void TMainSyncForm::RepaintStopButton() { stopButton_->setEnabled(StopAvailable()); }
 
 void TMainSyncForm::SyncButtonClick() {
   if (context_.BusyCount > 0 || context_.State.RunActive) return;
@@ -836,7 +838,7 @@ void TMainSyncForm::SwapSourceAndTarget() {
 }
 
 void TMainSyncForm::ExitCommand() {
-  if (stopButton_->isEnabled()) {
+  if (StopAvailable()) {
     if (engine::AskStopOutsideLoops(context_) <= 0) {
       context_.State.StopRequest = engine::kNoStop;
       Repaint(engine::Changed::Counters);
@@ -905,7 +907,7 @@ void TMainSyncForm::keyPressEvent(QKeyEvent* event) {
   const bool plain = event->modifiers() == Qt::NoModifier ||
                      (event->modifiers() == Qt::KeypadModifier && key == Qt::Key_Enter);
   if (plain && (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)) {
-    if (stopButton_->isEnabled() && stopButton_->isVisible()) stopButton_->click();
+    if (StopAvailable() && stopButton_->isVisible()) stopButton_->click();
     event->accept();
     return;
   }

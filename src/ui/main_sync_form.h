@@ -113,6 +113,8 @@ class TMainSyncForm : public QMainWindow {
   // The host's part.
   void ShowStatusText(const std::string& text);
   // The Stop button enabled exactly while an operation runs.
+  // An operation is under way that Stop (and Escape, and Exit's question) can end.
+  [[nodiscard]] bool StopAvailable() const;
   void RepaintStopButton();
   void LockForRun(bool locked);
   // The busy cursor over the window; the message bar's buttons and the tabs keep the arrow.
