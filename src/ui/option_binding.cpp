@@ -323,8 +323,10 @@ void TOptionBinding::Connect() {
   connect(exclude, qOverload<int>(&QComboBox::activated), this,
           [this](int index) { form_.Settings().ExcludeSelected = index; });
 
-  for (const auto& [field, option] :
+  for (const auto& size :
        {std::pair{filePane.MinFileSize, Option::MinFileSize}, std::pair{filePane.MaxFileSize, Option::MaxFileSize}}) {
+    QLineEdit* field = size.first;
+    const Option option = size.second;
     connect(field, &QLineEdit::textChanged, this,
             [this, field, option](const QString& text) { SizeTextChanged(option, field, text); });
   }
