@@ -20,6 +20,7 @@
 #include "engine/run_state.h"
 #include "engine/stop_listener.h"
 #include "engine/sync_options.h"
+#include "engine/walk_state.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/folder_identity.h"
@@ -75,19 +76,6 @@ class SyncContext {
   std::vector<platform::MountEntry> Mounts;
   // The mount table of the run when one was read, else the file system's current one.
   [[nodiscard]] std::vector<platform::MountEntry> CurrentMounts() const { return Mounts.empty() ? Fs.Mounts() : Mounts; }
-  // Target folders (ending in '/') and files (folded full paths) this run leaves alone: their
-  // source could not be read, or the target could not be listed. Nothing at or below them is
-  // unmatched, so nothing there is deleted or replicated away.
-  std::vector<std::string> KeptTargetFolders;
-  std::unordered_set<std::string> KeptTargetFiles;
-  // Target folders whose source name differs only in case from a sibling's: before the walk
-  // enters one, it makes sure the target can hold both names.
-  std::unordered_set<std::string> CaseCollisionTargets;
-  // Source folders the walk leaves out (the target lies inside the source).
-  std::vector<std::string> WalkExcludedSources;
-  // The file systems a run wrote to, by device, each with a folder on it; flushed at its end.
-  std::map<std::uint64_t, std::string> WrittenFileSystems;
-  std::unordered_set<std::string> WrittenFolders;
   // The medium each source folder lay on when a run first took it (path without a trailing
   // '/'): a later run that finds another one there takes the folder for missing.
   std::map<std::string, platform::FolderMedium> SourceMedia;
@@ -108,6 +96,8 @@ class SyncContext {
   BatchSource* Batch = nullptr;
   ArchiveSide* Archive = nullptr;
   PanelRefresher* Panels = nullptr;
+  // The walk of the run going on, put in place by the run driver that owns it.
+  WalkState* Walk = nullptr;
   // Everyone a confirmed stop must reach, in the order they registered.
   std::vector<StopListener*> StopListeners;
 
@@ -139,11 +129,8 @@ class SyncContext {
   bool PumpEvents();
   // Lets pending events be handled now, whatever the time since the last time.
   void PumpEventsNow();
-  // Leaves the target folder and everything below it alone for the rest of the run.
-  void KeepTargetTree(const std::string& folder);
-  // True when the path (a file or a folder) lies at or below a kept folder, or is a kept file.
-  [[nodiscard]] bool IsKeptTarget(const std::string& path) const;
-  // Remembers that the run wrote into `folder`, so that its file system is flushed at the end.
+  // Remembers that the run going on wrote into `folder`, so that its file system is flushed at
+  // the end; outside a run nothing is flushed.
   void NoteWritten(const std::string& folder);
   void WriteLogLine(const std::string& text, reporting::LogKind kind,
                     const reporting::FileLineColumns& columns = {});

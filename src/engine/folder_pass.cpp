@@ -270,7 +270,7 @@ void BuildTargetDelta(SyncContext& context) {
   context.SetCursor(false);
 }
 
-int SyncFolderPass(SyncContext& context, Originator originator) {
+int SyncFolderPass(SyncContext& context, WalkState& walk, Originator originator) {
   const SyncOptions& options = context.Options;
   RunCounters& counters = context.Counters;
   TargetDeltaGrid& grid = context.State.Delta;
@@ -293,7 +293,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
       if (context.State.OperationActive) {
         HandleRunError(context, MessageLabel("Folder not synchronized:") + AddBackslash(context.TargetFolder), kErrorDefaultBox);
       }
-      context.KeepTargetTree(context.TargetFolder);
+      walk.KeepTargetTree(context.TargetFolder);
       context.TargetList.Clear();
       context.SourceList.Clear();
       ClearDelta(context);
@@ -315,7 +315,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
       if (zip->ListingFailed()) {
         // Said by the listing ("Zip Error:"). Not an empty folder: nothing at or below the
         // target folder counts as unmatched, and nothing is transferred.
-        context.KeepTargetTree(context.TargetFolder);
+        walk.KeepTargetTree(context.TargetFolder);
         context.TargetList.Clear();
         context.SourceList.Clear();
         ClearDelta(context);
@@ -369,7 +369,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
       }
     };
     auto countTransfer = [&](const DeltaRow& row) {
-      if (!preReport) context.NoteWritten(row.TargetFolder);
+      if (!preReport) walk.NoteWritten(context.Fs, row.TargetFolder);
       if (!row.IsAdd()) {
         ++counters.TotFilesUpdated;
       } else if (!compressing || archiveRelative.empty() || !platform::EqualsNoCase(row.Name, archiveRelative)) {

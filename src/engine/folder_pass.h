@@ -13,10 +13,11 @@
 namespace halvoren::engine {
 
 class SyncContext;
+struct WalkState;
 
 // kTransferDone when the pass ran through (also when single files failed), kTransferStopPass
 // when it was stopped.
-[[nodiscard]] int SyncFolderPass(SyncContext& context, Originator originator);
+[[nodiscard]] int SyncFolderPass(SyncContext& context, WalkState& walk, Originator originator);
 // Compares the two file lists into the work list; afterwards the target list holds exactly the
 // target files without a source counterpart.
 void BuildTargetDelta(SyncContext& context);

@@ -116,8 +116,8 @@ TEST_F(SyncRunTest, OnlyTheTopFolderWithoutSubFolders) {
   Tree.AddFile("Proj/sub/b.txt", "beta", kT);
   SetOption(Ctx(), Option::IncludeSubFolderOption, false);
   SetOption(Ctx(), Option::CreateSubFolder, false);
-  QueueSourceFolders(Ctx(), Originator::SyncButton);
-  EXPECT_EQ(Ctx().State.SourceDirList.size(), 1u);
+  QueueSourceFolders(Ctx(), Walk, Originator::SyncButton);
+  EXPECT_EQ(Walk.SourceDirList.size(), 1u);
   EXPECT_EQ(Ctx().Counters.PreFolderCount, 1);
   Run();
   EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"a.txt"}));
@@ -127,9 +127,9 @@ TEST_F(SyncRunTest, QueueIsPreOrderWithMirroredTargets) {
   Tree.AddFolder("Proj/a/x");
   Tree.AddFolder("Proj/b");
   Tree.AddFolder("Proj/.hidden/y");
-  EXPECT_EQ(QueueFolderTree(Ctx(), Tree.Path("Proj"), "/t"), 3);
-  auto& sources = Ctx().State.SourceDirList;
-  auto& targets = Ctx().State.TargetDirList;
+  EXPECT_EQ(QueueFolderTree(Ctx(), Walk, Tree.Path("Proj"), "/t"), 3);
+  auto& sources = Walk.SourceDirList;
+  auto& targets = Walk.TargetDirList;
   ASSERT_EQ(sources.size(), 4u);
   EXPECT_EQ(sources[0], Tree.Path("Proj"));
   auto ax = std::find(sources.begin(), sources.end(), Tree.Path("Proj/a/x"));
@@ -317,7 +317,7 @@ TEST(RemovableMediaTest, ATargetOnAStickNeedsTheStickMounted) {
     f.Faults.OnCall([&](platform::FaultOp op, int, const std::string& path) {
       if (op == platform::FaultOp::CreateFolder) created.push_back(path);
     });
-    EXPECT_FALSE(EnsureTargetFolder(f.Ctx(), Originator::SyncButton, target));
+    EXPECT_FALSE(EnsureTargetFolder(f.Ctx(), f.Walk, Originator::SyncButton, target));
     const std::string errors = f.Home.Read("HVError.LOG");
     if (c.Attempted) {
       EXPECT_EQ(created, std::vector<std::string>{target}) << "the stick's own folder is its drive root";
