@@ -72,6 +72,26 @@ class SyncContext {
   std::string TargetFolder;
   FileList SourceList;
   FileList TargetList;
+  // A folder pair and its two lists, as the engine's routines work on it.
+  struct WorkPair {
+    std::string& SourceFolder;
+    std::string& TargetFolder;
+    FileList& SourceList;
+    FileList& TargetList;
+  };
+  // The pair the listing, the folder pass and the archive side work on: the walk's while a run
+  // walks, else the panels'.
+  [[nodiscard]] WorkPair Work() {
+    if (Walk != nullptr && Walk->Walking) return {Walk->SourceFolder, Walk->TargetFolder, Walk->SourceList, Walk->TargetList};
+    return {SourceFolder, TargetFolder, SourceList, TargetList};
+  }
+  // The folders of Work(), read only: the window shows them, so a run shows the pair it walks.
+  [[nodiscard]] const std::string& WorkSourceFolder() const {
+    return Walk != nullptr && Walk->Walking ? Walk->SourceFolder : SourceFolder;
+  }
+  [[nodiscard]] const std::string& WorkTargetFolder() const {
+    return Walk != nullptr && Walk->Walking ? Walk->TargetFolder : TargetFolder;
+  }
   // The mount table as read at the start of a run (drive roots of new target folders).
   std::vector<platform::MountEntry> Mounts;
   // The mount table of the run when one was read, else the file system's current one.

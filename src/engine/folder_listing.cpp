@@ -48,10 +48,10 @@ const char* OtherKindText(platform::OtherKind kind) {
 
 // The source files' folded names: a source file of such a name (in any case) takes the target's
 // place, so a link standing there is no unmatched item.
-std::unordered_set<std::string> FoldedSourceNames(const SyncContext& context) {
+std::unordered_set<std::string> FoldedSourceNames(SyncContext& context) {
   std::unordered_set<std::string> names;
-  names.reserve(context.SourceList.Items.size());
-  for (const TFileData& item : context.SourceList.Items) names.insert(platform::FoldCase(item.FileName));
+  names.reserve(context.Work().SourceList.Items.size());
+  for (const TFileData& item : context.Work().SourceList.Items) names.insert(platform::FoldCase(item.FileName));
   return names;
 }
 
@@ -102,7 +102,7 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
     }
   }
 
-  FileList& list = side == Side::Source ? context.SourceList : context.TargetList;
+  FileList& list = side == Side::Source ? context.Work().SourceList : context.Work().TargetList;
   TFileData record;
   record.FileName = name;
   record.FileSize = size;
@@ -115,7 +115,7 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
   list.Items.push_back(std::move(record));
 
   if (side == Side::Target && context.ReportCollects(reporting::kUnMatched) &&
-      !(options.UseCompression && context.SourceFolder == context.TargetFolder)) {
+      !(options.UseCompression && context.Work().SourceFolder == context.Work().TargetFolder)) {
     context.AddReportEntry(reporting::FileEntry(name, folder, size, fileTime, "UnMatched Files"), reporting::kUnMatched);
   }
   return true;
@@ -124,8 +124,8 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
 bool ListFolderFiles(SyncContext& context, Side side) {
   context.StatusMsg("Working.....");
   const bool source = side == Side::Source;
-  const std::string folder = AddBackslash(source ? context.SourceFolder : context.TargetFolder);
-  FileList& list = source ? context.SourceList : context.TargetList;
+  const std::string folder = AddBackslash(source ? context.Work().SourceFolder : context.Work().TargetFolder);
+  FileList& list = source ? context.Work().SourceList : context.Work().TargetList;
   std::int64_t& dirSize = source ? context.Counters.SDirSize : context.Counters.TDirSize;
   list.Clear();
   list.TimeStep = context.Fs.TimeStep(folder);
@@ -133,7 +133,7 @@ bool ListFolderFiles(SyncContext& context, Side side) {
   SyncOptions& options = context.Options;
   const bool walking = context.State.OperationActive;
   if (!source) {
-    if (walking) context.StatusMsg("Synchronizing folder: " + RunDisplayName(context.SourceFolder));
+    if (walking) context.StatusMsg("Synchronizing folder: " + RunDisplayName(context.Work().SourceFolder));
     context.Reports.UnmatchedInsertionCounter = 0;
   }
 

@@ -80,15 +80,15 @@ std::string FormatByteSize(std::int64_t bytes) {
 
 std::int64_t DriveFreeSpace(SyncContext& context, const std::string& root) { return context.Fs.FreeSpace(root); }
 
-void RefreshTargetFreeSpace(SyncContext& context) {
+void RefreshTargetFreeSpace(SyncContext& context, const std::string& target) {
   Gauges& progress = context.State.Progress;
-  if (platform::IsNetworkPath(context.TargetFolder)) {
+  if (platform::IsNetworkPath(target)) {
     context.State.TargetFreeSpace = -1;
     progress.TargetFreeSpaceText = "Unknown";
     return;
   }
   // The free space of the folder is that of its drive; no mount lookup is needed per file.
-  context.State.TargetFreeSpace = DriveFreeSpace(context, context.TargetFolder);
+  context.State.TargetFreeSpace = DriveFreeSpace(context, target);
   progress.TargetFreeSpaceText =
       context.State.TargetFreeSpace < 0 ? "Unknown" : FormatByteSize(context.State.TargetFreeSpace);
 }
@@ -101,7 +101,7 @@ void TargetSpaceAfterCopy(SyncContext& context, std::int64_t size) {
       std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   if (++state.CopiesSinceSpaceMeasured >= kCopiesBetweenMeasures || now - state.SpaceMeasuredAt >= kSecondsBetweenMeasures ||
       state.TargetFreeSpace < 0) {
-    RefreshTargetFreeSpace(context);
+    RefreshTargetFreeSpace(context, context.Work().TargetFolder);
     state.CopiesSinceSpaceMeasured = 0;
     state.SpaceMeasuredAt = now;
     return;
@@ -179,16 +179,16 @@ void BuildTargetDelta(SyncContext& context) {
   grid.CurrentRow = 1;
 
   const bool walking = context.State.OperationActive;
-  const std::string targetFolder = AddBackslash(context.TargetFolder);
+  const std::string targetFolder = AddBackslash(context.Work().TargetFolder);
   std::string archiveRelative;
   if (options.UseCompression && context.ArchiveName.rfind(targetFolder, 0) == 0) {
     archiveRelative = context.ArchiveName.substr(targetFolder.size());
   }
 
-  std::vector<TFileData>& targets = context.TargetList.Items;
-  std::vector<TFileData>& sources = context.SourceList.Items;
+  std::vector<TFileData>& targets = context.Work().TargetList.Items;
+  std::vector<TFileData>& sources = context.Work().SourceList.Items;
   // Times are told apart only as finely as both folders' file systems keep them.
-  const std::int64_t timeStep = std::max(context.SourceList.TimeStep, context.TargetList.TimeStep);
+  const std::int64_t timeStep = std::max(context.Work().SourceList.TimeStep, context.Work().TargetList.TimeStep);
   const std::vector<std::size_t> partners = MatchPartners(FileNames(sources), FileNames(targets));
   std::vector<bool> consumed(targets.size(), false);
   // How many distinct source names share each folded name: more than one collide on a target
@@ -262,8 +262,8 @@ void BuildTargetDelta(SyncContext& context) {
 
   counters.DeltaCount = static_cast<std::int64_t>(grid.FileRows());
   if (walking && (counters.DeltaCount > 0 || context.LogOptions.ReportEmptyFoldersCheck)) {
-    context.WriteLogLine("From: " + platform::UpperCase(context.SourceFolder), reporting::LogKind::PlainLine);
-    context.WriteLogLine("  To: " + platform::UpperCase(context.TargetFolder), reporting::LogKind::PlainLine);
+    context.WriteLogLine("From: " + platform::UpperCase(context.Work().SourceFolder), reporting::LogKind::PlainLine);
+    context.WriteLogLine("  To: " + platform::UpperCase(context.Work().TargetFolder), reporting::LogKind::PlainLine);
   }
   if (grid.Rows.size() < 2) grid.Rows.resize(2);
   grid.UpdateListEnabled = false;
@@ -287,19 +287,19 @@ int SyncFolderPass(SyncContext& context, WalkState& walk, Originator originator)
   if (dropped) {
     context.StatusMsg("Synchronizing selected file(s)");
   } else {
-    context.StatusMsg("Synchronizing folder: " + DisplayFolderName(context.SourceFolder));
+    context.StatusMsg("Synchronizing folder: " + DisplayFolderName(context.Work().SourceFolder));
     if (!compressTarget && !ListFolderFiles(context, Side::Target)) {
       // What the listing missed would be copied over unseen: the folder is left as it is.
       if (context.State.OperationActive) {
-        HandleRunError(context, MessageLabel("Folder not synchronized:") + AddBackslash(context.TargetFolder), kErrorDefaultBox);
+        HandleRunError(context, MessageLabel("Folder not synchronized:") + AddBackslash(context.Work().TargetFolder), kErrorDefaultBox);
       }
-      walk.KeepTargetTree(context.TargetFolder);
-      context.TargetList.Clear();
-      context.SourceList.Clear();
+      walk.KeepTargetTree(context.Work().TargetFolder);
+      context.Work().TargetList.Clear();
+      context.Work().SourceList.Clear();
       ClearDelta(context);
       return 0;
     }
-    RefreshTargetFreeSpace(context);
+    RefreshTargetFreeSpace(context, context.Work().TargetFolder);
   }
   if (compressing) {
     SetArchiveMarkers(context, compressTarget);
@@ -315,9 +315,9 @@ int SyncFolderPass(SyncContext& context, WalkState& walk, Originator originator)
       if (zip->ListingFailed()) {
         // Said by the listing ("Zip Error:"). Not an empty folder: nothing at or below the
         // target folder counts as unmatched, and nothing is transferred.
-        walk.KeepTargetTree(context.TargetFolder);
-        context.TargetList.Clear();
-        context.SourceList.Clear();
+        walk.KeepTargetTree(context.Work().TargetFolder);
+        context.Work().TargetList.Clear();
+        context.Work().SourceList.Clear();
         ClearDelta(context);
         return 0;
       }
@@ -342,7 +342,7 @@ int SyncFolderPass(SyncContext& context, WalkState& walk, Originator originator)
       context.StatusMsg("Preparing list of files...");
       zip->PrepareFolder(archiveSide);
       archiveName = context.ArchiveName;
-      const std::string targetFolder = AddBackslash(context.TargetFolder);
+      const std::string targetFolder = AddBackslash(context.Work().TargetFolder);
       if (archiveName.rfind(targetFolder, 0) == 0) archiveRelative = archiveName.substr(targetFolder.size());
     }
     // What a transfer that came through leaves behind: the log line, the report entry and the
@@ -471,7 +471,7 @@ int SyncFolderPass(SyncContext& context, WalkState& walk, Originator originator)
         progress.ActiveFileSize = "0";
         context.Ui.NotifyChanged(Changed::Counters);
       }
-      if (compressTarget) RefreshTargetFreeSpace(context);
+      if (compressTarget) RefreshTargetFreeSpace(context, context.Work().TargetFolder);
     }
   }
 

@@ -47,8 +47,8 @@ struct TransferVerdict {
 [[nodiscard]] std::string FormatByteSize(std::int64_t bytes);
 // Free bytes of the drive of `root`; -1 when unknown.
 [[nodiscard]] std::int64_t DriveFreeSpace(SyncContext& context, const std::string& root);
-// Measures the target drive again into TargetFreeSpace and its display text.
-void RefreshTargetFreeSpace(SyncContext& context);
+// Measures the drive of `target` again into TargetFreeSpace and its display text.
+void RefreshTargetFreeSpace(SyncContext& context, const std::string& target);
 // After a copied file of `size` bytes: the free space goes down by the file at once and is
 // measured again every few files, so a run of many small files does not ask the file system
 // after each one.

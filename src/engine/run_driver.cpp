@@ -237,11 +237,13 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
     context.WriteLogLine("", reporting::LogKind::OpenSyncLog);
   }
 
-  if (RunTarget(context, walk, originator, context.TargetFolder)) {
+  if (const std::optional<std::string> target = RunTarget(context, walk, originator, context.TargetFolder)) {
     context.StatusMsg("Counting source folders....");
+    walk.SourceFolder = context.SourceFolder;
+    walk.TargetFolder = *target;
     {
       const ScopedValue<bool> quiet(context.Options.DisplayMessages, false);
-      QueueSourceFolders(context, walk, originator);
+      QueueSourceFolders(context, walk, originator, *target);
     }
     try {
       if (context.Options.RunBatchList && context.Batch != nullptr) {
@@ -312,11 +314,10 @@ std::optional<std::string> RunTarget(SyncContext& context, WalkState& walk, Orig
     HandleRunError(context, "Cannot Create/Change Folder: " + into, kErrorDefaultBox);
     return std::nullopt;
   }
-  context.TargetFolder = into;
   return into;
 }
 
-void QueueSourceFolders(SyncContext& context, WalkState& walk, Originator originator) {
+void QueueSourceFolders(SyncContext& context, WalkState& walk, Originator originator, const std::string& target) {
   RunState& state = context.State;
   RunCounters& counters = context.Counters;
   walk.SourceDirList.clear();
@@ -393,10 +394,10 @@ void QueueSourceFolders(SyncContext& context, WalkState& walk, Originator origin
     walk.TargetDirList.resize(walk.QueueTags.size());
     context.Fs.SetRunRoots(roots);
   } else if (context.Options.IncludeSubFolderOption) {
-    std::int64_t below = QueueFolderTree(context, walk, context.SourceFolder, context.TargetFolder);
+    std::int64_t below = QueueFolderTree(context, walk, context.SourceFolder, target);
     counters.PreFolderCount = below < 0 ? 0 : below + 1;
   } else {
-    queuePair(context.SourceFolder, context.TargetFolder);
+    queuePair(context.SourceFolder, target);
     counters.PreFolderCount = 1;
   }
   UpdateTitle(context, counters.PreFolderCount);
@@ -473,6 +474,13 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
   }
   state.OperationActive = true;
   const bool batchRun = context.Batch != nullptr && !walk.QueueTags.empty();
+  // From here on the walk works on its own pair and publishes it; the panels stay where they
+  // are. A batch run starts from its first row, which the run put in the panels.
+  if (batchRun) {
+    walk.SourceFolder = context.SourceFolder;
+    walk.TargetFolder = context.TargetFolder;
+  }
+  walk.Walking = true;
   // The row whose options are in force: the run made the first queued row current.
   int currentRow = batchRun ? context.Batch->SelectedRow() : 0;
   if (!batchRun || walk.QueueTags.front().Row == currentRow) {
@@ -510,6 +518,9 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
         while (next < walk.QueueTags.size() && walk.QueueTags[next].Row == row) ++next;
         continue;
       }
+      // The row's selection pointed the panels at its folders.
+      walk.SourceFolder = context.SourceFolder;
+      walk.TargetFolder = context.TargetFolder;
       CollectUnmatchedFolders(context, walk.TargetDirList[next]);
     }
     const std::string source = walk.SourceDirList[next];
@@ -546,15 +557,15 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
       skippedBelow = AddBackslash(source);
       continue;
     }
-    context.SourceList.Clear();
-    context.SourceFolder = source;
+    walk.SourceList.Clear();
+    walk.SourceFolder = source;
     if (!ListFolderFiles(context, Side::Source)) walk.KeepTargetTree(target);
     context.Ui.ProcessEvents();
     UpdateTitle(context, counters.TotalFileCount);
-    if (context.SourceList.Items.empty()) TakeOutOfUnmatched(context, target);
+    if (walk.SourceList.Items.empty()) TakeOutOfUnmatched(context, target);
 
     if (!EnsureTargetFolder(context, walk, originator, target)) continue;
-    context.TargetFolder = target;
+    walk.TargetFolder = target;
     TakeOutOfUnmatched(context, target);
     counters.TotFileSize += counters.SDirSize;
     result = SyncFolderPass(context, walk, originator);
@@ -563,6 +574,7 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
   walk.SourceDirList.clear();
   walk.TargetDirList.clear();
   walk.QueueTags.clear();
+  walk.Walking = false;
   if (context.Options.RunBatchList) {
     state.OperationActive = false;
     if (context.Batch != nullptr) (void)context.Batch->InitiateBatchItem(1);

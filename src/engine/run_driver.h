@@ -22,7 +22,9 @@ enum class RunOutcome { Done, DoneWithMessages, Stopped, NotStarted };
 RunOutcome SyncButtonClick(SyncContext& context, Originator originator);
 RunOutcome RunSynchronization(SyncContext& context, Originator originator);
 [[nodiscard]] int SyncDirectories(SyncContext& context, WalkState& walk, Originator originator);
-void QueueSourceFolders(SyncContext& context, WalkState& walk, Originator originator);
+// Queues the folders of the run: the batch rows', or the source panel's folder (with its tree)
+// paired with `target`, the folder RunTarget gave.
+void QueueSourceFolders(SyncContext& context, WalkState& walk, Originator originator, const std::string& target);
 // Queues the pair and every folder below the source (pre-order); the number of folders below, or
 // -1 when stopped.
 [[nodiscard]] std::int64_t QueueFolderTree(SyncContext& context, WalkState& walk, const std::string& source,
@@ -30,8 +32,8 @@ void QueueSourceFolders(SyncContext& context, WalkState& walk, Originator origin
 [[nodiscard]] int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator);
 // The folder a run of the source panel's folder into `target` synchronises into: `target`
 // itself, or with Create Sub-Folder the sub-folder named like the source there (one differing
-// only in case is used under its own name), created when missing; the sub-folder becomes the
-// target panel's folder. Empty when it cannot be created or entered.
+// only in case is used under its own name), created when missing. Empty when it cannot be
+// created or entered.
 [[nodiscard]] std::optional<std::string> RunTarget(SyncContext& context, WalkState& walk, Originator originator,
                                                    const std::string& target);
 [[nodiscard]] bool EnsureTargetFolder(SyncContext& context, WalkState& walk, Originator originator,

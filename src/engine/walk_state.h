@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/file_data.h"
 #include "engine/run_state.h"
 
 namespace halvoren::platform {
@@ -18,6 +19,14 @@ class FileSystem;
 namespace halvoren::engine {
 
 struct WalkState {
+  // The folder pair the walk is working on and its two lists. Published (Walking) from the first
+  // folder the walk enters until the walk ends: the window shows this pair while a run walks,
+  // and the panels keep their own folders and lists.
+  std::string SourceFolder;
+  std::string TargetFolder;
+  FileList SourceList;
+  FileList TargetList;
+  bool Walking = false;
   // The folder pairs still to walk, in step; QueueTags only during a batch run.
   std::vector<std::string> SourceDirList;
   std::vector<std::string> TargetDirList;

@@ -99,7 +99,7 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
           }
         }
         if (engine::PollStop(context) > 0) return result;
-        engine::RefreshTargetFreeSpace(context);
+        engine::RefreshTargetFreeSpace(context, context.TargetFolder);
         display.TDriveSpaceValue = context.State.Progress.TargetFreeSpaceText;
         display.RemainingTargetSpace = display.TDriveSpaceValue;
         context.State.SavedTarget = context.TargetFolder;

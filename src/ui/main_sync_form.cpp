@@ -748,8 +748,8 @@ void TMainSyncForm::RepaintProgress() {
   const std::int64_t max = state.Progress.FolderGaugeMax;
   const int folder = max > 0 ? static_cast<int>(std::clamp<std::int64_t>(state.Progress.FolderGauge * 100 / max, 0, 100)) : 0;
   Control<QProgressBar>("FolderGauge")->setValue(folder);
-  const QString source = Text(context_.SourceFolder);
-  const QString target = Text(context_.TargetFolder);
+  const QString source = Text(context_.WorkSourceFolder());
+  const QString target = Text(context_.WorkTargetFolder());
   Control<TShortLabel>("SyncSource")->SetFullText(source);
   Control<TShortLabel>("SyncTarget")->SetFullText(target);
   Control<QLabel>("SourceFolderLabel")->setText(source);

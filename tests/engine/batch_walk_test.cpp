@@ -229,8 +229,8 @@ TEST_F(BatchWalkTest, AStopInsideARowEndsTheBatchWithoutDeleting) {
   bool pressed = false;
   Host.OnProcessEvents = [&](int) {
     // Inside the folder pass of row 1, once its target is listed.
-    if (pressed || !Ctx().State.OperationActive || Ctx().TargetFolder != Tree.Path("out_a") ||
-        Ctx().TargetList.Items.empty()) {
+    if (pressed || !Ctx().State.OperationActive || Ctx().WorkTargetFolder() != Tree.Path("out_a") ||
+        Ctx().Work().TargetList.Items.empty()) {
       return;
     }
     pressed = true;

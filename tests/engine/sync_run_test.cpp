@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <utility>
 #include <stdexcept>
 #include <fcntl.h>
 
@@ -64,6 +66,36 @@ TEST_F(SyncRunTest, WholeTreeIntoASubFolderNamedLikeTheSource) {
   EXPECT_FALSE(Ctx().State.OperationActive);
 }
 
+// The walk works on a pair of its own: the panels keep their folders and lists through the run,
+// and the pair the window shows is the one being synchronised.
+TEST_F(SyncRunTest, TheWalkLeavesThePanelsAndShowsThePairItWorksOn) {
+  Tree.AddFile("Proj/a.txt", "alpha", kT);
+  Tree.AddFile("Proj/sub/b.txt", "beta", kT);
+  TFileData kept;
+  kept.FileName = "listed-by-the-panel";
+  Ctx().SourceList.Items.push_back(kept);
+  Ctx().TargetList.Items.push_back(kept);
+  std::set<std::pair<std::string, std::string>> panels;
+  std::set<std::pair<std::string, std::string>> shown;
+  std::size_t panelListSizes = 0;
+  Host.OnProcessEvents = [&](int) {
+    if (!Ctx().State.OperationActive) return;
+    panels.emplace(Ctx().SourceFolder, Ctx().TargetFolder);
+    shown.emplace(Ctx().WorkSourceFolder(), Ctx().WorkTargetFolder());
+    panelListSizes = std::max({panelListSizes, Ctx().SourceList.Items.size(), Ctx().TargetList.Items.size()});
+  };
+  Run();
+  ASSERT_EQ(Tree.List("Backup/Proj"), (std::vector<std::string>{"a.txt", "sub", "sub/b.txt"}));
+  EXPECT_EQ(panels, (std::set<std::pair<std::string, std::string>>{{Tree.Path("Proj"), Tree.Path("Backup")}}));
+  using Pair = std::pair<std::string, std::string>;
+  EXPECT_THAT(shown, ::testing::IsSupersetOf({Pair{Tree.Path("Proj"), Tree.Path("Backup/Proj")},
+                                              Pair{Tree.Path("Proj/sub"), Tree.Path("Backup/Proj/sub")}}));
+  EXPECT_EQ(panelListSizes, 1u);
+  EXPECT_EQ(Names(Ctx().SourceList), std::vector<std::string>{"listed-by-the-panel"});
+  EXPECT_EQ(Names(Ctx().TargetList), std::vector<std::string>{"listed-by-the-panel"});
+  EXPECT_EQ(Ctx().WorkSourceFolder(), Tree.Path("Proj")) << "after the run the panels are shown again";
+}
+
 TEST_F(SyncRunTest, FoldersDifferingInCaseEachFindTheirOwnPartner) {
   Tree.AddFile("Proj/Data/x.txt", "x", kT);
   Tree.AddFile("Proj/data/y.txt", "y", kT);
@@ -116,7 +148,7 @@ TEST_F(SyncRunTest, OnlyTheTopFolderWithoutSubFolders) {
   Tree.AddFile("Proj/sub/b.txt", "beta", kT);
   SetOption(Ctx(), Option::IncludeSubFolderOption, false);
   SetOption(Ctx(), Option::CreateSubFolder, false);
-  QueueSourceFolders(Ctx(), Walk, Originator::SyncButton);
+  QueueSourceFolders(Ctx(), Walk, Originator::SyncButton, Ctx().TargetFolder);
   EXPECT_EQ(Walk.SourceDirList.size(), 1u);
   EXPECT_EQ(Ctx().Counters.PreFolderCount, 1);
   Run();
