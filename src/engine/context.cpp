@@ -7,7 +7,28 @@
 namespace halvoren::engine {
 
 SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder, platform::Clock& clock)
-    : Fs(fs), Ui(host), Time(clock), ProgramFolder(std::move(programFolder)), Log(fs, ProgramFolder, LogOptions) {
+    : ownPanels_(std::make_unique<OwnPanels>()),
+      Fs(fs),
+      Ui(host),
+      Time(clock),
+      ProgramFolder(std::move(programFolder)),
+      SourcePanel(ownPanels_->Source),
+      TargetPanel(ownPanels_->Target),
+      Log(fs, ProgramFolder, LogOptions) {
+  RebuildExcludeList(Options);
+  UpdateDateWindow(Options, platform::DosToday(Time));
+  Reports.SetObserver(&reportNotices_);
+}
+
+SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder, PanelState& sourcePanel,
+                         PanelState& targetPanel, platform::Clock& clock)
+    : Fs(fs),
+      Ui(host),
+      Time(clock),
+      ProgramFolder(std::move(programFolder)),
+      SourcePanel(sourcePanel),
+      TargetPanel(targetPanel),
+      Log(fs, ProgramFolder, LogOptions) {
   RebuildExcludeList(Options);
   UpdateDateWindow(Options, platform::DosToday(Time));
   Reports.SetObserver(&reportNotices_);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/event_pump.h"
 #include "engine/file_data.h"
 #include "engine/host.h"
+#include "engine/panel_state.h"
 #include "engine/panel_refresher.h"
 #include "engine/run_state.h"
 #include "engine/stop_listener.h"
@@ -48,8 +50,19 @@ class Registration {
 };
 
 class SyncContext {
+  // The panels of a context made without any (tests, tools); declared first, as the panel
+  // references below are bound to them.
+  struct OwnPanels {
+    PanelState Source;
+    PanelState Target;
+  };
+  std::unique_ptr<OwnPanels> ownPanels_;
+
  public:
-  // `programFolder` ends with '/': the logs live there. `clock` gives today's date.
+  // `programFolder` ends with '/': the logs live there. `clock` gives today's date. The two
+  // panels belong to whoever shows them; a context made without them has panels of its own.
+  SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder, PanelState& sourcePanel,
+              PanelState& targetPanel, platform::Clock& clock = platform::TheSystemClock());
   SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder,
               platform::Clock& clock = platform::TheSystemClock());
   ~SyncContext();
@@ -67,11 +80,9 @@ class SyncContext {
   RunState State;
   RunCounters Counters;
 
-  // The folders selected in the two panels and their file lists.
-  std::string SourceFolder;
-  std::string TargetFolder;
-  FileList SourceList;
-  FileList TargetList;
+  // The two panels: the folders selected in them and their file lists.
+  PanelState& SourcePanel;
+  PanelState& TargetPanel;
   // A folder pair and its two lists, as the engine's routines work on it.
   struct WorkPair {
     std::string& SourceFolder;
@@ -83,14 +94,14 @@ class SyncContext {
   // walks, else the panels'.
   [[nodiscard]] WorkPair Work() {
     if (Walk != nullptr && Walk->Walking) return {Walk->SourceFolder, Walk->TargetFolder, Walk->SourceList, Walk->TargetList};
-    return {SourceFolder, TargetFolder, SourceList, TargetList};
+    return {SourcePanel.Folder, TargetPanel.Folder, SourcePanel.List, TargetPanel.List};
   }
   // The folders of Work(), read only: the window shows them, so a run shows the pair it walks.
   [[nodiscard]] const std::string& WorkSourceFolder() const {
-    return Walk != nullptr && Walk->Walking ? Walk->SourceFolder : SourceFolder;
+    return Walk != nullptr && Walk->Walking ? Walk->SourceFolder : SourcePanel.Folder;
   }
   [[nodiscard]] const std::string& WorkTargetFolder() const {
-    return Walk != nullptr && Walk->Walking ? Walk->TargetFolder : TargetFolder;
+    return Walk != nullptr && Walk->Walking ? Walk->TargetFolder : TargetPanel.Folder;
   }
   // The mount table as read at the start of a run (drive roots of new target folders).
   std::vector<platform::MountEntry> Mounts;

@@ -159,7 +159,7 @@ RunOutcome SyncButtonClick(SyncContext& context, Originator originator) {
   if (state.RunActive) return RunOutcome::NotStarted;
   if (!(context.Options.RunBatchList && context.Batch != nullptr)) {
     const std::string problem =
-        FolderPairProblem(context, context.SourceFolder, context.TargetFolder, Deleting(context.Options), nullptr);
+        FolderPairProblem(context, context.SourcePanel.Folder, context.TargetPanel.Folder, Deleting(context.Options), nullptr);
     if (!problem.empty()) {
       context.ClearReport();
       RefuseRun(context, problem);
@@ -191,7 +191,7 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
   if (!(context.Options.RunBatchList && context.Batch != nullptr)) {
     // Called without the command, the run still refuses a pair it cannot synchronise safely.
     std::string excluded;
-    const std::string problem = FolderPairProblem(context, context.SourceFolder, context.TargetFolder,
+    const std::string problem = FolderPairProblem(context, context.SourcePanel.Folder, context.TargetPanel.Folder,
                                                   Deleting(context.Options), &excluded);
     if (!problem.empty()) {
       context.ClearReport();
@@ -205,13 +205,13 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
   context.SetCursor(true);
   state.RunStopped = false;
   context.Mounts = context.Fs.Mounts();
-  state.RunStartSource = context.SourceFolder;
-  state.RunStartTarget = context.TargetFolder;
-  context.Fs.SetRunRoots({context.SourceFolder, context.TargetFolder});
+  state.RunStartSource = context.SourcePanel.Folder;
+  state.RunStartTarget = context.TargetPanel.Folder;
+  context.Fs.SetRunRoots({context.SourcePanel.Folder, context.TargetPanel.Folder});
   context.Ui.LockControls(true);
   state.RunStartedAt = context.Time.WallSeconds();
   ClearDelta(context);
-  state.SavedTarget = context.TargetFolder != context.SourceFolder ? context.TargetFolder : std::string();
+  state.SavedTarget = context.TargetPanel.Folder != context.SourcePanel.Folder ? context.TargetPanel.Folder : std::string();
 
   counters.ResetForRun();
   state.Progress.FolderGauge = 0;
@@ -237,9 +237,9 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
     context.WriteLogLine("", reporting::LogKind::OpenSyncLog);
   }
 
-  if (const std::optional<std::string> target = RunTarget(context, walk, originator, context.TargetFolder)) {
+  if (const std::optional<std::string> target = RunTarget(context, walk, originator, context.TargetPanel.Folder)) {
     context.StatusMsg("Counting source folders....");
-    walk.SourceFolder = context.SourceFolder;
+    walk.SourceFolder = context.SourcePanel.Folder;
     walk.TargetFolder = *target;
     {
       const ScopedValue<bool> quiet(context.Options.DisplayMessages, false);
@@ -255,8 +255,8 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
         }
         state.OperationActive = false;
       }
-      state.WalkStartSource = context.SourceFolder;
-      state.WalkStartTarget = context.TargetFolder;
+      state.WalkStartSource = context.SourcePanel.Folder;
+      state.WalkStartTarget = context.TargetPanel.Folder;
       (void)SyncDirectories(context, walk, originator);
     } catch (const std::exception& error) {
       HandleRunError(context, error.what(), kErrorDefaultBox);
@@ -273,15 +273,15 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
   FlushWrittenFileSystems(context, walk);
   WriteSummary(context, originator);
 
-  if (FolderExists(context, state.WalkStartSource)) context.SourceFolder = state.WalkStartSource;
-  context.TargetFolder = !state.SavedTarget.empty() ? state.SavedTarget : state.WalkStartSource;
+  if (FolderExists(context, state.WalkStartSource)) context.SourcePanel.Folder = state.WalkStartSource;
+  context.TargetPanel.Folder = !state.SavedTarget.empty() ? state.SavedTarget : state.WalkStartSource;
 
   context.Ui.LockControls(false);
   walk.SourceDirList.clear();
   walk.TargetDirList.clear();
   walk.QueueTags.clear();
-  if (!FolderExists(context, context.SourceFolder)) context.SourceFolder = state.RunStartSource;
-  if (!FolderExists(context, context.TargetFolder)) context.TargetFolder = context.SourceFolder;
+  if (!FolderExists(context, context.SourcePanel.Folder)) context.SourcePanel.Folder = state.RunStartSource;
+  if (!FolderExists(context, context.TargetPanel.Folder)) context.TargetPanel.Folder = context.SourcePanel.Folder;
 
   if (state.MinimizedToTaskbar) {
     state.Title = "Done: Halvoren";
@@ -306,8 +306,8 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
 
 std::optional<std::string> RunTarget(SyncContext& context, WalkState& walk, Originator originator,
                                      const std::string& target) {
-  if (!IntoSubFolder(context.SourceFolder, target, context.Options.CreateSubFolder)) return target;
-  const std::string sourceName = LastPathPart(WithoutTrailingSlash(context.SourceFolder));
+  if (!IntoSubFolder(context.SourcePanel.Folder, target, context.Options.CreateSubFolder)) return target;
+  const std::string sourceName = LastPathPart(WithoutTrailingSlash(context.SourcePanel.Folder));
   const std::string into = AddBackslash(target) + TargetFolderName(context, target, sourceName);
   if (!EnsureTargetFolder(context, walk, originator, into)) return std::nullopt;
   if (!FolderExists(context, into)) {
@@ -352,14 +352,14 @@ void QueueSourceFolders(SyncContext& context, WalkState& walk, Originator origin
         }
         {
           std::string excluded;
-          const std::string problem = FolderPairProblem(context, context.SourceFolder, batch.RowTarget(row),
+          const std::string problem = FolderPairProblem(context, context.SourcePanel.Folder, batch.RowTarget(row),
                                                         Deleting(context.Options), &excluded);
           if (!problem.empty()) {
             ReportRowNotRun(context, row, problem);
             continue;
           }
           if (!excluded.empty()) walk.WalkExcludedSources.push_back(excluded);
-          roots.push_back(context.SourceFolder);
+          roots.push_back(context.SourcePanel.Folder);
           roots.push_back(batch.RowTarget(row));
         }
         context.RefreshFileListings();
@@ -368,12 +368,12 @@ void QueueSourceFolders(SyncContext& context, WalkState& walk, Originator origin
         if (context.Options.IncludeSubFolderOption) {
           const std::optional<std::string> target = RunTarget(context, walk, originator, batch.RowTarget(row));
           if (target && !target->empty()) {
-            std::int64_t below = QueueFolderTree(context, walk, context.SourceFolder, *target);
+            std::int64_t below = QueueFolderTree(context, walk, context.SourcePanel.Folder, *target);
             if (below >= 0) counters.PreFolderCount += 1;
             UpdateTitle(context, counters.PreFolderCount);
           }
         } else {
-          queuePair(context.SourceFolder, batch.RowTarget(row));
+          queuePair(context.SourcePanel.Folder, batch.RowTarget(row));
           counters.PreFolderCount += 1;
           UpdateTitle(context, counters.PreFolderCount);
         }
@@ -394,10 +394,10 @@ void QueueSourceFolders(SyncContext& context, WalkState& walk, Originator origin
     walk.TargetDirList.resize(walk.QueueTags.size());
     context.Fs.SetRunRoots(roots);
   } else if (context.Options.IncludeSubFolderOption) {
-    std::int64_t below = QueueFolderTree(context, walk, context.SourceFolder, target);
+    std::int64_t below = QueueFolderTree(context, walk, context.SourcePanel.Folder, target);
     counters.PreFolderCount = below < 0 ? 0 : below + 1;
   } else {
-    queuePair(context.SourceFolder, target);
+    queuePair(context.SourcePanel.Folder, target);
     counters.PreFolderCount = 1;
   }
   UpdateTitle(context, counters.PreFolderCount);
@@ -477,8 +477,8 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
   // From here on the walk works on its own pair and publishes it; the panels stay where they
   // are. A batch run starts from its first row, which the run put in the panels.
   if (batchRun) {
-    walk.SourceFolder = context.SourceFolder;
-    walk.TargetFolder = context.TargetFolder;
+    walk.SourceFolder = context.SourcePanel.Folder;
+    walk.TargetFolder = context.TargetPanel.Folder;
   }
   walk.Walking = true;
   // The row whose options are in force: the run made the first queued row current.
@@ -519,8 +519,8 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
         continue;
       }
       // The row's selection pointed the panels at its folders.
-      walk.SourceFolder = context.SourceFolder;
-      walk.TargetFolder = context.TargetFolder;
+      walk.SourceFolder = context.SourcePanel.Folder;
+      walk.TargetFolder = context.TargetPanel.Folder;
       CollectUnmatchedFolders(context, walk.TargetDirList[next]);
     }
     const std::string source = walk.SourceDirList[next];
@@ -639,7 +639,7 @@ void RemoveCreatedFolders(SyncContext& context) {
     (void)context.Fs.RemoveFolder(*it);
   }
   state.DirDelList.clear();
-  if (!state.SavedTarget.empty()) context.TargetFolder = state.SavedTarget;
+  if (!state.SavedTarget.empty()) context.TargetPanel.Folder = state.SavedTarget;
 }
 
 }  // namespace halvoren::engine

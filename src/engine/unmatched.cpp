@@ -155,7 +155,7 @@ bool DeleteUnmatchedAfterRun(SyncContext& context, const WalkState& walk, Origin
   }
   page.Selected.assign(page.Size(), true);
   DeleteSelectedReportLines(context, reporting::kUnMatched, false);
-  context.TargetFolder = platform::DriveRoot(context.TargetFolder, context.CurrentMounts());
+  context.TargetPanel.Folder = platform::DriveRoot(context.TargetPanel.Folder, context.CurrentMounts());
   context.RefreshFileListings();
   return true;
 }

@@ -909,8 +909,8 @@ void TMainSyncForm::ChooseRecentFolder(int n) {
   std::string target;
   if (!SplitRecentFolder(settings_.RecentFolders[n - 1], source, target)) return;
   if (!platform::IsFolder(fs_, source)) return;
-  context_.SourceFolder = source;
-  if (platform::IsFolder(fs_, target)) context_.TargetFolder = target;
+  context_.SourcePanel.Folder = source;
+  if (platform::IsFolder(fs_, target)) context_.TargetPanel.Folder = target;
   RefreshFileListings();
   Repaint(engine::Changed::Everything);
 }
@@ -920,8 +920,8 @@ void TMainSyncForm::RefreshFileListings() {
 }
 
 void TMainSyncForm::SwapSourceAndTarget() {
-  context_.SourceList.Clear();
-  context_.TargetList.Clear();
+  context_.SourcePanel.List.Clear();
+  context_.TargetPanel.List.Clear();
   if (tabSet1_->currentIndex() == 2) {
     settings::BatchGrid& grid = settings_.Batch.Build;
     const int row = grid.Selected;
@@ -931,7 +931,7 @@ void TMainSyncForm::SwapSourceAndTarget() {
       grid.SetCell(row, settings::kColTarget, source);
     }
   } else {
-    std::swap(context_.SourceFolder, context_.TargetFolder);
+    std::swap(context_.SourcePanel.Folder, context_.TargetPanel.Folder);
     RefreshFileListings();
   }
   settings::SetRunBatchList(context_, settings_, false);

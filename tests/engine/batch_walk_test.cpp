@@ -52,8 +52,8 @@ class BatchWalkTest : public ::testing::Test, public EngineFixture, public Batch
       HandleRunError(Ctx(), MessageLabel("Folder Not Accessible:") + r.Source, 0);
       return 1;
     }
-    Ctx().SourceFolder = r.Source;
-    Ctx().TargetFolder = r.Target;
+    Ctx().SourcePanel.Folder = r.Source;
+    Ctx().TargetPanel.Folder = r.Target;
     return 0;
   }
   bool RowsAfterSelected() const override { return false; }
@@ -78,8 +78,8 @@ TEST_F(BatchWalkTest, EveryRowWithItsOwnOptionsAndTheUnreachableRowReported) {
   rows = {{Tree.Path("one"), Tree.Path("out1"), "*.txt"},
           {Tree.Path("missing"), Tree.Path("out2"), "*.*"},
           {Tree.Path("three"), Tree.Path("out3"), "*.doc"}};
-  Ctx().SourceFolder = Tree.Path("one");
-  Ctx().TargetFolder = Tree.Path("out1");
+  Ctx().SourcePanel.Folder = Tree.Path("one");
+  Ctx().TargetPanel.Folder = Tree.Path("out1");
   SyncButtonClick(Ctx(), Originator::SyncButton);
   EXPECT_EQ(Tree.List("out1"), (std::vector<std::string>{"a.txt"}));
   EXPECT_EQ(Tree.List("out3"), (std::vector<std::string>{"b.doc"}));
@@ -101,8 +101,8 @@ TEST_F(BatchWalkTest, EveryRowGoesIntoItsSubFolderLikeTheWindowsPair) {
   rows = {{Tree.Path("one"), Tree.Path("out1"), "*.*"},
           {Tree.Path("three"), Tree.Path("out3"), "*.*"},
           {Tree.Path("five"), Tree.Path("x/FIVE"), "*.*"}};
-  Ctx().SourceFolder = Tree.Path("one");
-  Ctx().TargetFolder = Tree.Path("out1");
+  Ctx().SourcePanel.Folder = Tree.Path("one");
+  Ctx().TargetPanel.Folder = Tree.Path("out1");
   SyncButtonClick(Ctx(), Originator::SyncButton);
   // An existing sub-folder in another case, a new one, and a target that bears the name already.
   EXPECT_EQ(Tree.List("out1"), (std::vector<std::string>{"ONE", "ONE/a.txt"}));
@@ -117,8 +117,8 @@ TEST_F(BatchWalkTest, WithoutABatchSourceOnlyThePanelsPairRuns) {
   Tree.AddFolder("out3");
   rows = {{Tree.Path("one"), Tree.Path("out1"), "*.*"}, {Tree.Path("three"), Tree.Path("out3"), "*.*"}};
   Ctx().Batch = nullptr;
-  Ctx().SourceFolder = Tree.Path("one");
-  Ctx().TargetFolder = Tree.Path("out1");
+  Ctx().SourcePanel.Folder = Tree.Path("one");
+  Ctx().TargetPanel.Folder = Tree.Path("out1");
   EXPECT_EQ(SyncButtonClick(Ctx(), Originator::SyncButton), RunOutcome::Done);
   EXPECT_EQ(Tree.List("out1"), (std::vector<std::string>{"a.txt"}));
   EXPECT_TRUE(Tree.List("out3").empty());
@@ -131,8 +131,8 @@ TEST_F(BatchWalkTest, CancelledDeletionEndsTheBatch) {
   Tree.AddFile("three/b.txt", "3", kT);
   Tree.AddFolder("out3");
   rows = {{Tree.Path("one"), Tree.Path("out1"), "*.*"}, {Tree.Path("three"), Tree.Path("out3"), "*.*"}};
-  Ctx().SourceFolder = Tree.Path("one");
-  Ctx().TargetFolder = Tree.Path("out1");
+  Ctx().SourcePanel.Folder = Tree.Path("one");
+  Ctx().TargetPanel.Folder = Tree.Path("out1");
   Ctx().QuietLevel = 1;
   SetOption(Ctx(), Option::DeleteUnmatched, true);
   Ctx().QuietLevel = 0;
@@ -191,8 +191,8 @@ TEST_F(BatchWalkTest, EveryRowDeletesOnlyWhatItListedItself) {
     SetOption(Ctx(), Option::DeleteUnmatched, false);
     SetOption(Ctx(), Option::ListUnMatchedFiles, false);
     Ctx().QuietLevel = 0;
-    Ctx().SourceFolder = rows[0].Source;
-    Ctx().TargetFolder = rows[0].Target;
+    Ctx().SourcePanel.Folder = rows[0].Source;
+    Ctx().TargetPanel.Folder = rows[0].Target;
     SyncButtonClick(Ctx(), Originator::SyncButton);
     for (const char* name : {"a", "b", "c"}) {
       const bool kept = std::find(c.Strays.begin(), c.Strays.end(), name) != c.Strays.end();
@@ -236,8 +236,8 @@ TEST_F(BatchWalkTest, AStopInsideARowEndsTheBatchWithoutDeleting) {
     pressed = true;
     Ctx().State.StopRequest = kStopConfirmed;
   };
-  Ctx().SourceFolder = rows[0].Source;
-  Ctx().TargetFolder = rows[0].Target;
+  Ctx().SourcePanel.Folder = rows[0].Source;
+  Ctx().TargetPanel.Folder = rows[0].Target;
   EXPECT_EQ(SyncButtonClick(Ctx(), Originator::SyncButton), RunOutcome::Stopped);
   EXPECT_TRUE(pressed);
   EXPECT_EQ(Tree.List("out_a"), (std::vector<std::string>{"f.txt", "g.txt", "stray.txt"}));

@@ -1,0 +1,17 @@
+// What a file panel holds: the folder it is open on and the files listed there. Whoever shows
+// the panels owns them; the engine reads and lists them for the window's commands and starts a
+// run from their pair, but a run's walk never moves them.
+#pragma once
+
+#include <string>
+
+#include "engine/file_data.h"
+
+namespace halvoren::engine {
+
+struct PanelState {
+  std::string Folder;
+  FileList List;
+};
+
+}  // namespace halvoren::engine
