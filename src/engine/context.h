@@ -83,17 +83,10 @@ class SyncContext {
   // The two panels: the folders selected in them and their file lists.
   PanelState& SourcePanel;
   PanelState& TargetPanel;
-  // A folder pair and its two lists, as the engine's routines work on it.
-  struct WorkPair {
-    std::string& SourceFolder;
-    std::string& TargetFolder;
-    FileList& SourceList;
-    FileList& TargetList;
-  };
   // The pair the listing, the folder pass and the archive side work on: the walk's while a run
   // walks, else the panels'.
   [[nodiscard]] WorkPair Work() {
-    if (Walk != nullptr && Walk->Walking) return {Walk->SourceFolder, Walk->TargetFolder, Walk->SourceList, Walk->TargetList};
+    if (Walk != nullptr && Walk->Walking) return Walk->Pair();
     return {SourcePanel.Folder, TargetPanel.Folder, SourcePanel.List, TargetPanel.List};
   }
   // The folders of Work(), read only: the window shows them, so a run shows the pair it walks.

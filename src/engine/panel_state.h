@@ -14,4 +14,13 @@ struct PanelState {
   FileList List;
 };
 
+// A folder pair and its two lists, as a folder pass works on it: the two panels, or the pair a
+// run's walk is working on.
+struct WorkPair {
+  std::string& SourceFolder;
+  std::string& TargetFolder;
+  FileList& SourceList;
+  FileList& TargetList;
+};
+
 }  // namespace halvoren::engine

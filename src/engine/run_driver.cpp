@@ -559,7 +559,7 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
     }
     walk.SourceList.Clear();
     walk.SourceFolder = source;
-    if (!ListFolderFiles(context, Side::Source)) walk.KeepTargetTree(target);
+    if (!ListFolderFiles(context, walk.Pair(), Side::Source)) walk.KeepTargetTree(target);
     context.Ui.ProcessEvents();
     UpdateTitle(context, counters.TotalFileCount);
     if (walk.SourceList.Items.empty()) TakeOutOfUnmatched(context, target);
@@ -568,7 +568,7 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
     walk.TargetFolder = target;
     TakeOutOfUnmatched(context, target);
     counters.TotFileSize += counters.SDirSize;
-    result = SyncFolderPass(context, walk, originator);
+    result = SyncFolderPass(context, context.Options, walk.Pair(), walk, originator);
     context.Ui.NotifyChanged(Changed::Counters);
   }
   walk.SourceDirList.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/file_data.h"
+#include "engine/panel_state.h"
 #include "engine/run_state.h"
 
 namespace halvoren::platform {
@@ -27,6 +28,7 @@ struct WalkState {
   FileList SourceList;
   FileList TargetList;
   bool Walking = false;
+  [[nodiscard]] WorkPair Pair() { return {SourceFolder, TargetFolder, SourceList, TargetList}; }
   // The folder pairs still to walk, in step; QueueTags only during a batch run.
   std::vector<std::string> SourceDirList;
   std::vector<std::string> TargetDirList;

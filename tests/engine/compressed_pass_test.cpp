@@ -92,7 +92,7 @@ class CompressedPassTest : public ::testing::Test, public EngineFixture, public 
   }
   int Pass() {
     ListFolderFiles(Ctx(), Side::Source);
-    return SyncFolderPass(Ctx(), Walk, Originator::SyncButton);
+    return SyncFolderPass(Ctx(), Ctx().Options, Ctx().Work(), Walk, Originator::SyncButton);
   }
   const std::int64_t kT = LocalTime(2023, 1, 2, 3, 4, 6);
 };

@@ -27,7 +27,7 @@ class FolderPassTest : public ::testing::Test, public EngineFixture {
   }
   int Pass(Originator originator = Originator::SyncButton) {
     ListFolderFiles(Ctx(), Side::Source);
-    return SyncFolderPass(Ctx(), Walk, originator);
+    return SyncFolderPass(Ctx(), Ctx().Options, Ctx().Work(), Walk, originator);
   }
   std::string Log() { return Home.Read("Halvoren.Log"); }
   const std::int64_t kT = LocalTime(2022, 5, 5, 10, 0, 0);
