@@ -480,7 +480,8 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
     walk.SourceFolder = context.SourcePanel.Folder;
     walk.TargetFolder = context.TargetPanel.Folder;
   }
-  walk.Walking = true;
+  // Taken back when the walk ends, however it ends.
+  const ScopedValue<bool> published(walk.Walking, true, false);
   // The row whose options are in force: the run made the first queued row current.
   int currentRow = batchRun ? context.Batch->SelectedRow() : 0;
   if (!batchRun || walk.QueueTags.front().Row == currentRow) {
@@ -574,6 +575,7 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
   walk.SourceDirList.clear();
   walk.TargetDirList.clear();
   walk.QueueTags.clear();
+  // The batch list's first row is made current on the panels, not on the walk.
   walk.Walking = false;
   if (context.Options.RunBatchList) {
     state.OperationActive = false;
