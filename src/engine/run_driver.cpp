@@ -70,9 +70,8 @@ void UpdateTitle(SyncContext& context, std::int64_t value) {
   }
 }
 
-void WriteSummary(SyncContext& context, Originator originator) {
+void WriteSummary(SyncContext& context, const SyncOptions& o, Originator originator) {
   using reporting::LogKind;
-  const SyncOptions& o = context.Options;
   const RunCounters& c = context.Counters;
   context.WriteLogLine(std::string(55, '-'), LogKind::PlainLine);
   context.WriteLogLine("     " + o.UseFileDatesLabel, LogKind::PlainLine);
@@ -88,11 +87,12 @@ void WriteSummary(SyncContext& context, Originator originator) {
                                                                      : LogKind::CloseSyncLog);
 }
 
-// Why a folder pair cannot be synchronised, or empty when it can. `deleting`: unmatched items
-// would be deleted. Sets `excluded` to the source folder that is the target (the walk leaves it
+bool Deleting(const SyncOptions& options) { return options.DeleteUnmatched || options.ReplicateFolders; }
+
+// Why a folder pair cannot be synchronised under `options`, or empty when it can. Sets `excluded` to the source folder that is the target (the walk leaves it
 // out) when the target lies inside the source.
-std::string FolderPairProblem(SyncContext& context, const std::string& source, const std::string& target,
-                              bool deleting, std::string* excluded) {
+std::string FolderPairProblem(SyncContext& context, const SyncOptions& options, const std::string& source,
+                              const std::string& target, std::string* excluded) {
   if (source.empty()) return "no source folder is set";
   if (target.empty()) return "no target folder is set";
   const std::optional<std::string> realSource = platform::RealPath(source);
@@ -100,15 +100,13 @@ std::string FolderPairProblem(SyncContext& context, const std::string& source, c
   const std::optional<std::string> realRoot = platform::RealPath(target);
   if (!realRoot || !FolderExists(context, *realRoot)) return "the target folder is not a folder: " + target;
   if (std::string missing = MissingSourceProblem(context, source); !missing.empty()) return missing;
-  if (std::string nested = NestingProblem(source, target, context.Options.CreateSubFolder, deleting, false, excluded);
+  if (std::string nested = NestingProblem(source, target, options.CreateSubFolder, Deleting(options), false, excluded);
       !nested.empty()) {
     return nested;
   }
   RememberSourceMedium(context, source);
   return {};
 }
-
-bool Deleting(const SyncOptions& options) { return options.DeleteUnmatched || options.ReplicateFolders; }
 
 // Takes a batch row's entries out of the folder queue.
 void DropQueuedRow(WalkState& walk, int row) {
@@ -159,7 +157,7 @@ RunOutcome SyncButtonClick(SyncContext& context, Originator originator) {
   if (state.RunActive) return RunOutcome::NotStarted;
   if (!(context.Options.RunBatchList && context.Batch != nullptr)) {
     const std::string problem =
-        FolderPairProblem(context, context.SourcePanel.Folder, context.TargetPanel.Folder, Deleting(context.Options), nullptr);
+        FolderPairProblem(context, context.Options, context.SourcePanel.Folder, context.TargetPanel.Folder, nullptr);
     if (!problem.empty()) {
       context.ClearReport();
       RefuseRun(context, problem);
@@ -191,8 +189,8 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
   if (!(context.Options.RunBatchList && context.Batch != nullptr)) {
     // Called without the command, the run still refuses a pair it cannot synchronise safely.
     std::string excluded;
-    const std::string problem = FolderPairProblem(context, context.SourcePanel.Folder, context.TargetPanel.Folder,
-                                                  Deleting(context.Options), &excluded);
+    const std::string problem = FolderPairProblem(context, context.Options, context.SourcePanel.Folder,
+                                                  context.TargetPanel.Folder, &excluded);
     if (!problem.empty()) {
       context.ClearReport();
       RefuseRun(context, problem);
@@ -271,7 +269,7 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
   counters.PreFolderCount = 0;
 
   FlushWrittenFileSystems(context, walk);
-  WriteSummary(context, originator);
+  WriteSummary(context, context.Options, originator);
 
   if (FolderExists(context, state.WalkStartSource)) context.SourcePanel.Folder = state.WalkStartSource;
   context.TargetPanel.Folder = !state.SavedTarget.empty() ? state.SavedTarget : state.WalkStartSource;
@@ -352,8 +350,8 @@ void QueueSourceFolders(SyncContext& context, WalkState& walk, Originator origin
         }
         {
           std::string excluded;
-          const std::string problem = FolderPairProblem(context, context.SourcePanel.Folder, batch.RowTarget(row),
-                                                        Deleting(context.Options), &excluded);
+          const std::string problem = FolderPairProblem(context, context.Options, context.SourcePanel.Folder,
+                                                        batch.RowTarget(row), &excluded);
           if (!problem.empty()) {
             ReportRowNotRun(context, row, problem);
             continue;
