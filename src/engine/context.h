@@ -1,6 +1,8 @@
-// The data the main window holds, gathered in one object that every engine routine works on:
-// options, run state and counters, the two panels' lists, the report lists and the log writer.
-// The window shows it and edits it through the option entries; tests drive it without a window.
+// The data the main window holds, gathered in one object that the engine routines report to:
+// options, run state and counters, the report lists and the log writer, and references to the
+// two panels, which their owner keeps. A run's walk keeps its own state (WalkState) and is
+// reachable here only while it runs. The window shows it and edits it through the option
+// entries; tests drive it without a window.
 #pragma once
 
 #include <algorithm>

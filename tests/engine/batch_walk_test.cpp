@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/option_entries.h"
@@ -67,6 +70,32 @@ class BatchWalkTest : public ::testing::Test, public EngineFixture, public Batch
   int selected = 1;
   const std::int64_t kT = LocalTime(2023, 4, 5, 6, 7, 8);
 };
+
+// Making a row current points the panels at the row's folders; the walk through the row's tree
+// never moves them, and shows the pair it is working on instead.
+TEST_F(BatchWalkTest, TheWalkThroughARowLeavesThePanelsAtTheRowsFolders) {
+  Tree.AddFile("one/sub/a.txt", "1", kT);
+  Tree.AddFile("two/deep/er/b.txt", "2", kT);
+  Tree.AddFolder("out1");
+  Tree.AddFolder("out2");
+  rows = {{Tree.Path("one"), Tree.Path("out1"), "*.*"}, {Tree.Path("two"), Tree.Path("out2"), "*.*"}};
+  std::set<std::pair<std::string, std::string>> panels;
+  std::set<std::string> shownSources;
+  Host.OnProcessEvents = [&](int) {
+    if (!Ctx().State.OperationActive) return;
+    panels.emplace(Ctx().SourcePanel.Folder, Ctx().TargetPanel.Folder);
+    shownSources.insert(Ctx().WorkSourceFolder());
+  };
+  Ctx().SourcePanel.Folder = rows[0].Source;
+  Ctx().TargetPanel.Folder = rows[0].Target;
+  EXPECT_EQ(SyncButtonClick(Ctx(), Originator::SyncButton), RunOutcome::Done);
+  EXPECT_EQ(Tree.List("out2"), (std::vector<std::string>{"deep", "deep/er", "deep/er/b.txt"}));
+  EXPECT_EQ(panels, (std::set<std::pair<std::string, std::string>>{{rows[0].Source, rows[0].Target},
+                                                                    {rows[1].Source, rows[1].Target}}));
+  for (const char* folder : {"one/sub", "two/deep", "two/deep/er"}) {
+    EXPECT_EQ(shownSources.count(Tree.Path(folder)), 1u) << folder;
+  }
+}
 
 TEST_F(BatchWalkTest, EveryRowWithItsOwnOptionsAndTheUnreachableRowReported) {
   Tree.AddFile("one/a.txt", "1", kT);
