@@ -211,7 +211,7 @@ void MonitorSourceDriveCheckClick(AutomationContext& automation) {
   automation.Queue.Clear();
   const bool subTree = sync.Options.IncludeSubFolderOption;
   if (!automation.Batch.Loaded()) {
-    RunSourcemonitor(automation, sync.SourceFolder, subTree, 0);
+    RunSourcemonitor(automation, sync.SourcePanel.Folder, subTree, 0);
     return;
   }
   for (int row : automation.Batch.RowsWithSource()) {
@@ -231,9 +231,9 @@ void RunSourcemonitor(AutomationContext& automation, const std::string& folder, 
 void MonitorFollowSourcePanel(AutomationContext& automation) {
   if (!automation.MonitorSourceDriveCheck || automation.Batch.Loaded()) return;
   const engine::SyncContext& sync = automation.Sync;
-  if (automation.Watch.Folders() == std::vector<std::string>{sync.SourceFolder}) return;
+  if (automation.Watch.Folders() == std::vector<std::string>{sync.SourcePanel.Folder}) return;
   automation.Watch.StopAll();
-  RunSourcemonitor(automation, sync.SourceFolder, sync.Options.IncludeSubFolderOption, 0);
+  RunSourcemonitor(automation, sync.SourcePanel.Folder, sync.Options.IncludeSubFolderOption, 0);
 }
 
 void RestartMonitor(AutomationContext& automation) {
@@ -279,7 +279,7 @@ void RunRealTimeSync(AutomationContext& automation) {
   if (automation.Queue.Empty() || sync.State.RunActive || automation.RealTimeBusy) return;
   automation.RealTimeBusy = true;
 
-  if (schedule.RunSyncSched || schedule.PoleEvery || sync.SourceFolder != sync.TargetFolder ||
+  if (schedule.RunSyncSched || schedule.PoleEvery || sync.SourcePanel.Folder != sync.TargetPanel.Folder ||
       sync.Options.UseCompression) {
     // The queue holds rows of at most three digits only, so every entry can be run.
     if (const std::optional<int> first = automation.Queue.PopFront()) {

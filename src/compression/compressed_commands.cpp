@@ -14,7 +14,7 @@ using engine::Side;
 using engine::SyncContext;
 
 std::string& PanelFolder(SyncContext& context, Side side) {
-  return side == Side::Source ? context.SourceFolder : context.TargetFolder;
+  return side == Side::Source ? context.SourcePanel.Folder : context.TargetPanel.Folder;
 }
 
 void Show(SyncContext& context, ZipComponent& zip, Side side, const std::string& folder, const PanelHooks& hooks) {
@@ -86,7 +86,7 @@ void CompressOrConsolidate(SyncContext& context, ZipComponent& zip, Side side, c
     Show(context, zip, side, folder, hooks);
     // A stop met while listing leaves the folder alone; the walk ends at its next poll.
     if (context.State.StopRequest > engine::kNoStop) return;
-    const engine::FileList& list = side == Side::Source ? context.SourceList : context.TargetList;
+    const engine::FileList& list = side == Side::Source ? context.SourcePanel.List : context.TargetPanel.List;
     counters.DirFileCount = static_cast<std::int64_t>(list.Items.size());
 
     const std::string archive = CommandArchivePath(folder, zip.CompressedExt());

@@ -21,11 +21,11 @@ using engine::SyncContext;
 constexpr std::size_t kIncludeTextLimit = 100;
 
 std::string SideFolder(const SyncContext& context, Side side) {
-  return side == Side::Source ? context.SourceFolder : context.TargetFolder;
+  return side == Side::Source ? context.WorkSourceFolder() : context.WorkTargetFolder();
 }
 
 engine::FileList& SideList(SyncContext& context, Side side) {
-  return side == Side::Source ? context.SourceList : context.TargetList;
+  return side == Side::Source ? context.Work().SourceList : context.Work().TargetList;
 }
 
 engine::Changed ListChanged(Side side) {

@@ -29,7 +29,7 @@ void ZipArchiveSide::PrepareFolder(Side side) {
   zip_.CompressionMessage = "Preparing";
   zip_.CompressionMessageVisible = true;
   context_.ArchiveName = FolderArchiveName(context_, zip_, side);
-  zip_.ExtractDirectory = engine::AddBackslash(context_.TargetFolder);
+  zip_.ExtractDirectory = engine::AddBackslash(context_.Work().TargetFolder);
 }
 
 int ZipArchiveSide::AddFile(const std::string& path, const std::string& text) {

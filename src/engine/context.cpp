@@ -7,7 +7,28 @@
 namespace halvoren::engine {
 
 SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder, platform::Clock& clock)
-    : Fs(fs), Ui(host), Time(clock), ProgramFolder(std::move(programFolder)), Log(fs, ProgramFolder, LogOptions) {
+    : ownPanels_(std::make_unique<OwnPanels>()),
+      Fs(fs),
+      Ui(host),
+      Time(clock),
+      ProgramFolder(std::move(programFolder)),
+      SourcePanel(ownPanels_->Source),
+      TargetPanel(ownPanels_->Target),
+      Log(fs, ProgramFolder, LogOptions) {
+  RebuildExcludeList(Options);
+  UpdateDateWindow(Options, platform::DosToday(Time));
+  Reports.SetObserver(&reportNotices_);
+}
+
+SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder, PanelState& sourcePanel,
+                         PanelState& targetPanel, platform::Clock& clock)
+    : Fs(fs),
+      Ui(host),
+      Time(clock),
+      ProgramFolder(std::move(programFolder)),
+      SourcePanel(sourcePanel),
+      TargetPanel(targetPanel),
+      Log(fs, ProgramFolder, LogOptions) {
   RebuildExcludeList(Options);
   UpdateDateWindow(Options, platform::DosToday(Time));
   Reports.SetObserver(&reportNotices_);
@@ -75,31 +96,8 @@ void SyncContext::PumpEventsNow() {
   Ui.ProcessEvents();
 }
 
-void SyncContext::KeepTargetTree(const std::string& folder) {
-  if (folder.empty()) return;
-  // Folded: the lines of a compressed run are kept in lower case.
-  const std::string kept = platform::FoldCase(AddBackslash(folder));
-  for (const std::string& known : KeptTargetFolders) {
-    if (kept.rfind(known, 0) == 0) return;
-  }
-  KeptTargetFolders.push_back(kept);
-}
-
-bool SyncContext::IsKeptTarget(const std::string& path) const {
-  if (KeptTargetFolders.empty() && KeptTargetFiles.empty()) return false;
-  const std::string folded = platform::FoldCase(path);
-  if (KeptTargetFiles.count(folded) != 0) return true;
-  const std::string asFolder = AddBackslash(folded);
-  for (const std::string& kept : KeptTargetFolders) {
-    if (asFolder.rfind(kept, 0) == 0) return true;
-  }
-  return false;
-}
-
 void SyncContext::NoteWritten(const std::string& folder) {
-  if (folder.empty() || !WrittenFolders.insert(folder).second) return;
-  auto stat = Fs.Stat(WithoutTrailingSlash(folder), false);
-  if (stat && WrittenFileSystems.count(stat.Value.Device) == 0) WrittenFileSystems[stat.Value.Device] = folder;
+  if (Walk != nullptr) Walk->NoteWritten(Fs, folder);
 }
 
 void SyncContext::WriteLogLine(const std::string& text, reporting::LogKind kind,

@@ -1,12 +1,15 @@
-// The data the main window holds, gathered in one object that every engine routine works on:
-// options, run state and counters, the two panels' lists, the report lists and the log writer.
-// The window shows it and edits it through the option entries; tests drive it without a window.
+// The data the main window holds, gathered in one object that the engine routines report to:
+// options, run state and counters, the report lists and the log writer, and references to the
+// two panels, which their owner keeps. A run's walk keeps its own state (WalkState) and is
+// reachable here only while it runs. The window shows it and edits it through the option
+// entries; tests drive it without a window.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -16,10 +19,12 @@
 #include "engine/event_pump.h"
 #include "engine/file_data.h"
 #include "engine/host.h"
+#include "engine/panel_state.h"
 #include "engine/panel_refresher.h"
 #include "engine/run_state.h"
 #include "engine/stop_listener.h"
 #include "engine/sync_options.h"
+#include "engine/walk_state.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/folder_identity.h"
@@ -47,8 +52,19 @@ class Registration {
 };
 
 class SyncContext {
+  // The panels of a context made without any (tests, tools); declared first, as the panel
+  // references below are bound to them.
+  struct OwnPanels {
+    PanelState Source;
+    PanelState Target;
+  };
+  std::unique_ptr<OwnPanels> ownPanels_;
+
  public:
-  // `programFolder` ends with '/': the logs live there. `clock` gives today's date.
+  // `programFolder` ends with '/': the logs live there. `clock` gives today's date. The two
+  // panels belong to whoever shows them; a context made without them has panels of its own.
+  SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder, PanelState& sourcePanel,
+              PanelState& targetPanel, platform::Clock& clock = platform::TheSystemClock());
   SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder,
               platform::Clock& clock = platform::TheSystemClock());
   ~SyncContext();
@@ -65,28 +81,26 @@ class SyncContext {
   RunState State;
   RunCounters Counters;
 
-  // The folders selected in the two panels and their file lists.
-  std::string SourceFolder;
-  std::string TargetFolder;
-  FileList SourceList;
-  FileList TargetList;
+  // The two panels: the folders selected in them and their file lists.
+  PanelState& SourcePanel;
+  PanelState& TargetPanel;
+  // The pair the listing, the folder pass and the archive side work on: the walk's while a run
+  // walks, else the panels'.
+  [[nodiscard]] WorkPair Work() {
+    if (Walk != nullptr && Walk->Walking) return Walk->Pair();
+    return {SourcePanel.Folder, TargetPanel.Folder, SourcePanel.List, TargetPanel.List};
+  }
+  // The folders of Work(), read only: the window shows them, so a run shows the pair it walks.
+  [[nodiscard]] const std::string& WorkSourceFolder() const {
+    return Walk != nullptr && Walk->Walking ? Walk->SourceFolder : SourcePanel.Folder;
+  }
+  [[nodiscard]] const std::string& WorkTargetFolder() const {
+    return Walk != nullptr && Walk->Walking ? Walk->TargetFolder : TargetPanel.Folder;
+  }
   // The mount table as read at the start of a run (drive roots of new target folders).
   std::vector<platform::MountEntry> Mounts;
   // The mount table of the run when one was read, else the file system's current one.
   [[nodiscard]] std::vector<platform::MountEntry> CurrentMounts() const { return Mounts.empty() ? Fs.Mounts() : Mounts; }
-  // Target folders (ending in '/') and files (folded full paths) this run leaves alone: their
-  // source could not be read, or the target could not be listed. Nothing at or below them is
-  // unmatched, so nothing there is deleted or replicated away.
-  std::vector<std::string> KeptTargetFolders;
-  std::unordered_set<std::string> KeptTargetFiles;
-  // Target folders whose source name differs only in case from a sibling's: before the walk
-  // enters one, it makes sure the target can hold both names.
-  std::unordered_set<std::string> CaseCollisionTargets;
-  // Source folders the walk leaves out (the target lies inside the source).
-  std::vector<std::string> WalkExcludedSources;
-  // The file systems a run wrote to, by device, each with a folder on it; flushed at its end.
-  std::map<std::uint64_t, std::string> WrittenFileSystems;
-  std::unordered_set<std::string> WrittenFolders;
   // The medium each source folder lay on when a run first took it (path without a trailing
   // '/'): a later run that finds another one there takes the folder for missing.
   std::map<std::string, platform::FolderMedium> SourceMedia;
@@ -107,6 +121,8 @@ class SyncContext {
   BatchSource* Batch = nullptr;
   ArchiveSide* Archive = nullptr;
   PanelRefresher* Panels = nullptr;
+  // The walk of the run going on, put in place by the run driver that owns it.
+  WalkState* Walk = nullptr;
   // Everyone a confirmed stop must reach, in the order they registered.
   std::vector<StopListener*> StopListeners;
 
@@ -138,11 +154,8 @@ class SyncContext {
   bool PumpEvents();
   // Lets pending events be handled now, whatever the time since the last time.
   void PumpEventsNow();
-  // Leaves the target folder and everything below it alone for the rest of the run.
-  void KeepTargetTree(const std::string& folder);
-  // True when the path (a file or a folder) lies at or below a kept folder, or is a kept file.
-  [[nodiscard]] bool IsKeptTarget(const std::string& path) const;
-  // Remembers that the run wrote into `folder`, so that its file system is flushed at the end.
+  // Remembers that the run going on wrote into `folder`, so that its file system is flushed at
+  // the end; outside a run nothing is flushed.
   void NoteWritten(const std::string& folder);
   void WriteLogLine(const std::string& text, reporting::LogKind kind,
                     const reporting::FileLineColumns& columns = {});

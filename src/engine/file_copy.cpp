@@ -412,13 +412,13 @@ int CheckFileAccess(SyncContext& context, const std::string& path, int /*access*
 }
 
 std::optional<std::uint32_t> TargetFolderMode(SyncContext& context) {
-  auto folder = context.Fs.Stat(WithoutTrailingSlash(context.SourceFolder), false);
+  auto folder = context.Fs.Stat(WithoutTrailingSlash(context.Work().SourceFolder), false);
   if (!folder || folder.Value.Kind != platform::EntryKind::Directory) return std::nullopt;
   return (folder.Value.Mode & 0777) | 0700;
 }
 
 std::optional<platform::Ownership> TargetFolderOwner(SyncContext& context) {
-  auto folder = context.Fs.Stat(WithoutTrailingSlash(context.SourceFolder), false);
+  auto folder = context.Fs.Stat(WithoutTrailingSlash(context.Work().SourceFolder), false);
   if (!folder || folder.Value.Kind != platform::EntryKind::Directory) return std::nullopt;
   return platform::Ownership{folder.Value.Owner, folder.Value.Group};
 }

@@ -48,18 +48,16 @@ const char* OtherKindText(platform::OtherKind kind) {
 
 // The source files' folded names: a source file of such a name (in any case) takes the target's
 // place, so a link standing there is no unmatched item.
-std::unordered_set<std::string> FoldedSourceNames(const SyncContext& context) {
+std::unordered_set<std::string> FoldedSourceNames(const FileList& sourceList) {
   std::unordered_set<std::string> names;
-  names.reserve(context.SourceList.Items.size());
-  for (const TFileData& item : context.SourceList.Items) names.insert(platform::FoldCase(item.FileName));
+  names.reserve(sourceList.Items.size());
+  for (const TFileData& item : sourceList.Items) names.insert(platform::FoldCase(item.FileName));
   return names;
 }
 
-}  // namespace
-
-bool SelectListedFile(SyncContext& context, const std::string& name, const std::string& folder, Side side,
-                      std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
-                      std::int64_t size, std::optional<platform::Timestamp> writeTime) {
+bool SelectInto(SyncContext& context, WorkPair pair, const std::string& name, const std::string& folder, Side side,
+                std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime, std::int64_t size,
+                std::optional<platform::Timestamp> writeTime) {
   const SyncOptions& options = context.Options;
   if (!(options.DeleteUnmatched && options.ReplicateFolders)) {
     std::string reason;
@@ -102,7 +100,7 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
     }
   }
 
-  FileList& list = side == Side::Source ? context.SourceList : context.TargetList;
+  FileList& list = side == Side::Source ? pair.SourceList : pair.TargetList;
   TFileData record;
   record.FileName = name;
   record.FileSize = size;
@@ -115,17 +113,27 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
   list.Items.push_back(std::move(record));
 
   if (side == Side::Target && context.ReportCollects(reporting::kUnMatched) &&
-      !(options.UseCompression && context.SourceFolder == context.TargetFolder)) {
+      !(options.UseCompression && pair.SourceFolder == pair.TargetFolder)) {
     context.AddReportEntry(reporting::FileEntry(name, folder, size, fileTime, "UnMatched Files"), reporting::kUnMatched);
   }
   return true;
 }
 
-bool ListFolderFiles(SyncContext& context, Side side) {
+}  // namespace
+
+bool SelectListedFile(SyncContext& context, const std::string& name, const std::string& folder, Side side,
+                      std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
+                      std::int64_t size, std::optional<platform::Timestamp> writeTime) {
+  return SelectInto(context, context.Work(), name, folder, side, compressedSize, attributes, fileTime, size, writeTime);
+}
+
+bool ListFolderFiles(SyncContext& context, Side side) { return ListFolderFiles(context, context.Work(), side); }
+
+bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side) {
   context.StatusMsg("Working.....");
   const bool source = side == Side::Source;
-  const std::string folder = AddBackslash(source ? context.SourceFolder : context.TargetFolder);
-  FileList& list = source ? context.SourceList : context.TargetList;
+  const std::string folder = AddBackslash(source ? pair.SourceFolder : pair.TargetFolder);
+  FileList& list = source ? pair.SourceList : pair.TargetList;
   std::int64_t& dirSize = source ? context.Counters.SDirSize : context.Counters.TDirSize;
   list.Clear();
   list.TimeStep = context.Fs.TimeStep(folder);
@@ -133,7 +141,7 @@ bool ListFolderFiles(SyncContext& context, Side side) {
   SyncOptions& options = context.Options;
   const bool walking = context.State.OperationActive;
   if (!source) {
-    if (walking) context.StatusMsg("Synchronizing folder: " + RunDisplayName(context.SourceFolder));
+    if (walking) context.StatusMsg("Synchronizing folder: " + RunDisplayName(pair.SourceFolder));
     context.Reports.UnmatchedInsertionCounter = 0;
   }
 
@@ -194,7 +202,7 @@ bool ListFolderFiles(SyncContext& context, Side side) {
                                reporting::LogKind::PlainLine);
         }
         // Built at the first such entry, so a listing without links costs nothing.
-        if (unmatchedOthers && !sourceNames) sourceNames = FoldedSourceNames(context);
+        if (unmatchedOthers && !sourceNames) sourceNames = FoldedSourceNames(pair.SourceList);
         if (unmatchedOthers && !sourceNames->contains(platform::FoldCase(entry.Name))) {
           context.AddReportEntry(
               reporting::FileEntry(entry.Name, folder, 0, entry.DosTime, "UnMatched Files", reporting::LineKind::Other),
@@ -234,7 +242,7 @@ bool ListFolderFiles(SyncContext& context, Side side) {
         // Shown and logged with the last date there is; compared and copied with its own.
         HandleRunError(context, path + "  Date stamp is later than 2107!  Listed as: 2107.", kErrorLogOnly);
       }
-      if (SelectListedFile(context, entry.Name, folder, side, -1, entry.Attributes, fileTime, entry.Size,
+      if (SelectInto(context, pair, entry.Name, folder, side, -1, entry.Attributes, fileTime, entry.Size,
                            ListedWriteTime(entry))) {
         dirSize += entry.Size;
       }

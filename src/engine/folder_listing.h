@@ -6,16 +6,19 @@
 #include <string>
 
 #include "engine/file_data.h"
+#include "engine/panel_state.h"
 
 namespace halvoren::engine {
 
 class SyncContext;
 
-// Fills the list of `side` from the folder selected for that side; SDirSize or TDirSize become
+// Fills the list of `side` of the pair the context works on (Work()) from its folder of that side; SDirSize or TDirSize become
 // the bytes of the files that passed. False when the folder, or an entry of it, could not be
 // read (during a walk a folder that cannot be read is a run message): the list is then not the
 // whole folder, and nothing may be decided from what is missing in it.
 bool ListFolderFiles(SyncContext& context, Side side);
+// The same for a pair of the caller's (the walk's): its folder of `side` into its list.
+bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side);
 
 // The selection test of one found file; a file that passes is appended to the list of `side`.
 // Exclusions are reported for the source side only. `writeTime` is the file's modification time

@@ -80,20 +80,20 @@ std::string FormatByteSize(std::int64_t bytes) {
 
 std::int64_t DriveFreeSpace(SyncContext& context, const std::string& root) { return context.Fs.FreeSpace(root); }
 
-void RefreshTargetFreeSpace(SyncContext& context) {
+void RefreshTargetFreeSpace(SyncContext& context, const std::string& target) {
   Gauges& progress = context.State.Progress;
-  if (platform::IsNetworkPath(context.TargetFolder)) {
+  if (platform::IsNetworkPath(target)) {
     context.State.TargetFreeSpace = -1;
     progress.TargetFreeSpaceText = "Unknown";
     return;
   }
   // The free space of the folder is that of its drive; no mount lookup is needed per file.
-  context.State.TargetFreeSpace = DriveFreeSpace(context, context.TargetFolder);
+  context.State.TargetFreeSpace = DriveFreeSpace(context, target);
   progress.TargetFreeSpaceText =
       context.State.TargetFreeSpace < 0 ? "Unknown" : FormatByteSize(context.State.TargetFreeSpace);
 }
 
-void TargetSpaceAfterCopy(SyncContext& context, std::int64_t size) {
+void TargetSpaceAfterCopy(SyncContext& context, const std::string& target, std::int64_t size) {
   constexpr int kCopiesBetweenMeasures = 32;
   constexpr double kSecondsBetweenMeasures = 1.0;
   RunState& state = context.State;
@@ -101,7 +101,7 @@ void TargetSpaceAfterCopy(SyncContext& context, std::int64_t size) {
       std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   if (++state.CopiesSinceSpaceMeasured >= kCopiesBetweenMeasures || now - state.SpaceMeasuredAt >= kSecondsBetweenMeasures ||
       state.TargetFreeSpace < 0) {
-    RefreshTargetFreeSpace(context);
+    RefreshTargetFreeSpace(context, target);
     state.CopiesSinceSpaceMeasured = 0;
     state.SpaceMeasuredAt = now;
     return;
@@ -165,7 +165,7 @@ TransferVerdict DecideTransfer(const SyncOptions& options, const FilePair& pair)
   return verdict;
 }
 
-void BuildTargetDelta(SyncContext& context) {
+void BuildTargetDelta(SyncContext& context, WorkPair pair) {
   context.SetCursor(true);
   TargetDeltaGrid& grid = context.State.Delta;
   RunCounters& counters = context.Counters;
@@ -179,16 +179,16 @@ void BuildTargetDelta(SyncContext& context) {
   grid.CurrentRow = 1;
 
   const bool walking = context.State.OperationActive;
-  const std::string targetFolder = AddBackslash(context.TargetFolder);
+  const std::string targetFolder = AddBackslash(pair.TargetFolder);
   std::string archiveRelative;
   if (options.UseCompression && context.ArchiveName.rfind(targetFolder, 0) == 0) {
     archiveRelative = context.ArchiveName.substr(targetFolder.size());
   }
 
-  std::vector<TFileData>& targets = context.TargetList.Items;
-  std::vector<TFileData>& sources = context.SourceList.Items;
+  std::vector<TFileData>& targets = pair.TargetList.Items;
+  std::vector<TFileData>& sources = pair.SourceList.Items;
   // Times are told apart only as finely as both folders' file systems keep them.
-  const std::int64_t timeStep = std::max(context.SourceList.TimeStep, context.TargetList.TimeStep);
+  const std::int64_t timeStep = std::max(pair.SourceList.TimeStep, pair.TargetList.TimeStep);
   const std::vector<std::size_t> partners = MatchPartners(FileNames(sources), FileNames(targets));
   std::vector<bool> consumed(targets.size(), false);
   // How many distinct source names share each folded name: more than one collide on a target
@@ -262,16 +262,16 @@ void BuildTargetDelta(SyncContext& context) {
 
   counters.DeltaCount = static_cast<std::int64_t>(grid.FileRows());
   if (walking && (counters.DeltaCount > 0 || context.LogOptions.ReportEmptyFoldersCheck)) {
-    context.WriteLogLine("From: " + platform::UpperCase(context.SourceFolder), reporting::LogKind::PlainLine);
-    context.WriteLogLine("  To: " + platform::UpperCase(context.TargetFolder), reporting::LogKind::PlainLine);
+    context.WriteLogLine("From: " + platform::UpperCase(pair.SourceFolder), reporting::LogKind::PlainLine);
+    context.WriteLogLine("  To: " + platform::UpperCase(pair.TargetFolder), reporting::LogKind::PlainLine);
   }
   if (grid.Rows.size() < 2) grid.Rows.resize(2);
   grid.UpdateListEnabled = false;
   context.SetCursor(false);
 }
 
-int SyncFolderPass(SyncContext& context, Originator originator) {
-  const SyncOptions& options = context.Options;
+int SyncFolderPass(SyncContext& context, const SyncOptions& options, WorkPair pair, WalkState& walk,
+                   Originator originator) {
   RunCounters& counters = context.Counters;
   TargetDeltaGrid& grid = context.State.Delta;
   Gauges& progress = context.State.Progress;
@@ -287,19 +287,19 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
   if (dropped) {
     context.StatusMsg("Synchronizing selected file(s)");
   } else {
-    context.StatusMsg("Synchronizing folder: " + DisplayFolderName(context.SourceFolder));
-    if (!compressTarget && !ListFolderFiles(context, Side::Target)) {
+    context.StatusMsg("Synchronizing folder: " + DisplayFolderName(pair.SourceFolder));
+    if (!compressTarget && !ListFolderFiles(context, pair, Side::Target)) {
       // What the listing missed would be copied over unseen: the folder is left as it is.
       if (context.State.OperationActive) {
-        HandleRunError(context, MessageLabel("Folder not synchronized:") + AddBackslash(context.TargetFolder), kErrorDefaultBox);
+        HandleRunError(context, MessageLabel("Folder not synchronized:") + AddBackslash(pair.TargetFolder), kErrorDefaultBox);
       }
-      context.KeepTargetTree(context.TargetFolder);
-      context.TargetList.Clear();
-      context.SourceList.Clear();
+      walk.KeepTargetTree(pair.TargetFolder);
+      pair.TargetList.Clear();
+      pair.SourceList.Clear();
       ClearDelta(context);
       return 0;
     }
-    RefreshTargetFreeSpace(context);
+    RefreshTargetFreeSpace(context, pair.TargetFolder);
   }
   if (compressing) {
     SetArchiveMarkers(context, compressTarget);
@@ -315,9 +315,9 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
       if (zip->ListingFailed()) {
         // Said by the listing ("Zip Error:"). Not an empty folder: nothing at or below the
         // target folder counts as unmatched, and nothing is transferred.
-        context.KeepTargetTree(context.TargetFolder);
-        context.TargetList.Clear();
-        context.SourceList.Clear();
+        walk.KeepTargetTree(pair.TargetFolder);
+        pair.TargetList.Clear();
+        pair.SourceList.Clear();
         ClearDelta(context);
         return 0;
       }
@@ -326,7 +326,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
     zip->ViewsOff();
   }
 
-  BuildTargetDelta(context);
+  BuildTargetDelta(context, pair);
   if (context.State.StopRequest > kNoStop) return kTransferStopPass;
 
   int result = kTransferDone;
@@ -342,7 +342,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
       context.StatusMsg("Preparing list of files...");
       zip->PrepareFolder(archiveSide);
       archiveName = context.ArchiveName;
-      const std::string targetFolder = AddBackslash(context.TargetFolder);
+      const std::string targetFolder = AddBackslash(pair.TargetFolder);
       if (archiveName.rfind(targetFolder, 0) == 0) archiveRelative = archiveName.substr(targetFolder.size());
     }
     // What a transfer that came through leaves behind: the log line, the report entry and the
@@ -369,7 +369,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
       }
     };
     auto countTransfer = [&](const DeltaRow& row) {
-      if (!preReport) context.NoteWritten(row.TargetFolder);
+      if (!preReport) walk.NoteWritten(context.Fs, row.TargetFolder);
       if (!row.IsAdd()) {
         ++counters.TotFilesUpdated;
       } else if (!compressing || archiveRelative.empty() || !platform::EqualsNoCase(row.Name, archiveRelative)) {
@@ -442,7 +442,7 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
         result = kTransferStopPass;
         break;
       }
-      if (!preReport && !compressing) TargetSpaceAfterCopy(context, size);
+      if (!preReport && !compressing) TargetSpaceAfterCopy(context, pair.TargetFolder, size);
       countTransfer(row);
       progress.CurrentFileName = "none";
       progress.ActiveFileSize = "0";
@@ -471,13 +471,13 @@ int SyncFolderPass(SyncContext& context, Originator originator) {
         progress.ActiveFileSize = "0";
         context.Ui.NotifyChanged(Changed::Counters);
       }
-      if (compressTarget) RefreshTargetFreeSpace(context);
+      if (compressTarget) RefreshTargetFreeSpace(context, pair.TargetFolder);
     }
   }
 
   if (!context.State.OperationActive) {
-    ListFolderFiles(context, Side::Source);
-    ListFolderFiles(context, Side::Target);
+    ListFolderFiles(context, pair, Side::Source);
+    ListFolderFiles(context, pair, Side::Target);
   }
   progress.CurrentFileName = "none";
   progress.ActiveFileSize = "0";

@@ -63,9 +63,8 @@ void UpdateTitle(SyncContext& context, std::int64_t value) {
   }
 }
 
-void WriteSummary(SyncContext& context, Originator originator) {
+void WriteSummary(SyncContext& context, const SyncOptions& o, Originator originator) {
   using reporting::LogKind;
-  const SyncOptions& o = context.Options;
   const RunCounters& c = context.Counters;
   context.WriteLogLine(std::string(55, '-'), LogKind::PlainLine);
   context.WriteLogLine("     " + o.UseFileDatesLabel, LogKind::PlainLine);
@@ -81,11 +80,12 @@ void WriteSummary(SyncContext& context, Originator originator) {
                                                                      : LogKind::CloseSyncLog);
 }
 
-// Why a folder pair cannot be synchronised, or empty when it can. `deleting`: unmatched items
-// would be deleted. Sets `excluded` to the source folder that is the target (the walk leaves it
+bool Deleting(const SyncOptions& options) { return options.DeleteUnmatched || options.ReplicateFolders; }
+
+// Why a folder pair cannot be synchronised under `options`, or empty when it can. Sets `excluded` to the source folder that is the target (the walk leaves it
 // out) when the target lies inside the source.
-std::string FolderPairProblem(SyncContext& context, const std::string& source, const std::string& target,
-                              bool deleting, std::string* excluded) {
+std::string FolderPairProblem(SyncContext& context, const SyncOptions& options, const std::string& source,
+                              const std::string& target, std::string* excluded) {
   if (source.empty()) return "no source folder is set";
   if (target.empty()) return "no target folder is set";
   const std::optional<std::string> realSource = platform::RealPath(source);
@@ -93,7 +93,8 @@ std::string FolderPairProblem(SyncContext& context, const std::string& source, c
   const std::optional<std::string> realRoot = platform::RealPath(target);
   if (!realRoot || !FolderExists(context, *realRoot)) return "the target folder is not a folder: " + target;
   if (std::string missing = MissingSourceProblem(context, source); !missing.empty()) return missing;
-  if (std::string nested = NestingProblem(context.Fs, source, target, context.Options.CreateSubFolder, deleting, false, excluded);
+  if (std::string nested = NestingProblem(context.Fs, source, target, options.CreateSubFolder, Deleting(options), false,
+                                          excluded);
       !nested.empty()) {
     return nested;
   }
@@ -101,21 +102,19 @@ std::string FolderPairProblem(SyncContext& context, const std::string& source, c
   return {};
 }
 
-bool Deleting(const SyncOptions& options) { return options.DeleteUnmatched || options.ReplicateFolders; }
-
 // Takes a batch row's entries out of the folder queue.
-void DropQueuedRow(RunState& state, int row) {
+void DropQueuedRow(WalkState& walk, int row) {
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < state.QueueTags.size(); ++i) {
-    if (state.QueueTags[i].Row == row) continue;
-    state.SourceDirList[kept] = state.SourceDirList[i];
-    state.TargetDirList[kept] = state.TargetDirList[i];
-    state.QueueTags[kept] = state.QueueTags[i];
+  for (std::size_t i = 0; i < walk.QueueTags.size(); ++i) {
+    if (walk.QueueTags[i].Row == row) continue;
+    walk.SourceDirList[kept] = walk.SourceDirList[i];
+    walk.TargetDirList[kept] = walk.TargetDirList[i];
+    walk.QueueTags[kept] = walk.QueueTags[i];
     ++kept;
   }
-  state.SourceDirList.resize(kept);
-  state.TargetDirList.resize(kept);
-  state.QueueTags.resize(kept);
+  walk.SourceDirList.resize(kept);
+  walk.TargetDirList.resize(kept);
+  walk.QueueTags.resize(kept);
 }
 
 void ReportRowNotRun(SyncContext& context, int row, const std::string& reason) {
@@ -133,15 +132,15 @@ void RefuseRun(SyncContext& context, const std::string& reason) {
 }
 
 // Writes what the run wrote to its disks before the run reports its end.
-void FlushWrittenFileSystems(SyncContext& context) {
-  for (const auto& [device, folder] : context.WrittenFileSystems) {
+void FlushWrittenFileSystems(SyncContext& context, WalkState& walk) {
+  for (const auto& [device, folder] : walk.WrittenFileSystems) {
     if (auto flushed = context.Fs.FlushFileSystem(folder); !flushed) {
       HandleRunError(context,
                      MessageLabel("Could not flush to disk:") + folder + " (" + std::strerror(flushed.Error) + ")", kErrorDefaultBox);
     }
   }
-  context.WrittenFileSystems.clear();
-  context.WrittenFolders.clear();
+  walk.WrittenFileSystems.clear();
+  walk.WrittenFolders.clear();
 }
 
 }  // namespace
@@ -152,7 +151,7 @@ RunOutcome SyncButtonClick(SyncContext& context, Originator originator) {
   if (state.RunActive) return RunOutcome::NotStarted;
   if (!(context.Options.RunBatchList && context.Batch != nullptr)) {
     const std::string problem =
-        FolderPairProblem(context, context.SourceFolder, context.TargetFolder, Deleting(context.Options), nullptr);
+        FolderPairProblem(context, context.Options, context.SourcePanel.Folder, context.TargetPanel.Folder, nullptr);
     if (!problem.empty()) {
       context.ClearReport();
       RefuseRun(context, problem);
@@ -178,39 +177,33 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
   RunCounters& counters = context.Counters;
   const bool preReport = originator == Originator::PreReportButton;
   ScopedValue<bool> reportOnly(state.PreSyncRun, preReport);
+  WalkState walk;
+  const Registration<WalkState> walking(context.Walk, walk);
 
   if (!(context.Options.RunBatchList && context.Batch != nullptr)) {
     // Called without the command, the run still refuses a pair it cannot synchronise safely.
     std::string excluded;
-    const std::string problem = FolderPairProblem(context, context.SourceFolder, context.TargetFolder,
-                                                  Deleting(context.Options), &excluded);
+    const std::string problem = FolderPairProblem(context, context.Options, context.SourcePanel.Folder,
+                                                  context.TargetPanel.Folder, &excluded);
     if (!problem.empty()) {
       context.ClearReport();
       RefuseRun(context, problem);
       return RunOutcome::NotStarted;
     }
-    context.WalkExcludedSources.clear();
-    if (!excluded.empty()) context.WalkExcludedSources.push_back(excluded);
-  } else {
-    context.WalkExcludedSources.clear();
+    if (!excluded.empty()) walk.WalkExcludedSources.push_back(excluded);
   }
   if (!state.RunActive) counters.TotItemsDeleted = 0;
-  context.KeptTargetFolders.clear();
-  context.KeptTargetFiles.clear();
-  context.CaseCollisionTargets.clear();
-  context.WrittenFileSystems.clear();
-  context.WrittenFolders.clear();
 
   context.SetCursor(true);
   state.RunStopped = false;
   context.Mounts = context.Fs.Mounts();
-  state.RunStartSource = context.SourceFolder;
-  state.RunStartTarget = context.TargetFolder;
-  context.Fs.SetRunRoots({context.SourceFolder, context.TargetFolder});
+  state.RunStartSource = context.SourcePanel.Folder;
+  state.RunStartTarget = context.TargetPanel.Folder;
+  context.Fs.SetRunRoots({context.SourcePanel.Folder, context.TargetPanel.Folder});
   context.Ui.LockControls(true);
   state.RunStartedAt = context.Time.WallSeconds();
   ClearDelta(context);
-  state.SavedTarget = context.TargetFolder != context.SourceFolder ? context.TargetFolder : std::string();
+  state.SavedTarget = context.TargetPanel.Folder != context.SourcePanel.Folder ? context.TargetPanel.Folder : std::string();
 
   counters.ResetForRun();
   state.Progress.FolderGauge = 0;
@@ -236,25 +229,27 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
     context.WriteLogLine("", reporting::LogKind::OpenSyncLog);
   }
 
-  if (RunTarget(context, originator, context.TargetFolder)) {
+  if (const std::optional<std::string> target = RunTarget(context, walk, originator, context.TargetPanel.Folder)) {
     context.StatusMsg("Counting source folders....");
+    walk.SourceFolder = context.SourcePanel.Folder;
+    walk.TargetFolder = *target;
     {
       const ScopedValue<bool> quiet(context.Options.DisplayMessages, false);
-      QueueSourceFolders(context, originator);
+      QueueSourceFolders(context, walk, originator, *target);
     }
     try {
       if (context.Options.RunBatchList && context.Batch != nullptr) {
         // The first row the walk runs, which is row 1 unless row 1 is not run.
-        const int first = state.QueueTags.empty() ? 1 : state.QueueTags.front().Row;
-        if (context.Batch->InitiateBatchItem(first) != 0 && !state.QueueTags.empty()) {
+        const int first = walk.QueueTags.empty() ? 1 : walk.QueueTags.front().Row;
+        if (context.Batch->InitiateBatchItem(first) != 0 && !walk.QueueTags.empty()) {
           ReportRowNotRun(context, first, "a folder cannot be reached");
-          DropQueuedRow(state, first);
+          DropQueuedRow(walk, first);
         }
         state.OperationActive = false;
       }
-      state.WalkStartSource = context.SourceFolder;
-      state.WalkStartTarget = context.TargetFolder;
-      (void)SyncDirectories(context, originator);
+      state.WalkStartSource = context.SourcePanel.Folder;
+      state.WalkStartTarget = context.TargetPanel.Folder;
+      (void)SyncDirectories(context, walk, originator);
     } catch (const std::exception& error) {
       HandleRunError(context, error.what(), kErrorDefaultBox);
     }
@@ -267,18 +262,18 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
   counters.DirFileCount = 0;
   counters.PreFolderCount = 0;
 
-  FlushWrittenFileSystems(context);
-  WriteSummary(context, originator);
+  FlushWrittenFileSystems(context, walk);
+  WriteSummary(context, context.Options, originator);
 
-  if (FolderExists(context, state.WalkStartSource)) context.SourceFolder = state.WalkStartSource;
-  context.TargetFolder = !state.SavedTarget.empty() ? state.SavedTarget : state.WalkStartSource;
+  if (FolderExists(context, state.WalkStartSource)) context.SourcePanel.Folder = state.WalkStartSource;
+  context.TargetPanel.Folder = !state.SavedTarget.empty() ? state.SavedTarget : state.WalkStartSource;
 
   context.Ui.LockControls(false);
-  state.SourceDirList.clear();
-  state.TargetDirList.clear();
-  state.QueueTags.clear();
-  if (!FolderExists(context, context.SourceFolder)) context.SourceFolder = state.RunStartSource;
-  if (!FolderExists(context, context.TargetFolder)) context.TargetFolder = context.SourceFolder;
+  walk.SourceDirList.clear();
+  walk.TargetDirList.clear();
+  walk.QueueTags.clear();
+  if (!FolderExists(context, context.SourcePanel.Folder)) context.SourcePanel.Folder = state.RunStartSource;
+  if (!FolderExists(context, context.TargetPanel.Folder)) context.TargetPanel.Folder = context.SourcePanel.Folder;
 
   if (state.MinimizedToTaskbar) {
     state.Title = "Done: Halvoren";
@@ -301,29 +296,29 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
   return messages ? RunOutcome::DoneWithMessages : RunOutcome::Done;
 }
 
-std::optional<std::string> RunTarget(SyncContext& context, Originator originator, const std::string& target) {
-  if (!IntoSubFolder(context.SourceFolder, target, context.Options.CreateSubFolder)) return target;
-  const std::string sourceName = LastPathPart(WithoutTrailingSlash(context.SourceFolder));
+std::optional<std::string> RunTarget(SyncContext& context, WalkState& walk, Originator originator,
+                                     const std::string& target) {
+  if (!IntoSubFolder(context.SourcePanel.Folder, target, context.Options.CreateSubFolder)) return target;
+  const std::string sourceName = LastPathPart(WithoutTrailingSlash(context.SourcePanel.Folder));
   const std::string into = AddBackslash(target) + TargetFolderName(context, target, sourceName);
-  if (!EnsureTargetFolder(context, originator, into)) return std::nullopt;
+  if (!EnsureTargetFolder(context, walk, originator, into)) return std::nullopt;
   if (!FolderExists(context, into)) {
     HandleRunError(context, "Cannot Create/Change Folder: " + into, kErrorDefaultBox);
     return std::nullopt;
   }
-  context.TargetFolder = into;
   return into;
 }
 
-void QueueSourceFolders(SyncContext& context, Originator originator) {
+void QueueSourceFolders(SyncContext& context, WalkState& walk, Originator originator, const std::string& target) {
   RunState& state = context.State;
   RunCounters& counters = context.Counters;
-  state.SourceDirList.clear();
-  state.TargetDirList.clear();
-  state.QueueTags.clear();
+  walk.SourceDirList.clear();
+  walk.TargetDirList.clear();
+  walk.QueueTags.clear();
   counters.PreFolderCount = 0;
   auto queuePair = [&](const std::string& source, const std::string& target) {
-    state.SourceDirList.push_back(source);
-    state.TargetDirList.push_back(target);
+    walk.SourceDirList.push_back(source);
+    walk.TargetDirList.push_back(target);
   };
   if (context.Options.RunBatchList && context.Batch != nullptr) {
     BatchSource& batch = *context.Batch;
@@ -349,52 +344,52 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
         }
         {
           std::string excluded;
-          const std::string problem = FolderPairProblem(context, context.SourceFolder, batch.RowTarget(row),
-                                                        Deleting(context.Options), &excluded);
+          const std::string problem = FolderPairProblem(context, context.Options, context.SourcePanel.Folder,
+                                                        batch.RowTarget(row), &excluded);
           if (!problem.empty()) {
             ReportRowNotRun(context, row, problem);
             continue;
           }
-          if (!excluded.empty()) context.WalkExcludedSources.push_back(excluded);
-          roots.push_back(context.SourceFolder);
+          if (!excluded.empty()) walk.WalkExcludedSources.push_back(excluded);
+          roots.push_back(context.SourcePanel.Folder);
           roots.push_back(batch.RowTarget(row));
         }
         context.RefreshFileListings();
         context.StatusMsg("Working.....");
-        const std::size_t first = state.SourceDirList.size();
+        const std::size_t first = walk.SourceDirList.size();
         if (context.Options.IncludeSubFolderOption) {
-          const std::optional<std::string> target = RunTarget(context, originator, batch.RowTarget(row));
+          const std::optional<std::string> target = RunTarget(context, walk, originator, batch.RowTarget(row));
           if (target && !target->empty()) {
-            std::int64_t below = QueueFolderTree(context, context.SourceFolder, *target);
+            std::int64_t below = QueueFolderTree(context, walk, context.SourcePanel.Folder, *target);
             if (below >= 0) counters.PreFolderCount += 1;
             UpdateTitle(context, counters.PreFolderCount);
           }
         } else {
-          queuePair(context.SourceFolder, batch.RowTarget(row));
+          queuePair(context.SourcePanel.Folder, batch.RowTarget(row));
           counters.PreFolderCount += 1;
           UpdateTitle(context, counters.PreFolderCount);
         }
-        if (state.SourceDirList.size() == first) {
+        if (walk.SourceDirList.size() == first) {
           ReportRowNotRun(context, row, "its target folder cannot be created");
           continue;
         }
-        state.QueueTags.resize(state.SourceDirList.size(), QueueTag{row, false});
+        walk.QueueTags.resize(walk.SourceDirList.size(), QueueTag{row, false});
         queuePair(kNextMarker, kNextMarker);
-        state.QueueTags.push_back(QueueTag{row, true});
+        walk.QueueTags.push_back(QueueTag{row, true});
         if (PollStop(context) > 0) break;
       }
     } catch (const std::exception& error) {
       HandleRunError(context, error.what(), kErrorDefaultBox);
     }
     // An error while queueing a row leaves its entries without tags: they are not walked.
-    state.SourceDirList.resize(state.QueueTags.size());
-    state.TargetDirList.resize(state.QueueTags.size());
+    walk.SourceDirList.resize(walk.QueueTags.size());
+    walk.TargetDirList.resize(walk.QueueTags.size());
     context.Fs.SetRunRoots(roots);
   } else if (context.Options.IncludeSubFolderOption) {
-    std::int64_t below = QueueFolderTree(context, context.SourceFolder, context.TargetFolder);
+    std::int64_t below = QueueFolderTree(context, walk, context.SourcePanel.Folder, target);
     counters.PreFolderCount = below < 0 ? 0 : below + 1;
   } else {
-    queuePair(context.SourceFolder, context.TargetFolder);
+    queuePair(context.SourcePanel.Folder, target);
     counters.PreFolderCount = 1;
   }
   UpdateTitle(context, counters.PreFolderCount);
@@ -404,16 +399,16 @@ void QueueSourceFolders(SyncContext& context, Originator originator) {
   context.StatusMsg("Ready");
 }
 
-std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, const std::string& target) {
-  RunState& state = context.State;
-  state.SourceDirList.push_back(source);
-  state.TargetDirList.push_back(target);
+std::int64_t QueueFolderTree(SyncContext& context, WalkState& walk, const std::string& source,
+                             const std::string& target) {
+  walk.SourceDirList.push_back(source);
+  walk.TargetDirList.push_back(target);
   auto found = platform::SubFolderNames(context.Fs, AddBackslash(source), false);
   if (!found) {
     // Its sub-folders stay unknown: their target partners must not look unmatched.
     HandleRunError(context,
                    MessageLabel("Cannot read folder:") + AddBackslash(source) + " (" + std::strerror(found.Error) + ")", kErrorDefaultBox);
-    context.KeepTargetTree(target);
+    walk.KeepTargetTree(target);
     return 0;
   }
   const std::vector<std::string>& sourceNames = found.Value;
@@ -424,16 +419,16 @@ std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, co
     const std::string& name = sourceNames[s];
     if (PollStop(context) > 0) return -1;
     const std::string childSource = AddBackslash(source) + name;
-    if (std::find(context.WalkExcludedSources.begin(), context.WalkExcludedSources.end(), AddBackslash(childSource)) !=
-        context.WalkExcludedSources.end()) {
+    if (std::find(walk.WalkExcludedSources.begin(), walk.WalkExcludedSources.end(), AddBackslash(childSource)) !=
+        walk.WalkExcludedSources.end()) {
       continue;
     }
     const std::string& targetName = partners[s] == kNoPartner ? name : targetNames[partners[s]];
     const std::string childTarget = AddBackslash(target) + targetName;
     const bool sibling = std::any_of(sourceNames.begin(), sourceNames.begin() + static_cast<std::ptrdiff_t>(s),
                                      [&](const std::string& other) { return platform::EqualsNoCase(other, name); });
-    if (sibling) context.CaseCollisionTargets.insert(childTarget);
-    std::int64_t child = QueueFolderTree(context, childSource, childTarget);
+    if (sibling) walk.CaseCollisionTargets.insert(childTarget);
+    std::int64_t child = QueueFolderTree(context, walk, childSource, childTarget);
     if (child < 0) return -1;
     result += child + 1;
     ++context.Counters.PreFolderCount;
@@ -442,10 +437,10 @@ std::int64_t QueueFolderTree(SyncContext& context, const std::string& source, co
   return result;
 }
 
-int SyncDirectories(SyncContext& context, Originator originator) {
+int SyncDirectories(SyncContext& context, WalkState& walk, Originator originator) {
   int result = kTransferDone;
   try {
-    result = WalkFolderQueue(context, originator);
+    result = WalkFolderQueue(context, walk, originator);
     // A stop confirmed anywhere during the walk makes it an interrupted walk: nothing is deleted.
     if (context.State.RunStopped) result = kTransferStopPass;
   } catch (const std::exception& error) {
@@ -455,43 +450,51 @@ int SyncDirectories(SyncContext& context, Originator originator) {
   context.State.OperationActive = false;
   if (context.Options.RunBatchList) return result;
   if (result == kTransferDone) {
-    (void)DeleteUnmatchedAfterRun(context, originator);
+    (void)DeleteUnmatchedAfterRun(context, walk, originator);
   } else if (context.Options.ListUnMatchedFiles) {
     context.Reports.ClearPage(reporting::kUnMatched);
   }
   return result;
 }
 
-int WalkFolderQueue(SyncContext& context, Originator originator) {
+int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator) {
   RunState& state = context.State;
   RunCounters& counters = context.Counters;
-  if (state.SourceDirList.empty()) {
+  if (walk.SourceDirList.empty()) {
     state.OperationActive = false;
     return 0;
   }
   state.OperationActive = true;
-  const bool batchRun = context.Batch != nullptr && !state.QueueTags.empty();
+  const bool batchRun = context.Batch != nullptr && !walk.QueueTags.empty();
+  // From here on the walk works on its own pair and publishes it; the panels stay where they
+  // are. A batch run starts from its first row, which the run put in the panels.
+  if (batchRun) {
+    walk.SourceFolder = context.SourcePanel.Folder;
+    walk.TargetFolder = context.TargetPanel.Folder;
+  }
+  // Taken back when the walk ends, however it ends.
+  const ScopedValue<bool> published(walk.Walking, true, false);
   // The row whose options are in force: the run made the first queued row current.
   int currentRow = batchRun ? context.Batch->SelectedRow() : 0;
-  if (!batchRun || state.QueueTags.front().Row == currentRow) {
-    CollectUnmatchedFolders(context, state.TargetDirList.front());
+  if (!batchRun || walk.QueueTags.front().Row == currentRow) {
+    CollectUnmatchedFolders(context, walk.TargetDirList.front());
   }
 
   int result = kTransferDone;
   std::size_t next = 0;
   // A source folder the walk had to pass over takes the folders below it along.
   std::string skippedBelow;
-  while (next < state.SourceDirList.size()) {
+  while (next < walk.SourceDirList.size()) {
     // A stop that a folder pass or a row's selection confirmed (and so took) ends the walk too:
     // no later folder is walked and no later row deletes.
     if (PollStop(context) > 0 || state.RunStopped) {
       result = kTransferStopPass;
       break;
     }
-    if (batchRun && state.QueueTags[next].Row != currentRow) {
+    if (batchRun && walk.QueueTags[next].Row != currentRow) {
       // A new row: its own options, and an UnMatched list of its own items alone, so that its
       // deletion never reaches what an earlier row listed.
-      const int row = state.QueueTags[next].Row;
+      const int row = walk.QueueTags[next].Row;
       currentRow = row;
       context.Reports.ClearPage(reporting::kUnMatched);
       int made = 0;
@@ -505,19 +508,22 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
       }
       if (made != 0) {
         ReportRowNotRun(context, row, "a folder cannot be reached");
-        while (next < state.QueueTags.size() && state.QueueTags[next].Row == row) ++next;
+        while (next < walk.QueueTags.size() && walk.QueueTags[next].Row == row) ++next;
         continue;
       }
-      CollectUnmatchedFolders(context, state.TargetDirList[next]);
+      // The row's selection pointed the panels at its folders.
+      walk.SourceFolder = context.SourcePanel.Folder;
+      walk.TargetFolder = context.TargetPanel.Folder;
+      CollectUnmatchedFolders(context, walk.TargetDirList[next]);
     }
-    const std::string source = state.SourceDirList[next];
-    const std::string target = state.TargetDirList[next];
-    const bool rowEnd = batchRun && state.QueueTags[next].RowEnd;
+    const std::string source = walk.SourceDirList[next];
+    const std::string target = walk.TargetDirList[next];
+    const bool rowEnd = batchRun && walk.QueueTags[next].RowEnd;
     ++next;
 
     if (rowEnd) {
       const ScopedValue<bool> paused(state.OperationActive, false);
-      if (!DeleteUnmatchedAfterRun(context, originator)) break;
+      if (!DeleteUnmatchedAfterRun(context, walk, originator)) break;
       RemoveCreatedFolders(context);
       continue;
     }
@@ -531,36 +537,38 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
     if (!FolderExists(context, source)) {
       // Gone or out of reach since it was queued: not a folder without files.
       HandleRunError(context, MessageLabel("Cannot read folder:") + AddBackslash(source), kErrorDefaultBox);
-      context.KeepTargetTree(target);
+      walk.KeepTargetTree(target);
       TakeOutOfUnmatched(context, target);
       skippedBelow = AddBackslash(source);
       continue;
     }
-    if (context.CaseCollisionTargets.count(target) != 0 && TargetFoldsOnto(context, target)) {
+    if (walk.CaseCollisionTargets.count(target) != 0 && TargetFoldsOnto(context, target)) {
       HandleRunError(context,
                      MessageLabel("Name differs only in case:") + source +
                          " (the target cannot hold both names)", kErrorDefaultBox);
-      context.KeepTargetTree(target);
+      walk.KeepTargetTree(target);
       skippedBelow = AddBackslash(source);
       continue;
     }
-    context.SourceList.Clear();
-    context.SourceFolder = source;
-    if (!ListFolderFiles(context, Side::Source)) context.KeepTargetTree(target);
+    walk.SourceList.Clear();
+    walk.SourceFolder = source;
+    if (!ListFolderFiles(context, walk.Pair(), Side::Source)) walk.KeepTargetTree(target);
     context.Ui.ProcessEvents();
     UpdateTitle(context, counters.TotalFileCount);
-    if (context.SourceList.Items.empty()) TakeOutOfUnmatched(context, target);
+    if (walk.SourceList.Items.empty()) TakeOutOfUnmatched(context, target);
 
-    if (!EnsureTargetFolder(context, originator, target)) continue;
-    context.TargetFolder = target;
+    if (!EnsureTargetFolder(context, walk, originator, target)) continue;
+    walk.TargetFolder = target;
     TakeOutOfUnmatched(context, target);
     counters.TotFileSize += counters.SDirSize;
-    result = SyncFolderPass(context, originator);
+    result = SyncFolderPass(context, context.Options, walk.Pair(), walk, originator);
     context.Ui.NotifyChanged(Changed::Counters);
   }
-  state.SourceDirList.clear();
-  state.TargetDirList.clear();
-  state.QueueTags.clear();
+  walk.SourceDirList.clear();
+  walk.TargetDirList.clear();
+  walk.QueueTags.clear();
+  // The batch list's first row is made current on the panels, not on the walk.
+  walk.Walking = false;
   if (context.Options.RunBatchList) {
     state.OperationActive = false;
     if (context.Batch != nullptr) (void)context.Batch->InitiateBatchItem(1);
@@ -568,7 +576,7 @@ int WalkFolderQueue(SyncContext& context, Originator originator) {
   return result;
 }
 
-bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::string& rawPath) {
+bool EnsureTargetFolder(SyncContext& context, WalkState& walk, Originator originator, const std::string& rawPath) {
   const std::string path = WithoutTrailingSlash(rawPath);
   if (FolderExists(context, path)) return true;
 
@@ -586,7 +594,7 @@ bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::
   const std::string parent = WithoutTrailingSlash(ParentWithSlash(path));
   bool parentReady = true;
   if (!parent.empty() && !platform::IsDriveRoot(parent, mounts) && !FolderExists(context, parent)) {
-    parentReady = EnsureTargetFolder(context, originator, parent);
+    parentReady = EnsureTargetFolder(context, walk, originator, parent);
   }
   if (!parentReady) return fail();
   auto created = context.Fs.CreateFolder(path, TargetFolderMode(context), TargetFolderOwner(context));
@@ -598,7 +606,7 @@ bool EnsureTargetFolder(SyncContext& context, Originator originator, const std::
   }
   if (FolderExists(context, path)) {
     if (created) {
-      context.NoteWritten(ParentWithSlash(path));
+      walk.NoteWritten(context.Fs, ParentWithSlash(path));
       context.State.DirDelList.push_back(path);
       context.WriteLogLine(
           (originator == Originator::PreReportButton ? "Need to Create Folder: " : "Creating Folder: ") + path,
@@ -625,7 +633,7 @@ void RemoveCreatedFolders(SyncContext& context) {
     (void)context.Fs.RemoveFolder(*it);
   }
   state.DirDelList.clear();
-  if (!state.SavedTarget.empty()) context.TargetFolder = state.SavedTarget;
+  if (!state.SavedTarget.empty()) context.TargetPanel.Folder = state.SavedTarget;
 }
 
 }  // namespace halvoren::engine

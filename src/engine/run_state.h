@@ -60,10 +60,6 @@ struct RunState {
   bool RunStopped = false;
   std::int64_t TargetFreeSpace = -1;
   bool MinimizedToTaskbar = false;
-  std::vector<std::string> SourceDirList;
-  std::vector<std::string> TargetDirList;
-  // In step with the two lists during a batch run; empty otherwise.
-  std::vector<QueueTag> QueueTags;
   std::vector<std::string> DirDelList;
   TargetDeltaGrid Delta;
   Gauges Progress;

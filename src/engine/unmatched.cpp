@@ -88,14 +88,14 @@ std::int64_t RemoveMarkedLines(reporting::ReportPage& page, const std::vector<bo
 }
 
 // Takes off the UnMatched page every line this run must leave alone.
-void DropKeptLines(SyncContext& context) {
-  if (context.KeptTargetFolders.empty() && context.KeptTargetFiles.empty()) return;
+void DropKeptLines(SyncContext& context, const WalkState& walk) {
+  if (walk.KeptTargetFolders.empty() && walk.KeptTargetFiles.empty()) return;
   reporting::ReportPage& page = context.Reports.Page(reporting::kUnMatched);
   std::int64_t total = std::strtoll(page.SizeTotal.c_str(), nullptr, 10);
   std::vector<bool> kept(page.Size(), false);
   for (std::size_t i = 0; i < page.Size(); ++i) {
     const LineItem item = ItemOfLine(page, i);
-    kept[i] = context.IsKeptTarget(item.Folder + item.Name);
+    kept[i] = walk.IsKeptTarget(item.Folder + item.Name);
   }
   total -= RemoveMarkedLines(page, kept);
   page.SizeTotal = std::to_string(total);
@@ -133,9 +133,9 @@ void CollectUnmatchedFolders(SyncContext& context, const std::string& targetFold
   (void)CollectLevel(context, AddBackslash(targetFolder), stopped);
 }
 
-bool DeleteUnmatchedAfterRun(SyncContext& context, Originator originator) {
+bool DeleteUnmatchedAfterRun(SyncContext& context, const WalkState& walk, Originator originator) {
   reporting::ReportPage& page = context.Reports.Page(reporting::kUnMatched);
-  DropKeptLines(context);
+  DropKeptLines(context, walk);
   if (page.Size() == 0 || !context.Options.DeleteUnmatched) return true;
   if (originator == Originator::PreReportButton) return true;
   if (context.Options.DeletionDelay > 0) {
@@ -155,7 +155,7 @@ bool DeleteUnmatchedAfterRun(SyncContext& context, Originator originator) {
   }
   page.Selected.assign(page.Size(), true);
   DeleteSelectedReportLines(context, reporting::kUnMatched, false);
-  context.TargetFolder = platform::DriveRoot(context.TargetFolder, context.CurrentMounts());
+  context.TargetPanel.Folder = platform::DriveRoot(context.TargetPanel.Folder, context.CurrentMounts());
   context.RefreshFileListings();
   return true;
 }

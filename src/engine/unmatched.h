@@ -9,13 +9,14 @@
 namespace halvoren::engine {
 
 class SyncContext;
+struct WalkState;
 
 // The date text of a folder line on the UnMatched page.
 inline constexpr const char* kUnmatchedFolderDateText = reporting::kFolderMarkDateText;
 
 void CollectUnmatchedFolders(SyncContext& context, const std::string& targetFolder);
-// False when the user cancelled the deletion.
-[[nodiscard]] bool DeleteUnmatchedAfterRun(SyncContext& context, Originator originator);
+// False when the user cancelled the deletion. What the walk keeps stays.
+[[nodiscard]] bool DeleteUnmatchedAfterRun(SyncContext& context, const WalkState& walk, Originator originator);
 // Deletes everything inside the folder; a folder on another file system (a mount) is a message
 // and stays, with the folders holding it. True when the folder is empty afterwards.
 bool DeleteFolderContents(SyncContext& context, const std::string& folder);

@@ -10,7 +10,7 @@ namespace halvoren::program {
 Program::Program(engine::Host& host, std::string programFolder)
     : programFolder_(std::move(programFolder)),
       defaultConfig_(settings::DefaultConfigFilePath(programFolder_)),
-      Context(Fs, host, programFolder_, Clock),
+      Context(Fs, host, programFolder_, SourcePanel, TargetPanel, Clock),
       Zip(Context, Settings.PassWordName, Settings.CompressedExt),
       Automation(Context, Clock, programFolder_),
       batchSource_(Context, Settings),

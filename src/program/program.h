@@ -50,6 +50,10 @@ class Program {
   // Declared in the order they depend on each other; destroyed the other way round.
   platform::PosixFileSystem Fs;
   platform::SystemClock Clock;
+  // The two file panels: the window shows them, the console and the unattended runs only start
+  // runs from them.
+  engine::PanelState SourcePanel;
+  engine::PanelState TargetPanel;
   engine::SyncContext Context;
   settings::SettingsState Settings;
   // The archive layer reads the password and the extension from the settings at every operation.

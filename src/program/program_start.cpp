@@ -218,7 +218,7 @@ class StartSteps final : public automation::StartServices, public automation::Au
   void LoadBatchFile(const std::string& path) override { program_.LoadBatchFile(path); }
   void OpenFolder(const std::string& folder, bool targetPanel) override {
     engine::SyncContext& context = program_.Context;
-    if (!folder.empty()) (targetPanel ? context.TargetFolder : context.SourceFolder) = AbsoluteFolder(folder);
+    if (!folder.empty()) (targetPanel ? context.TargetPanel.Folder : context.SourcePanel.Folder) = AbsoluteFolder(folder);
     frontend_.FolderOpened(targetPanel);
   }
   void ShowMainWindow() override { frontend_.ShowMainWindow(); }
@@ -376,8 +376,9 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend, const StartA
   const auto checkBeforeRun = [&]() -> std::string {
     if (std::string problem = SizeLimitProblem(settings, !plan.BatchFile.empty()); !problem.empty()) return problem;
     if (plan.BatchFile.empty()) {
-      if (context.SourceFolder.empty() || context.TargetFolder.empty()) return "no folder pair to synchronise";
-      return engine::NestingProblem(context.Fs, context.SourceFolder, context.TargetFolder, context.Options.CreateSubFolder,
+      if (context.SourcePanel.Folder.empty() || context.TargetPanel.Folder.empty()) return "no folder pair to synchronise";
+      return engine::NestingProblem(context.Fs, context.SourcePanel.Folder, context.TargetPanel.Folder,
+                                    context.Options.CreateSubFolder,
                                     context.Options.DeleteUnmatched || context.Options.ReplicateFolders,
                                     plan.MonitorAfterRun);
     }

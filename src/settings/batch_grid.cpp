@@ -225,8 +225,8 @@ void AddBatchRow(SyncContext& context, SettingsState& settings) {
   while (grid.DataRows() < fill) AddGridRow(grid);
   grid.Selected = fill;
   grid.SetCell(fill, kColRowNumber, std::to_string(fill));
-  grid.SetCell(fill, kColSource, context.SourceFolder);
-  grid.SetCell(fill, kColTarget, context.TargetFolder);
+  grid.SetCell(fill, kColSource, context.SourcePanel.Folder);
+  grid.SetCell(fill, kColTarget, context.TargetPanel.Folder);
   grid.SetCell(fill, kColDirection, ">");
   UpdateBatchRow(context, settings);
   settings.Batch.DeleteEnabled = true;

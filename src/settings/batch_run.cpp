@@ -20,13 +20,13 @@ bool OpenFolder(SyncContext& context, SettingsState& settings, const std::string
   if (settings.OpenFolderWithDialUp) return settings.OpenFolderWithDialUp(context, folder, targetPanel);
   auto entry = context.Fs.Stat(folder, false);
   if (!entry || entry.Value.Kind != platform::EntryKind::Directory) return false;
-  (targetPanel ? context.TargetFolder : context.SourceFolder) = folder;
+  (targetPanel ? context.TargetPanel.Folder : context.SourcePanel.Folder) = folder;
   return true;
 }
 
 std::string SourceSpaceText(SyncContext& context, const std::vector<platform::MountEntry>& mounts) {
-  if (platform::IsNetworkPath(context.SourceFolder)) return "Unknown";
-  const std::int64_t free = engine::DriveFreeSpace(context, platform::DriveRoot(context.SourceFolder, mounts));
+  if (platform::IsNetworkPath(context.SourcePanel.Folder)) return "Unknown";
+  const std::int64_t free = engine::DriveFreeSpace(context, platform::DriveRoot(context.SourcePanel.Folder, mounts));
   return free < 0 ? "Unknown" : engine::FormatByteSize(free);
 }
 
@@ -57,7 +57,7 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
 
       context.StatusMsg("Changing to: " + source);
       if (OpenFolder(context, settings, source, false)) {
-        grid.SetCell(row, kColSource, context.SourceFolder);
+        grid.SetCell(row, kColSource, context.SourcePanel.Folder);
       } else {
         engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + source, engine::kErrorDefaultBox);
         result = kBatchRowFolderMissing;
@@ -71,17 +71,17 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
           // A missing target folder on an existing drive is the run's to create, so the run
           // must be pointed at it although no panel can show it yet.
           if (platform::DriveRootAvailable(platform::DriveRoot(target, mounts), mounts)) {
-            context.TargetFolder = target;
+            context.TargetPanel.Folder = target;
           } else {
             engine::HandleRunError(context, engine::MessageLabel("Folder Not Accessible:") + target, engine::kErrorDefaultBox);
             result = kBatchRowFolderMissing;
           }
         }
         if (engine::PollStop(context) > 0) return result;
-        engine::RefreshTargetFreeSpace(context);
+        engine::RefreshTargetFreeSpace(context, context.TargetPanel.Folder);
         display.TDriveSpaceValue = context.State.Progress.TargetFreeSpaceText;
         display.RemainingTargetSpace = display.TDriveSpaceValue;
-        context.State.SavedTarget = context.TargetFolder;
+        context.State.SavedTarget = context.TargetPanel.Folder;
       }
     } catch (const std::exception& error) {
       engine::HandleRunError(context, error.what(), engine::kErrorDefaultBox);
@@ -89,11 +89,11 @@ int InitiateBatchItem(SyncContext& context, SettingsState& settings, int row) {
     ApplyActiveBatchRow(context, settings, row);
   }
   if (context.QuietLevel <= 0) {
-    display.SourceDrive = platform::DriveRoot(context.SourceFolder, mounts);
-    display.TargetDrive = platform::DriveRoot(context.TargetFolder, mounts);
+    display.SourceDrive = platform::DriveRoot(context.SourcePanel.Folder, mounts);
+    display.TargetDrive = platform::DriveRoot(context.TargetPanel.Folder, mounts);
   }
-  display.SyncSource = context.SourceFolder;
-  display.SyncTarget = context.TargetFolder;
+  display.SyncSource = context.SourcePanel.Folder;
+  display.SyncTarget = context.TargetPanel.Folder;
   context.SetCursor(false);
   return result;
 }

@@ -17,8 +17,8 @@ inline constexpr int kBatchRowUnusable = -1;
 inline constexpr int kBatchRowReady = 0;
 inline constexpr int kBatchRowFolderMissing = 1;
 
-// Makes `row` of the active grid current: points the panels (context.SourceFolder and
-// TargetFolder) at the row's folders and applies the row's options. -1 when the row or the list
+// Makes `row` of the active grid current: points the panels (context.SourcePanel.Folder and
+// TargetPanel.Folder) at the row's folders and applies the row's options. -1 when the row or the list
 // is not usable (options unchanged), 1 when a folder cannot be reached (options still applied,
 // except after a stop), 0 when done. A target folder that does not exist is accepted while its
 // drive exists: the run creates it.

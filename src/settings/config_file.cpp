@@ -263,7 +263,7 @@ void WriteLists(SyncContext& context, SettingsState& settings, ProfileFile& prof
 
   profile.EraseSection(kRecentList);
   std::array<std::string, 4>& recent = settings.RecentFolders;
-  const std::string text = context.SourceFolder + " >> " + context.TargetFolder;
+  const std::string text = context.SourcePanel.Folder + " >> " + context.TargetPanel.Folder;
   const int index = RecentFolderIndex(settings, text);
   if (index >= 2) {
     recent[static_cast<std::size_t>(index - 1)] = recent[0];

@@ -550,20 +550,11 @@ bool TMainSyncForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainSyncForm::EnableMainControls(bool enabled) {
-  TSynchronizePage& syncPage = *panes_.Synchronize;
-  TFileOptionsPane& filePane = *panes_.FileOptions;
-  TReportingPane& reportPane = *panes_.Reporting;
-  TRunBatchPane& batchPane = *panes_.RunBatch;
-  TDialUpPane& dialPane = *panes_.DialUp;
-  TTargetDeltaPane& deltaPane = *panes_.TargetDelta;
   locked_ = !enabled;
   ApplyControlStates();
 }
 
 void TMainSyncForm::Repaint(engine::Changed what) {
-  TSynchronizePage& syncPage = *panes_.Synchronize;
-  TFileOptionsPane& filePane = *panes_.FileOptions;
-  TCompressionPane& zipPane = *panes_.Compression;
   if (what == engine::Changed::Options || what == engine::Changed::Everything) {
     binding_->Repaint();
     ApplyControlStates();
@@ -575,7 +566,6 @@ void TMainSyncForm::Repaint(engine::Changed what) {
 }
 
 void TMainSyncForm::RepaintMenus() {
-  TCompressionPane& zipPane = *panes_.Compression;
   // Menu check marks and the recent folders follow the data, as the controls do.
   const struct {
     const char* Item;
@@ -643,8 +633,8 @@ void TMainSyncForm::RepaintProgress() {
   const std::int64_t max = state.Progress.FolderGaugeMax;
   const int folder = max > 0 ? static_cast<int>(std::clamp<std::int64_t>(state.Progress.FolderGauge * 100 / max, 0, 100)) : 0;
   syncPage.FolderGauge->setValue(folder);
-  const QString source = Text(context_.SourceFolder);
-  const QString target = Text(context_.TargetFolder);
+  const QString source = Text(context_.WorkSourceFolder());
+  const QString target = Text(context_.WorkTargetFolder());
   syncPage.SyncSource->SetFullText(source);
   syncPage.SyncTarget->SetFullText(target);
   folderPage.SourceFolderLabel->setText(source);
@@ -808,8 +798,8 @@ void TMainSyncForm::ChooseRecentFolder(int n) {
   std::string target;
   if (!SplitRecentFolder(settings_.RecentFolders[n - 1], source, target)) return;
   if (!platform::IsFolder(fs_, source)) return;
-  context_.SourceFolder = source;
-  if (platform::IsFolder(fs_, target)) context_.TargetFolder = target;
+  context_.SourcePanel.Folder = source;
+  if (platform::IsFolder(fs_, target)) context_.TargetPanel.Folder = target;
   RefreshFileListings();
   Repaint(engine::Changed::Everything);
 }
@@ -819,8 +809,8 @@ void TMainSyncForm::RefreshFileListings() {
 }
 
 void TMainSyncForm::SwapSourceAndTarget() {
-  context_.SourceList.Clear();
-  context_.TargetList.Clear();
+  context_.SourcePanel.List.Clear();
+  context_.TargetPanel.List.Clear();
   if (tabSet1_->currentIndex() == 2) {
     settings::BatchGrid& grid = settings_.Batch.Build;
     const int row = grid.Selected;
@@ -830,7 +820,7 @@ void TMainSyncForm::SwapSourceAndTarget() {
       grid.SetCell(row, settings::kColTarget, source);
     }
   } else {
-    std::swap(context_.SourceFolder, context_.TargetFolder);
+    std::swap(context_.SourcePanel.Folder, context_.TargetPanel.Folder);
     RefreshFileListings();
   }
   settings::SetRunBatchList(context_, settings_, false);

@@ -238,8 +238,8 @@ void WriteBatchFile(TempTree& tree, const std::string& path,
   context.QuietLevel = 1;
   engine::SetOption(context, engine::Option::CreateSubFolder, false);
   for (const auto& row : rows) {
-    context.SourceFolder = row[0];
-    context.TargetFolder = row[1];
+    context.SourcePanel.Folder = row[0];
+    context.TargetPanel.Folder = row[1];
     settings::AddBatchRow(context, state);
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -151,7 +151,7 @@ class AutoStartTest : public AutomationFixture {
     };
     Services.OnOpenFolder = [this](const std::string& folder, bool target) {
       Trace.push_back(std::string(target ? "Target " : "Source ") + folder);
-      if (!folder.empty()) (target ? Sync.TargetFolder : Sync.SourceFolder) = folder;
+      if (!folder.empty()) (target ? Sync.TargetPanel.Folder : Sync.SourcePanel.Folder) = folder;
     };
     Services.OnShowMainWindow = [this] { Trace.push_back("Show"); };
     Services.OnPrepareUnattendedWindow = [this] { Trace.push_back("Prepare"); };
@@ -286,7 +286,7 @@ TEST_F(AutoStartTest, MonitorSwitchWatchesTheSourceAfterTheRun) {
   Home.AddFolder("src");
   const std::string source = Home.Path("src");
   Services.OnOpenFolder = [&](const std::string&, bool target) {
-    (target ? Sync.TargetFolder : Sync.SourceFolder) = target ? "/data/b" : source;
+    (target ? Sync.TargetPanel.Folder : Sync.SourcePanel.Folder) = target ? "/data/b" : source;
   };
   bool monitorDuringRun = true;
   Scripted.OnRunSync = [&] { monitorDuringRun = Automation.MonitorSourceDriveCheck; };

@@ -96,8 +96,8 @@ TEST_P(RunRealTimeSyncTest, RunsTheFirstQueuedRow) {
   const std::vector<int>& initiated = Batch.Initiated;
   Automation.MonitorSourceDriveCheck = c.Monitor;
   Automation.Schedule.RunSyncSched = c.Schedule;
-  Sync.SourceFolder = "/data/src";
-  Sync.TargetFolder = c.SameFolders ? "/data/src" : "/data/dst";
+  Sync.SourcePanel.Folder = "/data/src";
+  Sync.TargetPanel.Folder = c.SameFolders ? "/data/src" : "/data/dst";
   Sync.State.RunActive = c.RunActive;
   Sync.Options.RunBatchList = true;
   for (int row : c.Queued) (void)Automation.Queue.Append(row);
@@ -135,8 +135,8 @@ using QueueRunnerTest = AutomationFixture;
 TEST_F(QueueRunnerTest, RowQueuedAgainDuringItsOwnRunRunsAgainAtOnce) {
   UseBatch({"/s/1", "/s/2"});
   Automation.MonitorSourceDriveCheck = true;
-  Sync.SourceFolder = "/s/1";
-  Sync.TargetFolder = "/t/1";
+  Sync.SourcePanel.Folder = "/s/1";
+  Sync.TargetPanel.Folder = "/t/1";
   (void)Automation.Queue.Append(1);
   (void)Automation.Queue.Append(2);
   Scripted.OnRunSync = [&] {
@@ -151,7 +151,7 @@ TEST_F(QueueRunnerTest, RowQueuedAgainDuringItsOwnRunRunsAgainAtOnce) {
 class MonitorTest : public AutomationFixture {
  protected:
   MonitorTest() {
-    Sync.TargetFolder = "/data/target";
+    Sync.TargetPanel.Folder = "/data/target";
     Sync.Options.IncludeSubFolderOption = true;
   }
 
@@ -163,7 +163,7 @@ class MonitorTest : public AutomationFixture {
 
 TEST_F(MonitorTest, BurstOfWritesQueuesThePanelPairOnce) {
   const std::string source = Folder("src");
-  Sync.SourceFolder = source;
+  Sync.SourcePanel.Folder = source;
   SetMonitor(Automation, true);
   ASSERT_EQ(Automation.Watch.Folders(), std::vector<std::string>{source});
   ASSERT_TRUE(WaitFor([&] { return Automation.Watch.Watching() == 1; }));
@@ -203,10 +203,10 @@ TEST_F(MonitorTest, WatchFollowsTheSourcePanelWithoutABatchList) {
   const std::string first = Folder("first");
   const std::string second = Folder("second");
   // Switched on before the panel had a folder, as a start with a saved monitor does.
-  Sync.SourceFolder.clear();
+  Sync.SourcePanel.Folder.clear();
   SetMonitor(Automation, true);
   EXPECT_TRUE(Automation.Watch.Folders().empty());
-  Sync.SourceFolder = second;
+  Sync.SourcePanel.Folder = second;
   MonitorFollowSourcePanel(Automation);
   ASSERT_EQ(Automation.Watch.Folders(), std::vector<std::string>{second});
   ASSERT_TRUE(WaitFor([&] { return Automation.Watch.Watching() == 1; }));
@@ -220,7 +220,7 @@ TEST_F(MonitorTest, WatchFollowsTheSourcePanelWithoutABatchList) {
   UseBatch({first});
   SetMonitor(Automation, false);
   SetMonitor(Automation, true);
-  Sync.SourceFolder = second;
+  Sync.SourcePanel.Folder = second;
   MonitorFollowSourcePanel(Automation);
   EXPECT_EQ(Automation.Watch.Folders(), std::vector<std::string>{first});
 
@@ -260,7 +260,7 @@ TEST_F(MonitorTest, ChangeDuringItsOwnRunRunsTheRowOnceMoreAndAnotherRowAfterIt)
 
 TEST_F(MonitorTest, RemovedFolderIsReportedNotRunAndWatchedAgainWhenBack) {
   const std::string source = Folder("src");
-  Sync.SourceFolder = source;
+  Sync.SourcePanel.Folder = source;
   std::vector<std::string> notices;
   Scripted.OnNotice = [&](const std::string& text) { notices.push_back(text); };
   SetMonitor(Automation, true);
@@ -309,7 +309,7 @@ TEST_F(MonitorTest, SwitchingOffEmptiesQueueAndListAndEndsTheThreads) {
 
 TEST_F(MonitorTest, ConfirmedStopRestartsTheMonitorAndEmptiesItsQueue) {
   const std::string source = Folder("src");
-  Sync.SourceFolder = source;
+  Sync.SourcePanel.Folder = source;
   SetMonitor(Automation, true);
   int slept = 0;
   Scripted.OnSleep = [&](int milliseconds) { slept += milliseconds; };

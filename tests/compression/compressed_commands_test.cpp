@@ -24,7 +24,7 @@ class CompressedCommandsTest : public ::testing::Test, public testing::ZipFixtur
  protected:
   CompressedCommandsTest() {
     Ctx().Mounts = {{"/dev/sdz1", "/media/nobody/STICK", "vfat"}};
-    Ctx().TargetFolder = Tree.Path("box");
+    Ctx().TargetPanel.Folder = Tree.Path("box");
   }
 
   // The panel's "Delete File" as a consolidation runs it.
@@ -65,10 +65,10 @@ TEST_F(CompressedCommandsTest, ConsolidatingATreeLeavesOnlyArchivesAndExpandingG
                                                      "sub/deeper/deeper.ZIP"));
   EXPECT_THAT(testing::MemberNames(Disk, Tree.Path("box/box.ZIP")), UnorderedElementsAre("a.txt", "b.ARJ"));
   // The panel is back at its folder and shows the archive.
-  EXPECT_EQ(Ctx().TargetFolder, Tree.Path("box"));
+  EXPECT_EQ(Ctx().TargetPanel.Folder, Tree.Path("box"));
   EXPECT_TRUE(Zip->Panel(Side::Target).ViewCompressed);
   EXPECT_TRUE(Zip->Panel(Side::Target).Red);
-  EXPECT_THAT(Names(Ctx().TargetList), UnorderedElementsAre("a.txt", "b.ARJ"));
+  EXPECT_THAT(Names(Ctx().TargetPanel.List), UnorderedElementsAre("a.txt", "b.ARJ"));
   EXPECT_FALSE(Host.ControlsLocked);
 
   Host.Answers = {engine::kMrYes};
@@ -76,7 +76,7 @@ TEST_F(CompressedCommandsTest, ConsolidatingATreeLeavesOnlyArchivesAndExpandingG
   EXPECT_EQ(testing::Snapshot(Disk, Tree.Path("box"), ".ZIP"), before);
   EXPECT_TRUE(Tree.Exists("box/sub/deeper/deeper.ZIP"));
   EXPECT_FALSE(Zip->Panel(Side::Target).ViewCompressed);
-  EXPECT_THAT(Names(Ctx().TargetList), Contains("a.txt"));
+  EXPECT_THAT(Names(Ctx().TargetPanel.List), Contains("a.txt"));
   EXPECT_THAT(Messages(), IsEmpty());
 }
 
@@ -101,9 +101,9 @@ TEST_F(CompressedCommandsTest, CompressingAgainNeverAddsTheArchiveToItself) {
 
   ViewCompressed(Ctx(), *Zip, Side::Target, false);
   EXPECT_FALSE(Zip->Panel(Side::Target).Red);
-  EXPECT_THAT(Names(Ctx().TargetList), UnorderedElementsAre("a.txt", "b.txt", "box.ZIP"));
+  EXPECT_THAT(Names(Ctx().TargetPanel.List), UnorderedElementsAre("a.txt", "b.txt", "box.ZIP"));
   ViewCompressed(Ctx(), *Zip, Side::Target, true);
-  EXPECT_THAT(Names(Ctx().TargetList), UnorderedElementsAre("a.txt", "b.txt"));
+  EXPECT_THAT(Names(Ctx().TargetPanel.List), UnorderedElementsAre("a.txt", "b.txt"));
 }
 
 TEST_F(CompressedCommandsTest, ConsolidatingKeepsTheFilesWhenTheArchiveCannotTakeThem) {
@@ -133,7 +133,7 @@ TEST_F(CompressedCommandsTest, AStopDuringTheWalkEndsItAndPutsThePanelBack) {
   ConsolidateFileList(Ctx(), *Zip, Side::Target, Remove);
   EXPECT_TRUE(pressed);
   EXPECT_THAT(Tree.List("box"), ElementsAre("a.txt", "sub", "sub/s.txt"));
-  EXPECT_EQ(Ctx().TargetFolder, Tree.Path("box"));
+  EXPECT_EQ(Ctx().TargetPanel.Folder, Tree.Path("box"));
   EXPECT_EQ(Ctx().State.StopRequest, 0);
   EXPECT_FALSE(Host.ControlsLocked);
 }

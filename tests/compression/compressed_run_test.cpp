@@ -74,16 +74,16 @@ TEST_F(CompressedRunTest, AFolderWhoseArchiveCannotBeWrittenAddsNothingAndSaysSo
 TEST_F(CompressedRunTest, ExpandSourceRestoresEachFolderFromItsArchive) {
   Tree.AddFile("plain/a.txt", "alpha", kT);
   Tree.AddFile("plain/sub/b.txt", "beta", kT);
-  Ctx().SourceFolder = Tree.Path("plain");
-  Ctx().TargetFolder = Tree.Path("src");
+  Ctx().SourcePanel.Folder = Tree.Path("plain");
+  Ctx().TargetPanel.Folder = Tree.Path("src");
   Tree.AddFolder("src");
   Run();
   ASSERT_TRUE(Tree.Exists("src/src.ZIP"));
   ASSERT_TRUE(Tree.Exists("src/sub/sub.ZIP"));
 
   Ctx().Options.CompressExpand = engine::CompressDirection::ExpandSource;
-  Ctx().SourceFolder = Tree.Path("src");
-  Ctx().TargetFolder = Tree.Path("dst");
+  Ctx().SourcePanel.Folder = Tree.Path("src");
+  Ctx().TargetPanel.Folder = Tree.Path("dst");
   Run();
   EXPECT_EQ(Ctx().StatusText, "Done!");
   EXPECT_EQ(Tree.Read("dst/a.txt"), "alpha");
@@ -145,8 +145,8 @@ TEST_F(CompressedRunTest, UnmatchedDeletionActsOnTheRealItemsOfTheTarget) {
     Ctx().Options.ListUnMatchedFiles = true;
     Ctx().Options.DeleteUnmatched = true;
     Ctx().Options.DeletionDelay = 0;
-    Ctx().SourceFolder = Tree.Path("src");
-    Ctx().TargetFolder = Tree.Path("Dst");
+    Ctx().SourcePanel.Folder = Tree.Path("src");
+    Ctx().TargetPanel.Folder = Tree.Path("Dst");
     Run();
 
     if (c.Direction == engine::CompressDirection::CompressTarget) {

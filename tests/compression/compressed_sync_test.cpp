@@ -64,7 +64,7 @@ TEST(ArchiveNamingTest, FoldersDriveRootsAndExtensions) {
 }
 
 TEST_F(CompressedSyncTest, FolderArchiveNameTakesTheFolderOfTheSide) {
-  Ctx().TargetFolder = "/media/nobody/STICK";
+  Ctx().TargetPanel.Folder = "/media/nobody/STICK";
   CompressedExt = ".arc";
   EXPECT_EQ(FolderArchiveName(Ctx(), *Zip, Side::Target), "/media/nobody/STICK/ROOT_STICK.arc");
   EXPECT_EQ(FolderArchiveName(Ctx(), *Zip, Side::Source), Tree.Path("src/src.arc"));
@@ -83,8 +83,8 @@ TEST_F(CompressedSyncTest, ArchiveMembersGoThroughTheIncludeTextAndTheSelectionR
   ListArchive(Ctx(), *Zip, Side::Target);
   EXPECT_EQ(Ctx().Options.IncludeString, "*.TXT;");
   EXPECT_EQ(Ctx().ArchiveName, archive);
-  ASSERT_THAT(Names(Ctx().TargetList), ElementsAre("a.TXT", "c.txt"));
-  const engine::TFileData& c = Ctx().TargetList.Items[1];
+  ASSERT_THAT(Names(Ctx().TargetPanel.List), ElementsAre("a.TXT", "c.txt"));
+  const engine::TFileData& c = Ctx().TargetPanel.List.Items[1];
   EXPECT_EQ(c.FileSize, 5);
   EXPECT_GT(c.CompressedSize, 0);
   EXPECT_EQ(c.FileTime, DosTimeOf(Tree.Path("src/c.txt")));
@@ -98,17 +98,17 @@ TEST_F(CompressedSyncTest, ArchiveMembersGoThroughTheIncludeTextAndTheSelectionR
   EXPECT_THAT(Host.Statuses, Contains("Ready"));
 
   // The source side of a walk reports what the rules leave out and counts every member.
-  Ctx().SourceFolder = Tree.Path("dst");
+  Ctx().SourcePanel.Folder = Tree.Path("dst");
   engine::SetOption(Ctx(), engine::Option::CheckReadOnly, false);
   Ctx().State.OperationActive = true;
   ListArchive(Ctx(), *Zip, Side::Source);
-  EXPECT_THAT(Names(Ctx().SourceList), ElementsAre("a.TXT"));
+  EXPECT_THAT(Names(Ctx().SourcePanel.List), ElementsAre("a.TXT"));
   EXPECT_EQ(Ctx().Counters.TotalFileCount, 3);
   EXPECT_THAT(Ctx().Reports.Page(reporting::kExcluded).Lines(), Contains(HasSubstr("Read Only File")));
 
-  Ctx().TargetFolder = Tree.Path("nothing");
+  Ctx().TargetPanel.Folder = Tree.Path("nothing");
   ListArchive(Ctx(), *Zip, Side::Target);
-  EXPECT_THAT(Ctx().TargetList.Items, IsEmpty());
+  EXPECT_THAT(Ctx().TargetPanel.List.Items, IsEmpty());
   EXPECT_EQ(Zip->Panel(Side::Target).FileCountText, "0");
   EXPECT_EQ(Zip->Panel(Side::Target).FolderSizeText, "0");
 }

@@ -126,7 +126,7 @@ TEST_F(HostileArchiveTest, ExpandCompressedFolderGoesOnPastABadMemberAndStopsEac
   testing::WriteCraftedZip(Tree.Path("dst/dst.ZIP"),
                            {{"one.txt", "1"}, {"bomb.bin", std::string(2 * 1024 * 1024, 'b')}, {"two.txt", "2"}},
                            {{"bomb.bin", 10}});
-  Ctx().TargetFolder = Tree.Path("dst");
+  Ctx().TargetPanel.Folder = Tree.Path("dst");
   Ctx().Options.IncludeSubFolderOption = false;
   Host.Answers = {engine::kMrYes};
   ExpandCompressedFolder(Ctx(), *Zip, Side::Target);
@@ -201,7 +201,7 @@ TEST_F(HostileArchiveTest, ConsolidateDeletesOnlyTheOriginalsTheArchiveHolds) {
   Tree.AddFile("box/a.txt", "lower");
   Tree.AddFile("box/A.TXT", "upper");
   Tree.AddFile("box/b.txt", "beta");
-  Ctx().TargetFolder = Tree.Path("box");
+  Ctx().TargetPanel.Folder = Tree.Path("box");
   Ctx().Options.IncludeSubFolderOption = false;
   Host.Answers = {engine::kMrYes};
   ConsolidateFileList(Ctx(), *Zip, Side::Target,

@@ -44,8 +44,8 @@ CommandResult RunPython(const std::string& script, const std::string& args) {
 
 ZipFixture::ZipFixture() {
   Context = std::make_unique<engine::SyncContext>(Faults, Host, Home.Root());
-  Context->SourceFolder = Tree.Path("src");
-  Context->TargetFolder = Tree.Path("dst");
+  Context->SourcePanel.Folder = Tree.Path("src");
+  Context->TargetPanel.Folder = Tree.Path("dst");
   Context->Pump.Interval = {};
   Zip = std::make_unique<compression::ZipComponent>(*Context, PassWordName, CompressedExt);
   ArchiveSide = std::make_unique<compression::ZipArchiveSide>(*Context, *Zip);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/option_entries.h"
@@ -52,8 +55,8 @@ class BatchWalkTest : public ::testing::Test, public EngineFixture, public Batch
       HandleRunError(Ctx(), MessageLabel("Folder Not Accessible:") + r.Source, 0);
       return 1;
     }
-    Ctx().SourceFolder = r.Source;
-    Ctx().TargetFolder = r.Target;
+    Ctx().SourcePanel.Folder = r.Source;
+    Ctx().TargetPanel.Folder = r.Target;
     return 0;
   }
   bool RowsAfterSelected() const override { return false; }
@@ -68,6 +71,32 @@ class BatchWalkTest : public ::testing::Test, public EngineFixture, public Batch
   const std::int64_t kT = LocalTime(2023, 4, 5, 6, 7, 8);
 };
 
+// Making a row current points the panels at the row's folders; the walk through the row's tree
+// never moves them, and shows the pair it is working on instead.
+TEST_F(BatchWalkTest, TheWalkThroughARowLeavesThePanelsAtTheRowsFolders) {
+  Tree.AddFile("one/sub/a.txt", "1", kT);
+  Tree.AddFile("two/deep/er/b.txt", "2", kT);
+  Tree.AddFolder("out1");
+  Tree.AddFolder("out2");
+  rows = {{Tree.Path("one"), Tree.Path("out1"), "*.*"}, {Tree.Path("two"), Tree.Path("out2"), "*.*"}};
+  std::set<std::pair<std::string, std::string>> panels;
+  std::set<std::string> shownSources;
+  Host.OnProcessEvents = [&](int) {
+    if (!Ctx().State.OperationActive) return;
+    panels.emplace(Ctx().SourcePanel.Folder, Ctx().TargetPanel.Folder);
+    shownSources.insert(Ctx().WorkSourceFolder());
+  };
+  Ctx().SourcePanel.Folder = rows[0].Source;
+  Ctx().TargetPanel.Folder = rows[0].Target;
+  EXPECT_EQ(SyncButtonClick(Ctx(), Originator::SyncButton), RunOutcome::Done);
+  EXPECT_EQ(Tree.List("out2"), (std::vector<std::string>{"deep", "deep/er", "deep/er/b.txt"}));
+  EXPECT_EQ(panels, (std::set<std::pair<std::string, std::string>>{{rows[0].Source, rows[0].Target},
+                                                                    {rows[1].Source, rows[1].Target}}));
+  for (const char* folder : {"one/sub", "two/deep", "two/deep/er"}) {
+    EXPECT_EQ(shownSources.count(Tree.Path(folder)), 1u) << folder;
+  }
+}
+
 TEST_F(BatchWalkTest, EveryRowWithItsOwnOptionsAndTheUnreachableRowReported) {
   Tree.AddFile("one/a.txt", "1", kT);
   Tree.AddFile("one/a.doc", "1", kT);
@@ -78,8 +107,8 @@ TEST_F(BatchWalkTest, EveryRowWithItsOwnOptionsAndTheUnreachableRowReported) {
   rows = {{Tree.Path("one"), Tree.Path("out1"), "*.txt"},
           {Tree.Path("missing"), Tree.Path("out2"), "*.*"},
           {Tree.Path("three"), Tree.Path("out3"), "*.doc"}};
-  Ctx().SourceFolder = Tree.Path("one");
-  Ctx().TargetFolder = Tree.Path("out1");
+  Ctx().SourcePanel.Folder = Tree.Path("one");
+  Ctx().TargetPanel.Folder = Tree.Path("out1");
   SyncButtonClick(Ctx(), Originator::SyncButton);
   EXPECT_EQ(Tree.List("out1"), (std::vector<std::string>{"a.txt"}));
   EXPECT_EQ(Tree.List("out3"), (std::vector<std::string>{"b.doc"}));
@@ -101,8 +130,8 @@ TEST_F(BatchWalkTest, EveryRowGoesIntoItsSubFolderLikeTheWindowsPair) {
   rows = {{Tree.Path("one"), Tree.Path("out1"), "*.*"},
           {Tree.Path("three"), Tree.Path("out3"), "*.*"},
           {Tree.Path("five"), Tree.Path("x/FIVE"), "*.*"}};
-  Ctx().SourceFolder = Tree.Path("one");
-  Ctx().TargetFolder = Tree.Path("out1");
+  Ctx().SourcePanel.Folder = Tree.Path("one");
+  Ctx().TargetPanel.Folder = Tree.Path("out1");
   SyncButtonClick(Ctx(), Originator::SyncButton);
   // An existing sub-folder in another case, a new one, and a target that bears the name already.
   EXPECT_EQ(Tree.List("out1"), (std::vector<std::string>{"ONE", "ONE/a.txt"}));
@@ -117,8 +146,8 @@ TEST_F(BatchWalkTest, WithoutABatchSourceOnlyThePanelsPairRuns) {
   Tree.AddFolder("out3");
   rows = {{Tree.Path("one"), Tree.Path("out1"), "*.*"}, {Tree.Path("three"), Tree.Path("out3"), "*.*"}};
   Ctx().Batch = nullptr;
-  Ctx().SourceFolder = Tree.Path("one");
-  Ctx().TargetFolder = Tree.Path("out1");
+  Ctx().SourcePanel.Folder = Tree.Path("one");
+  Ctx().TargetPanel.Folder = Tree.Path("out1");
   EXPECT_EQ(SyncButtonClick(Ctx(), Originator::SyncButton), RunOutcome::Done);
   EXPECT_EQ(Tree.List("out1"), (std::vector<std::string>{"a.txt"}));
   EXPECT_TRUE(Tree.List("out3").empty());
@@ -131,8 +160,8 @@ TEST_F(BatchWalkTest, CancelledDeletionEndsTheBatch) {
   Tree.AddFile("three/b.txt", "3", kT);
   Tree.AddFolder("out3");
   rows = {{Tree.Path("one"), Tree.Path("out1"), "*.*"}, {Tree.Path("three"), Tree.Path("out3"), "*.*"}};
-  Ctx().SourceFolder = Tree.Path("one");
-  Ctx().TargetFolder = Tree.Path("out1");
+  Ctx().SourcePanel.Folder = Tree.Path("one");
+  Ctx().TargetPanel.Folder = Tree.Path("out1");
   Ctx().QuietLevel = 1;
   SetOption(Ctx(), Option::DeleteUnmatched, true);
   Ctx().QuietLevel = 0;
@@ -191,8 +220,8 @@ TEST_F(BatchWalkTest, EveryRowDeletesOnlyWhatItListedItself) {
     SetOption(Ctx(), Option::DeleteUnmatched, false);
     SetOption(Ctx(), Option::ListUnMatchedFiles, false);
     Ctx().QuietLevel = 0;
-    Ctx().SourceFolder = rows[0].Source;
-    Ctx().TargetFolder = rows[0].Target;
+    Ctx().SourcePanel.Folder = rows[0].Source;
+    Ctx().TargetPanel.Folder = rows[0].Target;
     SyncButtonClick(Ctx(), Originator::SyncButton);
     for (const char* name : {"a", "b", "c"}) {
       const bool kept = std::find(c.Strays.begin(), c.Strays.end(), name) != c.Strays.end();
@@ -229,15 +258,15 @@ TEST_F(BatchWalkTest, AStopInsideARowEndsTheBatchWithoutDeleting) {
   bool pressed = false;
   Host.OnProcessEvents = [&](int) {
     // Inside the folder pass of row 1, once its target is listed.
-    if (pressed || !Ctx().State.OperationActive || Ctx().TargetFolder != Tree.Path("out_a") ||
-        Ctx().TargetList.Items.empty()) {
+    if (pressed || !Ctx().State.OperationActive || Ctx().WorkTargetFolder() != Tree.Path("out_a") ||
+        Ctx().Work().TargetList.Items.empty()) {
       return;
     }
     pressed = true;
     Ctx().State.StopRequest = kStopConfirmed;
   };
-  Ctx().SourceFolder = rows[0].Source;
-  Ctx().TargetFolder = rows[0].Target;
+  Ctx().SourcePanel.Folder = rows[0].Source;
+  Ctx().TargetPanel.Folder = rows[0].Target;
   EXPECT_EQ(SyncButtonClick(Ctx(), Originator::SyncButton), RunOutcome::Stopped);
   EXPECT_TRUE(pressed);
   EXPECT_EQ(Tree.List("out_a"), (std::vector<std::string>{"f.txt", "g.txt", "stray.txt"}));

@@ -40,8 +40,8 @@ class CompressedPassTest : public ::testing::Test, public EngineFixture, public 
   void SetUp() override {
     Tree.AddFolder("src");
     Tree.AddFolder("dst");
-    Ctx().SourceFolder = Tree.Path("src");
-    Ctx().TargetFolder = Tree.Path("dst");
+    Ctx().SourcePanel.Folder = Tree.Path("src");
+    Ctx().TargetPanel.Folder = Tree.Path("dst");
     Ctx().Options.DisplayMessages = false;
     Ctx().Options.UseCompression = true;
     Ctx().Archive = this;
@@ -51,9 +51,9 @@ class CompressedPassTest : public ::testing::Test, public EngineFixture, public 
   void ListArchiveSide(Side side) override {
     Listed.push_back({side, Ctx().State.OperationActive});
     Ctx().ArchiveName = Archive(side);
-    FileList& list = side == Side::Source ? Ctx().SourceList : Ctx().TargetList;
+    FileList& list = side == Side::Source ? Ctx().SourcePanel.List : Ctx().TargetPanel.List;
     list.Clear();
-    const std::string folder = AddBackslash(side == Side::Source ? Ctx().SourceFolder : Ctx().TargetFolder);
+    const std::string folder = AddBackslash(side == Side::Source ? Ctx().SourcePanel.Folder : Ctx().TargetPanel.Folder);
     for (const auto& [name, size] : Members) {
       (void)SelectListedFile(Ctx(), name, folder, side, size, 0, DosTime(), size);
     }
@@ -84,7 +84,7 @@ class CompressedPassTest : public ::testing::Test, public EngineFixture, public 
   }
   void Abort() override {}
   std::string Archive(Side side) {
-    return AddBackslash(side == Side::Source ? Ctx().SourceFolder : Ctx().TargetFolder) + "A.ZIP";
+    return AddBackslash(side == Side::Source ? Ctx().SourcePanel.Folder : Ctx().TargetPanel.Folder) + "A.ZIP";
   }
   std::uint32_t DosTime() {
     Tree.AddFile("probe/t", "", kT);
@@ -92,7 +92,7 @@ class CompressedPassTest : public ::testing::Test, public EngineFixture, public 
   }
   int Pass() {
     ListFolderFiles(Ctx(), Side::Source);
-    return SyncFolderPass(Ctx(), Originator::SyncButton);
+    return SyncFolderPass(Ctx(), Ctx().Options, Ctx().Work(), Walk, Originator::SyncButton);
   }
   const std::int64_t kT = LocalTime(2023, 1, 2, 3, 4, 6);
 };

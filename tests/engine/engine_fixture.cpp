@@ -4,8 +4,8 @@ namespace halvoren::testing {
 
 EngineFixture::EngineFixture() {
   Context = std::make_unique<engine::SyncContext>(Faults, Host, Home.Root(), Time);
-  Context->SourceFolder = Tree.Path("src");
-  Context->TargetFolder = Tree.Path("dst");
+  Context->SourcePanel.Folder = Tree.Path("src");
+  Context->TargetPanel.Folder = Tree.Path("dst");
   // Events at every stop check, so that a test can press Stop at a chosen one.
   Context->Pump.Interval = {};
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/context.h"
+#include "engine/walk_state.h"
 #include "support/scripted_host.h"
 #include "support/fault_file_system.h"
 #include "platform/posix_file_system.h"
@@ -23,6 +24,8 @@ struct EngineFixture {
   // Starts at the real now and stands still; a test sets Wall for a date of its own.
   FixedClock Time{CurrentSeconds()};
   std::unique_ptr<engine::SyncContext> Context;
+  // The walk a test drives a run's routines with, as the run driver would.
+  engine::WalkState Walk;
 
   engine::SyncContext& Ctx() { return *Context; }
   // Names of the listed items of a list, in order.

@@ -12,6 +12,7 @@
 #include "support/scripted_host.h"
 #include "engine/stop_and_errors.h"
 #include "engine/unmatched.h"
+#include "engine/walk_state.h"
 #include "platform/posix_file_system.h"
 #include "reporting/report_entry.h"
 #include "reporting/report_lists.h"
@@ -278,8 +279,9 @@ TEST(ReportNoticeTest, RowsTakenOffAPageAreNamed) {
        "44"},
       {"lines a run leaves alone",
        [](TenLinePage& f) {
-         f.Context.KeepTargetTree(f.Home.Path("t/sub/"));
-         EXPECT_TRUE(DeleteUnmatchedAfterRun(f.Context, Originator::SyncButton));
+         engine::WalkState walk;
+         walk.KeepTargetTree(f.Home.Path("t/sub/"));
+         EXPECT_TRUE(DeleteUnmatchedAfterRun(f.Context, walk, Originator::SyncButton));
        },
        {Rows(kUnMatched, RowChange::Removed, 6, 2)},
        "40"},

@@ -448,7 +448,7 @@ TEST_F(FileCopyTest, TargetsGetTheSourcesPermissionBits) {
 TEST_F(FileCopyTest, CreatedFolderModeFollowsTheSourceFolder) {
   Tree.AddFolder("src/private");
   ASSERT_EQ(chmod(Tree.Path("src/private").c_str(), 0750), 0);
-  Ctx().SourceFolder = Tree.Path("src/private/");
+  Ctx().SourcePanel.Folder = Tree.Path("src/private/");
   const std::optional<std::uint32_t> mode = TargetFolderMode(Ctx());
   ASSERT_TRUE(mode);
   const mode_t mask = umask(077);

@@ -24,7 +24,7 @@ class ListingTest : public ::testing::Test, public EngineFixture {
  protected:
   std::vector<std::string> ListSource() {
     ListFolderFiles(Ctx(), Side::Source);
-    auto names = Names(Ctx().SourceList);
+    auto names = Names(Ctx().SourcePanel.List);
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -51,7 +51,7 @@ TEST_F(ListingTest, ReadsNamesSizesTimesAndAttributes) {
   Tree.AddFile("src/ro.txt", "12", kNoon);
   Tree.SetAttributes("src/ro.txt", 1);
   EXPECT_EQ(ListSource(), (std::vector<std::string>{".hidden", "a.txt", "ro.txt"}));
-  for (const TFileData& item : Ctx().SourceList.Items) {
+  for (const TFileData& item : Ctx().SourcePanel.List.Items) {
     EXPECT_EQ(item.FolderPath, Tree.Path("src/"));
     EXPECT_EQ(item.CompressedSize, -1);
     EXPECT_TRUE(item.ArchiveName.empty());
@@ -100,14 +100,14 @@ TEST_F(ListingTest, AFileMatchedByTwoWildcardsIsListedTwice) {
   Tree.AddFile("src/x.txt", "1", kNoon);
   Ctx().Options.IncludeString = "a.*;x.*;*.doc";
   ListFolderFiles(Ctx(), Side::Source);
-  EXPECT_EQ(Names(Ctx().SourceList), (std::vector<std::string>{"a.doc", "x.txt", "a.doc"}));
+  EXPECT_EQ(Names(Ctx().SourcePanel.List), (std::vector<std::string>{"a.doc", "x.txt", "a.doc"}));
 }
 
 TEST_F(ListingTest, ANameRepeatedRightAfterItselfIsSkipped) {
   Tree.AddFile("src/a.doc", "1", kNoon);
   Ctx().Options.IncludeString = "a.*;*.doc";
   ListFolderFiles(Ctx(), Side::Source);
-  EXPECT_EQ(Names(Ctx().SourceList), (std::vector<std::string>{"a.doc"}));
+  EXPECT_EQ(Names(Ctx().SourcePanel.List), (std::vector<std::string>{"a.doc"}));
 }
 
 TEST_F(ListingTest, SelectionRulesAndTheirReasons) {
@@ -212,9 +212,9 @@ TEST_F(ListingTest, DateGuard) {
   std::vector<std::string> expectedMessages;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto item = std::find_if(Ctx().SourceList.Items.begin(), Ctx().SourceList.Items.end(),
+    auto item = std::find_if(Ctx().SourcePanel.List.Items.begin(), Ctx().SourcePanel.List.Items.end(),
                              [&](const TFileData& d) { return d.FileName == c.Name; });
-    ASSERT_NE(item, Ctx().SourceList.Items.end());
+    ASSERT_NE(item, Ctx().SourcePanel.List.Items.end());
     EXPECT_EQ(item->FileTime, c.Listed);
     if (!c.Message.empty()) expectedMessages.push_back(Tree.Path(std::string("src/") + c.Name) + c.Message);
   }
@@ -241,7 +241,7 @@ TEST_F(ListingTest, TargetSideReportsNoExclusionsAndFeedsTheUnmatchedList) {
   SetOption(Ctx(), Option::ExcludeString, ".bak");
   Ctx().Reports.UnmatchedInsertionCounter = 7;
   ListFolderFiles(Ctx(), Side::Target);
-  EXPECT_EQ(Names(Ctx().TargetList), (std::vector<std::string>{"keep.txt"}));
+  EXPECT_EQ(Names(Ctx().TargetPanel.List), (std::vector<std::string>{"keep.txt"}));
   EXPECT_TRUE(Page(reporting::kExcluded).empty());
   auto unmatched = Page(reporting::kUnMatched);
   ASSERT_EQ(unmatched.size(), 1u);
@@ -260,8 +260,8 @@ TEST_F(ListingTest, ArchiveInUseIsNeverATargetFile) {
   Ctx().Options.UseCompression = true;
   Ctx().ArchiveName = Tree.Path("dst/dst.ZIP");
   ListFolderFiles(Ctx(), Side::Target);
-  ASSERT_EQ(Names(Ctx().TargetList), (std::vector<std::string>{"other.txt"}));
-  EXPECT_EQ(Ctx().TargetList.Items[0].ArchiveName, Tree.Path("dst/dst.ZIP"));
+  ASSERT_EQ(Names(Ctx().TargetPanel.List), (std::vector<std::string>{"other.txt"}));
+  EXPECT_EQ(Ctx().TargetPanel.List.Items[0].ArchiveName, Tree.Path("dst/dst.ZIP"));
 }
 
 // A leftover of a copy cut short, made as the copy makes it: a temporary name and the mark.
@@ -285,12 +285,12 @@ TEST_F(ListingTest, OnlyMarkedLeftoversArePassedOverAndTheRunRemovesThem) {
   if (!marked && marked.Error == ENOTSUP) GTEST_SKIP() << "no extended attributes here";
 
   ListFolderFiles(Ctx(), Side::Target);
-  EXPECT_THAT(Names(Ctx().TargetList), ::testing::UnorderedElementsAre("a.txt", ".hvpart-a.txt", unmarked));
+  EXPECT_THAT(Names(Ctx().TargetPanel.List), ::testing::UnorderedElementsAre("a.txt", ".hvpart-a.txt", unmarked));
   EXPECT_TRUE(Tree.Exists("dst/" + leftover)) << "a panel listing changes nothing";
 
   Walking();
   ListFolderFiles(Ctx(), Side::Target);
-  EXPECT_THAT(Names(Ctx().TargetList), ::testing::UnorderedElementsAre("a.txt", ".hvpart-a.txt", unmarked));
+  EXPECT_THAT(Names(Ctx().TargetPanel.List), ::testing::UnorderedElementsAre("a.txt", ".hvpart-a.txt", unmarked));
   EXPECT_FALSE(Tree.Exists("dst/" + leftover)) << "the run of its folder removes it";
   EXPECT_EQ(Tree.Read("dst/" + unmarked), "mine too");
 }
@@ -301,8 +301,8 @@ TEST_F(ListingTest, APreSyncReportLeavesLeftoversWhereTheyAre) {
   const std::string leftover = AddLeftover(Tree, Disk, "dst");
   auto marked = Disk.HasPartialMark(Tree.Path("dst/" + leftover));
   if (!marked && marked.Error == ENOTSUP) GTEST_SKIP() << "no extended attributes here";
-  Ctx().SourceFolder = Tree.Path("src");
-  Ctx().TargetFolder = Tree.Path("dst");
+  Ctx().SourcePanel.Folder = Tree.Path("src");
+  Ctx().TargetPanel.Folder = Tree.Path("dst");
   Ctx().Options.CreateSubFolder = false;
   Ctx().Options.DisplayMessages = false;
 
@@ -320,21 +320,21 @@ TEST_F(ListingTest, SourceListsLookAlikesAndKeepsLeftovers) {
   if (!marked && marked.Error == ENOTSUP) GTEST_SKIP() << "no extended attributes here";
   Walking();
   ListFolderFiles(Ctx(), Side::Source);
-  EXPECT_EQ(Names(Ctx().SourceList), (std::vector<std::string>{".hvpart-notes.txt"}));
+  EXPECT_EQ(Names(Ctx().SourcePanel.List), (std::vector<std::string>{".hvpart-notes.txt"}));
   EXPECT_TRUE(Tree.Exists("src/" + leftover)) << "a source is never written";
 }
 
 TEST_F(ListingTest, UnreadableFolderGivesAnEmptyList) {
   Tree.AddFile("src/a.txt", "1", kNoon);
   ListFolderFiles(Ctx(), Side::Source);
-  ASSERT_EQ(Ctx().SourceList.Items.size(), 1u);
+  ASSERT_EQ(Ctx().SourcePanel.List.Items.size(), 1u);
   Faults.FailNth(platform::FaultOp::Find, 1, EACCES);
   ListFolderFiles(Ctx(), Side::Source);
-  EXPECT_TRUE(Ctx().SourceList.Items.empty()) << "the old records are freed";
+  EXPECT_TRUE(Ctx().SourcePanel.List.Items.empty()) << "the old records are freed";
   EXPECT_EQ(Ctx().Counters.SDirSize, 0);
-  Ctx().SourceFolder = Tree.Path("missing");
+  Ctx().SourcePanel.Folder = Tree.Path("missing");
   ListFolderFiles(Ctx(), Side::Source);
-  EXPECT_TRUE(Ctx().SourceList.Items.empty());
+  EXPECT_TRUE(Ctx().SourcePanel.List.Items.empty());
   EXPECT_TRUE(Host.Boxes.empty());
 }
 
@@ -345,7 +345,7 @@ TEST_F(ListingTest, StopEndsTheSearch) {
   };
   Host.Answers.push_back(kMrYes);
   ListFolderFiles(Ctx(), Side::Source);
-  EXPECT_EQ(Ctx().SourceList.Items.size(), 4u);
+  EXPECT_EQ(Ctx().SourcePanel.List.Items.size(), 4u);
 }
 
 TEST(AttrLettersTest, BothWays) {

@@ -27,7 +27,7 @@ class FolderPassTest : public ::testing::Test, public EngineFixture {
   }
   int Pass(Originator originator = Originator::SyncButton) {
     ListFolderFiles(Ctx(), Side::Source);
-    return SyncFolderPass(Ctx(), originator);
+    return SyncFolderPass(Ctx(), Ctx().Options, Ctx().Work(), Walk, originator);
   }
   std::string Log() { return Home.Read("Halvoren.Log"); }
   const std::int64_t kT = LocalTime(2022, 5, 5, 10, 0, 0);
@@ -156,7 +156,7 @@ TEST_F(FolderPassTest, MatchedTargetsLeaveTheUnmatchedList) {
   auto unmatched = Page(reporting::kUnMatched);
   ASSERT_EQ(unmatched.size(), 1u);
   EXPECT_EQ(ReportField(unmatched[0], 1), "stray");
-  ASSERT_EQ(Ctx().TargetList.Items.size(), 1u) << "the target list keeps the unmatched files";
+  ASSERT_EQ(Ctx().TargetPanel.List.Items.size(), 1u) << "the target list keeps the unmatched files";
 }
 
 TEST_F(FolderPassTest, FailedCopyIsNeitherLoggedNorCounted) {
@@ -265,8 +265,8 @@ class TwoSecondTarget : public platform::ForwardingFileSystem {
 TEST_F(FolderPassTest, ATargetKeepingTwoSecondStepsIsNotCopiedAgain) {
   TwoSecondTarget fat(Faults, Tree.Path("dst"));
   Context = std::make_unique<SyncContext>(fat, Host, Home.Root(), Time);
-  Ctx().SourceFolder = Tree.Path("src");
-  Ctx().TargetFolder = Tree.Path("dst");
+  Ctx().SourcePanel.Folder = Tree.Path("src");
+  Ctx().TargetPanel.Folder = Tree.Path("dst");
   Ctx().State.OperationActive = true;
   for (const char* name : {"src/a.txt", "src/b.txt", "src/c.txt"}) {
     Tree.AddFile(name, "abcd");

@@ -24,8 +24,8 @@ class LongPathTest : public ::testing::Test, public EngineFixture {
   void SetUp() override {
     Tree.AddFolder("Proj");
     Tree.AddFolder("Backup/Proj");
-    Ctx().SourceFolder = Tree.Path("Proj");
-    Ctx().TargetFolder = Tree.Path("Backup");
+    Ctx().SourcePanel.Folder = Tree.Path("Proj");
+    Ctx().TargetPanel.Folder = Tree.Path("Backup");
     Ctx().Options.DisplayMessages = false;
     // The target's folder P (with its separator) ends a little short of PATH_MAX, so that the
     // path of its sub-folder Q does not fit any more.

@@ -75,8 +75,8 @@ class SafetyTest : public ::testing::Test {
     Tree.AddFolder("src");
     Tree.AddFolder("dst");
     Context.Pump.Interval = {};
-    Context.SourceFolder = Tree.Path("src");
-    Context.TargetFolder = Tree.Path("dst");
+    Context.SourcePanel.Folder = Tree.Path("src");
+    Context.TargetPanel.Folder = Tree.Path("dst");
     Context.Options.DisplayMessages = false;
     SetOption(Context, Option::CreateSubFolder, false);
   }
@@ -251,8 +251,8 @@ TEST(LetterCaseCollisionTest, ASecondNameTheTargetCannotHoldIsAMessageAndNothing
   tree.AddFile("src/a.txt", "lower", LocalTime(2023, 1, 2));
   tree.AddFolder("dst");
   folding.Folder = tree.Path("dst/");
-  context.SourceFolder = tree.Path("src");
-  context.TargetFolder = tree.Path("dst");
+  context.SourcePanel.Folder = tree.Path("src");
+  context.TargetPanel.Folder = tree.Path("dst");
   context.Options.DisplayMessages = false;
   SetOption(context, Option::CreateSubFolder, false);
   context.QuietLevel = 1;
@@ -276,8 +276,8 @@ TEST_F(SafetyTest, ASubFolderDifferingOnlyInCaseThatHoldsTheSourceIsRefused) {
     SCOPED_TRACE(replicate ? "replicating" : "deleting unmatched");
     Tree.AddFile("dst/proj/sub/Proj/a.txt", "a", kT);
     Tree.AddFile("dst/proj/notes.txt", "n", kT);
-    Context.SourceFolder = Tree.Path("dst/proj/sub/Proj");
-    Context.TargetFolder = Tree.Path("dst");
+    Context.SourcePanel.Folder = Tree.Path("dst/proj/sub/Proj");
+    Context.TargetPanel.Folder = Tree.Path("dst");
     SetOption(Context, Option::CreateSubFolder, true);
     if (replicate) {
       Replicate();
@@ -308,8 +308,8 @@ TEST_P(FolderPairTest, UnusableOrNestedPairsAreRefusedBeforeAnythingHappens) {
   Tree.AddFile("dst/other.txt", "o", kT);
   Tree.AddFile("src/dst/inner.txt", "i", kT);
   Tree.AddFile("src/a.txt", "a", kT);
-  Context.SourceFolder = c.Source.empty() ? "" : Tree.Path(c.Source);
-  Context.TargetFolder = c.Target.empty() ? "" : Tree.Path(c.Target);
+  Context.SourcePanel.Folder = c.Source.empty() ? "" : Tree.Path(c.Source);
+  Context.TargetPanel.Folder = c.Target.empty() ? "" : Tree.Path(c.Target);
   if (c.Replicate) Replicate();
   // What an earlier run counted; a refused run did nothing, so its summary counts nothing.
   Context.Counters.TotFilesAdded = 7;
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SafetyTest, ATargetInsideTheSourceIsLeftOutOfTheWalk) {
   Tree.AddFile("src/a.txt", "a", kT);
   Tree.AddFile("src/sub/b.txt", "b", kT);
-  Context.TargetFolder = Tree.Path("src/backup");
+  Context.TargetPanel.Folder = Tree.Path("src/backup");
   Tree.AddFolder("src/backup");
   Run();
   Run();
@@ -414,7 +414,7 @@ TEST_F(SafetyTest, ASourceReachedThroughABindMountOfTheTargetIsRefused) {
   Tree.AddFolder("share");
   TestMount bind(Tree.Path("dst"), Tree.Path("share"), nullptr);
   if (!bind.Mounted()) GTEST_SKIP() << "bind mount refused here";
-  Context.SourceFolder = Tree.Path("share/photos");
+  Context.SourcePanel.Folder = Tree.Path("share/photos");
   Replicate();
   const auto before = Tree.List("dst");
   Run();

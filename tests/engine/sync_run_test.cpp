@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <utility>
 #include <stdexcept>
 #include <fcntl.h>
 
@@ -30,8 +32,8 @@ using testing::LocalTime;
 class SyncRunTest : public ::testing::Test, public EngineFixture {
  protected:
   void SetUp() override {
-    Ctx().SourceFolder = Tree.Path("Proj");
-    Ctx().TargetFolder = Tree.Path("Backup");
+    Ctx().SourcePanel.Folder = Tree.Path("Proj");
+    Ctx().TargetPanel.Folder = Tree.Path("Backup");
     Tree.AddFolder("Proj");
     Tree.AddFolder("Backup");
     Ctx().Options.DisplayMessages = false;
@@ -59,9 +61,39 @@ TEST_F(SyncRunTest, WholeTreeIntoASubFolderNamedLikeTheSource) {
   EXPECT_NE(log.find("Creating Folder: " + Tree.Path("Backup/Proj")), std::string::npos);
   EXPECT_NE(log.find("\r\n     3 Files added.\r\n     3 Files checked.\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Synchronization Completed: "), std::string::npos);
-  EXPECT_EQ(Ctx().TargetFolder, Tree.Path("Backup")) << "the target panel returns to the saved target";
+  EXPECT_EQ(Ctx().TargetPanel.Folder, Tree.Path("Backup")) << "the target panel returns to the saved target";
   EXPECT_FALSE(Ctx().State.RunActive);
   EXPECT_FALSE(Ctx().State.OperationActive);
+}
+
+// The walk works on a pair of its own: the panels keep their folders and lists through the run,
+// and the pair the window shows is the one being synchronised.
+TEST_F(SyncRunTest, TheWalkLeavesThePanelsAndShowsThePairItWorksOn) {
+  Tree.AddFile("Proj/a.txt", "alpha", kT);
+  Tree.AddFile("Proj/sub/b.txt", "beta", kT);
+  TFileData kept;
+  kept.FileName = "listed-by-the-panel";
+  Ctx().SourcePanel.List.Items.push_back(kept);
+  Ctx().TargetPanel.List.Items.push_back(kept);
+  std::set<std::pair<std::string, std::string>> panels;
+  std::set<std::pair<std::string, std::string>> shown;
+  std::size_t panelListSizes = 0;
+  Host.OnProcessEvents = [&](int) {
+    if (!Ctx().State.OperationActive) return;
+    panels.emplace(Ctx().SourcePanel.Folder, Ctx().TargetPanel.Folder);
+    shown.emplace(Ctx().WorkSourceFolder(), Ctx().WorkTargetFolder());
+    panelListSizes = std::max({panelListSizes, Ctx().SourcePanel.List.Items.size(), Ctx().TargetPanel.List.Items.size()});
+  };
+  Run();
+  ASSERT_EQ(Tree.List("Backup/Proj"), (std::vector<std::string>{"a.txt", "sub", "sub/b.txt"}));
+  EXPECT_EQ(panels, (std::set<std::pair<std::string, std::string>>{{Tree.Path("Proj"), Tree.Path("Backup")}}));
+  using Pair = std::pair<std::string, std::string>;
+  EXPECT_THAT(shown, ::testing::IsSupersetOf({Pair{Tree.Path("Proj"), Tree.Path("Backup/Proj")},
+                                              Pair{Tree.Path("Proj/sub"), Tree.Path("Backup/Proj/sub")}}));
+  EXPECT_EQ(panelListSizes, 1u);
+  EXPECT_EQ(Names(Ctx().SourcePanel.List), std::vector<std::string>{"listed-by-the-panel"});
+  EXPECT_EQ(Names(Ctx().TargetPanel.List), std::vector<std::string>{"listed-by-the-panel"});
+  EXPECT_EQ(Ctx().WorkSourceFolder(), Tree.Path("Proj")) << "after the run the panels are shown again";
 }
 
 TEST_F(SyncRunTest, FoldersDifferingInCaseEachFindTheirOwnPartner) {
@@ -105,7 +137,7 @@ TEST_F(SyncRunTest, SummaryLines) {
 
 TEST_F(SyncRunTest, TargetAlreadyNamedLikeTheSourceIsUsedAsItIs) {
   Tree.AddFolder("Backup/proj");
-  Ctx().TargetFolder = Tree.Path("Backup/proj");
+  Ctx().TargetPanel.Folder = Tree.Path("Backup/proj");
   Tree.AddFile("Proj/a.txt", "alpha", kT);
   Run();
   EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"proj", "proj/a.txt"}));
@@ -116,8 +148,8 @@ TEST_F(SyncRunTest, OnlyTheTopFolderWithoutSubFolders) {
   Tree.AddFile("Proj/sub/b.txt", "beta", kT);
   SetOption(Ctx(), Option::IncludeSubFolderOption, false);
   SetOption(Ctx(), Option::CreateSubFolder, false);
-  QueueSourceFolders(Ctx(), Originator::SyncButton);
-  EXPECT_EQ(Ctx().State.SourceDirList.size(), 1u);
+  QueueSourceFolders(Ctx(), Walk, Originator::SyncButton, Ctx().TargetPanel.Folder);
+  EXPECT_EQ(Walk.SourceDirList.size(), 1u);
   EXPECT_EQ(Ctx().Counters.PreFolderCount, 1);
   Run();
   EXPECT_EQ(Tree.List("Backup"), (std::vector<std::string>{"a.txt"}));
@@ -127,9 +159,9 @@ TEST_F(SyncRunTest, QueueIsPreOrderWithMirroredTargets) {
   Tree.AddFolder("Proj/a/x");
   Tree.AddFolder("Proj/b");
   Tree.AddFolder("Proj/.hidden/y");
-  EXPECT_EQ(QueueFolderTree(Ctx(), Tree.Path("Proj"), "/t"), 3);
-  auto& sources = Ctx().State.SourceDirList;
-  auto& targets = Ctx().State.TargetDirList;
+  EXPECT_EQ(QueueFolderTree(Ctx(), Walk, Tree.Path("Proj"), "/t"), 3);
+  auto& sources = Walk.SourceDirList;
+  auto& targets = Walk.TargetDirList;
   ASSERT_EQ(sources.size(), 4u);
   EXPECT_EQ(sources[0], Tree.Path("Proj"));
   auto ax = std::find(sources.begin(), sources.end(), Tree.Path("Proj/a/x"));
@@ -284,12 +316,12 @@ TEST_F(SyncRunTest, PriorDeletionRunsTwice) {
 }
 
 TEST_F(SyncRunTest, SameFolderAtStartEndsWithTheTargetOnTheSource) {
-  Ctx().TargetFolder = Ctx().SourceFolder;
+  Ctx().TargetPanel.Folder = Ctx().SourcePanel.Folder;
   SetOption(Ctx(), Option::CreateSubFolder, false);
   Tree.AddFile("Proj/a.txt", "alpha", kT);
   Run();
   EXPECT_TRUE(Ctx().State.SavedTarget.empty());
-  EXPECT_EQ(Ctx().TargetFolder, Ctx().SourceFolder);
+  EXPECT_EQ(Ctx().TargetPanel.Folder, Ctx().SourcePanel.Folder);
 }
 
 // A media folder is a drive only while something is mounted on it: a target below an unplugged
@@ -317,7 +349,7 @@ TEST(RemovableMediaTest, ATargetOnAStickNeedsTheStickMounted) {
     f.Faults.OnCall([&](platform::FaultOp op, int, const std::string& path) {
       if (op == platform::FaultOp::CreateFolder) created.push_back(path);
     });
-    EXPECT_FALSE(EnsureTargetFolder(f.Ctx(), Originator::SyncButton, target));
+    EXPECT_FALSE(EnsureTargetFolder(f.Ctx(), f.Walk, Originator::SyncButton, target));
     const std::string errors = f.Home.Read("HVError.LOG");
     if (c.Attempted) {
       EXPECT_EQ(created, std::vector<std::string>{target}) << "the stick's own folder is its drive root";
@@ -359,8 +391,8 @@ namespace {
 // A folder pair as SyncRunTest sets it up, one per case of a table.
 struct PairRun : EngineFixture {
   PairRun() {
-    Ctx().SourceFolder = Tree.Path("Proj");
-    Ctx().TargetFolder = Tree.Path("Backup");
+    Ctx().SourcePanel.Folder = Tree.Path("Proj");
+    Ctx().TargetPanel.Folder = Tree.Path("Backup");
     Tree.AddFolder("Proj");
     Tree.AddFolder("Backup");
     Ctx().Options.DisplayMessages = false;
@@ -393,7 +425,7 @@ TEST(RunOutcomeTest, OfTheCommand) {
       {"refused pair",
        [](PairRun& t) {
          t.Tree.AddFolder("Proj/inside");
-         t.Ctx().TargetFolder = t.Tree.Path("Proj/inside");
+         t.Ctx().TargetPanel.Folder = t.Tree.Path("Proj/inside");
          SetOption(t.Ctx(), Option::DeleteUnmatched, true);
        },
        RunOutcome::NotStarted, nullptr},

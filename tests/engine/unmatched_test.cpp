@@ -111,8 +111,8 @@ TEST_F(UnmatchedTest, HiddenFoldersAreNotCollected) {
 }
 
 TEST_F(UnmatchedTest, ManualDeletionStopsTheRunAndDeletesNothing) {
-  Ctx().SourceFolder = Tree.Path("src");
-  Ctx().TargetFolder = Tree.Path("dst");
+  Ctx().SourcePanel.Folder = Tree.Path("src");
+  Ctx().TargetPanel.Folder = Tree.Path("dst");
   Tree.AddFile("src/a.txt", "a", kT);
   Tree.AddFile("dst/src/stray.txt", "s", kT);
   SetOption(Ctx(), Option::DeleteUnmatched, true);

@@ -28,8 +28,8 @@ namespace settings = halvoren::settings;
 struct Program {
   explicit Program(const std::string& home) : Context(Disk, Host, home) {
     // The window always shows two folders; a save records them as the first recent pair.
-    Context.SourceFolder = home + "src";
-    Context.TargetFolder = home + "dst";
+    Context.SourcePanel.Folder = home + "src";
+    Context.TargetPanel.Folder = home + "dst";
     Context.Batch = &Batch;
   }
   halvoren::fuzz::ConfinedFileSystem Disk{FuzzHome::Get().Root()};

@@ -40,7 +40,7 @@ class RecordingFrontend final : public StartFrontend {
   }
   void FolderOpened(bool targetPanel) override {
     const engine::SyncContext& context = parts_->Context;
-    Trace.push_back(targetPanel ? "Target " + context.TargetFolder : "Source " + context.SourceFolder);
+    Trace.push_back(targetPanel ? "Target " + context.TargetPanel.Folder : "Source " + context.SourcePanel.Folder);
   }
   void ShowMainWindow() override { Trace.push_back("Show"); }
   void PrepareUnattendedWindow() override { Trace.push_back("Prepare"); }

@@ -84,9 +84,9 @@ TEST_F(BatchGridTest, AddFillsTheSelectedEmptyRowOrTheRowAfterTheLastFilledOne) 
     EXPECT_EQ(Build().Selected, c.Filled) << c.Name;
     EXPECT_EQ(Build().DataRows(), c.DataRows) << c.Name;
     EXPECT_EQ(Build().Cell(c.Filled, kColRowNumber), std::to_string(c.Filled)) << c.Name;
-    EXPECT_EQ(Build().Cell(c.Filled, kColSource), Ctx().SourceFolder) << c.Name;
+    EXPECT_EQ(Build().Cell(c.Filled, kColSource), Ctx().SourcePanel.Folder) << c.Name;
     EXPECT_EQ(Build().Cell(c.Filled, kColDirection), ">") << c.Name;
-    EXPECT_EQ(Build().Cell(c.Filled, kColTarget), Ctx().TargetFolder) << c.Name;
+    EXPECT_EQ(Build().Cell(c.Filled, kColTarget), Ctx().TargetPanel.Folder) << c.Name;
     EXPECT_EQ(Build().Cell(c.Filled, kColAttributes), "39") << c.Name;
     EXPECT_TRUE(Settings.Batch.DeleteEnabled);
     EXPECT_FALSE(Settings.Batch.UpdateEnabled);

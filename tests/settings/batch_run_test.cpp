@@ -96,16 +96,16 @@ TEST_F(BatchRunTest, MakingARowCurrentPointsThePanelsAtItsFolders) {
     EXPECT_EQ(!t.Ctx().Options.CheckArchive, c.Applied);
     EXPECT_EQ(t.Ctx().Options.RunBatchList, c.Checked);
     EXPECT_EQ(t.Settings.Batch.RunBatchListEnabled, c.Enabled);
-    EXPECT_EQ(t.Ctx().SourceFolder, c.Source(t));
-    EXPECT_EQ(t.Ctx().TargetFolder, c.Target(t));
+    EXPECT_EQ(t.Ctx().SourcePanel.Folder, c.Source(t));
+    EXPECT_EQ(t.Ctx().TargetPanel.Folder, c.Target(t));
     EXPECT_EQ(t.BoxTexts(), c.Boxes(t));
-    EXPECT_EQ(t.Settings.Batch.Display.SyncSource, t.Ctx().SourceFolder);
-    EXPECT_EQ(t.Settings.Batch.Display.SyncTarget, t.Ctx().TargetFolder);
+    EXPECT_EQ(t.Settings.Batch.Display.SyncSource, t.Ctx().SourcePanel.Folder);
+    EXPECT_EQ(t.Settings.Batch.Display.SyncTarget, t.Ctx().TargetPanel.Folder);
     EXPECT_EQ(t.Ctx().BusyCount, 0);
     EXPECT_FALSE(t.Host.BusyCursor);
     if (c.Result == kBatchRowReady) {
       EXPECT_EQ(t.Active().Selected, c.Row);
-      EXPECT_EQ(t.Ctx().State.SavedTarget, t.Ctx().TargetFolder);
+      EXPECT_EQ(t.Ctx().State.SavedTarget, t.Ctx().TargetPanel.Folder);
       EXPECT_NE(t.Settings.Batch.Display.SDriveSpaceValue, "Unknown");
       EXPECT_NE(t.Settings.Batch.Display.TDriveSpaceValue, "");
       EXPECT_EQ(t.Settings.Batch.Display.RemainingTargetSpace, t.Settings.Batch.Display.TDriveSpaceValue);
@@ -117,7 +117,7 @@ TEST_F(BatchRunTest, NetworkFoldersHaveNoKnownFreeSpace) {
   std::vector<std::pair<std::string, bool>> opened;
   Settings.OpenFolderWithDialUp = [&](engine::SyncContext& context, const std::string& folder, bool target) {
     opened.emplace_back(folder, target);
-    (target ? context.TargetFolder : context.SourceFolder) = folder;
+    (target ? context.TargetPanel.Folder : context.SourcePanel.Folder) = folder;
     return true;
   };
   Row(1, "//server/share/in", "//server/share/out");
@@ -134,7 +134,7 @@ TEST_F(BatchRunTest, AStopReturnsAtOnceWithoutApplyingTheRow) {
   int opens = 0;
   Settings.OpenFolderWithDialUp = [&](engine::SyncContext& context, const std::string& folder, bool) {
     ++opens;
-    context.SourceFolder = folder;
+    context.SourcePanel.Folder = folder;
     context.State.StopRequest = 2;  // a confirmed stop arrives while the folder is opened
     return true;
   };
@@ -260,7 +260,7 @@ TEST_F(BatchRunTest, TheRunDriverSeesTheActiveGridThroughItsHooks) {
   EXPECT_TRUE(hooks.RowsAfterSelected());
   ASSERT_EQ(hooks.InitiateBatchItem(2), kBatchRowReady);
   EXPECT_EQ(hooks.SelectedRow(), 2);
-  EXPECT_EQ(Ctx().SourceFolder, Tree.Path("b"));
+  EXPECT_EQ(Ctx().SourcePanel.Folder, Tree.Path("b"));
   EXPECT_TRUE(Ctx().Options.CheckReadOnly);
   EXPECT_FALSE(Ctx().Options.CheckArchive);
   EXPECT_FALSE(hooks.RowsAfterSelected()) << "row 3 has no target";
@@ -310,7 +310,7 @@ TEST_F(BatchRunTest, ASettingsLoadWithAnActiveListLoadsItsFirstFileAgain) {
   EXPECT_EQ(Settings.BatchFileLoadIndex, 0);
   EXPECT_TRUE(Ctx().Options.RunBatchList);
   EXPECT_FALSE(Ctx().Options.CheckArchive) << "row 1 is current";
-  EXPECT_EQ(Ctx().SourceFolder, Tree.Path("src"));
+  EXPECT_EQ(Ctx().SourcePanel.Folder, Tree.Path("src"));
   EXPECT_TRUE(Host.Boxes.empty());
 }
 

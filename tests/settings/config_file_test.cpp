@@ -194,7 +194,7 @@ TEST_F(ConfigFileTest, AWrittenConfigurationReadsBackEveryKey) {
   EXPECT_EQ(o.ExcludeString, ".bak;.tmp");
   EXPECT_EQ(o.ExcludeList, (std::vector<std::string>{".bak", ".tmp"}));
   EXPECT_EQ(s.BatchFileLoadList, (std::vector<std::string>{"/x/a.SNC", "/x/b.SNC", ""}));
-  const std::string pair = Ctx().SourceFolder + " >> " + Ctx().TargetFolder;
+  const std::string pair = Ctx().SourcePanel.Folder + " >> " + Ctx().TargetPanel.Folder;
   EXPECT_EQ(s.RecentFolders, (std::array<std::string, 4>{pair, "A >> B", "C >> D", ""}));
   EXPECT_EQ(s.RecentFolderVisible, (std::array<bool, 4>{true, true, true, false}));
   EXPECT_TRUE(s.RecentSeparatorVisible);
@@ -618,7 +618,7 @@ TEST_F(ConfigFileTest, SavingAppliesItsOwnRules) {
 }
 
 TEST_F(ConfigFileTest, SavingPutsTheCurrentPairFirstAmongTheRecentFolders) {
-  const std::string pair = Ctx().SourceFolder + " >> " + Ctx().TargetFolder;
+  const std::string pair = Ctx().SourcePanel.Folder + " >> " + Ctx().TargetPanel.Folder;
   std::string upper = platform::UpperCase(pair);
   using Entries = std::array<std::string, 4>;
   struct Case {

@@ -10,8 +10,8 @@ SettingsFixture::SettingsFixture() {
   Context = std::make_unique<engine::SyncContext>(Faults, Host, Home.Root(), Time);
   Tree.AddFolder("src");
   Tree.AddFolder("dst");
-  Context->SourceFolder = Tree.Path("src");
-  Context->TargetFolder = Tree.Path("dst");
+  Context->SourcePanel.Folder = Tree.Path("src");
+  Context->TargetPanel.Folder = Tree.Path("dst");
   Context->Pump.Interval = {};
   Context->Panels = this;
   BatchSource = std::make_unique<settings::SettingsBatchSource>(*Context, Settings);
@@ -39,8 +39,8 @@ void SettingsFixture::FillActiveRow(int row, const std::string& source, const st
 
 SecondRun::SecondRun(SettingsFixture& first) {
   Context = std::make_unique<engine::SyncContext>(first.Faults, Host, first.Home.Root(), first.Time);
-  Context->SourceFolder = first.Context->SourceFolder;
-  Context->TargetFolder = first.Context->TargetFolder;
+  Context->SourcePanel.Folder = first.Context->SourcePanel.Folder;
+  Context->TargetPanel.Folder = first.Context->TargetPanel.Folder;
   Context->Pump.Interval = {};
   BatchSource = std::make_unique<settings::SettingsBatchSource>(*Context, Settings);
   Context->Batch = BatchSource.get();

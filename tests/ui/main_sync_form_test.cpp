@@ -813,8 +813,8 @@ void MainSyncFormTest::RunFromTheWindowCopiesTheFiles() {
   w.tree.AddFile("src/a.txt", "alpha");
   w.tree.AddFile("src/sub/b.txt", "beta");
   w.tree.AddFolder("dst");
-  w.context.SourceFolder = w.tree.Path("src");
-  w.context.TargetFolder = w.tree.Path("dst");
+  w.context.SourcePanel.Folder = w.tree.Path("src");
+  w.context.TargetPanel.Folder = w.tree.Path("dst");
   w.form->Repaint(engine::Changed::Everything);
   w.form->show();
   w.Get<QPushButton>("SyncButton")->click();
@@ -855,8 +855,8 @@ void MainSyncFormTest::KeysDuringARunStopTheWholeRun() {
     w.tree.AddFile(std::string("src/") + folder + "/data.bin", std::string(2 * 1024 * 1024, 'x'));
   }
   w.tree.AddFolder("dst");
-  w.context.SourceFolder = w.tree.Path("src");
-  w.context.TargetFolder = w.tree.Path("dst");
+  w.context.SourcePanel.Folder = w.tree.Path("src");
+  w.context.TargetPanel.Folder = w.tree.Path("dst");
   w.form->Repaint(engine::Changed::Everything);
   ShowPane(w, 0);
   w.form->SetTabs1AndMenus(1);
@@ -945,17 +945,17 @@ void MainSyncFormTest::RecentFolderItemPointsThePanels() {
   w.tree.AddFolder("old-target");
   if (sourceThere) w.tree.AddFolder("new-source");
   if (targetThere) w.tree.AddFolder("new-target");
-  w.context.SourceFolder = w.tree.Path("old-source");
-  w.context.TargetFolder = w.tree.Path("old-target");
+  w.context.SourcePanel.Folder = w.tree.Path("old-source");
+  w.context.TargetPanel.Folder = w.tree.Path("old-target");
   w.settings.RecentFolders[1] = w.tree.Path("new-source") + " >> " + w.tree.Path("new-target");
   w.settings.RecentFolderVisible[1] = true;
   w.form->Repaint(engine::Changed::Everything);
   const int relists = w.relists;
   w.form->MenuItem("RecentFolder2")->trigger();
-  QCOMPARE(w.context.SourceFolder, w.tree.Path(sourceThere ? "new-source" : "old-source"));
-  QCOMPARE(w.context.TargetFolder, w.tree.Path(sourceThere && targetThere ? "new-target" : "old-target"));
+  QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path(sourceThere ? "new-source" : "old-source"));
+  QCOMPARE(w.context.TargetPanel.Folder, w.tree.Path(sourceThere && targetThere ? "new-target" : "old-target"));
   QCOMPARE(w.relists > relists, sourceThere);
-  QCOMPARE(w.Get<ui::TShortLabel>("SyncSource")->FullText(), QString::fromStdString(w.context.SourceFolder));
+  QCOMPARE(w.Get<ui::TShortLabel>("SyncSource")->FullText(), QString::fromStdString(w.context.SourcePanel.Folder));
 }
 
 void MainSyncFormTest::RecentFolderItemsFollowTheSettings() {
@@ -1114,7 +1114,7 @@ void MainSyncFormTest::MonitorBoxIsTheMonitor() {
   automation.UseServices(noPause);
   w.form->SetAutomation(&automation);
   w.tree.AddFolder("source");
-  w.context.SourceFolder = w.tree.Path("source/");
+  w.context.SourcePanel.Folder = w.tree.Path("source/");
   auto* box = w.Get<QCheckBox>("MonitorSourceDriveCheck");
   const auto watching = [&](std::size_t count) {
     return QTest::qWaitFor([&] { return automation.Watch.Watching() == count; }, 5000);
@@ -1135,7 +1135,7 @@ void MainSyncFormTest::MonitorBoxIsTheMonitor() {
   auto* queue = w.Get<QListWidget>("ListBox1");
   w.form->RepaintAutomationLists();
   QCOMPARE(watched->count(), 1);
-  QCOMPARE(watched->item(0)->text(), QString::fromStdString(w.context.SourceFolder));
+  QCOMPARE(watched->item(0)->text(), QString::fromStdString(w.context.SourcePanel.Folder));
   QCOMPARE(queue->count(), 0);
   QVERIFY(automation.Queue.Append(0));
   w.form->RepaintAutomationLists();
@@ -1465,7 +1465,7 @@ void MainSyncFormTest::LongNamesShortenedWithTheirTip() {
   QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
   const std::string name(300, 'n');
   w.context.State.Progress.CurrentFileName = name + ".txt";
-  w.context.SourceFolder = "/srv/" + std::string(200, 's') + "/in";
+  w.context.SourcePanel.Folder = "/srv/" + std::string(200, 's') + "/in";
   w.form->Repaint(engine::Changed::Counters);
   auto* file = w.Get<QLabel>("CurrentFileName");
   QVERIFY(file->text().contains(QStringLiteral("...")));
@@ -1475,7 +1475,7 @@ void MainSyncFormTest::LongNamesShortenedWithTheirTip() {
   auto* source = w.Get<QLabel>("SyncSource");
   QVERIFY(source->text().startsWith(QStringLiteral("/srv/")));
   QVERIFY(source->text().contains(QStringLiteral("...")));
-  QCOMPARE(source->toolTip(), QString::fromStdString(w.context.SourceFolder));
+  QCOMPARE(source->toolTip(), QString::fromStdString(w.context.SourcePanel.Folder));
   // The whole name is shown as a tip with hints off too.
   QVERIFY(!w.settings.ShowHint);
   QCOMPARE(TipShownFor(file), QString::fromStdString(name + ".txt"));

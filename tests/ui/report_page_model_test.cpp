@@ -142,8 +142,8 @@ void ReportPageModelTest::FollowsTheEntriesOfARun() {
   p.tree.AddFile("src/sub/b.txt", "b");
   p.tree.AddFile("dst/src/old.txt", "unmatched");
   p.tree.AddFile("dst/src/sub/gone.txt", "unmatched");
-  p.context.SourceFolder = p.tree.Path("src");
-  p.context.TargetFolder = p.tree.Path("dst");
+  p.context.SourcePanel.Folder = p.tree.Path("src");
+  p.context.TargetPanel.Folder = p.tree.Path("dst");
   // Files the page had from before are thrown out when the run starts.
   p.context.State.OperationActive = true;
   p.context.AddReportEntry(reporting::FileEntry("earlier.txt", "/x/", 1, kDosTime, "Add"), reporting::kAdded);
