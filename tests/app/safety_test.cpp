@@ -219,37 +219,20 @@ TEST_F(SafetyTest, ReplicationLeavesTheFilesOfAMountInsideTheTarget) {
 
 // --- Folders inside each other ------------------------------------------------------------------
 
-struct NestedCase {
-  const char* Label;
-  const char* Options;
-  const char* Says;
-};
-
-void PrintTo(const NestedCase& c, std::ostream* out) { *out << c.Label; }
-
-class SourceInsideTargetTest : public SafetyTest, public ::testing::WithParamInterface<NestedCase> {};
-
-TEST_P(SourceInsideTargetTest, IsRefusedAndTheTreeIsUntouched) {
+// Which pairs nest is the engine's rule, tested there on every relation; this run shows that the
+// program refuses one before anything is touched.
+TEST_F(SafetyTest, SourceInsideTargetIsRefusedAndTheTreeIsUntouched) {
   Tree.AddFile("Backup/src/a.txt", "alpha", kNew);
   Tree.AddFile("Backup/other.txt", "not in the source", kOld);
   Tree.AddFile("Backup/keep/b.txt", "b", kOld);
-  Configure(GetParam().Options);
+  Configure(std::string(kReplicate) + "CreateSubFolderOption=0\n");
   const std::vector<std::string> before = Tree.List("Backup");
 
   EXPECT_EQ(Run({"./Backup/src", "./Backup", "AUTORUN"}), 3);
-  EXPECT_NE(Prog().Stderr().find(GetParam().Says), std::string::npos) << Prog().Stderr();
+  EXPECT_NE(Prog().Stderr().find("the source lies inside the target folder"), std::string::npos) << Prog().Stderr();
   EXPECT_EQ(Tree.List("Backup"), before);
   EXPECT_EQ(Tree.Read("Backup/other.txt"), "not in the source");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SourceInsideTargetTest,
-    ::testing::Values(NestedCase{"WithSubFolder", kReplicate, "the target is the source folder itself"},
-                      NestedCase{"WithoutSubFolder",
-                                 "DeleteUnmatched=1\nReplicateFolders=1\nDeleteUnmatchedWarningDelay=0\n"
-                                 "CreateSubFolderOption=0\n",
-                                 "the source lies inside the target folder"}),
-    LabelOf<NestedCase>);
 
 // --- Folders reached through a bind mount of the other ----------------------------------------
 

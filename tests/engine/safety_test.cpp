@@ -269,6 +269,9 @@ TEST(LetterCaseCollisionTest, ASecondNameTheTargetCannotHoldIsAMessageAndNothing
 
 // ---- folder pairs the engine refuses ----
 
+// Which pairs nest is NestingProblem's rule, tested on every relation beside it; the nested rows
+// here show that a run asks it, with the deletion its options make.
+
 struct PairCase {
   const char* Label;
   std::string Source;  // relative to the tree; "" for none
@@ -283,7 +286,6 @@ TEST_P(FolderPairTest, UnusableOrNestedPairsAreRefusedBeforeAnythingHappens) {
   const PairCase& c = GetParam();
   Tree.AddFile("dst/src/keep.txt", "k", kT);
   Tree.AddFile("dst/other.txt", "o", kT);
-  Tree.AddFile("src/dst/inner.txt", "i", kT);
   Tree.AddFile("src/a.txt", "a", kT);
   Context.SourceFolder = c.Source.empty() ? "" : Tree.Path(c.Source);
   Context.TargetFolder = c.Target.empty() ? "" : Tree.Path(c.Target);
@@ -313,7 +315,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"MissingSource", "nowhere", "dst", false, true},
                       PairCase{"TargetIsAFile", "src", "src/a.txt", false, true},
                       PairCase{"SourceInsideTargetReplicating", "dst/src", "dst", true, true},
-                      PairCase{"TargetInsideSourceReplicating", "src", "src/dst", true, true},
                       PairCase{"SourceInsideTargetCopyingOnly", "dst/src", "dst", false, false}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.Label); });
 

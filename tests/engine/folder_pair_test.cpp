@@ -1,0 +1,92 @@
+// Whether one folder of a pair lies inside the other, on a small real tree: the check compares
+// folder identities, so links count as the folders they lead to.
+#include "engine/folder_pair.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "support/temp_tree.h"
+
+namespace halvoren::engine {
+namespace {
+
+using testing::TempTree;
+
+constexpr const char* kSame = "the target is the source folder itself";
+constexpr const char* kTargetInside = "the target lies inside the source folder";
+constexpr const char* kSourceInside = "the source lies inside the target folder";
+constexpr const char* kDeletes = "unmatched files would be deleted";
+constexpr const char* kMonitor = "the monitor would see every copy as a change";
+
+struct NestingCase {
+  const char* Label;
+  const char* Source;  // relative to the tree
+  const char* Target;
+  bool CreateSubFolder;
+  bool Deleting;
+  bool Monitoring;
+  // Parts of the problem; both empty: the pair may run.
+  const char* Relation;
+  const char* Because;
+  // The folder the walk leaves out, relative to the tree; "" for none.
+  const char* Excluded;
+};
+
+void PrintTo(const NestingCase& c, std::ostream* out) { *out << c.Label; }
+
+class NestingProblemTest : public ::testing::TestWithParam<NestingCase> {
+ protected:
+  NestingProblemTest() {
+    Tree.AddFolder("src/inner");
+    Tree.AddFolder("dst/src");
+    Tree.AddFolder("apart");
+    Tree.AddSymlink("link", Tree.Path("dst"));
+  }
+  TempTree Tree;
+};
+
+TEST_P(NestingProblemTest, RefusesWhatDeletionOrTheMonitorForbids) {
+  const NestingCase& c = GetParam();
+  std::string excluded;
+  const std::string problem = NestingProblem(Tree.Path(c.Source), Tree.Path(c.Target), c.CreateSubFolder, c.Deleting,
+                                             c.Monitoring, &excluded);
+  if (*c.Relation == '\0') {
+    EXPECT_EQ(problem, "");
+  } else {
+    EXPECT_NE(problem.find(c.Relation), std::string::npos) << problem;
+    EXPECT_NE(problem.find(c.Because), std::string::npos) << problem;
+  }
+  EXPECT_EQ(excluded, *c.Excluded == '\0' ? "" : Tree.Path(c.Excluded));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NestingProblemTest,
+    ::testing::Values(
+        NestingCase{"Apart", "src", "apart", false, true, true, "", "", ""},
+        NestingCase{"MissingSource", "nowhere", "dst", false, true, true, "", "", ""},
+        NestingCase{"SameFolderDeleting", "src", "src", false, true, false, kSame, kDeletes, ""},
+        NestingCase{"SameFolderMonitored", "src", "src", false, false, true, kSame, kMonitor, ""},
+        NestingCase{"SameFolderCopying", "src", "src", false, false, false, "", "", ""},
+        NestingCase{"SourceInsideTargetDeleting", "dst/src", "dst", false, true, false, kSourceInside, kDeletes, ""},
+        // Copies into the target never touch the source above them.
+        NestingCase{"SourceInsideTargetMonitored", "dst/src", "dst", false, false, true, "", "", ""},
+        NestingCase{"SourceInsideTargetCopying", "dst/src", "dst", false, false, false, "", "", ""},
+        // With Create Sub-Folder the files go to dst/src: the source itself.
+        NestingCase{"SubFolderIsTheSource", "dst/src", "dst", true, true, false, kSame, kDeletes, ""},
+        NestingCase{"SubFolderIsTheSourceMonitored", "dst/src", "dst", true, false, true, kSame, kMonitor, ""},
+        NestingCase{"TargetInsideSourceDeleting", "src", "src/inner", false, true, false, kTargetInside, kDeletes, ""},
+        NestingCase{"TargetInsideSourceMonitored", "src", "src/inner", false, false, true, kTargetInside, kMonitor, ""},
+        NestingCase{"TargetInsideSourceCopying", "src", "src/inner", false, false, false, "", "", "src/inner/"},
+        // A target not created yet counts where it will be.
+        NestingCase{"NewTargetInsideSource", "src", "src/new", false, true, false, kTargetInside, kDeletes, ""},
+        NestingCase{"NewSubFolderInsideSource", "src", "src/inner", true, false, false, "", "", "src/inner/src/"},
+        // "link" leads to dst: link/src is dst/src under another name.
+        NestingCase{"SourceThroughALink", "link/src", "dst", false, true, false, kSourceInside, kDeletes, ""},
+        NestingCase{"TargetThroughALink", "dst", "link/src", false, true, false, kTargetInside, kDeletes, ""},
+        NestingCase{"SameThroughALink", "link", "dst", false, true, false, kSame, kDeletes, ""}),
+    [](const ::testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.Label); });
+
+}  // namespace
+}  // namespace halvoren::engine
