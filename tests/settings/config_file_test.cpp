@@ -512,19 +512,14 @@ TEST_F(ConfigFileTest, ASizeLimitThatIsNoNumberOfBytesIsRefused) {
   }
 }
 
+// Which logs the limit deletes (none for 0 or less, only longer ones) is the log writer's rule,
+// tested there; a load applies the limit it read.
 TEST_F(ConfigFileTest, LogSizeLimitDeletesOnlyLongerLogs) {
-  struct Case {
-    const char* LogSize;
-    bool LogKept;
-    bool PreReportKept;
-  } cases[] = {{"0", true, true}, {"100", false, true}, {"-1", true, true}, {"101", true, true}};
-  for (const Case& c : cases) {
-    Home.AddSizedFile("Halvoren.Log", 101);
-    Home.AddSizedFile("PreSync.Log", 100);
-    Load("logs.cfg", std::string("[Report Options]\nLogSize=") + c.LogSize + "\n");
-    EXPECT_EQ(Home.Exists("Halvoren.Log"), c.LogKept) << c.LogSize;
-    EXPECT_EQ(Home.Exists("PreSync.Log"), c.PreReportKept) << c.LogSize;
-  }
+  Home.AddSizedFile("Halvoren.Log", 101);
+  Home.AddSizedFile("PreSync.Log", 100);
+  Load("logs.cfg", "[Report Options]\nLogSize=100\n");
+  EXPECT_FALSE(Home.Exists("Halvoren.Log"));
+  EXPECT_TRUE(Home.Exists("PreSync.Log"));
 }
 
 // The log names are file names of the program folder: a name that climbs out of it never makes
