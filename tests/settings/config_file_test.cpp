@@ -468,6 +468,8 @@ TEST_F(ConfigFileTest, ALoadLeavingDeletionOnKeepsTheUnmatchedList) {
 
 // A size limit that is no number of bytes would exclude every file: the load refuses it with a
 // message naming the key, keeps the limit it had, and remembers the refusal until the next load.
+// Which texts are numbers of bytes is SizeLimitValid's rule, tested with it; here each key once
+// refused and once taken.
 TEST_F(ConfigFileTest, ASizeLimitThatIsNoNumberOfBytesIsRefused) {
   struct Case {
     const char* Key;
@@ -476,10 +478,9 @@ TEST_F(ConfigFileTest, ASizeLimitThatIsNoNumberOfBytesIsRefused) {
   } cases[] = {
       {"MaxFileSize", "10 MB", false},
       {"MinFileSize", "-5", false},
-      {"MaxFileSize", "99999999999999999999", false},
-      {"MinFileSize", "0x10", false},
       {"MaxFileSize", "1048576", true},
       {"MinFileSize", "200", true},
+      // Kept as written: a leading zero switches the limit off.
       {"MaxFileSize", "0100", true},
   };
   for (const Case& c : cases) {
