@@ -106,13 +106,12 @@ TEST_P(UnreadableFolderTest, TargetCopyIsKeptWholeAndTheRunSaysSo) {
                                                                  << Prog().Stderr();
 }
 
+// Each permission as a real user meets it, which only the built program run as one shows; the
+// engine's table crosses every way of being unreadable with replicating and deleting only.
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableFolderTest,
                          ::testing::Values(UnreadableCase{"NoAccessReplicate", 0000, kReplicate},
-                                           UnreadableCase{"NoAccessDeleteUnmatched", 0000, kDeleteUnmatched},
-                                           UnreadableCase{"NoListingReplicate", 0300, kReplicate},
                                            UnreadableCase{"NoListingDeleteUnmatched", 0300, kDeleteUnmatched},
-                                           UnreadableCase{"NoSearchReplicate", 0600, kReplicate},
-                                           UnreadableCase{"NoSearchDeleteUnmatched", 0600, kDeleteUnmatched}),
+                                           UnreadableCase{"NoSearchReplicate", 0600, kReplicate}),
                          LabelOf<UnreadableCase>);
 
 // --- Names that differ only in letter case ------------------------------------------------------
