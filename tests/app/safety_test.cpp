@@ -146,24 +146,11 @@ TEST_P(CaseNameTest, TheSourceSpellingWinsAndNothingIsDoubled) {
   }
 }
 
+// How names of other letter case pair up is the engine's rule, tested there with every kind of
+// deletion; this run shows that the program's folder pair, its sub-folder and its options reach it.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CaseNameTest,
     ::testing::Values(
-        CaseNameCase{"FilesDeleteUnmatched", kDeleteUnmatched, {"./Proj", "./Backup", "AUTORUN"},
-                     {"Backup/Proj/A.TXT", "Backup/Proj/a.txt"}, {"Proj/A.TXT"},
-                     "Backup/Proj", {"A.TXT"}, {"A.TXT"}},
-        CaseNameCase{"FoldersReplicate", kReplicate, {"./Proj", "./Backup", "AUTORUN"},
-                     {"Backup/Proj/Photos/p.jpg", "Backup/Proj/photos/q.jpg"}, {"Proj/Photos/p.jpg"},
-                     "Backup/Proj", {"Photos", "Photos/p.jpg"}, {"Photos/p.jpg"}},
-        CaseNameCase{"TargetFolderOfOtherCase", "", {"./Proj", "./Backup", "AUTORUN"},
-                     {"Backup/Proj/photos/p.jpg"}, {"Proj/Photos/p.jpg", "Proj/Photos/new.jpg"},
-                     "Backup/Proj", {"photos", "photos/new.jpg", "photos/p.jpg"}, {"photos/p.jpg", "photos/new.jpg"}},
-        CaseNameCase{"TargetFolderOfOtherCaseReplicate", kReplicate, {"./Proj", "./Backup", "AUTORUN"},
-                     {"Backup/Proj/photos/p.jpg"}, {"Proj/Photos/p.jpg"},
-                     "Backup/Proj", {"photos", "photos/p.jpg"}, {"photos/p.jpg"}},
-        CaseNameCase{"SubFolderOfOtherCase", "", {"./Photos", "./Backup", "AUTORUN"},
-                     {"Backup/photos/p.jpg"}, {"Photos/p.jpg"},
-                     "Backup", {"photos", "photos/p.jpg"}, {"photos/p.jpg"}},
         CaseNameCase{"SubFolderOfOtherCaseReplicate", kReplicate, {"./Photos", "./Backup", "AUTORUN"},
                      {"Backup/photos/p.jpg", "Backup/photos/stale.jpg"}, {"Photos/p.jpg"},
                      "Backup", {"photos", "photos/p.jpg"}, {"photos/p.jpg"}}),

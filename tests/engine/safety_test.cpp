@@ -219,12 +219,15 @@ TEST_F(SafetyTest, AnUnlistableTargetIsAMessageAndGetsNothing) {
 
 // ---- names differing only in case ----
 
+enum class Deletion { Replicate, DeleteUnmatched, None };
+
 struct CaseCase {
   const char* Label;
   std::vector<std::string> Source;   // files (folders end with '/'), relative to src
   std::vector<std::string> Target;   // relative to dst
   bool CreateSubFolder;
-  std::vector<std::string> Expected;  // Tree.List("dst") after a replicating run
+  std::vector<std::string> Expected;  // Tree.List("dst") after the run
+  Deletion Deletes = Deletion::Replicate;
 };
 
 class LetterCaseTest : public SafetyTest, public ::testing::WithParamInterface<CaseCase> {};
@@ -234,7 +237,8 @@ TEST_P(LetterCaseTest, ExactPartnerFirstAndTheStaleTwinGoes) {
   for (const std::string& item : c.Source) Tree.AddFile("src/" + item, "new", kT + 10);
   for (const std::string& item : c.Target) Tree.AddFile("dst/" + item, "old", kT);
   if (c.CreateSubFolder) SetOption(Context, Option::CreateSubFolder, true);
-  Replicate();
+  if (c.Deletes == Deletion::Replicate) Replicate();
+  if (c.Deletes == Deletion::DeleteUnmatched) DeleteUnmatched();
   Run();
   EXPECT_EQ(Tree.List("dst"), c.Expected);
   EXPECT_EQ(Context.StatusText, "Done!");
@@ -261,7 +265,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {"SRC/p.jpg"},
                  true,
                  {"SRC", "SRC/p.jpg"}},
-        CaseCase{"TwoSourceNamesEachGetTheirOwn", {"A.TXT", "a.txt"}, {"a.txt"}, false, {"A.TXT", "a.txt"}}),
+        CaseCase{"TwoSourceNamesEachGetTheirOwn", {"A.TXT", "a.txt"}, {"a.txt"}, false, {"A.TXT", "a.txt"}},
+        CaseCase{"StaleTwinDeletedWithoutReplicating", {"A.TXT"}, {"A.TXT", "a.txt"}, false, {"A.TXT"},
+                 Deletion::DeleteUnmatched},
+        CaseCase{"NewFileGoesIntoTheFolderOfOtherCase",
+                 {"Photos/p.jpg", "Photos/new.jpg"},
+                 {"photos/p.jpg"},
+                 false,
+                 {"photos", "photos/new.jpg", "photos/p.jpg"},
+                 Deletion::None},
+        CaseCase{"CreateSubFolderUsesTheExistingSpellingCopying", {"p.jpg"}, {"SRC/p.jpg"}, true, {"SRC", "SRC/p.jpg"},
+                 Deletion::None},
+        CaseCase{"CreateSubFolderReplicatesInTheExistingSpelling",
+                 {"p.jpg"},
+                 {"SRC/p.jpg", "SRC/stale.jpg"},
+                 true,
+                 {"SRC", "SRC/p.jpg"}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.Label); });
 
 // A target that folds case answers for a name it does not list.
