@@ -162,7 +162,7 @@ TEST(WatchTimingTest, DefaultsAreTheProgramsOwnTiming) {
 
 // Short waits and settling, so that the threads answer within milliseconds; a test that
 // depends on the length of the settling sets its own.
-constexpr WatchTiming kQuickTiming{.SettleStep = 25ms, .Wait = 25ms, .Retry = 50ms};
+constexpr WatchTiming kQuickTiming{.SettleStep = 10ms, .Wait = 20ms, .Retry = 50ms};
 
 class MonitorTest : public AutomationFixture {
  protected:
