@@ -1,5 +1,6 @@
-// Whether one folder of a pair lies inside the other, on a small real tree: the check compares
-// folder identities, so links count as the folders they lead to.
+// Where a pair's files go (names alone), and whether one folder of a pair lies inside the other,
+// on a small real tree: that check compares folder identities, so links count as the folders
+// they lead to.
 #include "engine/folder_pair.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,30 @@ namespace halvoren::engine {
 namespace {
 
 using testing::TempTree;
+
+TEST(RunTargetFolderTest, TheSourcesNameBelowTheTargetUnlessItBearsIt) {
+  const struct {
+    const char* Source;
+    const char* Target;
+    bool CreateSubFolder;
+    const char* Expected;
+  } cases[] = {
+      {"/data/Proj", "/backup", false, "/backup"},
+      {"/data/Proj", "/backup", true, "/backup/Proj"},
+      {"/data/Proj/", "/backup/", true, "/backup/Proj"},
+      {"/data/Proj", "/backup/Project", true, "/backup/Project/Proj"},
+      // The target already bears the name, in any letter case: the files go there.
+      {"/data/Proj", "/backup/proj", true, "/backup/proj"},
+      {"/data/Proj", "/backup/PROJ/", true, "/backup/PROJ/"},
+      {"/data/Proj", "/backup/proj", false, "/backup/proj"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunTargetFolder(c.Source, c.Target, c.CreateSubFolder), c.Expected)
+        << c.Source << " -> " << c.Target << (c.CreateSubFolder ? " with" : " without") << " sub-folder";
+    EXPECT_EQ(IntoSubFolder(c.Source, c.Target, c.CreateSubFolder), std::string(c.Expected) != c.Target)
+        << c.Source << " -> " << c.Target;
+  }
+}
 
 constexpr const char* kSame = "the target is the source folder itself";
 constexpr const char* kTargetInside = "the target lies inside the source folder";
