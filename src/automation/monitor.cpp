@@ -13,12 +13,12 @@
 
 namespace halvoren::automation {
 
-std::chrono::milliseconds TCallDirThread::SettleTime(std::uint16_t row) {
-  return std::chrono::milliseconds((static_cast<std::int64_t>(row) + 1) * 400);
+std::chrono::milliseconds WatchTiming::SettleTime(std::uint16_t row) const {
+  return (static_cast<std::int64_t>(row) + 1) * SettleStep;
 }
 
-TCallDirThread::TCallDirThread(WatchTarget target, ChangeQueue& queue)
-    : target_(std::move(target)), queue_(queue), thread_([this](std::stop_token stop) { Body(stop); }) {}
+TCallDirThread::TCallDirThread(WatchTarget target, ChangeQueue& queue, WatchTiming timing)
+    : target_(std::move(target)), queue_(queue), timing_(timing), thread_([this](std::stop_token stop) { Body(stop); }) {}
 
 TCallDirThread::~TCallDirThread() {
   thread_.request_stop();
@@ -80,7 +80,7 @@ void TCallDirThread::Body(const std::stop_token& stop) {
       if (!reported) queue_.PostNotice(kWatchLostMessage + target_.Folder);
       reported = true;
       firstLookOver();
-      if (!Pause(stop, std::chrono::milliseconds(kRetryMs))) break;
+      if (!Pause(stop, timing_.Retry)) break;
       continue;
     }
     watching_ = true;
@@ -93,7 +93,7 @@ void TCallDirThread::Body(const std::stop_token& stop) {
     reported = false;
     bool gone = false;
     while (!stop.stop_requested() && !gone) {
-      WaitResult result = watch.Wait(kWaitMs);
+      WaitResult result = watch.Wait(static_cast<int>(timing_.Wait.count()));
       // Also after a change: a folder that never rests must not keep a switched-off thread.
       if (stop.stop_requested()) break;
       if (result == WaitResult::Failed) {
@@ -103,13 +103,14 @@ void TCallDirThread::Body(const std::stop_token& stop) {
       if (result == WaitResult::TimedOut) {
         // Not every unmount reaches the watch (a bind mount's file system stays mounted elsewhere).
         if (!onItsMedium()) gone = true;
+        ++quietWaits_;
         continue;
       }
       (void)queue_.OfferChange(target_.Row);
       // Settling: the changes of the burst are taken here, so that the folder's own removal is
       // noticed at once; a change seen meanwhile is offered again afterwards (it may have come
       // after the run of the first one began).
-      const auto settled = std::chrono::steady_clock::now() + SettleTime(target_.Row);
+      const auto settled = std::chrono::steady_clock::now() + timing_.SettleTime(target_.Row);
       bool more = false;
       while (!stop.stop_requested()) {
         const auto left =
@@ -129,7 +130,7 @@ void TCallDirThread::Body(const std::stop_token& stop) {
     if (gone) {
       queue_.PostNotice(kWatchLostMessage + target_.Folder);
       reported = true;
-      if (!Pause(stop, std::chrono::milliseconds(kRetryMs))) break;
+      if (!Pause(stop, timing_.Retry)) break;
     }
   }
   watching_ = false;
@@ -147,7 +148,7 @@ FolderWatch::~FolderWatch() {
 void FolderWatch::Start(const std::vector<WatchTarget>& targets) {
   ReleaseEnded();
   const std::size_t first = active_.size();
-  for (const WatchTarget& target : targets) active_.push_back(std::make_unique<TCallDirThread>(target, queue_));
+  for (const WatchTarget& target : targets) active_.push_back(std::make_unique<TCallDirThread>(target, queue_, timing_));
   // Once the monitor is said to be on, a change is never missed: each folder is watched (or
   // reported missing) before this returns. A folder that takes longer, on a slow share, is
   // still watched as soon as it answers.
@@ -187,6 +188,12 @@ std::vector<std::string> FolderWatch::Folders() const {
 std::size_t FolderWatch::Watching() const {
   return static_cast<std::size_t>(
       std::count_if(active_.begin(), active_.end(), [](const auto& thread) { return thread->Watching(); }));
+}
+
+std::vector<std::uint64_t> FolderWatch::QuietWaits() const {
+  std::vector<std::uint64_t> waits;
+  for (const auto& thread : active_) waits.push_back(thread->QuietWaits());
+  return waits;
 }
 
 bool FolderWatch::RowNotWatched(int row) const {

@@ -27,18 +27,23 @@ struct WatchTarget {
   std::uint16_t Row = 0;
 };
 
+// How long a monitor thread waits and settles; the defaults are the program's own timing.
+struct WatchTiming {
+  // After a change the thread settles for (row + 1) x SettleStep, so a burst of changes gives
+  // one entry and rows settle at different speeds; a request to end cuts the settling short.
+  std::chrono::milliseconds SettleStep{400};
+  // The longest wait for a change; a request to end is noticed after it at the latest.
+  std::chrono::milliseconds Wait{600};
+  // A folder that cannot be watched (gone, or not there yet) is looked for this often.
+  std::chrono::milliseconds Retry{2000};
+
+  [[nodiscard]] std::chrono::milliseconds SettleTime(std::uint16_t row) const;
+};
+
 class TCallDirThread {
  public:
-  // The longest wait for a change; a request to end is noticed after it at the latest.
-  static constexpr int kWaitMs = 600;
-  // After a change the thread settles for (row + 1) x 400 ms, so a burst of changes gives one
-  // entry and rows settle at different speeds; a request to end cuts the settling short.
-  [[nodiscard]] static std::chrono::milliseconds SettleTime(std::uint16_t row);
-  // A folder that cannot be watched (gone, or not there yet) is looked for this often.
-  static constexpr int kRetryMs = 2000;
-
   // Starts the thread.
-  TCallDirThread(WatchTarget target, ChangeQueue& queue);
+  TCallDirThread(WatchTarget target, ChangeQueue& queue, WatchTiming timing = {});
   // Asks the thread to end and joins it.
   ~TCallDirThread();
   TCallDirThread(const TCallDirThread&) = delete;
@@ -55,6 +60,9 @@ class TCallDirThread {
   // Waits until the first attempt to watch the folder is over (watched, or reported missing);
   // true when it was within `timeout`.
   bool WaitFirstLook(std::chrono::milliseconds timeout);
+  // Waits that ended without a change since the folder was first watched: one more than seen
+  // before means the thread has settled and heard nothing for a whole wait since.
+  [[nodiscard]] std::uint64_t QuietWaits() const { return quietWaits_.load(); }
 
  private:
   void Body(const std::stop_token& stop);
@@ -63,7 +71,9 @@ class TCallDirThread {
 
   WatchTarget target_;
   ChangeQueue& queue_;
+  const WatchTiming timing_;
   std::atomic<bool> watching_{false};
+  std::atomic<std::uint64_t> quietWaits_{0};
   mutable std::mutex mutex_;
   std::condition_variable_any wake_;
   bool ended_ = false;
@@ -75,8 +85,8 @@ class TCallDirThread {
 // The monitor threads of one switch-on and the list of their folders in start order.
 class FolderWatch {
  public:
-  explicit FolderWatch(ChangeQueue& queue) : queue_(queue) {}
-  // Asks every thread to end and joins them (within one wait of 600 ms).
+  explicit FolderWatch(ChangeQueue& queue, WatchTiming timing = {}) : queue_(queue), timing_(timing) {}
+  // Asks every thread to end and joins them (within one wait).
   ~FolderWatch();
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;
@@ -96,11 +106,16 @@ class FolderWatch {
   [[nodiscard]] bool RowNotWatched(int row) const;
   // Threads asked to end that have not been joined yet.
   [[nodiscard]] std::size_t Stopping() const { return stopping_.size(); }
+  // The quiet waits of each listed thread, in start order (see TCallDirThread::QuietWaits).
+  [[nodiscard]] std::vector<std::uint64_t> QuietWaits() const;
+  // The timing of the threads started from now on.
+  void SetTiming(const WatchTiming& timing) { timing_ = timing; }
 
  private:
   void ReleaseEnded();
 
   ChangeQueue& queue_;
+  WatchTiming timing_;
   std::vector<std::unique_ptr<TCallDirThread>> active_;
   std::vector<std::unique_ptr<TCallDirThread>> stopping_;
 };

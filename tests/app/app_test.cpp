@@ -554,8 +554,7 @@ class StartFailureTest : public AppTest, public ::testing::WithParamInterface<St
 
 TEST_P(StartFailureTest, CouldNotStartEndsWithStatusThree) {
   Tree.AddFile("Proj/a.txt", "alpha\n");
-  Tree.AddFolder("Proj/inner");
-  Tree.AddFolder("Backup/inside");
+  Tree.AddFolder("Backup");
   Tree.AddSymlink("Link", "Proj");
   const std::string row = std::string("1\t") + Tree.Path("Proj") + "\t>\t";
   Tree.AddFile("home/EMPTY.SNC", "");
@@ -563,8 +562,6 @@ TEST_P(StartFailureTest, CouldNotStartEndsWithStatusThree) {
   Tree.AddFile("home/BLANK.SNC", "Nightly\r\n\r\n" + row + Tree.Path("Backup") + "\t\r\n");
   Tree.AddFile("home/SHORT.SNC", "Nightly\r\n" + row);
   Tree.AddFile("home/PLAIN.CFG", "[File Options]\nDeleteUnmatched=1\n");
-  Tree.AddFile("home/DEL.CFG", "[Misc Options]\nCompile Date=April 14, 1997\n[File Options]\nDeleteUnmatched=1\n"
-                               "ReplicateFolders=4294967296\n");
   for (const auto& [name, line] : {std::pair{"MB", "MaxFileSize=10 MB"}, std::pair{"NEG", "MinFileSize=-5"},
                                    std::pair{"HUGE", "MaxFileSize=99999999999999999999"}}) {
     Tree.AddFile(std::string("home/") + name + ".CFG",
@@ -579,8 +576,6 @@ TEST_P(StartFailureTest, CouldNotStartEndsWithStatusThree) {
   std::string sizeRow;
   for (const std::string& cell : cells) sizeRow += (sizeRow.empty() ? "" : "\t") + cell;
   Tree.AddFile("home/SIZE.SNC", "Nightly\r\n" + sizeRow + "\r\n");
-  Tree.AddFile("home/FLAT.CFG", "[Misc Options]\nCompile Date=April 14, 1997\n[File Options]\nDeleteUnmatched=1\n"
-                                "CreateSubFolderOption=0\n");
   std::vector<std::string> arguments;
   for (const std::string& a : GetParam().Arguments) {
     if (a.rfind("SRC", 0) == 0) arguments.push_back("./Proj" + a.substr(3));
@@ -622,12 +617,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    "configuration file does not exist"},
                       StartFailure{"ConfigWithoutCompileDate", {"SRC", "DST", "AUTORUN", "-C:PLAIN.CFG"},
                                    "has no \"Compile Date\""},
-                      StartFailure{"TargetInsideSourceWithDeletion", {"SRC", "SRC/inner", "AUTORUN", "-C:DEL.CFG"},
-                                   "the target lies inside the source folder"},
-                      StartFailure{"SourceInsideTargetWithReplication", {"DST/inside", "DST", "PRESYNC", "-C:DEL.CFG"},
-                                   "the target is the source folder itself"},
-                      StartFailure{"SourceInsideTargetNoSubFolder", {"DST/inside", "DST", "AUTORUN", "-C:FLAT.CFG"},
-                                   "the source lies inside the target folder"},
                       StartFailure{"SizeLimitWithUnit", {"SRC", "DST", "AUTORUN", "-C:MB.CFG"}, "MaxFileSize '10 MB'"},
                       StartFailure{"SizeLimitNegative", {"SRC", "DST", "PRESYNC", "-C:NEG.CFG"}, "MinFileSize '-5'"},
                       StartFailure{"SizeLimitTooLarge", {"SRC", "DST", "-X", "-C:HUGE.CFG"},

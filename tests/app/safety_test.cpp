@@ -106,13 +106,12 @@ TEST_P(UnreadableFolderTest, TargetCopyIsKeptWholeAndTheRunSaysSo) {
                                                                  << Prog().Stderr();
 }
 
+// Each permission as a real user meets it, which only the built program run as one shows; the
+// engine's table crosses every way of being unreadable with replicating and deleting only.
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableFolderTest,
                          ::testing::Values(UnreadableCase{"NoAccessReplicate", 0000, kReplicate},
-                                           UnreadableCase{"NoAccessDeleteUnmatched", 0000, kDeleteUnmatched},
-                                           UnreadableCase{"NoListingReplicate", 0300, kReplicate},
                                            UnreadableCase{"NoListingDeleteUnmatched", 0300, kDeleteUnmatched},
-                                           UnreadableCase{"NoSearchReplicate", 0600, kReplicate},
-                                           UnreadableCase{"NoSearchDeleteUnmatched", 0600, kDeleteUnmatched}),
+                                           UnreadableCase{"NoSearchReplicate", 0600, kReplicate}),
                          LabelOf<UnreadableCase>);
 
 // --- Names that differ only in letter case ------------------------------------------------------
@@ -147,24 +146,11 @@ TEST_P(CaseNameTest, TheSourceSpellingWinsAndNothingIsDoubled) {
   }
 }
 
+// How names of other letter case pair up is the engine's rule, tested there with every kind of
+// deletion; this run shows that the program's folder pair, its sub-folder and its options reach it.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CaseNameTest,
     ::testing::Values(
-        CaseNameCase{"FilesDeleteUnmatched", kDeleteUnmatched, {"./Proj", "./Backup", "AUTORUN"},
-                     {"Backup/Proj/A.TXT", "Backup/Proj/a.txt"}, {"Proj/A.TXT"},
-                     "Backup/Proj", {"A.TXT"}, {"A.TXT"}},
-        CaseNameCase{"FoldersReplicate", kReplicate, {"./Proj", "./Backup", "AUTORUN"},
-                     {"Backup/Proj/Photos/p.jpg", "Backup/Proj/photos/q.jpg"}, {"Proj/Photos/p.jpg"},
-                     "Backup/Proj", {"Photos", "Photos/p.jpg"}, {"Photos/p.jpg"}},
-        CaseNameCase{"TargetFolderOfOtherCase", "", {"./Proj", "./Backup", "AUTORUN"},
-                     {"Backup/Proj/photos/p.jpg"}, {"Proj/Photos/p.jpg", "Proj/Photos/new.jpg"},
-                     "Backup/Proj", {"photos", "photos/new.jpg", "photos/p.jpg"}, {"photos/p.jpg", "photos/new.jpg"}},
-        CaseNameCase{"TargetFolderOfOtherCaseReplicate", kReplicate, {"./Proj", "./Backup", "AUTORUN"},
-                     {"Backup/Proj/photos/p.jpg"}, {"Proj/Photos/p.jpg"},
-                     "Backup/Proj", {"photos", "photos/p.jpg"}, {"photos/p.jpg"}},
-        CaseNameCase{"SubFolderOfOtherCase", "", {"./Photos", "./Backup", "AUTORUN"},
-                     {"Backup/photos/p.jpg"}, {"Photos/p.jpg"},
-                     "Backup", {"photos", "photos/p.jpg"}, {"photos/p.jpg"}},
         CaseNameCase{"SubFolderOfOtherCaseReplicate", kReplicate, {"./Photos", "./Backup", "AUTORUN"},
                      {"Backup/photos/p.jpg", "Backup/photos/stale.jpg"}, {"Photos/p.jpg"},
                      "Backup", {"photos", "photos/p.jpg"}, {"photos/p.jpg"}}),
@@ -219,37 +205,20 @@ TEST_F(SafetyTest, ReplicationLeavesTheFilesOfAMountInsideTheTarget) {
 
 // --- Folders inside each other ------------------------------------------------------------------
 
-struct NestedCase {
-  const char* Label;
-  const char* Options;
-  const char* Says;
-};
-
-void PrintTo(const NestedCase& c, std::ostream* out) { *out << c.Label; }
-
-class SourceInsideTargetTest : public SafetyTest, public ::testing::WithParamInterface<NestedCase> {};
-
-TEST_P(SourceInsideTargetTest, IsRefusedAndTheTreeIsUntouched) {
+// Which pairs nest is the engine's rule, tested there on every relation; this run shows that the
+// program refuses one before anything is touched.
+TEST_F(SafetyTest, SourceInsideTargetIsRefusedAndTheTreeIsUntouched) {
   Tree.AddFile("Backup/src/a.txt", "alpha", kNew);
   Tree.AddFile("Backup/other.txt", "not in the source", kOld);
   Tree.AddFile("Backup/keep/b.txt", "b", kOld);
-  Configure(GetParam().Options);
+  Configure(std::string(kReplicate) + "CreateSubFolderOption=0\n");
   const std::vector<std::string> before = Tree.List("Backup");
 
   EXPECT_EQ(Run({"./Backup/src", "./Backup", "AUTORUN"}), 3);
-  EXPECT_NE(Prog().Stderr().find(GetParam().Says), std::string::npos) << Prog().Stderr();
+  EXPECT_NE(Prog().Stderr().find("the source lies inside the target folder"), std::string::npos) << Prog().Stderr();
   EXPECT_EQ(Tree.List("Backup"), before);
   EXPECT_EQ(Tree.Read("Backup/other.txt"), "not in the source");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SourceInsideTargetTest,
-    ::testing::Values(NestedCase{"WithSubFolder", kReplicate, "the target is the source folder itself"},
-                      NestedCase{"WithoutSubFolder",
-                                 "DeleteUnmatched=1\nReplicateFolders=1\nDeleteUnmatchedWarningDelay=0\n"
-                                 "CreateSubFolderOption=0\n",
-                                 "the source lies inside the target folder"}),
-    LabelOf<NestedCase>);
 
 // --- Folders reached through a bind mount of the other ----------------------------------------
 

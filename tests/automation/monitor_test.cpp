@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -148,16 +149,46 @@ TEST_F(QueueRunnerTest, RowQueuedAgainDuringItsOwnRunRunsAgainAtOnce) {
   EXPECT_EQ(Automation.Queue.Rows(), std::vector<int>{2});
 }
 
+TEST(WatchTimingTest, DefaultsAreTheProgramsOwnTiming) {
+  const WatchTiming timing;
+  EXPECT_EQ(timing.Wait, 600ms);
+  EXPECT_EQ(timing.Retry, 2000ms);
+  const struct {
+    std::uint16_t Row;
+    std::chrono::milliseconds Settle;
+  } cases[] = {{0, 400ms}, {1, 800ms}, {9, 4000ms}, {999, 400000ms}, {65535, 26214400ms}};
+  for (const auto& c : cases) EXPECT_EQ(timing.SettleTime(c.Row), c.Settle) << "row " << c.Row;
+}
+
+// Short waits and settling, so that the threads answer within milliseconds; a test that
+// depends on the length of the settling sets its own.
+constexpr WatchTiming kQuickTiming{.SettleStep = 10ms, .Wait = 20ms, .Retry = 50ms};
+
 class MonitorTest : public AutomationFixture {
  protected:
   MonitorTest() {
     Sync.TargetPanel.Folder = "/data/target";
     Sync.Options.IncludeSubFolderOption = true;
+    Automation.Watch.SetTiming(kQuickTiming);
   }
 
   std::string Folder(const std::string& name) {
     Home.AddFolder(name);
     return Home.Path(name);
+  }
+
+  // Waits until every watching thread has settled and then heard nothing for a whole wait:
+  // each change made before the call has been taken and offered.
+  bool WaitQuiet() {
+    const std::vector<std::uint64_t> before = Automation.Watch.QuietWaits();
+    return WaitFor([&] {
+      const std::vector<std::uint64_t> now = Automation.Watch.QuietWaits();
+      if (now.size() != before.size()) return false;
+      for (std::size_t i = 0; i < now.size(); ++i) {
+        if (now[i] <= before[i]) return false;
+      }
+      return true;
+    });
   }
 };
 
@@ -170,13 +201,13 @@ TEST_F(MonitorTest, BurstOfWritesQueuesThePanelPairOnce) {
 
   for (int i = 0; i < 10; ++i) Write(source + "/report.txt", "line " + std::to_string(i) + "\n");
   ASSERT_TRUE(WaitFor([&] { return !Automation.Queue.Empty(); }));
-  // Past the settling time, the rest of the burst has been seen too.
-  std::this_thread::sleep_for(TCallDirThread::SettleTime(0) + 600ms);
+  // Past the settling, the rest of the burst has been seen too.
+  ASSERT_TRUE(WaitQuiet());
   EXPECT_EQ(Automation.Queue.Texts(), std::vector<std::string>{"0"});
 
   RunRealTimeSync(Automation);
   EXPECT_EQ(Runs, std::vector<int>{0});
-  std::this_thread::sleep_for(TCallDirThread::SettleTime(0) + 600ms);
+  ASSERT_TRUE(WaitQuiet());
   EXPECT_TRUE(Automation.Queue.Empty());
 }
 
@@ -248,7 +279,8 @@ TEST_F(MonitorTest, ChangeDuringItsOwnRunRunsTheRowOnceMoreAndAnotherRowAfterIt)
     Write(BatchRows[1] + "/a.txt", "saved during row 2's run");
     Write(BatchRows[2] + "/b.txt", "changed meanwhile");
     ASSERT_TRUE(WaitFor([&] { return Automation.Queue.Contains(3); }));
-    std::this_thread::sleep_for(1s);
+    // Row 2's thread has taken its change too.
+    ASSERT_TRUE(WaitQuiet());
   };
 
   RunRealTimeSync(Automation);
@@ -282,7 +314,7 @@ TEST_F(MonitorTest, RemovedFolderIsReportedNotRunAndWatchedAgainWhenBack) {
   EXPECT_EQ(Runs, std::vector<int>{0}) << "what came back is synchronised";
 
   // The new watch hears changes again.
-  std::this_thread::sleep_for(TCallDirThread::SettleTime(0) + 200ms);
+  ASSERT_TRUE(WaitQuiet());
   Write(source + "/later.txt", "later");
   ASSERT_TRUE(WaitFor([&] { return !Automation.Queue.Empty(); }));
   HalfSecondTick(Automation);
@@ -290,12 +322,14 @@ TEST_F(MonitorTest, RemovedFolderIsReportedNotRunAndWatchedAgainWhenBack) {
 }
 
 TEST_F(MonitorTest, SwitchingOffEmptiesQueueAndListAndEndsTheThreads) {
+  // A settling far longer than the joins below may take.
+  Automation.Watch.SetTiming({.SettleStep = 1s, .Wait = 25ms, .Retry = 50ms});
   UseBatch({Folder("one"), "/missing/folder", "", "", "", "", "", "", Folder("nine")});
   SetMonitor(Automation, true);
   // A folder that cannot be watched stays listed; its thread just ends.
   EXPECT_EQ(Automation.Watch.Folders(), (std::vector<std::string>{BatchRows[0], BatchRows[1], BatchRows[8]}));
   ASSERT_TRUE(WaitFor([&] { return Automation.Watch.Watching() == 2; }));
-  // Row 9 goes into its settling sleep of four seconds, which switching off cuts short.
+  // Row 9 goes into its settling sleep of ten seconds, which switching off cuts short.
   Write(BatchRows[8] + "/b.txt", "x");
   ASSERT_TRUE(WaitFor([&] { return Automation.Queue.Contains(9); }));
   (void)Automation.Queue.Append(1);

@@ -31,14 +31,15 @@ using testing::LocalTime;
 using testing::TempTree;
 
 // The disk with faults tied to folders: a folder that cannot be listed, a folder whose entries
-// give no status (read permission without search permission), a folder shown on another device,
-// and the flushes asked for.
+// give no status (read permission without search permission) or no valid dates, a folder shown
+// on another device, and the flushes asked for.
 class RiggedFileSystem : public platform::FaultFileSystem {
  public:
   explicit RiggedFileSystem(platform::FileSystem& inner) : FaultFileSystem(inner) {}
 
   std::map<std::string, int> ListingFails;    // folder with '/' -> errno
-  std::set<std::string> EntriesUnreadable;    // folder with '/'
+  std::set<std::string> EntriesUnreadable;    // folder with '/': its entries' dates are not valid
+  std::map<std::string, int> EntriesWithoutStatus;  // folder with '/' -> the status error of its entries
   std::map<std::string, std::uint64_t> Devices;  // path without '/' -> device
   std::vector<std::string> Flushed;
   int FlushError = 0;
@@ -52,6 +53,12 @@ class RiggedFileSystem : public platform::FaultFileSystem {
       if (EntriesUnreadable.count(key) != 0) {
         entry.TimeValid = false;
         entry.DosTime = 0;
+      }
+      if (auto it = EntriesWithoutStatus.find(key); it != EntriesWithoutStatus.end()) {
+        entry.StatusError = it->second;
+        entry.TimeValid = false;
+        entry.DosTime = 0;
+        entry.Size = 0;
       }
       if (auto it = Devices.find(key + entry.Name); it != Devices.end()) entry.Device = it->second;
     }
@@ -113,12 +120,22 @@ class SafetyTest : public ::testing::Test {
 
 // ---- folders that cannot be read ----
 
-struct UnreadableCase {
-  const char* Label;
-  unsigned Mode;        // the permission that makes the folder unreadable for a user
-  int ListingError;     // its equivalent for root: the listing fails ...
-  bool EntriesUnreadable;  // ... or the entries give no status
+// What the folder's listing gives when it cannot be read.
+enum class Unreadable {
+  ListingFails,  // no listing at all
+  NoStatus,      // names without a status, as a folder with read but no search permission gives
+  BadDates,      // entries whose date stamps are not valid
 };
+
+struct UnreadableCase {
+  std::string Label;
+  unsigned Mode;  // the permission that makes the folder unreadable for a user; 0777: none does
+  Unreadable Fault;  // its equivalent for root
+  int Error;
+  bool ReplicateFolders;  // replicating, or deleting unmatched files only
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.Label; }
 
 class UnreadableSourceTest : public SafetyTest, public ::testing::WithParamInterface<UnreadableCase> {};
 
@@ -132,29 +149,52 @@ TEST_P(UnreadableSourceTest, KeepsTheWholeTargetTreeAndEndsWithMessages) {
   Tree.AddFile("dst/locked/a.txt", "a", kT);
   Tree.AddFile("dst/locked/only-in-target.txt", "x", kT);
   Tree.AddFile("dst/locked/deep/b.txt", "b", kT);
-  Replicate();
+  if (c.ReplicateFolders) {
+    Replicate();
+  } else {
+    DeleteUnmatched();
+  }
   const bool asUser = geteuid() != 0 && c.Mode != 0777;
+  const std::string locked = Tree.Path("src/locked/");
   if (asUser) {
     ASSERT_EQ(chmod(Tree.Path("src/locked").c_str(), c.Mode), 0);
-  } else if (c.ListingError != 0) {
-    Rigged.ListingFails[Tree.Path("src/locked/")] = c.ListingError;
+  } else if (c.Fault == Unreadable::ListingFails) {
+    Rigged.ListingFails[locked] = c.Error;
+  } else if (c.Fault == Unreadable::NoStatus) {
+    Rigged.EntriesWithoutStatus[locked] = c.Error;
   } else {
-    Rigged.EntriesUnreadable.insert(Tree.Path("src/locked/"));
+    Rigged.EntriesUnreadable.insert(locked);
   }
   Run();
   if (asUser) chmod(Tree.Path("src/locked").c_str(), 0755);
   EXPECT_EQ(Tree.List("dst/locked"),
             (std::vector<std::string>{"a.txt", "deep", "deep/b.txt", "only-in-target.txt"}));
-  EXPECT_FALSE(Tree.Exists("dst/gone.txt")) << "the rest of the target is still replicated";
+  EXPECT_FALSE(Tree.Exists("dst/gone.txt")) << "unmatched files elsewhere still go";
   EXPECT_EQ(Context.StatusText, "Done: There are messages!");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnreadableSourceTest,
-                         ::testing::Values(UnreadableCase{"NoPermissions", 0000, EACCES, false},
-                                           UnreadableCase{"WriteAndSearchOnly", 0300, EACCES, false},
-                                           UnreadableCase{"ReadWithoutSearch", 0600, 0, true},
-                                           UnreadableCase{"DiskError", 0777, EIO, false}),
-                         [](const auto& caseInfo) { return std::string(caseInfo.param.Label); });
+// Each way a folder cannot be read, replicating and deleting unmatched files only.
+std::vector<UnreadableCase> UnreadableCases() {
+  const UnreadableCase faults[] = {
+      {"NoPermissions", 0000, Unreadable::ListingFails, EACCES, true},
+      {"WriteAndSearchOnly", 0300, Unreadable::ListingFails, EACCES, true},
+      {"ReadWithoutSearch", 0600, Unreadable::NoStatus, EACCES, true},
+      {"DiskError", 0777, Unreadable::ListingFails, EIO, true},
+      {"BadDateStamps", 0777, Unreadable::BadDates, 0, true},
+  };
+  std::vector<UnreadableCase> cases;
+  for (const UnreadableCase& fault : faults) {
+    cases.push_back(fault);
+    UnreadableCase deleting = fault;
+    deleting.Label += "DeleteUnmatched";
+    deleting.ReplicateFolders = false;
+    cases.push_back(deleting);
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableSourceTest, ::testing::ValuesIn(UnreadableCases()),
+                         [](const auto& caseInfo) { return caseInfo.param.Label; });
 
 TEST_F(SafetyTest, AFailedTreeCountKeepsTheSubFoldersItCouldNotSee) {
   Tree.AddFile("src/a/x.txt", "x", kT);
@@ -179,12 +219,15 @@ TEST_F(SafetyTest, AnUnlistableTargetIsAMessageAndGetsNothing) {
 
 // ---- names differing only in case ----
 
+enum class Deletion { Replicate, DeleteUnmatched, None };
+
 struct CaseCase {
   const char* Label;
   std::vector<std::string> Source;   // files (folders end with '/'), relative to src
   std::vector<std::string> Target;   // relative to dst
   bool CreateSubFolder;
-  std::vector<std::string> Expected;  // Tree.List("dst") after a replicating run
+  std::vector<std::string> Expected;  // Tree.List("dst") after the run
+  Deletion Deletes = Deletion::Replicate;
 };
 
 class LetterCaseTest : public SafetyTest, public ::testing::WithParamInterface<CaseCase> {};
@@ -194,7 +237,8 @@ TEST_P(LetterCaseTest, ExactPartnerFirstAndTheStaleTwinGoes) {
   for (const std::string& item : c.Source) Tree.AddFile("src/" + item, "new", kT + 10);
   for (const std::string& item : c.Target) Tree.AddFile("dst/" + item, "old", kT);
   if (c.CreateSubFolder) SetOption(Context, Option::CreateSubFolder, true);
-  Replicate();
+  if (c.Deletes == Deletion::Replicate) Replicate();
+  if (c.Deletes == Deletion::DeleteUnmatched) DeleteUnmatched();
   Run();
   EXPECT_EQ(Tree.List("dst"), c.Expected);
   EXPECT_EQ(Context.StatusText, "Done!");
@@ -221,7 +265,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {"SRC/p.jpg"},
                  true,
                  {"SRC", "SRC/p.jpg"}},
-        CaseCase{"TwoSourceNamesEachGetTheirOwn", {"A.TXT", "a.txt"}, {"a.txt"}, false, {"A.TXT", "a.txt"}}),
+        CaseCase{"TwoSourceNamesEachGetTheirOwn", {"A.TXT", "a.txt"}, {"a.txt"}, false, {"A.TXT", "a.txt"}},
+        CaseCase{"StaleTwinDeletedWithoutReplicating", {"A.TXT"}, {"A.TXT", "a.txt"}, false, {"A.TXT"},
+                 Deletion::DeleteUnmatched},
+        CaseCase{"NewFileGoesIntoTheFolderOfOtherCase",
+                 {"Photos/p.jpg", "Photos/new.jpg"},
+                 {"photos/p.jpg"},
+                 false,
+                 {"photos", "photos/new.jpg", "photos/p.jpg"},
+                 Deletion::None},
+        CaseCase{"CreateSubFolderUsesTheExistingSpellingCopying", {"p.jpg"}, {"SRC/p.jpg"}, true, {"SRC", "SRC/p.jpg"},
+                 Deletion::None},
+        CaseCase{"CreateSubFolderReplicatesInTheExistingSpelling",
+                 {"p.jpg"},
+                 {"SRC/p.jpg", "SRC/stale.jpg"},
+                 true,
+                 {"SRC", "SRC/p.jpg"}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.Label); });
 
 // A target that folds case answers for a name it does not list.
@@ -291,6 +350,8 @@ TEST_F(SafetyTest, ASubFolderDifferingOnlyInCaseThatHoldsTheSourceIsRefused) {
   }
 }
 
+// Which pairs nest is NestingProblem's rule, tested on every relation beside it; the nested rows
+// here show that a run asks it, with the deletion its options make.
 
 struct PairCase {
   const char* Label;
@@ -306,7 +367,6 @@ TEST_P(FolderPairTest, UnusableOrNestedPairsAreRefusedBeforeAnythingHappens) {
   const PairCase& c = GetParam();
   Tree.AddFile("dst/src/keep.txt", "k", kT);
   Tree.AddFile("dst/other.txt", "o", kT);
-  Tree.AddFile("src/dst/inner.txt", "i", kT);
   Tree.AddFile("src/a.txt", "a", kT);
   Context.SourcePanel.Folder = c.Source.empty() ? "" : Tree.Path(c.Source);
   Context.TargetPanel.Folder = c.Target.empty() ? "" : Tree.Path(c.Target);
@@ -336,7 +396,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"MissingSource", "nowhere", "dst", false, true},
                       PairCase{"TargetIsAFile", "src", "src/a.txt", false, true},
                       PairCase{"SourceInsideTargetReplicating", "dst/src", "dst", true, true},
-                      PairCase{"TargetInsideSourceReplicating", "src", "src/dst", true, true},
                       PairCase{"SourceInsideTargetCopyingOnly", "dst/src", "dst", false, false}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.Label); });
 
