@@ -16,6 +16,7 @@
 #include "engine/folder_listing.h"
 #include "engine/partners.h"
 #include "engine/stop_and_errors.h"
+#include "engine/target_writer.h"
 #include "platform/locale_format.h"
 #include "platform/mounts.h"
 #include "platform/text.h"
@@ -283,6 +284,7 @@ int SyncFolderPass(SyncContext& context, const SyncOptions& options, WorkPair pa
   const Side archiveSide = compressTarget ? Side::Target : Side::Source;
   // Only used while compressing, when the archive side is present.
   ArchiveSide* const zip = context.Archive;
+  const std::unique_ptr<TargetWriter> writer = MakeTargetWriter(context, options, walk, pair.TargetFolder, preReport);
 
   if (dropped) {
     context.StatusMsg("Synchronizing selected file(s)");
@@ -369,17 +371,14 @@ int SyncFolderPass(SyncContext& context, const SyncOptions& options, WorkPair pa
       }
     };
     auto countTransfer = [&](const DeltaRow& row) {
-      if (!preReport) walk.NoteWritten(context.Fs, row.TargetFolder);
+      writer->Written(row);
       if (!row.IsAdd()) {
         ++counters.TotFilesUpdated;
-      } else if (!compressing || archiveRelative.empty() || !platform::EqualsNoCase(row.Name, archiveRelative)) {
+      } else if (archiveRelative.empty() || !platform::EqualsNoCase(row.Name, archiveRelative)) {
         ++counters.TotFilesAdded;
       }
     };
-    // Rows whose files wait for the folder's one add to the archive: they count only once the
-    // archive holds them.
-    std::vector<std::size_t> collected;
-    const bool deferred = compressTarget && !preReport;
+    writer->StartFolder(archiveName);
 
     double gauge = 0;
     const auto rows = static_cast<std::size_t>(counters.DeltaCount);
@@ -401,40 +400,8 @@ int SyncFolderPass(SyncContext& context, const SyncOptions& options, WorkPair pa
       if (!compressing) progress.ActiveFileSize = FormatByteSize(size);
       if (DecideTransfer(options, row) == TransferDecision::Skip) continue;
 
-      int transfer = kTransferDone;
-      const std::string& sourceFolder = row.SourceFolder;
-      if (!preReport && compressing) {
-        if (sourceFolder + name == archiveName || options.DeleteUnMatchPriorToSync) continue;
-        if (compressTarget) {
-          transfer = CheckFileAccess(context, sourceFolder + name, 0);
-          if (transfer == kTransferDone) {
-            transfer = zip->AddFile(sourceFolder + name,
-                                   "compressing " + sourceFolder + name + " to zip file " + archiveName);
-          }
-        } else {
-          transfer = zip->ExtractFile(name, "extracting " + sourceFolder + name + " from zip file " + archiveName);
-        }
-      } else if (!preReport) {
-        if (options.DeleteUnMatchPriorToSync) continue;
-        if (row.CaseSibling && row.IsAdd() && context.Fs.Stat(row.TargetFolder + name, false)) {
-          // The listing had no item of this name, yet the target answers for it: it folds case
-          // and already holds the sibling's file, which this one must not overwrite.
-          HandleRunError(context,
-                         MessageLabel("Name differs only in case:") + row.SourceFolder + name +
-                             " (the target cannot hold both names)",
-                         kErrorDefaultBox);
-          continue;
-        }
-        try {
-          transfer = CopyOneFile(context, CopyRequestOf(row));
-        } catch (const std::exception&) {
-          transfer = kTransferStopPass;
-        }
-      }
-      if (transfer == kTransferDone && deferred) {
-        collected.push_back(r);
-        continue;
-      }
+      const int transfer = writer->Transfer(row);
+      if (transfer == kTransferCollected) continue;
       if (transfer == kTransferDone) recordTransfer(row);
       if (transfer == kTransferFailed || transfer == kTransferIgnored) continue;
       if (transfer == kTransferLeaveFolder) break;
@@ -442,37 +409,16 @@ int SyncFolderPass(SyncContext& context, const SyncOptions& options, WorkPair pa
         result = kTransferStopPass;
         break;
       }
-      if (!preReport && !compressing) TargetSpaceAfterCopy(context, pair.TargetFolder, size);
       countTransfer(row);
       progress.CurrentFileName = "none";
       progress.ActiveFileSize = "0";
       context.Ui.NotifyChanged(Changed::Counters);
     }
-    // One operation per folder, also after an abort: what was collected counts as transferred
-    // once the archive layer says it holds it.
-    if (compressing && !preReport) {
-      const int processed = zip->ProcessFolder(archiveSide);
-      if (processed == kTransferStopPass) result = kTransferStopPass;
-      if (deferred && !collected.empty()) {
-        std::unordered_set<std::string> stored;
-        std::optional<std::vector<std::string>> storedFiles = zip->StoredFiles();
-        if (storedFiles) {
-          for (std::string& path : *storedFiles) stored.insert(std::move(path));
-        }
-        for (std::size_t r : collected) {
-          const DeltaRow& row = grid.Rows[r];
-          const bool written =
-              storedFiles ? stored.count(row.SourceFolder + row.Name) != 0 : processed == kTransferDone;
-          if (!written) continue;
-          recordTransfer(row);
-          countTransfer(row);
-        }
-        progress.CurrentFileName = "none";
-        progress.ActiveFileSize = "0";
-        context.Ui.NotifyChanged(Changed::Counters);
-      }
-      if (compressTarget) RefreshTargetFreeSpace(context, pair.TargetFolder);
-    }
+    const int finished = writer->Finish([&](const DeltaRow& row) {
+      recordTransfer(row);
+      countTransfer(row);
+    });
+    if (finished == kTransferStopPass) result = kTransferStopPass;
   }
 
   if (!context.State.OperationActive) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/file_copy.h"
@@ -90,9 +91,9 @@ class CompressedPassTest : public ::testing::Test, public EngineFixture, public 
     Tree.AddFile("probe/t", "", kT);
     return Disk.Stat(Tree.Path("probe/t"), false).Value.DosTime;
   }
-  int Pass() {
+  int Pass(Originator originator = Originator::SyncButton) {
     ListFolderFiles(Ctx(), Side::Source);
-    return SyncFolderPass(Ctx(), Ctx().Options, Ctx().Work(), Walk, Originator::SyncButton);
+    return SyncFolderPass(Ctx(), Ctx().Options, Ctx().Work(), Walk, originator);
   }
   const std::int64_t kT = LocalTime(2023, 1, 2, 3, 4, 6);
 };
@@ -188,6 +189,49 @@ TEST_F(CompressedPassTest, FirstPassOfDeleteUnmatchedPriorToSyncTransfersNothing
     EXPECT_THAT(Added, IsEmpty());
     EXPECT_THAT(Extracted, IsEmpty());
     EXPECT_EQ(Ctx().Counters.TotFilesAdded, 0);
+  }
+}
+
+// A pre-sync report of a compressed run says what would be transferred and hands nothing to the
+// archive side, in either direction.
+TEST_F(CompressedPassTest, PreSyncReportLeavesTheArchiveAlone) {
+  struct Case {
+    const char* Name;
+    CompressDirection Direction;
+    std::vector<std::pair<std::string, std::int64_t>> Members;
+    std::vector<std::string> Reported;
+  };
+  const Case cases[] = {
+      {"compress target", CompressDirection::CompressTarget, {{"old.txt", 1}}, {"new.txt", "old.txt"}},
+      {"expand source", CompressDirection::ExpandSource, {{"a.txt", 3}}, {"a.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Tree.AddFile("src/new.txt", "new", kT);
+    Tree.AddFile("src/old.txt", "newer", kT + 60);
+    Members = c.Members;
+    Ctx().Options.CompressExpand = c.Direction;
+    Ctx().Counters.ResetForRun();
+    Ctx().Reports.ClearReport();
+    Added.clear();
+    Extracted.clear();
+    Processed = 0;
+    Ctx().State.OperationActive = true;
+    ASSERT_EQ(Pass(Originator::PreReportButton), 0);
+    Ctx().State.OperationActive = false;
+    EXPECT_THAT(Added, IsEmpty());
+    EXPECT_THAT(Extracted, IsEmpty());
+    EXPECT_EQ(Processed, 0);
+    std::vector<std::string> reported;
+    for (int category : {reporting::kAdded, reporting::kUpdated}) {
+      for (const std::string& line : Page(category)) reported.push_back(reporting::ReportField(line, 1));
+    }
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(reported, c.Reported);
+    EXPECT_EQ(Ctx().Counters.TotFilesAdded + Ctx().Counters.TotFilesUpdated,
+              static_cast<std::int64_t>(c.Reported.size()));
+    EXPECT_FALSE(Tree.Exists("dst/new.txt"));
+    EXPECT_FALSE(Tree.Exists("dst/a.txt"));
   }
 }
 
