@@ -227,8 +227,8 @@ void BuildTargetDelta(SyncContext& context, WorkPair pair) {
       const std::uint32_t ts = source.FileTime;
       const std::uint32_t tt = target.FileTime;
       targetName = target.FileName;
-      const FilePair pair{source.FileSize, target.FileSize, CompareFileTimes(source, target, timeStep)};
-      const TransferVerdict verdict = DecideTransfer(options, pair);
+      const FilePair files{source.FileSize, target.FileSize, CompareFileTimes(source, target, timeStep)};
+      const TransferVerdict verdict = DecideTransfer(options, files);
       status = verdict.Status;
       row = verdict.Listed;
       if (verdict.SizeDiscrepancy) {
