@@ -69,6 +69,81 @@ void WriteFlags(const engine::SyncOptions& options, ProfileFile& profile, const 
   for (const OptionFlagKey& key : keys) profile.WriteBool(section, key.Key, engine::BoolOption(options, key.Id));
 }
 
+// Options of a group that hold a number or a text, loaded through SetOption in the order they are
+// loaded and saved. A text option marked EmptyIsDefault never holds an empty value: an empty
+// key loads, and an empty option is saved, as the default.
+enum class OptionKind { Flag, Number, Text };
+struct OptionValueKey {
+  const char* Key;
+  Option Id;
+  OptionKind Kind;
+  bool FlagDefault;
+  int NumberDefault;
+  int (*Number)(const engine::SyncOptions&);
+  const char* TextDefault;
+  std::string engine::SyncOptions::*Text;
+  bool EmptyIsDefault;
+};
+constexpr OptionValueKey FlagOption(const char* key, Option id, bool fallback) {
+  return {key, id, OptionKind::Flag, fallback, 0, nullptr, "", nullptr, false};
+}
+constexpr OptionValueKey NumberOption(const char* key, Option id, int fallback,
+                                      int (*number)(const engine::SyncOptions&)) {
+  return {key, id, OptionKind::Number, false, fallback, number, "", nullptr, false};
+}
+constexpr OptionValueKey TextOption(const char* key, Option id, const char* fallback,
+                                    std::string engine::SyncOptions::*text, bool emptyIsDefault = false) {
+  return {key, id, OptionKind::Text, false, 0, nullptr, fallback, text, emptyIsDefault};
+}
+// [Compression Options].
+constexpr OptionValueKey kCompressionKeys[] = {
+    FlagOption("Use Compression", Option::UseCompression, false),
+    NumberOption("CompressExpand", Option::CompressExpand, 0,
+                 [](const engine::SyncOptions& o) { return static_cast<int>(o.CompressExpand); }),
+    NumberOption("Compression Speed", Option::CompressionSpeed, 0,
+                 [](const engine::SyncOptions& o) { return static_cast<int>(o.CompressionSpeed); }),
+    TextOption("CompressedFileExt", Option::CompressedFileExt, "ZIP", &engine::SyncOptions::CompressedFileExt, true),
+};
+
+void ReadOptions(SyncContext& context, const ProfileFile& profile, const char* section,
+                 std::span<const OptionValueKey> keys) {
+  for (const OptionValueKey& key : keys) {
+    switch (key.Kind) {
+      case OptionKind::Flag:
+        SetOption(context, key.Id, profile.ReadBool(section, key.Key, key.FlagDefault));
+        break;
+      case OptionKind::Number:
+        SetOption(context, key.Id, profile.ReadInteger(section, key.Key, key.NumberDefault));
+        break;
+      case OptionKind::Text: {
+        std::string text = profile.ReadString(section, key.Key, key.TextDefault);
+        if (text.empty() && key.EmptyIsDefault) text = key.TextDefault;
+        SetOption(context, key.Id, text);
+        break;
+      }
+    }
+  }
+}
+
+void WriteOptions(SyncContext& context, ProfileFile& profile, const char* section,
+                  std::span<const OptionValueKey> keys) {
+  const engine::SyncOptions& options = context.Options;
+  for (const OptionValueKey& key : keys) {
+    switch (key.Kind) {
+      case OptionKind::Flag:
+        profile.WriteBool(section, key.Key, engine::BoolOption(options, key.Id));
+        break;
+      case OptionKind::Number:
+        profile.WriteInteger(section, key.Key, key.Number(options));
+        break;
+      case OptionKind::Text:
+        if ((options.*key.Text).empty() && key.EmptyIsDefault) SetOption(context, key.Id, key.TextDefault);
+        profile.WriteString(section, key.Key, options.*key.Text);
+        break;
+    }
+  }
+}
+
 // Values of the settings that take what is read as it is, in the order they are saved: an
 // on/off value, or a text.
 struct SettingKey {
@@ -306,9 +381,9 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   settings.SaveSettingsOnExit = profile.ReadBool(kApplication, "SaveSettingsOnExit", true);
   SetOption(context, Option::DisplayMessages, profile.ReadBool(kApplication, "DisplayMessages", true));
 
-  SetOption(context, Option::UseCompression, profile.ReadBool(kCompression, "Use Compression", false));
-  SetOption(context, Option::CompressExpand, profile.ReadInteger(kCompression, "CompressExpand", 0));
-  SetOption(context, Option::CompressionSpeed, profile.ReadInteger(kCompression, "Compression Speed", 0));
+  ReadOptions(context, profile, kCompression, kCompressionKeys);
+  const std::string& extension = context.Options.CompressedFileExt;
+  settings.CompressedExt = (extension.front() == '.' ? extension : "." + extension).substr(0, 10);
 
   if (isDefault) {
     const StoredPasswords passwords = ReadPasswordFile(fs, context.ProgramFolder);
@@ -318,11 +393,6 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
     }
     settings.SavePasswordEnabled = false;
   }
-
-  std::string extension = profile.ReadString(kCompression, "CompressedFileExt", "ZIP");
-  if (extension.empty()) extension = "ZIP";
-  SetOption(context, Option::CompressedFileExt, extension);
-  settings.CompressedExt = (extension.front() == '.' ? extension : "." + extension).substr(0, 10);
 
   for (const reporting::LogSwitch& key : reporting::kLogSwitches) {
     log.*key.Field = profile.ReadBool(kReport, key.Key, key.Default);
@@ -439,11 +509,7 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
   profile.WriteString(kMisc, "Windows Version", kWindowsVersion);
 
   const engine::SyncOptions& options = context.Options;
-  profile.WriteBool(kCompression, "Use Compression", options.UseCompression);
-  profile.WriteInteger(kCompression, "CompressExpand", static_cast<int>(options.CompressExpand));
-  profile.WriteInteger(kCompression, "Compression Speed", static_cast<int>(options.CompressionSpeed));
-  if (options.CompressedFileExt.empty()) SetOption(context, Option::CompressedFileExt, "ZIP");
-  profile.WriteString(kCompression, "CompressedFileExt", options.CompressedFileExt);
+  WriteOptions(context, profile, kCompression, kCompressionKeys);
 
   // With a batch list active this makes row 1 current: the keys below hold its values.
   RunBatchListChanged(context, settings, BatchRunCaller::Other);

@@ -234,6 +234,8 @@ TEST_F(ConfigFileTest, AFreshFileHoldsEachGroupsKeysInItsOrder) {
     for (const auto& [key, value] : file.SectionEntries(section)) names.push_back(key);
     return names;
   };
+  EXPECT_EQ(keys("Compression Options"),
+            (std::vector<std::string>{"Use Compression", "CompressExpand", "Compression Speed", "CompressedFileExt"}));
   EXPECT_EQ(keys("Report Options"),
             (std::vector<std::string>{"UseLogFile", "ReportLogOverwrite", "ReportPreLogOverwrite",
                                       "ReportEmptyFolders", "ReportUpdateFiles", "ReportAddedFiles",
@@ -268,6 +270,20 @@ TEST_F(ConfigFileTest, AFreshFileHoldsEachGroupsKeysInItsOrder) {
   const engine::SyncOptions& o = Ctx().Options;
   EXPECT_TRUE(o.CheckArchive && o.CheckReadOnly && o.CheckSystem && o.CheckHidden && o.CreateSubFolder &&
               o.UpdateFilesOption && o.AddFilesOption && o.IncludeSubFolderOption);
+  EXPECT_FALSE(o.UseCompression);
+  EXPECT_EQ(o.CompressExpand, engine::CompressDirection::CompressTarget);
+  EXPECT_EQ(o.CompressionSpeed, engine::CompressionSpeedChoice::Normal);
+  EXPECT_EQ(o.CompressedFileExt, "ZIP");
+  EXPECT_EQ(Settings.CompressedExt, ".ZIP");
+  // An empty extension loads, and is saved, as the default one.
+  SetOption(Ctx(), Option::CompressedFileExt, "arc");
+  Load("noext.CFG", "[Misc Options]\r\nCompile Date=x\r\n[Compression Options]\r\nCompressedFileExt=\r\n");
+  EXPECT_EQ(o.CompressedFileExt, "ZIP");
+  EXPECT_EQ(Settings.CompressedExt, ".ZIP");
+  SetOption(Ctx(), Option::CompressedFileExt, "");
+  ASSERT_TRUE(WriteConfigFile(Ctx(), Settings, Faults, Home.Path("noext.CFG")));
+  EXPECT_EQ(Written(Home.Path("noext.CFG")).ReadString("Compression Options", "CompressedFileExt", ""), "ZIP");
+  EXPECT_EQ(o.CompressedFileExt, "ZIP");
 }
 
 TEST_F(ConfigFileTest, AFileWrittenByHandLoadsAndKeepsItsUnknownLines) {
