@@ -105,6 +105,24 @@ constexpr OptionValueKey kCompressionKeys[] = {
     TextOption("CompressedFileExt", Option::CompressedFileExt, "ZIP", &engine::SyncOptions::CompressedFileExt, true),
 };
 
+// [Report Options]: after the log switches, the log files, then what the report shows.
+struct LogFileKey {
+  const char* Key;
+  std::string reporting::LogOptions::*Name;
+  std::int64_t reporting::LogOptions::*Size;
+  const char* NameDefault;
+  int SizeDefault;
+};
+constexpr LogFileKey kLogFileKeys[] = {
+    {"LogFileName", &reporting::LogOptions::LogFileName, nullptr, "Halvoren.Log", 0},
+    {"PreReportFileName", &reporting::LogOptions::PreReportFileName, nullptr, "PreSync.Log", 0},
+    {"LogSize", nullptr, &reporting::LogOptions::MaxLogFileSize, "", 32000},
+};
+constexpr OptionValueKey kReportFormKeys[] = {
+    FlagOption("UseReportForm", Option::UseReportForm, true),
+    FlagOption("ListUnMatchedFiles", Option::ListUnMatchedFiles, false),
+};
+
 void ReadOptions(SyncContext& context, const ProfileFile& profile, const char* section,
                  std::span<const OptionValueKey> keys) {
   for (const OptionValueKey& key : keys) {
@@ -397,13 +415,16 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   for (const reporting::LogSwitch& key : reporting::kLogSwitches) {
     log.*key.Field = profile.ReadBool(kReport, key.Key, key.Default);
   }
-  log.LogFileName = LogNameInProgramFolder(profile.ReadString(kReport, "LogFileName", "Halvoren.Log"), "Halvoren.Log");
-  log.MaxLogFileSize = profile.ReadInteger(kReport, "LogSize", 32000);
-  log.PreReportFileName =
-      LogNameInProgramFolder(profile.ReadString(kReport, "PreReportFileName", "PreSync.Log"), "PreSync.Log");
+  for (const LogFileKey& key : kLogFileKeys) {
+    if (key.Name != nullptr) {
+      // A log name is kept to a file in the program folder.
+      log.*key.Name = LogNameInProgramFolder(profile.ReadString(kReport, key.Key, key.NameDefault), key.NameDefault);
+    } else {
+      log.*key.Size = profile.ReadInteger(kReport, key.Key, key.SizeDefault);
+    }
+  }
   context.Log.ApplyLogSizeLimit();
-  SetOption(context, Option::ListUnMatchedFiles, profile.ReadBool(kReport, "ListUnMatchedFiles", false));
-  SetOption(context, Option::UseReportForm, profile.ReadBool(kReport, "UseReportForm", true));
+  ReadOptions(context, profile, kReport, kReportFormKeys);
 
   ReadDateWindow(context, profile);
   ReadDateMode(context, settings, profile);
@@ -530,11 +551,14 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
 
   const reporting::LogOptions& log = context.LogOptions;
   for (const reporting::LogSwitch& key : reporting::kLogSwitches) profile.WriteBool(kReport, key.Key, log.*key.Field);
-  profile.WriteString(kReport, "LogFileName", log.LogFileName);
-  profile.WriteString(kReport, "PreReportFileName", log.PreReportFileName);
-  profile.WriteInteger(kReport, "LogSize", log.MaxLogFileSize);
-  profile.WriteBool(kReport, "UseReportForm", options.UseReportForm);
-  profile.WriteBool(kReport, "ListUnMatchedFiles", options.ListUnMatchedFiles);
+  for (const LogFileKey& key : kLogFileKeys) {
+    if (key.Name != nullptr) {
+      profile.WriteString(kReport, key.Key, log.*key.Name);
+    } else {
+      profile.WriteInteger(kReport, key.Key, log.*key.Size);
+    }
+  }
+  WriteOptions(context, profile, kReport, kReportFormKeys);
 
   profile.WriteBool(kFile, "UseDatesFromTo", options.UseDatesFromTo);
   profile.WriteString(kFile, "UseDateFrom", PackedDateText(options.DateFromLabel));

@@ -258,6 +258,8 @@ TEST_F(ConfigFileTest, AFreshFileHoldsEachGroupsKeysInItsOrder) {
                                       "Retry Interval Seconds", "Use PhoneBook Entry"}));
   // A file without the keys loads every switch and flag at its default.
   SetEveryKey(*this, "");
+  SetOption(Ctx(), Option::UseReportForm, false);
+  SetOption(Ctx(), Option::ListUnMatchedFiles, true);
   Load("empty.CFG", "[Misc Options]\r\nCompile Date=x\r\n");
   using L = reporting::LogOptions;
   const L defaults;
@@ -267,9 +269,14 @@ TEST_F(ConfigFileTest, AFreshFileHoldsEachGroupsKeysInItsOrder) {
                          &L::ReportFileErrorsCheck, &L::ReportAppErrorsCheck, &L::ReportDirectoryCreationCheck}) {
     EXPECT_EQ(Ctx().LogOptions.*field, defaults.*field);
   }
+  EXPECT_EQ(Ctx().LogOptions.LogFileName, "Halvoren.Log");
+  EXPECT_EQ(Ctx().LogOptions.PreReportFileName, "PreSync.Log");
+  EXPECT_EQ(Ctx().LogOptions.MaxLogFileSize, 32000);
   const engine::SyncOptions& o = Ctx().Options;
   EXPECT_TRUE(o.CheckArchive && o.CheckReadOnly && o.CheckSystem && o.CheckHidden && o.CreateSubFolder &&
               o.UpdateFilesOption && o.AddFilesOption && o.IncludeSubFolderOption);
+  EXPECT_TRUE(o.UseReportForm);
+  EXPECT_FALSE(o.ListUnMatchedFiles);
   EXPECT_FALSE(o.UseCompression);
   EXPECT_EQ(o.CompressExpand, engine::CompressDirection::CompressTarget);
   EXPECT_EQ(o.CompressionSpeed, engine::CompressionSpeedChoice::Normal);
