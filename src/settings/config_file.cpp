@@ -196,6 +196,20 @@ constexpr SettingKey kDialUpLineKeys[] = {
     TextKey("Device Name", &SettingsState::DeviceName, ""),
 };
 
+// [Dial-Up Options]: the whole numbers after the line. The retry counts are held as the text of
+// their boxes: a text that is no whole number stops the save at its key.
+struct NumberKey {
+  const char* Key;
+  std::string SettingsState::*Text;
+  int SettingsState::*Number;
+  int Default;
+};
+constexpr NumberKey kDialUpNumberKeys[] = {
+    {"Retry Attempts", &SettingsState::RedialAttempts, nullptr, 1},
+    {"Retry Interval Seconds", &SettingsState::RedialInterval, nullptr, 60},
+    {"Use PhoneBook Entry", nullptr, &SettingsState::PhoneBookEntry, 0},
+};
+
 void ReadSettings(SettingsState& settings, const ProfileFile& profile, const char* section,
                   std::span<const SettingKey> keys) {
   for (const SettingKey& key : keys) {
@@ -494,9 +508,14 @@ void ReadProConfig(SyncContext& context, SettingsState& settings, platform::File
   ReadSettings(settings, profile, kDialUp, kDialUpAccountKeys);
   settings.PassWord = DialUpPasswordFromProfile(profile.ReadString(kDialUp, "Pass Word", ""));
   ReadSettings(settings, profile, kDialUp, kDialUpLineKeys);
-  settings.RedialAttempts = std::to_string(profile.ReadInteger(kDialUp, "Retry Attempts", 1));
-  settings.RedialInterval = std::to_string(profile.ReadInteger(kDialUp, "Retry Interval Seconds", 60));
-  settings.PhoneBookEntry = profile.ReadInteger(kDialUp, "Use PhoneBook Entry", 0);
+  for (const NumberKey& key : kDialUpNumberKeys) {
+    const int number = profile.ReadInteger(kDialUp, key.Key, key.Default);
+    if (key.Text != nullptr) {
+      settings.*key.Text = std::to_string(number);
+    } else {
+      settings.*key.Number = number;
+    }
+  }
   const bool known = settings.PhoneBookEntry >= 0 &&
                      settings.PhoneBookEntry < static_cast<int>(settings.PhoneBookEntries.size());
   settings.DialUpEntryName = known ? settings.PhoneBookEntries[static_cast<std::size_t>(settings.PhoneBookEntry)] : "";
@@ -586,12 +605,15 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
   WriteSettings(settings, profile, kDialUp, kDialUpAccountKeys);
   profile.WriteString(kDialUp, "Pass Word", ProtectDialUpPassword(settings.PassWord));
   WriteSettings(settings, profile, kDialUp, kDialUpLineKeys);
-  long long number = 0;
-  if (!ParseWholeNumber(settings.RedialAttempts, number)) return notInteger(settings.RedialAttempts);
-  profile.WriteInteger(kDialUp, "Retry Attempts", number);
-  if (!ParseWholeNumber(settings.RedialInterval, number)) return notInteger(settings.RedialInterval);
-  profile.WriteInteger(kDialUp, "Retry Interval Seconds", number);
-  profile.WriteInteger(kDialUp, "Use PhoneBook Entry", settings.PhoneBookEntry);
+  for (const NumberKey& key : kDialUpNumberKeys) {
+    long long number = 0;
+    if (key.Text == nullptr) {
+      number = settings.*key.Number;
+    } else if (!ParseWholeNumber(settings.*key.Text, number)) {
+      return notInteger(settings.*key.Text);
+    }
+    profile.WriteInteger(kDialUp, key.Key, number);
+  }
   return save();
 }
 
