@@ -118,9 +118,18 @@ constexpr LogFileKey kLogFileKeys[] = {
     {"PreReportFileName", &reporting::LogOptions::PreReportFileName, nullptr, "PreSync.Log", 0},
     {"LogSize", nullptr, &reporting::LogOptions::MaxLogFileSize, "", 32000},
 };
-constexpr OptionValueKey kReportFormKeys[] = {
-    FlagOption("UseReportForm", Option::UseReportForm, true),
-    FlagOption("ListUnMatchedFiles", Option::ListUnMatchedFiles, false),
+constexpr OptionFlagKey kReportFormKeys[] = {
+    {"UseReportForm", Option::UseReportForm, true},
+    {"ListUnMatchedFiles", Option::ListUnMatchedFiles, false},
+};
+
+// [Pro Options]: the pre-sync deletion, before the polling and schedule keys; [File Options]: the
+// target space check, saved after them.
+constexpr OptionFlagKey kPreDeleteKeys[] = {
+    {"Pre-Delete Unmatched Files", Option::DeleteUnMatchPriorToSync, false},
+};
+constexpr OptionFlagKey kTargetSpaceKeys[] = {
+    {"Ignore Target Space", Option::IgnoreTargetSpace, false},
 };
 
 void ReadOptions(SyncContext& context, const ProfileFile& profile, const char* section,
@@ -438,7 +447,7 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
     }
   }
   context.Log.ApplyLogSizeLimit();
-  ReadOptions(context, profile, kReport, kReportFormKeys);
+  ReadFlags(context, profile, kReport, kReportFormKeys);
 
   ReadDateWindow(context, profile);
   ReadDateMode(context, settings, profile);
@@ -501,9 +510,9 @@ void ReadProConfig(SyncContext& context, SettingsState& settings, platform::File
   }
   settings.ProOptionsEnabled = true;
   if (profile.ReadBool(kPro, "Real-Time Monitoring", false)) settings.MonitorAtStart = true;
-  SetOption(context, Option::DeleteUnMatchPriorToSync, profile.ReadBool(kPro, "Pre-Delete Unmatched Files", false));
+  ReadFlags(context, profile, kPro, kPreDeleteKeys);
   ReadSettings(settings, profile, kPro, kWatchKeys);
-  SetOption(context, Option::IgnoreTargetSpace, profile.ReadBool(kFile, "Ignore Target Space", false));
+  ReadFlags(context, profile, kFile, kTargetSpaceKeys);
 
   ReadSettings(settings, profile, kDialUp, kDialUpAccountKeys);
   settings.PassWord = DialUpPasswordFromProfile(profile.ReadString(kDialUp, "Pass Word", ""));
@@ -577,7 +586,7 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
       profile.WriteInteger(kReport, key.Key, log.*key.Size);
     }
   }
-  WriteOptions(context, profile, kReport, kReportFormKeys);
+  WriteFlags(options, profile, kReport, kReportFormKeys);
 
   profile.WriteBool(kFile, "UseDatesFromTo", options.UseDatesFromTo);
   profile.WriteString(kFile, "UseDateFrom", PackedDateText(options.DateFromLabel));
@@ -598,9 +607,9 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
   WriteLists(context, settings, profile);
 
   profile.WriteBool(kPro, "Real-Time Monitoring", settings.MonitorSourceDriveCheck);
-  profile.WriteBool(kPro, "Pre-Delete Unmatched Files", options.DeleteUnMatchPriorToSync);
+  WriteFlags(options, profile, kPro, kPreDeleteKeys);
   WriteSettings(settings, profile, kPro, kWatchKeys);
-  profile.WriteBool(kFile, "Ignore Target Space", options.IgnoreTargetSpace);
+  WriteFlags(options, profile, kFile, kTargetSpaceKeys);
 
   WriteSettings(settings, profile, kDialUp, kDialUpAccountKeys);
   profile.WriteString(kDialUp, "Pass Word", ProtectDialUpPassword(settings.PassWord));

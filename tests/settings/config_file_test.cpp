@@ -291,7 +291,11 @@ TEST_F(ConfigFileTest, AFreshFileHoldsEachGroupsKeysInItsOrder) {
   ASSERT_TRUE(WriteConfigFile(Ctx(), Settings, Faults, Home.Path("noext.CFG")));
   EXPECT_EQ(Written(Home.Path("noext.CFG")).ReadString("Compression Options", "CompressedFileExt", ""), "ZIP");
   EXPECT_EQ(o.CompressedFileExt, "ZIP");
+  Ctx().Options.DeleteUnMatchPriorToSync = true;
+  Ctx().Options.IgnoreTargetSpace = true;
   ReadProConfig(Ctx(), Settings, Faults, Home.Path("empty.CFG"), DefaultConfig());
+  EXPECT_FALSE(o.DeleteUnMatchPriorToSync);
+  EXPECT_FALSE(o.IgnoreTargetSpace);
   EXPECT_EQ(Settings.RedialAttempts, "1");
   EXPECT_EQ(Settings.RedialInterval, "60");
   EXPECT_EQ(Settings.PhoneBookEntry, 0);
