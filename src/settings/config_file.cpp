@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ranges>
 #include <span>
 
 #include "engine/context.h"
@@ -130,6 +131,13 @@ constexpr OptionFlagKey kPreDeleteKeys[] = {
 };
 constexpr OptionFlagKey kTargetSpaceKeys[] = {
     {"Ignore Target Space", Option::IgnoreTargetSpace, false},
+};
+
+// [File Options]: the size limits, after what a run copies. A limit that is no number of bytes is
+// refused at load (ReadConfigFile).
+constexpr OptionValueKey kSizeLimitKeys[] = {
+    TextOption("MaxFileSize", Option::MaxFileSize, "0", &engine::SyncOptions::MaxFileSize),
+    TextOption("MinFileSize", Option::MinFileSize, "0", &engine::SyncOptions::MinFileSize),
 };
 
 void ReadOptions(SyncContext& context, const ProfileFile& profile, const char* section,
@@ -455,15 +463,15 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   ReadFlags(context, profile, kFile, kAttributeKeys);
   ReadFlags(context, profile, kFile, kCopyKeys);
   // A limit that is no number of bytes would exclude every file without a word: it is refused,
-  // and the limit stays as it was.
-  for (const auto& [key, option] :
-       {std::pair{"MinFileSize", Option::MinFileSize}, std::pair{"MaxFileSize", Option::MaxFileSize}}) {
-    const std::string limit = profile.ReadString(kFile, key, "0");
+  // and the limit stays as it was. The lower limit is read first, so that when both are refused
+  // the kept refusal names it.
+  for (const OptionValueKey& key : std::views::reverse(kSizeLimitKeys)) {
+    const std::string limit = profile.ReadString(kFile, key.Key, key.TextDefault);
     if (engine::SizeLimitValid(limit)) {
-      SetOption(context, option, limit);
+      SetOption(context, key.Id, limit);
       continue;
     }
-    const std::string refusal = SizeLimitRefusal(key, limit, path);
+    const std::string refusal = SizeLimitRefusal(key.Key, limit, path);
     if (settings.RefusedSetting.empty()) settings.RefusedSetting = refusal;
     (void)context.Ui.ShowMessage(refusal, engine::BoxKind::Warning, engine::Buttons::Ok, engine::kMrOk);
   }
@@ -598,8 +606,7 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
   WriteFlags(options, profile, kFile, kAttributeKeys);
   profile.WriteString(kFile, "IncludeString", options.IncludeString);
   WriteFlags(options, profile, kFile, kCopyKeys);
-  profile.WriteString(kFile, "MaxFileSize", options.MaxFileSize);
-  profile.WriteString(kFile, "MinFileSize", options.MinFileSize);
+  WriteOptions(context, profile, kFile, kSizeLimitKeys);
   profile.WriteBool(kFile, "DeleteUnmatched", options.DeleteUnmatched);
   profile.WriteInteger(kFile, "DeleteUnmatchedWarningDelay", options.DeletionDelay);
   profile.WriteBool(kFile, "ReplicateFolders", options.ReplicateFolders);

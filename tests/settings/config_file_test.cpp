@@ -542,6 +542,14 @@ TEST_F(ConfigFileTest, ASizeLimitThatIsNoNumberOfBytesIsRefused) {
     ReadConfigFile(f.Ctx(), f.Settings, f.Faults, f.Home.Path("GOOD.CFG"), false, f.DefaultConfig());
     EXPECT_TRUE(f.Settings.RefusedSetting.empty()) << "a later load that takes everything clears it";
   }
+  // Both refused: each is shown, the lower limit first, and its refusal is the one kept.
+  SettingsFixture f;
+  f.WriteHomeFile("BOTH.CFG", "[File Options]\nMaxFileSize=big\nMinFileSize=small\n");
+  ReadConfigFile(f.Ctx(), f.Settings, f.Faults, f.Home.Path("BOTH.CFG"), false, f.DefaultConfig());
+  ASSERT_EQ(f.BoxTexts().size(), 2u);
+  EXPECT_NE(f.BoxTexts()[0].find("MinFileSize 'small'"), std::string::npos) << f.BoxTexts()[0];
+  EXPECT_NE(f.BoxTexts()[1].find("MaxFileSize 'big'"), std::string::npos) << f.BoxTexts()[1];
+  EXPECT_EQ(f.Settings.RefusedSetting, f.BoxTexts()[0]);
 }
 
 // Which logs the limit deletes (none for 0 or less, only longer ones) is the log writer's rule,
