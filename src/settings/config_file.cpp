@@ -140,6 +140,15 @@ constexpr OptionValueKey kSizeLimitKeys[] = {
     TextOption("MinFileSize", Option::MinFileSize, "0", &engine::SyncOptions::MinFileSize),
 };
 
+// [File Options]: the deletion of unmatched target items, after the lists' place in the load.
+// Replication is loaded only with the deletion it needs (ReadConfigFile).
+constexpr OptionValueKey kDeletionKeys[] = {
+    FlagOption("DeleteUnmatched", Option::DeleteUnmatched, false),
+    NumberOption("DeleteUnmatchedWarningDelay", Option::DeletionDelay, 10,
+                 [](const engine::SyncOptions& o) { return o.DeletionDelay; }),
+    FlagOption("ReplicateFolders", Option::ReplicateFolders, false),
+};
+
 void ReadOptions(SyncContext& context, const ProfileFile& profile, const char* section,
                  std::span<const OptionValueKey> keys) {
   for (const OptionValueKey& key : keys) {
@@ -483,14 +492,19 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
 
   settings.SortFileLists = profile.ReadBool(kApplication, "SortFileLists", false);
 
-  const bool deleteUnmatched = profile.ReadBool(kFile, "DeleteUnmatched", false);
-  {
-    // Raised QuietLevel is the marker that keeps the confirmation notice of a load away.
-    engine::ScopedValue<int> quiet(context.QuietLevel, std::max(context.QuietLevel, 1));
-    SetOption(context, Option::DeleteUnmatched, deleteUnmatched);
+  bool deleteUnmatched = false;
+  for (const OptionValueKey& key : kDeletionKeys) {
+    if (key.Id == Option::DeleteUnmatched) {
+      deleteUnmatched = profile.ReadBool(kFile, key.Key, key.FlagDefault);
+      // Raised QuietLevel is the marker that keeps the confirmation notice of a load away.
+      engine::ScopedValue<int> quiet(context.QuietLevel, std::max(context.QuietLevel, 1));
+      SetOption(context, key.Id, deleteUnmatched);
+    } else if (key.Id == Option::ReplicateFolders) {
+      SetOption(context, key.Id, deleteUnmatched && profile.ReadBool(kFile, key.Key, key.FlagDefault));
+    } else {
+      ReadOptions(context, profile, kFile, std::span(&key, 1));
+    }
   }
-  SetOption(context, Option::DeletionDelay, profile.ReadInteger(kFile, "DeleteUnmatchedWarningDelay", 10));
-  SetOption(context, Option::ReplicateFolders, deleteUnmatched && profile.ReadBool(kFile, "ReplicateFolders", false));
   // The deletion handler runs only on a change. With DeleteUnmatched on before and after the load,
   // the report keys read above would switch off the UnMatched list the deletion works from.
   if (context.Options.DeleteUnmatched) {
@@ -607,9 +621,7 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
   profile.WriteString(kFile, "IncludeString", options.IncludeString);
   WriteFlags(options, profile, kFile, kCopyKeys);
   WriteOptions(context, profile, kFile, kSizeLimitKeys);
-  profile.WriteBool(kFile, "DeleteUnmatched", options.DeleteUnmatched);
-  profile.WriteInteger(kFile, "DeleteUnmatchedWarningDelay", options.DeletionDelay);
-  profile.WriteBool(kFile, "ReplicateFolders", options.ReplicateFolders);
+  WriteOptions(context, profile, kFile, kDeletionKeys);
 
   WriteLists(context, settings, profile);
 

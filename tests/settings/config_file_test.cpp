@@ -277,6 +277,11 @@ TEST_F(ConfigFileTest, AFreshFileHoldsEachGroupsKeysInItsOrder) {
               o.UpdateFilesOption && o.AddFilesOption && o.IncludeSubFolderOption);
   EXPECT_TRUE(o.UseReportForm);
   EXPECT_FALSE(o.ListUnMatchedFiles);
+  EXPECT_EQ(o.MaxFileSize, "0");
+  EXPECT_EQ(o.MinFileSize, "0");
+  EXPECT_FALSE(o.DeleteUnmatched);
+  EXPECT_EQ(o.DeletionDelay, 10);
+  EXPECT_FALSE(o.ReplicateFolders);
   EXPECT_FALSE(o.UseCompression);
   EXPECT_EQ(o.CompressExpand, engine::CompressDirection::CompressTarget);
   EXPECT_EQ(o.CompressionSpeed, engine::CompressionSpeedChoice::Normal);
