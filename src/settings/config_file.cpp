@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ranges>
 #include <span>
 
 #include "engine/context.h"
@@ -69,6 +70,124 @@ void WriteFlags(const engine::SyncOptions& options, ProfileFile& profile, const 
   for (const OptionFlagKey& key : keys) profile.WriteBool(section, key.Key, engine::BoolOption(options, key.Id));
 }
 
+// Options of a group that hold a number or a text, loaded through SetOption in the order they are
+// loaded and saved. A text option marked EmptyIsDefault never holds an empty value: an empty
+// key loads, and an empty option is saved, as the default.
+enum class OptionKind { Flag, Number, Text };
+struct OptionValueKey {
+  const char* Key;
+  Option Id;
+  OptionKind Kind;
+  bool FlagDefault;
+  int NumberDefault;
+  int (*Number)(const engine::SyncOptions&);
+  const char* TextDefault;
+  std::string engine::SyncOptions::*Text;
+  bool EmptyIsDefault;
+};
+constexpr OptionValueKey FlagOption(const char* key, Option id, bool fallback) {
+  return {key, id, OptionKind::Flag, fallback, 0, nullptr, "", nullptr, false};
+}
+constexpr OptionValueKey NumberOption(const char* key, Option id, int fallback,
+                                      int (*number)(const engine::SyncOptions&)) {
+  return {key, id, OptionKind::Number, false, fallback, number, "", nullptr, false};
+}
+constexpr OptionValueKey TextOption(const char* key, Option id, const char* fallback,
+                                    std::string engine::SyncOptions::*text, bool emptyIsDefault = false) {
+  return {key, id, OptionKind::Text, false, 0, nullptr, fallback, text, emptyIsDefault};
+}
+// [Compression Options].
+constexpr OptionValueKey kCompressionKeys[] = {
+    FlagOption("Use Compression", Option::UseCompression, false),
+    NumberOption("CompressExpand", Option::CompressExpand, 0,
+                 [](const engine::SyncOptions& o) { return static_cast<int>(o.CompressExpand); }),
+    NumberOption("Compression Speed", Option::CompressionSpeed, 0,
+                 [](const engine::SyncOptions& o) { return static_cast<int>(o.CompressionSpeed); }),
+    TextOption("CompressedFileExt", Option::CompressedFileExt, "ZIP", &engine::SyncOptions::CompressedFileExt, true),
+};
+
+// [Report Options]: after the log switches, the log files, then what the report shows.
+struct LogFileKey {
+  const char* Key;
+  std::string reporting::LogOptions::*Name;
+  std::int64_t reporting::LogOptions::*Size;
+  const char* NameDefault;
+  int SizeDefault;
+};
+constexpr LogFileKey kLogFileKeys[] = {
+    {"LogFileName", &reporting::LogOptions::LogFileName, nullptr, "Halvoren.Log", 0},
+    {"PreReportFileName", &reporting::LogOptions::PreReportFileName, nullptr, "PreSync.Log", 0},
+    {"LogSize", nullptr, &reporting::LogOptions::MaxLogFileSize, "", 32000},
+};
+constexpr OptionFlagKey kReportFormKeys[] = {
+    {"UseReportForm", Option::UseReportForm, true},
+    {"ListUnMatchedFiles", Option::ListUnMatchedFiles, false},
+};
+
+// [Pro Options]: the pre-sync deletion, before the polling and schedule keys; [File Options]: the
+// target space check, saved after them.
+constexpr OptionFlagKey kPreDeleteKeys[] = {
+    {"Pre-Delete Unmatched Files", Option::DeleteUnMatchPriorToSync, false},
+};
+constexpr OptionFlagKey kTargetSpaceKeys[] = {
+    {"Ignore Target Space", Option::IgnoreTargetSpace, false},
+};
+
+// [File Options]: the size limits, after what a run copies. A limit that is no number of bytes is
+// refused at load (ReadConfigFile).
+constexpr OptionValueKey kSizeLimitKeys[] = {
+    TextOption("MaxFileSize", Option::MaxFileSize, "0", &engine::SyncOptions::MaxFileSize),
+    TextOption("MinFileSize", Option::MinFileSize, "0", &engine::SyncOptions::MinFileSize),
+};
+
+// [File Options]: the deletion of unmatched target items, after the lists' place in the load.
+// Replication is loaded only with the deletion it needs (ReadConfigFile).
+constexpr OptionValueKey kDeletionKeys[] = {
+    FlagOption("DeleteUnmatched", Option::DeleteUnmatched, false),
+    NumberOption("DeleteUnmatchedWarningDelay", Option::DeletionDelay, 10,
+                 [](const engine::SyncOptions& o) { return o.DeletionDelay; }),
+    FlagOption("ReplicateFolders", Option::ReplicateFolders, false),
+};
+
+void ReadOptions(SyncContext& context, const ProfileFile& profile, const char* section,
+                 std::span<const OptionValueKey> keys) {
+  for (const OptionValueKey& key : keys) {
+    switch (key.Kind) {
+      case OptionKind::Flag:
+        SetOption(context, key.Id, profile.ReadBool(section, key.Key, key.FlagDefault));
+        break;
+      case OptionKind::Number:
+        SetOption(context, key.Id, profile.ReadInteger(section, key.Key, key.NumberDefault));
+        break;
+      case OptionKind::Text: {
+        std::string text = profile.ReadString(section, key.Key, key.TextDefault);
+        if (text.empty() && key.EmptyIsDefault) text = key.TextDefault;
+        SetOption(context, key.Id, text);
+        break;
+      }
+    }
+  }
+}
+
+void WriteOptions(SyncContext& context, ProfileFile& profile, const char* section,
+                  std::span<const OptionValueKey> keys) {
+  const engine::SyncOptions& options = context.Options;
+  for (const OptionValueKey& key : keys) {
+    switch (key.Kind) {
+      case OptionKind::Flag:
+        profile.WriteBool(section, key.Key, engine::BoolOption(options, key.Id));
+        break;
+      case OptionKind::Number:
+        profile.WriteInteger(section, key.Key, key.Number(options));
+        break;
+      case OptionKind::Text:
+        if ((options.*key.Text).empty() && key.EmptyIsDefault) SetOption(context, key.Id, key.TextDefault);
+        profile.WriteString(section, key.Key, options.*key.Text);
+        break;
+    }
+  }
+}
+
 // Values of the settings that take what is read as it is, in the order they are saved: an
 // on/off value, or a text.
 struct SettingKey {
@@ -101,6 +220,20 @@ constexpr SettingKey kDialUpLineKeys[] = {
     TextKey("CallBack Number", &SettingsState::CBNumber, ""),
     TextKey("Domain", &SettingsState::Domain, ""),
     TextKey("Device Name", &SettingsState::DeviceName, ""),
+};
+
+// [Dial-Up Options]: the whole numbers after the line. The retry counts are held as the text of
+// their boxes: a text that is no whole number stops the save at its key.
+struct NumberKey {
+  const char* Key;
+  std::string SettingsState::*Text;
+  int SettingsState::*Number;
+  int Default;
+};
+constexpr NumberKey kDialUpNumberKeys[] = {
+    {"Retry Attempts", &SettingsState::RedialAttempts, nullptr, 1},
+    {"Retry Interval Seconds", &SettingsState::RedialInterval, nullptr, 60},
+    {"Use PhoneBook Entry", nullptr, &SettingsState::PhoneBookEntry, 0},
 };
 
 void ReadSettings(SettingsState& settings, const ProfileFile& profile, const char* section,
@@ -306,9 +439,9 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   settings.SaveSettingsOnExit = profile.ReadBool(kApplication, "SaveSettingsOnExit", true);
   SetOption(context, Option::DisplayMessages, profile.ReadBool(kApplication, "DisplayMessages", true));
 
-  SetOption(context, Option::UseCompression, profile.ReadBool(kCompression, "Use Compression", false));
-  SetOption(context, Option::CompressExpand, profile.ReadInteger(kCompression, "CompressExpand", 0));
-  SetOption(context, Option::CompressionSpeed, profile.ReadInteger(kCompression, "Compression Speed", 0));
+  ReadOptions(context, profile, kCompression, kCompressionKeys);
+  const std::string& extension = context.Options.CompressedFileExt;
+  settings.CompressedExt = (extension.front() == '.' ? extension : "." + extension).substr(0, 10);
 
   if (isDefault) {
     const StoredPasswords passwords = ReadPasswordFile(fs, context.ProgramFolder);
@@ -319,21 +452,19 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
     settings.SavePasswordEnabled = false;
   }
 
-  std::string extension = profile.ReadString(kCompression, "CompressedFileExt", "ZIP");
-  if (extension.empty()) extension = "ZIP";
-  SetOption(context, Option::CompressedFileExt, extension);
-  settings.CompressedExt = (extension.front() == '.' ? extension : "." + extension).substr(0, 10);
-
   for (const reporting::LogSwitch& key : reporting::kLogSwitches) {
     log.*key.Field = profile.ReadBool(kReport, key.Key, key.Default);
   }
-  log.LogFileName = LogNameInProgramFolder(profile.ReadString(kReport, "LogFileName", "Halvoren.Log"), "Halvoren.Log");
-  log.MaxLogFileSize = profile.ReadInteger(kReport, "LogSize", 32000);
-  log.PreReportFileName =
-      LogNameInProgramFolder(profile.ReadString(kReport, "PreReportFileName", "PreSync.Log"), "PreSync.Log");
+  for (const LogFileKey& key : kLogFileKeys) {
+    if (key.Name != nullptr) {
+      // A log name is kept to a file in the program folder.
+      log.*key.Name = LogNameInProgramFolder(profile.ReadString(kReport, key.Key, key.NameDefault), key.NameDefault);
+    } else {
+      log.*key.Size = profile.ReadInteger(kReport, key.Key, key.SizeDefault);
+    }
+  }
   context.Log.ApplyLogSizeLimit();
-  SetOption(context, Option::ListUnMatchedFiles, profile.ReadBool(kReport, "ListUnMatchedFiles", false));
-  SetOption(context, Option::UseReportForm, profile.ReadBool(kReport, "UseReportForm", true));
+  ReadFlags(context, profile, kReport, kReportFormKeys);
 
   ReadDateWindow(context, profile);
   ReadDateMode(context, settings, profile);
@@ -341,15 +472,15 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   ReadFlags(context, profile, kFile, kAttributeKeys);
   ReadFlags(context, profile, kFile, kCopyKeys);
   // A limit that is no number of bytes would exclude every file without a word: it is refused,
-  // and the limit stays as it was.
-  for (const auto& [key, option] :
-       {std::pair{"MinFileSize", Option::MinFileSize}, std::pair{"MaxFileSize", Option::MaxFileSize}}) {
-    const std::string limit = profile.ReadString(kFile, key, "0");
+  // and the limit stays as it was. The lower limit is read first, so that when both are refused
+  // the kept refusal names it.
+  for (const OptionValueKey& key : std::views::reverse(kSizeLimitKeys)) {
+    const std::string limit = profile.ReadString(kFile, key.Key, key.TextDefault);
     if (engine::SizeLimitValid(limit)) {
-      SetOption(context, option, limit);
+      SetOption(context, key.Id, limit);
       continue;
     }
-    const std::string refusal = SizeLimitRefusal(key, limit, path);
+    const std::string refusal = SizeLimitRefusal(key.Key, limit, path);
     if (settings.RefusedSetting.empty()) settings.RefusedSetting = refusal;
     (void)context.Ui.ShowMessage(refusal, engine::BoxKind::Warning, engine::Buttons::Ok, engine::kMrOk);
   }
@@ -361,14 +492,19 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
 
   settings.SortFileLists = profile.ReadBool(kApplication, "SortFileLists", false);
 
-  const bool deleteUnmatched = profile.ReadBool(kFile, "DeleteUnmatched", false);
-  {
-    // Raised QuietLevel is the marker that keeps the confirmation notice of a load away.
-    engine::ScopedValue<int> quiet(context.QuietLevel, std::max(context.QuietLevel, 1));
-    SetOption(context, Option::DeleteUnmatched, deleteUnmatched);
+  bool deleteUnmatched = false;
+  for (const OptionValueKey& key : kDeletionKeys) {
+    if (key.Id == Option::DeleteUnmatched) {
+      deleteUnmatched = profile.ReadBool(kFile, key.Key, key.FlagDefault);
+      // Raised QuietLevel is the marker that keeps the confirmation notice of a load away.
+      engine::ScopedValue<int> quiet(context.QuietLevel, std::max(context.QuietLevel, 1));
+      SetOption(context, key.Id, deleteUnmatched);
+    } else if (key.Id == Option::ReplicateFolders) {
+      SetOption(context, key.Id, deleteUnmatched && profile.ReadBool(kFile, key.Key, key.FlagDefault));
+    } else {
+      ReadOptions(context, profile, kFile, std::span(&key, 1));
+    }
   }
-  SetOption(context, Option::DeletionDelay, profile.ReadInteger(kFile, "DeleteUnmatchedWarningDelay", 10));
-  SetOption(context, Option::ReplicateFolders, deleteUnmatched && profile.ReadBool(kFile, "ReplicateFolders", false));
   // The deletion handler runs only on a change. With DeleteUnmatched on before and after the load,
   // the report keys read above would switch off the UnMatched list the deletion works from.
   if (context.Options.DeleteUnmatched) {
@@ -396,16 +532,21 @@ void ReadProConfig(SyncContext& context, SettingsState& settings, platform::File
   }
   settings.ProOptionsEnabled = true;
   if (profile.ReadBool(kPro, "Real-Time Monitoring", false)) settings.MonitorAtStart = true;
-  SetOption(context, Option::DeleteUnMatchPriorToSync, profile.ReadBool(kPro, "Pre-Delete Unmatched Files", false));
+  ReadFlags(context, profile, kPro, kPreDeleteKeys);
   ReadSettings(settings, profile, kPro, kWatchKeys);
-  SetOption(context, Option::IgnoreTargetSpace, profile.ReadBool(kFile, "Ignore Target Space", false));
+  ReadFlags(context, profile, kFile, kTargetSpaceKeys);
 
   ReadSettings(settings, profile, kDialUp, kDialUpAccountKeys);
   settings.PassWord = DialUpPasswordFromProfile(profile.ReadString(kDialUp, "Pass Word", ""));
   ReadSettings(settings, profile, kDialUp, kDialUpLineKeys);
-  settings.RedialAttempts = std::to_string(profile.ReadInteger(kDialUp, "Retry Attempts", 1));
-  settings.RedialInterval = std::to_string(profile.ReadInteger(kDialUp, "Retry Interval Seconds", 60));
-  settings.PhoneBookEntry = profile.ReadInteger(kDialUp, "Use PhoneBook Entry", 0);
+  for (const NumberKey& key : kDialUpNumberKeys) {
+    const int number = profile.ReadInteger(kDialUp, key.Key, key.Default);
+    if (key.Text != nullptr) {
+      settings.*key.Text = std::to_string(number);
+    } else {
+      settings.*key.Number = number;
+    }
+  }
   const bool known = settings.PhoneBookEntry >= 0 &&
                      settings.PhoneBookEntry < static_cast<int>(settings.PhoneBookEntries.size());
   settings.DialUpEntryName = known ? settings.PhoneBookEntries[static_cast<std::size_t>(settings.PhoneBookEntry)] : "";
@@ -439,11 +580,7 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
   profile.WriteString(kMisc, "Windows Version", kWindowsVersion);
 
   const engine::SyncOptions& options = context.Options;
-  profile.WriteBool(kCompression, "Use Compression", options.UseCompression);
-  profile.WriteInteger(kCompression, "CompressExpand", static_cast<int>(options.CompressExpand));
-  profile.WriteInteger(kCompression, "Compression Speed", static_cast<int>(options.CompressionSpeed));
-  if (options.CompressedFileExt.empty()) SetOption(context, Option::CompressedFileExt, "ZIP");
-  profile.WriteString(kCompression, "CompressedFileExt", options.CompressedFileExt);
+  WriteOptions(context, profile, kCompression, kCompressionKeys);
 
   // With a batch list active this makes row 1 current: the keys below hold its values.
   RunBatchListChanged(context, settings, BatchRunCaller::Other);
@@ -464,11 +601,14 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
 
   const reporting::LogOptions& log = context.LogOptions;
   for (const reporting::LogSwitch& key : reporting::kLogSwitches) profile.WriteBool(kReport, key.Key, log.*key.Field);
-  profile.WriteString(kReport, "LogFileName", log.LogFileName);
-  profile.WriteString(kReport, "PreReportFileName", log.PreReportFileName);
-  profile.WriteInteger(kReport, "LogSize", log.MaxLogFileSize);
-  profile.WriteBool(kReport, "UseReportForm", options.UseReportForm);
-  profile.WriteBool(kReport, "ListUnMatchedFiles", options.ListUnMatchedFiles);
+  for (const LogFileKey& key : kLogFileKeys) {
+    if (key.Name != nullptr) {
+      profile.WriteString(kReport, key.Key, log.*key.Name);
+    } else {
+      profile.WriteInteger(kReport, key.Key, log.*key.Size);
+    }
+  }
+  WriteFlags(options, profile, kReport, kReportFormKeys);
 
   profile.WriteBool(kFile, "UseDatesFromTo", options.UseDatesFromTo);
   profile.WriteString(kFile, "UseDateFrom", PackedDateText(options.DateFromLabel));
@@ -480,28 +620,28 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
   WriteFlags(options, profile, kFile, kAttributeKeys);
   profile.WriteString(kFile, "IncludeString", options.IncludeString);
   WriteFlags(options, profile, kFile, kCopyKeys);
-  profile.WriteString(kFile, "MaxFileSize", options.MaxFileSize);
-  profile.WriteString(kFile, "MinFileSize", options.MinFileSize);
-  profile.WriteBool(kFile, "DeleteUnmatched", options.DeleteUnmatched);
-  profile.WriteInteger(kFile, "DeleteUnmatchedWarningDelay", options.DeletionDelay);
-  profile.WriteBool(kFile, "ReplicateFolders", options.ReplicateFolders);
+  WriteOptions(context, profile, kFile, kSizeLimitKeys);
+  WriteOptions(context, profile, kFile, kDeletionKeys);
 
   WriteLists(context, settings, profile);
 
   profile.WriteBool(kPro, "Real-Time Monitoring", settings.MonitorSourceDriveCheck);
-  profile.WriteBool(kPro, "Pre-Delete Unmatched Files", options.DeleteUnMatchPriorToSync);
+  WriteFlags(options, profile, kPro, kPreDeleteKeys);
   WriteSettings(settings, profile, kPro, kWatchKeys);
-  profile.WriteBool(kFile, "Ignore Target Space", options.IgnoreTargetSpace);
+  WriteFlags(options, profile, kFile, kTargetSpaceKeys);
 
   WriteSettings(settings, profile, kDialUp, kDialUpAccountKeys);
   profile.WriteString(kDialUp, "Pass Word", ProtectDialUpPassword(settings.PassWord));
   WriteSettings(settings, profile, kDialUp, kDialUpLineKeys);
-  long long number = 0;
-  if (!ParseWholeNumber(settings.RedialAttempts, number)) return notInteger(settings.RedialAttempts);
-  profile.WriteInteger(kDialUp, "Retry Attempts", number);
-  if (!ParseWholeNumber(settings.RedialInterval, number)) return notInteger(settings.RedialInterval);
-  profile.WriteInteger(kDialUp, "Retry Interval Seconds", number);
-  profile.WriteInteger(kDialUp, "Use PhoneBook Entry", settings.PhoneBookEntry);
+  for (const NumberKey& key : kDialUpNumberKeys) {
+    long long number = 0;
+    if (key.Text == nullptr) {
+      number = settings.*key.Number;
+    } else if (!ParseWholeNumber(settings.*key.Text, number)) {
+      return notInteger(settings.*key.Text);
+    }
+    profile.WriteInteger(kDialUp, key.Key, number);
+  }
   return save();
 }
 

@@ -234,6 +234,8 @@ TEST_F(ConfigFileTest, AFreshFileHoldsEachGroupsKeysInItsOrder) {
     for (const auto& [key, value] : file.SectionEntries(section)) names.push_back(key);
     return names;
   };
+  EXPECT_EQ(keys("Compression Options"),
+            (std::vector<std::string>{"Use Compression", "CompressExpand", "Compression Speed", "CompressedFileExt"}));
   EXPECT_EQ(keys("Report Options"),
             (std::vector<std::string>{"UseLogFile", "ReportLogOverwrite", "ReportPreLogOverwrite",
                                       "ReportEmptyFolders", "ReportUpdateFiles", "ReportAddedFiles",
@@ -256,6 +258,8 @@ TEST_F(ConfigFileTest, AFreshFileHoldsEachGroupsKeysInItsOrder) {
                                       "Retry Interval Seconds", "Use PhoneBook Entry"}));
   // A file without the keys loads every switch and flag at its default.
   SetEveryKey(*this, "");
+  SetOption(Ctx(), Option::UseReportForm, false);
+  SetOption(Ctx(), Option::ListUnMatchedFiles, true);
   Load("empty.CFG", "[Misc Options]\r\nCompile Date=x\r\n");
   using L = reporting::LogOptions;
   const L defaults;
@@ -265,9 +269,41 @@ TEST_F(ConfigFileTest, AFreshFileHoldsEachGroupsKeysInItsOrder) {
                          &L::ReportFileErrorsCheck, &L::ReportAppErrorsCheck, &L::ReportDirectoryCreationCheck}) {
     EXPECT_EQ(Ctx().LogOptions.*field, defaults.*field);
   }
+  EXPECT_EQ(Ctx().LogOptions.LogFileName, "Halvoren.Log");
+  EXPECT_EQ(Ctx().LogOptions.PreReportFileName, "PreSync.Log");
+  EXPECT_EQ(Ctx().LogOptions.MaxLogFileSize, 32000);
   const engine::SyncOptions& o = Ctx().Options;
   EXPECT_TRUE(o.CheckArchive && o.CheckReadOnly && o.CheckSystem && o.CheckHidden && o.CreateSubFolder &&
               o.UpdateFilesOption && o.AddFilesOption && o.IncludeSubFolderOption);
+  EXPECT_TRUE(o.UseReportForm);
+  EXPECT_FALSE(o.ListUnMatchedFiles);
+  EXPECT_EQ(o.MaxFileSize, "0");
+  EXPECT_EQ(o.MinFileSize, "0");
+  EXPECT_FALSE(o.DeleteUnmatched);
+  EXPECT_EQ(o.DeletionDelay, 10);
+  EXPECT_FALSE(o.ReplicateFolders);
+  EXPECT_FALSE(o.UseCompression);
+  EXPECT_EQ(o.CompressExpand, engine::CompressDirection::CompressTarget);
+  EXPECT_EQ(o.CompressionSpeed, engine::CompressionSpeedChoice::Normal);
+  EXPECT_EQ(o.CompressedFileExt, "ZIP");
+  EXPECT_EQ(Settings.CompressedExt, ".ZIP");
+  // An empty extension loads, and is saved, as the default one.
+  SetOption(Ctx(), Option::CompressedFileExt, "arc");
+  Load("noext.CFG", "[Misc Options]\r\nCompile Date=x\r\n[Compression Options]\r\nCompressedFileExt=\r\n");
+  EXPECT_EQ(o.CompressedFileExt, "ZIP");
+  EXPECT_EQ(Settings.CompressedExt, ".ZIP");
+  SetOption(Ctx(), Option::CompressedFileExt, "");
+  ASSERT_TRUE(WriteConfigFile(Ctx(), Settings, Faults, Home.Path("noext.CFG")));
+  EXPECT_EQ(Written(Home.Path("noext.CFG")).ReadString("Compression Options", "CompressedFileExt", ""), "ZIP");
+  EXPECT_EQ(o.CompressedFileExt, "ZIP");
+  Ctx().Options.DeleteUnMatchPriorToSync = true;
+  Ctx().Options.IgnoreTargetSpace = true;
+  ReadProConfig(Ctx(), Settings, Faults, Home.Path("empty.CFG"), DefaultConfig());
+  EXPECT_FALSE(o.DeleteUnMatchPriorToSync);
+  EXPECT_FALSE(o.IgnoreTargetSpace);
+  EXPECT_EQ(Settings.RedialAttempts, "1");
+  EXPECT_EQ(Settings.RedialInterval, "60");
+  EXPECT_EQ(Settings.PhoneBookEntry, 0);
 }
 
 TEST_F(ConfigFileTest, AFileWrittenByHandLoadsAndKeepsItsUnknownLines) {
@@ -511,6 +547,14 @@ TEST_F(ConfigFileTest, ASizeLimitThatIsNoNumberOfBytesIsRefused) {
     ReadConfigFile(f.Ctx(), f.Settings, f.Faults, f.Home.Path("GOOD.CFG"), false, f.DefaultConfig());
     EXPECT_TRUE(f.Settings.RefusedSetting.empty()) << "a later load that takes everything clears it";
   }
+  // Both refused: each is shown, the lower limit first, and its refusal is the one kept.
+  SettingsFixture f;
+  f.WriteHomeFile("BOTH.CFG", "[File Options]\nMaxFileSize=big\nMinFileSize=small\n");
+  ReadConfigFile(f.Ctx(), f.Settings, f.Faults, f.Home.Path("BOTH.CFG"), false, f.DefaultConfig());
+  ASSERT_EQ(f.BoxTexts().size(), 2u);
+  EXPECT_NE(f.BoxTexts()[0].find("MinFileSize 'small'"), std::string::npos) << f.BoxTexts()[0];
+  EXPECT_NE(f.BoxTexts()[1].find("MaxFileSize 'big'"), std::string::npos) << f.BoxTexts()[1];
+  EXPECT_EQ(f.Settings.RefusedSetting, f.BoxTexts()[0]);
 }
 
 // Which logs the limit deletes (none for 0 or less, only longer ones) is the log writer's rule,
