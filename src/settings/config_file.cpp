@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ranges>
 #include <span>
 
 #include "engine/context.h"
@@ -474,7 +473,8 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   // A limit that is no number of bytes would exclude every file without a word: it is refused,
   // and the limit stays as it was. The lower limit is read first, so that when both are refused
   // the kept refusal names it.
-  for (const OptionValueKey& key : std::views::reverse(kSizeLimitKeys)) {
+  for (std::size_t i = std::size(kSizeLimitKeys); i-- > 0;) {
+    const OptionValueKey& key = kSizeLimitKeys[i];
     const std::string limit = profile.ReadString(kFile, key.Key, key.TextDefault);
     if (engine::SizeLimitValid(limit)) {
       SetOption(context, key.Id, limit);
