@@ -64,19 +64,14 @@ reporting::ReportGate SyncContext::Gate() const {
 }
 
 void SyncContext::AddReportEntry(reporting::ReportEntry entry, int category) {
-  (void)Reports.AddReportEntry(std::move(entry), category, Gate());
+  Reports.AddReportEntry(std::move(entry), category, Gate());
 }
 
 void SyncContext::AddMessage(const std::string& text) {
-  (void)Reports.AddReportEntry(reporting::MessageEntry(text), reporting::kMessages, Gate());
+  Reports.AddReportEntry(reporting::MessageEntry(text), reporting::kMessages, Gate());
 }
 
 void SyncContext::ClearReport() { Reports.ClearReport(); }
-
-void SyncContext::NoteReportReset(int category) {
-  if (category < 0 || category >= reporting::kReportCategoryCount) return;
-  Ui.NotifyChanged(ChangeNotice{Changed::Report, category, RowChange::Reset});
-}
 
 void SyncContext::FlushNotices() {
   if (gaugesChanged_) {

@@ -143,8 +143,6 @@ class SyncContext {
   void AddMessage(const std::string& text);
   // Empties the report pages (ReportLists::ClearReport).
   void ClearReport();
-  // A page changed by other means than its rows (its numbers): it is shown again as a whole.
-  void NoteReportReset(int category);
   // The gauges moved: the host hears of it at the next event pump.
   void NoteGaugesChanged() { gaugesChanged_ = true; }
   // Hands the coalesced notice of the gauges to the host now.

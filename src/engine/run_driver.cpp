@@ -27,10 +27,6 @@ namespace {
 
 bool FolderExists(SyncContext& context, const std::string& path) { return platform::IsFolder(context.Fs, path); }
 
-std::string TargetFolderName(SyncContext& context, const std::string& parent, const std::string& name) {
-  return TargetSubFolderName(context.Fs, parent, name);
-}
-
 // True when the target answers for `folder` although its parent holds no item of exactly that
 // name: the file system folds case, and the folder is a sibling's of another spelling.
 bool TargetFoldsOnto(SyncContext& context, const std::string& folder) {
@@ -248,7 +244,6 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
         state.OperationActive = false;
       }
       state.WalkStartSource = context.SourcePanel.Folder;
-      state.WalkStartTarget = context.TargetPanel.Folder;
       (void)SyncDirectories(context, walk, originator);
     } catch (const std::exception& error) {
       HandleRunError(context, error.what(), kErrorDefaultBox);
@@ -300,7 +295,7 @@ std::optional<std::string> RunTarget(SyncContext& context, WalkState& walk, Orig
                                      const std::string& target) {
   if (!IntoSubFolder(context.SourcePanel.Folder, target, context.Options.CreateSubFolder)) return target;
   const std::string sourceName = LastPathPart(WithoutTrailingSlash(context.SourcePanel.Folder));
-  const std::string into = AddBackslash(target) + TargetFolderName(context, target, sourceName);
+  const std::string into = AddBackslash(target) + TargetSubFolderName(context.Fs, target, sourceName);
   if (!EnsureTargetFolder(context, walk, originator, into)) return std::nullopt;
   if (!FolderExists(context, into)) {
     HandleRunError(context, "Cannot Create/Change Folder: " + into, kErrorDefaultBox);
@@ -316,9 +311,9 @@ void QueueSourceFolders(SyncContext& context, WalkState& walk, Originator origin
   walk.TargetDirList.clear();
   walk.QueueTags.clear();
   counters.PreFolderCount = 0;
-  auto queuePair = [&](const std::string& source, const std::string& target) {
-    walk.SourceDirList.push_back(source);
-    walk.TargetDirList.push_back(target);
+  auto queuePair = [&](const std::string& sourceFolder, const std::string& targetFolder) {
+    walk.SourceDirList.push_back(sourceFolder);
+    walk.TargetDirList.push_back(targetFolder);
   };
   if (context.Options.RunBatchList && context.Batch != nullptr) {
     BatchSource& batch = *context.Batch;
@@ -358,9 +353,9 @@ void QueueSourceFolders(SyncContext& context, WalkState& walk, Originator origin
         context.StatusMsg("Working.....");
         const std::size_t first = walk.SourceDirList.size();
         if (context.Options.IncludeSubFolderOption) {
-          const std::optional<std::string> target = RunTarget(context, walk, originator, batch.RowTarget(row));
-          if (target && !target->empty()) {
-            std::int64_t below = QueueFolderTree(context, walk, context.SourcePanel.Folder, *target);
+          const std::optional<std::string> rowTarget = RunTarget(context, walk, originator, batch.RowTarget(row));
+          if (rowTarget && !rowTarget->empty()) {
+            std::int64_t below = QueueFolderTree(context, walk, context.SourcePanel.Folder, *rowTarget);
             if (below >= 0) counters.PreFolderCount += 1;
             UpdateTitle(context, counters.PreFolderCount);
           }

@@ -78,7 +78,6 @@ struct RunState {
   std::string RunStartSource;
   std::string RunStartTarget;
   std::string WalkStartSource;
-  std::string WalkStartTarget;
   std::string SavedTarget;
   // Seconds since the epoch when the run's clock started.
   std::int64_t RunStartedAt = 0;

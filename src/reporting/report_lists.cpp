@@ -77,20 +77,19 @@ std::string ReportLists::FormatEntryLine(const std::string& name, const std::str
   return lowerCase ? platform::LowerCase(line) : line;
 }
 
-EntryChange ReportLists::AddReportEntry(ReportEntry entry, int category, const ReportGate& gate) {
-  if (!IsCategory(category)) return {};
-  if (!gate.Accepts(category)) return {};
+void ReportLists::AddReportEntry(ReportEntry entry, int category, const ReportGate& gate) {
+  if (!IsCategory(category)) return;
+  if (!gate.Accepts(category)) return;
 
   ReportPage& page = Page(category);
   entry.Category = category;
   if (category == kMessages) {
     const std::string text = EntryLineText(entry);
-    if (page.FindNoCase(text) >= 0) return {};
+    if (page.FindNoCase(text) >= 0) return;
     const bool counted = text.empty() || text.front() != '-';
-    const std::size_t row = page.Size();
     page.Append(std::move(entry));
     if (counted) page.ItemCount = Added(page.ItemCount, 1);
-    return {EntryChange::Kind::Inserted, row};
+    return;
   }
   if (category == kUnMatched && entry.Kind == LineKind::Unknown) {
     if (entry.Reason == "UnMatched Folder") entry.Kind = LineKind::Folder;
@@ -103,7 +102,6 @@ EntryChange ReportLists::AddReportEntry(ReportEntry entry, int category, const R
     entry.Reason = platform::LowerCase(entry.Reason);
   }
 
-  EntryChange change;
   const std::int64_t size = entry.HasSize ? entry.Size : 0;
   if (category == kUnMatched && !entry.Reason.empty() && (entry.Reason.front() == 'D' || entry.Reason.front() == 'd')) {
     // The item of this very name first: a folder may hold names differing only in case, and
@@ -111,7 +109,6 @@ EntryChange ReportLists::AddReportEntry(ReportEntry entry, int category, const R
     const std::int64_t found = page.FindSameItem(entry);
     if (found >= 0) {
       page.RemoveAt(static_cast<std::size_t>(found));
-      change = {EntryChange::Kind::Removed, static_cast<std::size_t>(found)};
       page.SizeTotal = Subtracted(page.SizeTotal, size);
     }
   } else {
@@ -127,17 +124,15 @@ EntryChange ReportLists::AddReportEntry(ReportEntry entry, int category, const R
       position = clamped < 0 ? count : static_cast<std::size_t>(clamped);
     }
     page.Insert(position, std::move(entry));
-    change = {EntryChange::Kind::Inserted, position};
     page.SizeTotal = Added(page.SizeTotal, size);
   }
   page.ItemCount = std::to_string(page.Size());
-  return change;
 }
 
-EntryChange ReportLists::AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
+void ReportLists::AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
                                  const std::string& dateText, const std::string& reason, int category,
                                  const ReportGate& gate, LineKind kind) {
-  if (!IsCategory(category)) return {};
+  if (!IsCategory(category)) return;
   ReportEntry entry;
   entry.Category = category;
   entry.Kind = kind;
@@ -157,7 +152,7 @@ EntryChange ReportLists::AddReportEntry(const std::string& name, const std::stri
       entry.KeptText = line;
     }
   }
-  return AddReportEntry(std::move(entry), category, gate);
+  AddReportEntry(std::move(entry), category, gate);
 }
 
 void ReportLists::ClearReport() {

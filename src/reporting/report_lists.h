@@ -120,26 +120,19 @@ class ReportPage {
   int page_ = -1;
 };
 
-// What one entry did to its page: nothing, or the row it was inserted at or removed from.
-struct EntryChange {
-  enum class Kind : unsigned char { None, Inserted, Removed };
-  Kind What = Kind::None;
-  std::size_t Row = 0;
-};
-
 class ReportLists {
  public:
   ReportLists();
 
   // Enters the entry on the page of `category` when the gate accepts it. An UnMatched entry
   // without a kind takes it from its reason; an UnMatched entry of a compressed run shows in
-  // lower case (its name and folder are kept as given).
-  EntryChange AddReportEntry(ReportEntry entry, int category, const ReportGate& gate);
+  // lower case (its name and folder are kept as given). The page tells its observer of the row.
+  void AddReportEntry(ReportEntry entry, int category, const ReportGate& gate);
   // The same from column texts already formatted (sizes and dates as they are shown); names,
   // folders and reasons are escaped in the line (EscapeControls).
-  EntryChange AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
-                             const std::string& dateText, const std::string& reason, int category,
-                             const ReportGate& gate, LineKind kind = LineKind::Unknown);
+  void AddReportEntry(const std::string& name, const std::string& folder, const std::string& sizeText,
+                      const std::string& dateText, const std::string& reason, int category,
+                      const ReportGate& gate, LineKind kind = LineKind::Unknown);
   // Empties all six lists and sets all twelve numbers to "0"; keeps the archive markers and the
   // unmatched insertion counter.
   void ClearReport();
