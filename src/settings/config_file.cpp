@@ -257,6 +257,77 @@ void WriteSettings(const SettingsState& settings, ProfileFile& profile, const ch
   }
 }
 
+// [Application Options], in the order they are saved, each with the load that reads it: the main
+// window's place only from the default file at the window's start, the report window's place on
+// its own, the selected pages with the pro options of the default file, the list sorting after
+// the lists.
+enum class ApplicationLoad { MainWindow, Always, Lists, ProDefault, ReportWindow };
+struct ApplicationKey {
+  const char* Key;
+  ApplicationLoad When;
+  int SettingsState::*Number;
+  bool SettingsState::*Flag;
+  Option Id;  // a key held as an option: neither field is set
+  int NumberDefault;
+  bool FlagDefault;
+};
+constexpr ApplicationKey AppNumber(const char* key, ApplicationLoad when, int SettingsState::*field, int fallback) {
+  return {key, when, field, nullptr, Option{}, fallback, false};
+}
+constexpr ApplicationKey AppFlag(const char* key, ApplicationLoad when, bool SettingsState::*field, bool fallback) {
+  return {key, when, nullptr, field, Option{}, 0, fallback};
+}
+constexpr ApplicationKey AppOption(const char* key, ApplicationLoad when, Option id, bool fallback) {
+  return {key, when, nullptr, nullptr, id, 0, fallback};
+}
+constexpr ApplicationKey kApplicationKeys[] = {
+    AppNumber("MainLeft", ApplicationLoad::MainWindow, &SettingsState::MainLeft, 50),
+    AppNumber("MainTop", ApplicationLoad::MainWindow, &SettingsState::MainTop, 100),
+    AppNumber("ReportLeft", ApplicationLoad::ReportWindow, &SettingsState::ReportLeft, 50),
+    AppNumber("ReportTop", ApplicationLoad::ReportWindow, &SettingsState::ReportTop, 100),
+    AppFlag("ShowHint", ApplicationLoad::Always, &SettingsState::ShowHint, false),
+    AppFlag("MenuAutoPopup", ApplicationLoad::Always, &SettingsState::MenuAutoPopup, true),
+    AppNumber("ShowBottomMenu", ApplicationLoad::ProDefault, &SettingsState::ShowBottomMenu, 0),
+    AppNumber("ShowTopMenu", ApplicationLoad::ProDefault, &SettingsState::ShowTopMenu, 0),
+    AppFlag("ExpandOptionsDisplay", ApplicationLoad::ProDefault, &SettingsState::ExpandOptionsDisplay, false),
+    AppFlag("SaveSettingsOnExit", ApplicationLoad::Always, &SettingsState::SaveSettingsOnExit, true),
+    AppFlag("SortFileLists", ApplicationLoad::Lists, &SettingsState::SortFileLists, false),
+    AppOption("DisplayMessages", ApplicationLoad::Always, Option::DisplayMessages, true),
+};
+
+// Reads the keys of one load; `context` is needed only for the keys held as options.
+void ReadApplicationKeys(SyncContext* context, SettingsState& settings, const ProfileFile& profile,
+                         ApplicationLoad when) {
+  for (const ApplicationKey& key : kApplicationKeys) {
+    if (key.When != when) continue;
+    if (key.Number != nullptr) {
+      settings.*key.Number = profile.ReadInteger(kApplication, key.Key, key.NumberDefault);
+    } else if (key.Flag != nullptr) {
+      settings.*key.Flag = profile.ReadBool(kApplication, key.Key, key.FlagDefault);
+    } else if (context != nullptr) {
+      SetOption(*context, key.Id, profile.ReadBool(kApplication, key.Key, key.FlagDefault));
+    }
+  }
+}
+
+void WriteApplicationKeys(const engine::SyncOptions& options, const SettingsState& settings, ProfileFile& profile) {
+  for (const ApplicationKey& key : kApplicationKeys) {
+    if (key.Number != nullptr) {
+      profile.WriteInteger(kApplication, key.Key, settings.*key.Number);
+    } else if (key.Flag != nullptr) {
+      profile.WriteBool(kApplication, key.Key, settings.*key.Flag);
+    } else {
+      profile.WriteBool(kApplication, key.Key, engine::BoolOption(options, key.Id));
+    }
+  }
+}
+
+// [Pro Options]: a stored "on" starts the monitor with the window; the monitor's state is saved.
+constexpr struct {
+  const char* Key;
+  bool Default;
+} kMonitorKey{"Real-Time Monitoring", false};
+
 // A list section's values in line order: a repeated key counts once with its first value, an
 // empty value counts as absent.
 std::vector<std::pair<std::string, std::string>> ListEntries(const ProfileFile& profile, const char* section) {
@@ -285,10 +356,37 @@ std::string DateWarning(std::uint32_t from, std::uint32_t to) {
          " respectively.\n\nPlease verify To-From dates being used in the File Options screen.";
 }
 
+// [File Options]: the date window, in the order it is saved. The two bounds are stored as the
+// packed date of their labels and read before the mode, which needs them.
+enum class DateKeyKind { Mode, Bound, TodayFrom, PastDays };
+struct DateKey {
+  const char* Key;
+  Option Id;
+  DateKeyKind Kind;
+  bool FlagDefault;
+  const char* TextDefault;
+};
+constexpr DateKey kDateKeys[] = {
+    {"UseDatesFromTo", Option::UseDatesFromTo, DateKeyKind::Mode, false, ""},
+    {"UseDateFrom", Option::UseDateFrom, DateKeyKind::Bound, false, "2162688"},
+    // An absent upper bound is today.
+    {"UseDateTo", Option::UseDateTo, DateKeyKind::Bound, false, ""},
+    {"TodayFrom", Option::UseDatesFromTo, DateKeyKind::TodayFrom, false, ""},
+    {"UseDatesNoDays", Option::UseDatesNoDays, DateKeyKind::Mode, false, ""},
+    {"PastDaysCount", Option::PastDaysCount, DateKeyKind::PastDays, false, "3"},
+    {"UseDatesAll", Option::UseDatesAll, DateKeyKind::Mode, true, ""},
+};
+const DateKey& DateBoundKey(Option id) {
+  return *std::find_if(std::begin(kDateKeys), std::end(kDateKeys),
+                       [id](const DateKey& key) { return key.Kind == DateKeyKind::Bound && key.Id == id; });
+}
+
 void ReadDateWindow(SyncContext& context, const ProfileFile& profile) {
   const std::uint32_t today = platform::DosToday(context.Time);
-  const std::string fromText = profile.ReadString(kFile, "UseDateFrom", "2162688");
-  const std::string toText = profile.ReadString(kFile, "UseDateTo", std::to_string(today));
+  const DateKey& fromKey = DateBoundKey(Option::UseDateFrom);
+  const DateKey& toKey = DateBoundKey(Option::UseDateTo);
+  const std::string fromText = profile.ReadString(kFile, fromKey.Key, fromKey.TextDefault);
+  const std::string toText = profile.ReadString(kFile, toKey.Key, std::to_string(today));
   long long from = 0;
   long long to = 0;
   if (ParseWholeNumber(fromText, from) && ParseWholeNumber(toText, to)) {
@@ -308,11 +406,21 @@ void ReadDateWindow(SyncContext& context, const ProfileFile& profile) {
 }
 
 void ReadDateMode(SyncContext& context, SettingsState& settings, const ProfileFile& profile) {
-  SetOption(context, Option::UseDatesFromTo, profile.ReadBool(kFile, "UseDatesFromTo", false));
-  settings.TodayFromEnabled = profile.ReadBool(kFile, "TodayFrom", false);
-  SetOption(context, Option::UseDatesNoDays, profile.ReadBool(kFile, "UseDatesNoDays", false));
-  SetOption(context, Option::PastDaysCount, profile.ReadString(kFile, "PastDaysCount", "3"));
-  SetOption(context, Option::UseDatesAll, profile.ReadBool(kFile, "UseDatesAll", true));
+  for (const DateKey& key : kDateKeys) {
+    switch (key.Kind) {
+      case DateKeyKind::Mode:
+        SetOption(context, key.Id, profile.ReadBool(kFile, key.Key, key.FlagDefault));
+        break;
+      case DateKeyKind::Bound:
+        break;
+      case DateKeyKind::TodayFrom:
+        settings.TodayFromEnabled = profile.ReadBool(kFile, key.Key, key.FlagDefault);
+        break;
+      case DateKeyKind::PastDays:
+        SetOption(context, key.Id, profile.ReadString(kFile, key.Key, key.TextDefault));
+        break;
+    }
+  }
   const engine::SyncOptions& options = context.Options;
   const Option mode = options.UseDatesFromTo   ? Option::UseDatesFromTo
                       : options.UseDatesNoDays ? Option::UseDatesNoDays
@@ -429,14 +537,10 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   settings.RefusedSetting.clear();
 
   if (fromMainWindow && isDefault) {
-    settings.MainLeft = profile.ReadInteger(kApplication, "MainLeft", 50);
+    ReadApplicationKeys(&context, settings, profile, ApplicationLoad::MainWindow);
     settings.HomeLeft = settings.MainLeft;
-    settings.MainTop = profile.ReadInteger(kApplication, "MainTop", 100);
   }
-  settings.ShowHint = profile.ReadBool(kApplication, "ShowHint", false);
-  settings.MenuAutoPopup = profile.ReadBool(kApplication, "MenuAutoPopup", true);
-  settings.SaveSettingsOnExit = profile.ReadBool(kApplication, "SaveSettingsOnExit", true);
-  SetOption(context, Option::DisplayMessages, profile.ReadBool(kApplication, "DisplayMessages", true));
+  ReadApplicationKeys(&context, settings, profile, ApplicationLoad::Always);
 
   ReadOptions(context, profile, kCompression, kCompressionKeys);
   const std::string& extension = context.Options.CompressedFileExt;
@@ -490,7 +594,7 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
   if (reloadsBatchList) settings.Batch.RowBase.reset();
   ReadLists(context, settings, profile);
 
-  settings.SortFileLists = profile.ReadBool(kApplication, "SortFileLists", false);
+  ReadApplicationKeys(&context, settings, profile, ApplicationLoad::Lists);
 
   bool deleteUnmatched = false;
   for (const OptionValueKey& key : kDeletionKeys) {
@@ -526,12 +630,10 @@ void ReadProConfig(SyncContext& context, SettingsState& settings, platform::File
                    const std::string& defaultConfigFile) {
   const ProfileFile profile = ProfileFile::Load(fs, path);
   if (path == defaultConfigFile) {
-    settings.ShowBottomMenu = profile.ReadInteger(kApplication, "ShowBottomMenu", 0);
-    settings.ShowTopMenu = profile.ReadInteger(kApplication, "ShowTopMenu", 0);
-    settings.ExpandOptionsDisplay = profile.ReadBool(kApplication, "ExpandOptionsDisplay", false);
+    ReadApplicationKeys(&context, settings, profile, ApplicationLoad::ProDefault);
   }
   settings.ProOptionsEnabled = true;
-  if (profile.ReadBool(kPro, "Real-Time Monitoring", false)) settings.MonitorAtStart = true;
+  if (profile.ReadBool(kPro, kMonitorKey.Key, kMonitorKey.Default)) settings.MonitorAtStart = true;
   ReadFlags(context, profile, kPro, kPreDeleteKeys);
   ReadSettings(settings, profile, kPro, kWatchKeys);
   ReadFlags(context, profile, kFile, kTargetSpaceKeys);
@@ -586,18 +688,7 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
   RunBatchListChanged(context, settings, BatchRunCaller::Other);
 
   if (settings.ScreenWidth > 0 && settings.MainLeft > settings.ScreenWidth) settings.MainLeft = settings.HomeLeft;
-  profile.WriteInteger(kApplication, "MainLeft", settings.MainLeft);
-  profile.WriteInteger(kApplication, "MainTop", settings.MainTop);
-  profile.WriteInteger(kApplication, "ReportLeft", settings.ReportLeft);
-  profile.WriteInteger(kApplication, "ReportTop", settings.ReportTop);
-  profile.WriteBool(kApplication, "ShowHint", settings.ShowHint);
-  profile.WriteBool(kApplication, "MenuAutoPopup", settings.MenuAutoPopup);
-  profile.WriteInteger(kApplication, "ShowBottomMenu", settings.ShowBottomMenu);
-  profile.WriteInteger(kApplication, "ShowTopMenu", settings.ShowTopMenu);
-  profile.WriteBool(kApplication, "ExpandOptionsDisplay", settings.ExpandOptionsDisplay);
-  profile.WriteBool(kApplication, "SaveSettingsOnExit", settings.SaveSettingsOnExit);
-  profile.WriteBool(kApplication, "SortFileLists", settings.SortFileLists);
-  profile.WriteBool(kApplication, "DisplayMessages", options.DisplayMessages);
+  WriteApplicationKeys(options, settings, profile);
 
   const reporting::LogOptions& log = context.LogOptions;
   for (const reporting::LogSwitch& key : reporting::kLogSwitches) profile.WriteBool(kReport, key.Key, log.*key.Field);
@@ -610,13 +701,23 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
   }
   WriteFlags(options, profile, kReport, kReportFormKeys);
 
-  profile.WriteBool(kFile, "UseDatesFromTo", options.UseDatesFromTo);
-  profile.WriteString(kFile, "UseDateFrom", PackedDateText(options.DateFromLabel));
-  profile.WriteString(kFile, "UseDateTo", PackedDateText(options.DateToLabel));
-  profile.WriteBool(kFile, "TodayFrom", settings.TodayFromEnabled);
-  profile.WriteBool(kFile, "UseDatesNoDays", options.UseDatesNoDays);
-  profile.WriteString(kFile, "PastDaysCount", options.PastDaysCount);
-  profile.WriteBool(kFile, "UseDatesAll", options.UseDatesAll);
+  for (const DateKey& key : kDateKeys) {
+    switch (key.Kind) {
+      case DateKeyKind::Mode:
+        profile.WriteBool(kFile, key.Key, engine::BoolOption(options, key.Id));
+        break;
+      case DateKeyKind::Bound:
+        profile.WriteString(kFile, key.Key,
+                            PackedDateText(key.Id == Option::UseDateFrom ? options.DateFromLabel : options.DateToLabel));
+        break;
+      case DateKeyKind::TodayFrom:
+        profile.WriteBool(kFile, key.Key, settings.TodayFromEnabled);
+        break;
+      case DateKeyKind::PastDays:
+        profile.WriteString(kFile, key.Key, options.PastDaysCount);
+        break;
+    }
+  }
   WriteFlags(options, profile, kFile, kAttributeKeys);
   profile.WriteString(kFile, "IncludeString", options.IncludeString);
   WriteFlags(options, profile, kFile, kCopyKeys);
@@ -625,7 +726,7 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
 
   WriteLists(context, settings, profile);
 
-  profile.WriteBool(kPro, "Real-Time Monitoring", settings.MonitorSourceDriveCheck);
+  profile.WriteBool(kPro, kMonitorKey.Key, settings.MonitorSourceDriveCheck);
   WriteFlags(options, profile, kPro, kPreDeleteKeys);
   WriteSettings(settings, profile, kPro, kWatchKeys);
   WriteFlags(options, profile, kFile, kTargetSpaceKeys);
@@ -654,8 +755,7 @@ int RecentFolderIndex(const SettingsState& settings, const std::string& text) {
 
 void ReadReportWindowPosition(SettingsState& settings, platform::FileSystem& fs, const std::string& defaultConfigFile) {
   const ProfileFile profile = ProfileFile::Load(fs, defaultConfigFile);
-  settings.ReportLeft = profile.ReadInteger(kApplication, "ReportLeft", 50);
-  settings.ReportTop = profile.ReadInteger(kApplication, "ReportTop", 100);
+  ReadApplicationKeys(nullptr, settings, profile, ApplicationLoad::ReportWindow);
 }
 
 bool HasCompileDate(platform::FileSystem& fs, const std::string& path) {
