@@ -13,7 +13,7 @@ declare -A allowed=(
   [program]="program settings automation compression engine reporting platform"
   [console]="console program settings automation compression engine reporting platform"
   [ui]="ui program settings automation compression engine reporting platform"
-  [app]="app console ui program settings automation compression engine reporting platform"
+  [app]="app console program settings automation compression engine reporting platform"
   [install]="install"
 )
 status=0

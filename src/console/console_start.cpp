@@ -44,11 +44,18 @@ class UnattendedHost final : public ConsoleHost {
 // and a program kept on by "-S" or "-R" waits for its timers until Ctrl-C or SIGTERM.
 class ConsoleFrontend final : public program::StartFrontend {
  public:
-  explicit ConsoleFrontend(bool displayAvailable) : displayAvailable_(displayAvailable) {}
+  explicit ConsoleFrontend(NoWindow why) : why_(why) {}
 
   [[nodiscard]] bool Windowed() const override { return false; }
   [[nodiscard]] engine::Host& Host() override { return host_; }
-  [[nodiscard]] bool DisplayNamed() const override { return displayAvailable_; }
+  [[nodiscard]] std::string WhyNoWindow() const override {
+    switch (why_) {
+      case NoWindow::NoDisplay: return "no display";
+      case NoWindow::DisplayUnreachable: return "the display cannot be reached";
+      case NoWindow::WindowNotLoaded: return "the window cannot be loaded";
+    }
+    return "no display";
+  }
 
   void Attach(const program::StartParts& parts) override {
     parts_ = &parts;
@@ -99,7 +106,7 @@ class ConsoleFrontend final : public program::StartFrontend {
     std::fputs("Stopped.\n", stderr);
   }
 
-  bool displayAvailable_;
+  NoWindow why_;
   UnattendedHost host_;
   ConsoleCountdown countdown_;
   const program::StartParts* parts_ = nullptr;
@@ -107,8 +114,8 @@ class ConsoleFrontend final : public program::StartFrontend {
 
 }  // namespace
 
-int ConsoleStart(const automation::CommandLine& line, bool displayAvailable, const program::StartAids& aids) {
-  ConsoleFrontend console(displayAvailable);
+int ConsoleStart(const automation::CommandLine& line, NoWindow why, const program::StartAids& aids) {
+  ConsoleFrontend console(why);
   return program::ProgramStart(line, console, aids);
 }
 

@@ -6,9 +6,11 @@
 
 namespace halvoren::console {
 
-// Runs the start through the console and returns the exit status; `displayAvailable` tells
-// whether a display was named (for the message of an interactive start).
-[[nodiscard]] int ConsoleStart(const automation::CommandLine& line, bool displayAvailable,
+// Why the start runs without a window: an interactive start says so.
+enum class NoWindow { NoDisplay, DisplayUnreachable, WindowNotLoaded };
+
+// Runs the start through the console and returns the exit status.
+[[nodiscard]] int ConsoleStart(const automation::CommandLine& line, NoWindow why,
                                const program::StartAids& aids = {});
 
 }  // namespace halvoren::console

@@ -330,9 +330,7 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend, const StartA
   const automation::StartPlan plan = automation::MakeStartPlan(line, programFolder, isFolder);
 
   if (!plan.Unattended && !frontend.Windowed()) {
-    return NotStarted(frontend.DisplayNamed()
-                          ? "the display cannot be reached; give SOURCE TARGET AUTORUN to run unattended"
-                          : "no display; give SOURCE TARGET AUTORUN to run unattended");
+    return NotStarted(frontend.WhyNoWindow() + "; give SOURCE TARGET AUTORUN to run unattended");
   }
 
   if (plan.Unattended) {

@@ -45,8 +45,8 @@ class StartFrontend {
 
   // A window can be shown, so an interactive start is possible.
   [[nodiscard]] virtual bool Windowed() const = 0;
-  // Without a window: whether a display was named (which then could not be reached).
-  [[nodiscard]] virtual bool DisplayNamed() const { return false; }
+  // Without a window: why there is none, for the refusal of an interactive start.
+  [[nodiscard]] virtual std::string WhyNoWindow() const { return "no display"; }
   // The engine's host; it must outlive the start.
   [[nodiscard]] virtual engine::Host& Host() = 0;
   // The parts exist and the default configuration is read: the front end builds what it shows.

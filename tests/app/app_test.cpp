@@ -157,6 +157,64 @@ TEST_F(AppTest, OnlyTheTestBuildWritesTheStatusLineToAFile) {
   }
 }
 
+// The window is a module the start loads only where a display answers: a run from cron or a
+// terminal never maps the toolkit, and a program whose module is missing still runs its
+// unattended job, saying why it has no window.
+TEST_F(AppTest, TheWindowIsLoadedOnlyWithADisplayAndItsAbsenceIsSaid) {
+  Tree.AddFile("Proj/a.txt", "alpha\n", LocalTime(2021, 3, 4));
+  Tree.AddFolder("Backup");
+  // The program alone, without the module folder beside its bin/ folder.
+  Tree.AddFolder("alone/bin");
+  const std::string alone = Tree.Path("alone/bin/Halvoren32");
+  {
+    std::ifstream in(HALVOREN32_PATH, std::ios::binary);
+    std::ofstream out(alone, std::ios::binary);
+    out << in.rdbuf();
+  }
+  ASSERT_EQ(chmod(alone.c_str(), 0755), 0);
+
+  const struct {
+    const char* Label;
+    std::string Executable;
+    bool Display;
+    bool ToolkitMapped;
+    const char* Says;
+  } cases[] = {
+      {"NoDisplay", HALVOREN32_PATH, false, false, ""},
+      {"Display", HALVOREN32_PATH, true, true, ""},
+      {"DisplayButNoModule", alone, true, false, "Halvoren32: the window cannot be loaded: "},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const std::string debug = Tree.Path("loads-" + std::to_string(++round));
+    Prog().Executable = c.Executable;
+    Prog().Env = {"LD_DEBUG=libs", "LD_DEBUG_OUTPUT=" + debug};
+    if (c.Display) Prog().Env.insert(Prog().Env.end(), {"DISPLAY=:0", "QT_QPA_PLATFORM=offscreen"});
+    if (Tree.Exists("Backup/Proj")) Tree.Remove("Backup/Proj");
+    ASSERT_EQ(Run(SyncArguments()), 0) << Prog().Stderr();
+    EXPECT_EQ(Tree.Read("Backup/Proj/a.txt"), "alpha\n");
+    // The dynamic loader writes what it loads to the file named, with the process number added.
+    std::string loads;
+    for (const std::string& name : Tree.List(".")) {
+      if (name.rfind("loads-" + std::to_string(round) + ".", 0) == 0) loads += ReadWhole(Tree.Path(name));
+    }
+    ASSERT_NE(loads.find("libc.so"), std::string::npos) << "the loader said nothing";
+    EXPECT_EQ(loads.find("libQt6Widgets") != std::string::npos, c.ToolkitMapped);
+    const std::string err = Prog().Stderr();
+    EXPECT_EQ(err.find("cannot be loaded") != std::string::npos, *c.Says != '\0') << err;
+    if (*c.Says != '\0') EXPECT_NE(err.find(c.Says), std::string::npos) << err;
+  }
+
+  // Without its module, an interactive start says why it cannot show the window.
+  Prog().Executable = alone;
+  Prog().Env = {"DISPLAY=:0", "QT_QPA_PLATFORM=offscreen"};
+  EXPECT_EQ(Run({}), 3);
+  EXPECT_NE(Prog().Stderr().find("the window cannot be loaded; give SOURCE TARGET AUTORUN to run unattended"),
+            std::string::npos)
+      << Prog().Stderr();
+}
+
 TEST_F(AppTest, SecondRunChangesNothingAndAChangedSourceIsUpdated) {
   Tree.AddFile("Proj/a.txt", "alpha\n", LocalTime(2021, 3, 4));
   Tree.AddFile("Proj/sub/b.txt", "beta\n", LocalTime(2021, 3, 5));

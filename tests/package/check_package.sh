@@ -33,4 +33,15 @@ for page in Halvoren32 HVInstall; do
   [ -f "$file" ] || fail "no manual page $page.1.gz"
   gzip -dc "$file" | head -n 1 | grep -qF "\"Halvoren $version\"" || fail "$page.1 does not name version $version"
 done
+# The window is a module beside the program; the unpacked program finds it where a display
+# answers, and the package depends on what the module needs.
+dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "the package does not depend on the window's toolkit"
+ls "$work"/root/usr/lib/*/halvoren/halvoren-window.so >/dev/null 2>&1 || fail "no window module in the package"
+mkdir -p "$work/home" "$work/run/source" "$work/run/target"
+echo sample >"$work/run/source/a.txt"
+HALVOREN_HOME=$work/home LC_ALL=C DISPLAY=:0 QT_QPA_PLATFORM=offscreen \
+  "$work/root/usr/bin/Halvoren32" "$work/run/source" "$work/run/target" AUTORUN 2>"$work/run/err" ||
+  { cat "$work/run/err"; fail "the unpacked program did not run"; }
+! grep -q 'cannot be loaded' "$work/run/err" || { cat "$work/run/err"; fail "the unpacked program did not load its window"; }
+[ -f "$work/run/target/source/a.txt" ] || fail "the unpacked program did not synchronise"
 echo "$(basename "$deb"): no lintian error or warning; package, changelog and manual pages at $version"
