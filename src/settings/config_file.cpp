@@ -590,6 +590,10 @@ bool WriteConfigFile(SyncContext& context, SettingsState& settings, platform::Fi
   profile.WriteInteger(kApplication, "MainTop", settings.MainTop);
   profile.WriteInteger(kApplication, "ReportLeft", settings.ReportLeft);
   profile.WriteInteger(kApplication, "ReportTop", settings.ReportTop);
+  if (settings.ReportWidth > 0 && settings.ReportHeight > 0) {
+    profile.WriteInteger(kApplication, "ReportWidth", settings.ReportWidth);
+    profile.WriteInteger(kApplication, "ReportHeight", settings.ReportHeight);
+  }
   profile.WriteBool(kApplication, "ShowHint", settings.ShowHint);
   profile.WriteBool(kApplication, "MenuAutoPopup", settings.MenuAutoPopup);
   profile.WriteInteger(kApplication, "ShowBottomMenu", settings.ShowBottomMenu);
@@ -656,6 +660,8 @@ void ReadReportWindowPosition(SettingsState& settings, platform::FileSystem& fs,
   const ProfileFile profile = ProfileFile::Load(fs, defaultConfigFile);
   settings.ReportLeft = profile.ReadInteger(kApplication, "ReportLeft", 50);
   settings.ReportTop = profile.ReadInteger(kApplication, "ReportTop", 100);
+  settings.ReportWidth = profile.ReadInteger(kApplication, "ReportWidth", 0);
+  settings.ReportHeight = profile.ReadInteger(kApplication, "ReportHeight", 0);
 }
 
 bool HasCompileDate(platform::FileSystem& fs, const std::string& path) {
