@@ -56,7 +56,15 @@ const QString kFilter = QStringLiteral("Halvoren Report Files (*.HVR)");
 // "Courier New" 8 point where it is installed, else the desktop's fixed-width font.
 QFont DefaultListFont() {
   if (QFontDatabase::families().contains(QStringLiteral("Courier New"))) return QFont(QStringLiteral("Courier New"), 8);
-  return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  // Some platforms (no desktop theme) name a proportional font here; the lists' columns need
+  // a fixed-width one.
+  const QFontMetrics metrics(fixed);
+  if (metrics.horizontalAdvance(QLatin1Char('i')) != metrics.horizontalAdvance(QLatin1Char('W'))) {
+    fixed = QFont(QStringLiteral("Monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+  }
+  return fixed;
 }
 
 // Widths of the columns in characters, in the order of a line's fields (the last one stretches).
