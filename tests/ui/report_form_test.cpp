@@ -627,11 +627,11 @@ void ReportFormTest::PlaceAndSizeKeptWithTheSettings() {
   {
     Window w;
     w.ShowReport(kAdded);
-    w.Report().move(210, 160);
-    w.Report().resize(640, 380);
+    w.Report().move(150, 160);
+    w.Report().resize(620, 300);
     QCoreApplication::processEvents();
     w.Report().hide();
-    QCOMPARE(w.settings.ReportLeft, 210);
+    QCOMPARE(w.settings.ReportLeft, 150);
     QCOMPARE(w.settings.ReportTop, 160);
     QVERIFY(settings::WriteConfigFile(w.context, w.settings, w.fs, home + "RU35Dav.CFG"));
   }
@@ -643,8 +643,17 @@ void ReportFormTest::PlaceAndSizeKeptWithTheSettings() {
     w.form = std::make_unique<ui::TMainSyncForm>(w.context, w.settings, w.fs, settings::DefaultConfigFilePath(w.tree.Root()));
     w.host.SetForm(w.form.get());
     w.ShowReport(kAdded);
-    QCOMPARE(w.Report().pos(), QPoint(210, 160));
-    QCOMPARE(w.Report().size(), QSize(640, 380));
+    QCOMPARE(w.Report().pos(), QPoint(150, 160));
+    QCOMPARE(w.Report().size(), QSize(620, 300));
+    // A place and size kept from a larger screen still open the whole window on this one.
+    w.Report().hide();
+    w.settings.ReportLeft = 5000;
+    w.settings.ReportTop = -300;
+    w.settings.ReportWidth = 4000;
+    w.settings.ReportHeight = 3000;
+    w.ShowReport(kAdded);
+    const QRect room = w.Report().screen()->availableGeometry();
+    QVERIFY2(room.contains(w.Report().geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w.Report().x()).arg(w.Report().y()).arg(w.Report().width()).arg(w.Report().height())));
   }
 }
 

@@ -112,6 +112,8 @@ void TReportForm::BuildPages() {
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setShowGrid(false);
     list->setWordWrap(false);
+    // Paths keep their last folders in sight.
+    list->setTextElideMode(Qt::ElideMiddle);
     list->setTabKeyNavigation(false);
     list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->verticalHeader()->hide();

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -84,10 +87,21 @@ void TReportToggle::RepaintToggle() {
 }
 
 void TReportToggle::Place() {
-  window_->move(settings_.ReportLeft, settings_.ReportTop);
-  if (settings_.ReportWidth > 0 && settings_.ReportHeight > 0) {
-    window_->resize(settings_.ReportWidth, settings_.ReportHeight);
+  QSize size = window_->size();
+  if (settings_.ReportWidth > 0 && settings_.ReportHeight > 0) size = QSize(settings_.ReportWidth, settings_.ReportHeight);
+  QPoint place(settings_.ReportLeft, settings_.ReportTop);
+  // A place kept from a larger screen (or a larger scale factor now) still puts the whole window
+  // on the screen it opens on.
+  const QScreen* screen = QGuiApplication::screenAt(place + QPoint(20, 20));
+  if (screen == nullptr) screen = controls_.MainWindow->screen();
+  if (screen != nullptr) {
+    const QRect room = screen->availableGeometry();
+    size = size.boundedTo(room.size() - QSize(16, 40));
+    place.setX(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() - size.width() - 16)));
+    place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() - size.height() - 40)));
   }
+  window_->resize(size);
+  window_->move(place);
 }
 
 void TReportToggle::KeepPlace() {
