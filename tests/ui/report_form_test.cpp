@@ -1,5 +1,6 @@
 // The report window on the offscreen platform: its pages, commands and toggle, controls found by
 // their control names and driven by clicks and keys.
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -180,6 +181,8 @@ class ReportFormTest : public QObject {
   void NoToTheReplaceQuestionKeepsThePage();
   void DeleteOfThreeSelectedFiles();
   void NoToTheDeleteQuestionKeepsEverything();
+  void AFileThatCannotBeDeletedIsAMessageAndLeavesTheList();
+  void ViewsFollowARunItsDeletionAndAClear();
   void DeleteOnlyOnTheFilePages();
   void CopyPutsTheLinesInTheClipboard();
   void SelectAllUnselectAllAndClearList();
@@ -406,6 +409,60 @@ void ReportFormTest::NoToTheDeleteQuestionKeepsEverything() {
   QCOMPARE(script.Left(), std::size_t{0});
   QVERIFY(QFile::exists(QString::fromStdString(w.tree.Path("a.bin"))));
   QCOMPARE(w.Count("Updated"), QStringLiteral("1"));
+  QCOMPARE(w.List("Deletions")->model()->rowCount(), 0);
+}
+
+void ReportFormTest::AFileThatCannotBeDeletedIsAMessageAndLeavesTheList() {
+  Window w;
+  w.tree.AddFile("here.bin", std::string(40, 'h'));
+  w.AddFile("here.bin", 40, kAdded);
+  w.AddFile("gone.bin", 60, kAdded);  // listed, but no longer on the disk
+  w.ShowReport(kAdded);
+  w.SelectRows("Added", {0, 1});
+  QString failure;
+  ModalScript script({Answer(QMessageBox::Yes), Answer(QMessageBox::Ok, &failure)});
+  w.Trigger("Delete1");
+  QCOMPARE(script.Left(), std::size_t{0});
+  QCOMPARE(failure, QStringLiteral("Cannot Delete File gone.bin!"));
+  // Both lines leave the page; only the file that went is on the Deletions page.
+  QCOMPARE(w.List("Added")->model()->rowCount(), 0);
+  QCOMPARE(w.Total("Added"), QStringLiteral("0"));
+  QVERIFY(!QFile::exists(QString::fromStdString(w.tree.Path("here.bin"))));
+  QCOMPARE(w.List("Deletions")->model()->rowCount(), 1);
+  QCOMPARE(w.Cell("Deletions", 0, 0), QStringLiteral("here.bin"));
+  QCOMPARE(w.Cell("Messages", 0, 0), QStringLiteral("Cannot Delete File gone.bin!"));
+}
+
+void ReportFormTest::ViewsFollowARunItsDeletionAndAClear() {
+  Window w;
+  w.tree.AddFile("src/a.txt", "alpha");
+  w.tree.AddFile("src/b.txt", "beta");
+  w.tree.AddFile("src/sub/c.txt", "gamma");
+  w.tree.AddFolder("dst");
+  w.context.SourcePanel.Folder = w.tree.Path("src");
+  w.context.TargetPanel.Folder = w.tree.Path("dst");
+  w.form->Repaint(engine::Changed::Everything);
+  w.ShowReport(kAdded);
+  QAbstractItemModelTester added(w.List("Added")->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+  QAbstractItemModelTester deletions(w.List("Deletions")->model(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
+  w.Get<QPushButton>("SyncButton")->click();
+  QCOMPARE(w.Get<QLabel>("StatusPanel")->text(), QStringLiteral("Done!"));
+  QCOMPARE(w.List("Added")->model()->rowCount(), 3);
+  QCOMPARE(w.Count("Added"), QStringLiteral("3"));
+  QCOMPARE(w.Total("Added"), QStringLiteral("14"));
+  // The copies deleted from the page, then the page cleared, then a second run.
+  w.Report().SelectPage(kAdded);
+  w.SelectRows("Added", {0, 2});
+  ModalScript script({Answer(QMessageBox::Yes)});
+  w.Trigger("Delete1");
+  QCOMPARE(script.Left(), std::size_t{0});
+  QCOMPARE(w.List("Added")->model()->rowCount(), 1);
+  QCOMPARE(w.List("Deletions")->model()->rowCount(), 2);
+  w.Trigger("ClearList1");
+  QCOMPARE(w.List("Added")->model()->rowCount(), 0);
+  w.Get<QPushButton>("SyncButton")->click();
+  QCOMPARE(w.List("Added")->model()->rowCount(), 2);
   QCOMPARE(w.List("Deletions")->model()->rowCount(), 0);
 }
 
