@@ -747,32 +747,41 @@ void ReportFormTest::PrintedToPdf() {
 
 void ReportFormTest::ManualDeleteShowsTheUnmatchedPageSelected() {
   Window w;
+  w.tree.AddFile("src/kept.txt", "kept");
+  w.tree.AddFile("dst/src/kept.txt", "kept");
+  w.tree.AddFile("dst/src/stale1.txt", "a");
+  w.tree.AddFile("dst/src/stale2.txt", "b");
+  w.context.SourcePanel.Folder = w.tree.Path("src");
+  w.context.TargetPanel.Folder = w.tree.Path("dst");
   w.context.Options.ListUnMatchedFiles = true;
-  w.tree.AddFile("stale1.txt", "a");
-  w.tree.AddFile("stale2.txt", "b");
-  w.AddFile("stale1.txt", 1, kUnMatched, "UnMatched Files");
-  w.AddFile("stale2.txt", 1, kUnMatched, "UnMatched Files");
+  w.context.Options.DeleteUnmatched = true;
+  w.context.Options.DeletionDelay = 10;
+  w.form->Repaint(engine::Changed::Everything);
   w.form->show();
+  // The run's deletion warning: the user chooses to delete by hand.
   ModalScript script({[](QWidget* widget) {
     auto* manual = widget->findChild<QPushButton*>(QStringLiteral("ManualDeleteButton"));
     if (manual == nullptr) qFatal("the deletion warning was expected");
     manual->click();
   }});
-  const engine::DeletionWarningResult answer = w.host.ShowDeletionWarning(2, 10, true);
+  w.Get<QPushButton>("SyncButton")->click();
   QCOMPARE(script.Left(), std::size_t{0});
-  QVERIFY(answer == engine::DeletionWarningResult::ManualDelete);
   QVERIFY(w.Report().isVisible());
   QCOMPARE(w.Report().CurrentPage(), static_cast<int>(kUnMatched));
+  QCOMPARE(w.List("UnMatched")->model()->rowCount(), 2);
   QCOMPARE(w.List("UnMatched")->selectionModel()->selectedRows().size(), 2);
-  QVERIFY(QFile::exists(QString::fromStdString(w.tree.Path("stale1.txt"))));
+  QVERIFY(QFile::exists(QString::fromStdString(w.tree.Path("dst/src/stale1.txt"))));
+  QVERIFY(QFile::exists(QString::fromStdString(w.tree.Path("dst/src/stale2.txt"))));
   // The user keeps one and deletes the other with the page's own Delete.
+  const QString deleted = w.Cell("UnMatched", 0, 0);
   w.SelectRows("UnMatched", {0});
   ModalScript yes({Answer(QMessageBox::Yes)});
   w.Trigger("Delete1");
   QCOMPARE(yes.Left(), std::size_t{0});
   QCOMPARE(w.List("UnMatched")->model()->rowCount(), 1);
-  QVERIFY(!QFile::exists(QString::fromStdString(w.tree.Path("stale2.txt"))));
-  QVERIFY(QFile::exists(QString::fromStdString(w.tree.Path("stale1.txt"))));
+  QVERIFY(!QFile::exists(QString::fromStdString(w.tree.Path("dst/src/" + deleted.toStdString()))));
+  QVERIFY(QFile::exists(QString::fromStdString(w.tree.Path("dst/src/" + w.Cell("UnMatched", 0, 0).toStdString()))));
+  QCOMPARE(w.Cell("Deletions", 0, 0), deleted);
 }
 
 QTEST_MAIN(ReportFormTest)
