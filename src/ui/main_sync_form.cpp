@@ -566,9 +566,9 @@ void TMainSyncForm::Repaint(engine::Changed what) {
     RepaintMenus();
     RepaintAutomationLists();
     RepaintRunCommand();
-    if (reportToggle_ != nullptr) reportToggle_->OptionsRepainted();
   }
   RepaintProgress();
+  if (reportToggle_ != nullptr) reportToggle_->Repainted(what);
 }
 
 void TMainSyncForm::RepaintMenus() {

@@ -73,7 +73,9 @@ void TReportToggle::ShowUnmatchedToDelete() {
   window_->List(reporting::kUnMatched)->selectAll();
 }
 
-void TReportToggle::OptionsRepainted() {
+void TReportToggle::Repainted(engine::Changed what) {
+  if (what == engine::Changed::Counters || what == engine::Changed::Everything) window_->RepaintNumbers();
+  if (what != engine::Changed::Options && what != engine::Changed::Everything) return;
   if (context_.Options.UseReportForm == useReportForm_) return;
   useReportForm_ = context_.Options.UseReportForm;
   if (!window_->isHidden()) window_->hide();

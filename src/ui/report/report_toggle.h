@@ -8,6 +8,8 @@
 #include <QObject>
 #include <string>
 
+#include "engine/host.h"
+
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -54,8 +56,9 @@ class TReportToggle final : public QObject {
   void ShowPage(int category);
   // "Manually Delete From List": the UnMatched page with every line selected.
   void ShowUnmatchedToDelete();
-  // The options were shown again: a switch of "Use Report &Form" hides the window.
-  void OptionsRepainted();
+  // The main window was shown again from the data: a switch of "Use Report &Form" hides the
+  // report window; the pages' counts and totals follow with the run's counters.
+  void Repainted(engine::Changed what);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
