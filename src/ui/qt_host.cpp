@@ -121,8 +121,11 @@ int TQtHost::ShowMessage(const std::string& text, engine::BoxKind kind, engine::
   // and its progress display show what the run waits at.
   if (progressPending_) FlushProgress();
   const std::vector<ButtonAnswer> answers = ButtonsOf(buttons);
+  // A question of the report window's commands (its Delete) is asked over that window.
+  QWidget* owner = form_;
+  if (form_ != nullptr && QApplication::activeWindow() == &form_->Reports().Window()) owner = QApplication::activeWindow();
   QMessageBox box(IconOf(kind), QStringLiteral("Halvoren"), QString::fromLocal8Bit(text.c_str()),
-                  QMessageBox::NoButton, form_);
+                  QMessageBox::NoButton, owner);
   // The engine ends lines with a carriage return, as the boxes always did.
   box.setText(box.text().replace(QLatin1Char('\r'), QLatin1Char('\n')));
   for (const ButtonAnswer& answer : answers) box.addButton(answer.Button);

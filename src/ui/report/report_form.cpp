@@ -517,6 +517,12 @@ void TReportForm::PrintCurrentList() {
   QApplication::clipboard()->setText(Text(copied));
   const std::unique_ptr<QTextDocument> document = PrintDocument(lines, font_);
   document->print(&printer_);
+  if (printer_.printerState() == QPrinter::Error) {
+    QMessageBox::critical(this, QStringLiteral("Halvoren"),
+                          QStringLiteral("The list could not be printed on %1.")
+                              .arg(printer_.outputFileName().isEmpty() ? printer_.printerName()
+                                                                       : printer_.outputFileName()));
+  }
   views_[static_cast<std::size_t>(category)].List->clearSelection();
 }
 
