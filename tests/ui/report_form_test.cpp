@@ -13,7 +13,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
@@ -742,7 +744,21 @@ void ReportFormTest::PrintedToPdf() {
   // The head lines are gone from the page again.
   QCOMPARE(w.List("Added")->model()->rowCount(), 120);
   QVERIFY(!w.List("Added")->selectionModel()->hasSelection());
-  if (qEnvironmentVariableIsSet("HALVOREN_PRINT_OUT")) QFile::copy(pdf, qEnvironmentVariable("HALVOREN_PRINT_OUT"));
+  // The first page as a picture carries the printed text: dark glyphs on white.
+  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+  if (pdftoppm.isEmpty()) {
+    qInfo("pdftoppm is not installed: the PDF's pages are not looked at");
+    return;
+  }
+  const QString stem = QString::fromStdString(w.tree.Path("page"));
+  QCOMPARE(QProcess::execute(pdftoppm, {"-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", pdf, stem}), 0);
+  const QImage page(stem + QStringLiteral(".png"));
+  QVERIFY(!page.isNull());
+  int dark = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+  }
+  QVERIFY2(dark > 500, qPrintable(QStringLiteral("%1 dark pixels").arg(dark)));
 }
 
 void ReportFormTest::ManualDeleteShowsTheUnmatchedPageSelected() {
