@@ -181,6 +181,7 @@ class ReportFormTest : public QObject {
   void ReportFormOffCollectsOnlyMessagesAndHidesTheWindow();
   void SaveOfDeletionsLoadsBackWithItsNumbers();
   void NoToTheReplaceQuestionKeepsThePage();
+  void LoadOfAnUnreadableFileShowsTheError();
   void DeleteOfThreeSelectedFiles();
   void NoToTheDeleteQuestionKeepsEverything();
   void AFileThatCannotBeDeletedIsAMessageAndLeavesTheList();
@@ -367,6 +368,27 @@ void ReportFormTest::NoToTheReplaceQuestionKeepsThePage() {
   QCOMPARE(w.Cell("Deletions", 0, 0), QStringLiteral("other.txt"));
   QCOMPARE(w.Count("Deletions"), QStringLiteral("1"));
   QCOMPARE(w.Total("Deletions"), QStringLiteral("9"));
+}
+
+// Run as an unprivileged user (the "report_form_unprivileged" test): root reads any file.
+void ReportFormTest::LoadOfAnUnreadableFileShowsTheError() {
+  Window w;
+  w.tree.AddFile("Locked.HVR", "Added\t01/01/26 10:00:00\t1\t5\t\r\nlocked.txt\r\n");
+  const QString file = QString::fromStdString(w.tree.Path("Locked.HVR"));
+  QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions()));
+  if (QFile(file).open(QIODevice::ReadOnly)) QSKIP("this user reads any file; run as an unprivileged one");
+  w.AddFile("stays.txt", 4, kAdded);
+  w.ShowReport(kAdded);
+  QString error;
+  ModalScript script({ChooseFile(w.tree.Path("Locked.HVR")), Answer(QMessageBox::Ok, &error)});
+  w.Trigger("LoadReport1");
+  QCOMPARE(script.Left(), std::size_t{0});
+  QCOMPARE(error, QStringLiteral("File Load Error: %1!").arg(file));
+  QCOMPARE(w.List("Added")->model()->rowCount(), 1);
+  QCOMPARE(w.Cell("Added", 0, 0), QStringLiteral("stays.txt"));
+  QCOMPARE(w.Count("Added"), QStringLiteral("1"));
+  QCOMPARE(w.Total("Added"), QStringLiteral("4"));
+  QVERIFY(!w.context.Options.ListUnMatchedFiles);
 }
 
 void ReportFormTest::DeleteOfThreeSelectedFiles() {
