@@ -773,7 +773,7 @@ void ReportFormTest::PrintedToPdf() {
     return;
   }
   const QString stem = QString::fromStdString(w.tree.Path("page"));
-  QCOMPARE(QProcess::execute(pdftoppm, {"-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", pdf, stem}), 0);
+  QCOMPARE(QProcess::execute(pdftoppm, {"-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdf, stem}), 0);
   const QImage page(stem + QStringLiteral(".png"));
   QVERIFY(!page.isNull());
   int dark = 0;
