@@ -37,6 +37,7 @@
 #include "ui/main_sync_form.h"
 #include "ui/qt_host.h"
 #include "ui/report/report_form.h"
+#include "ui/report/report_page_model.h"
 #include "ui/report/report_toggle.h"
 
 using namespace halvoren;
@@ -191,6 +192,7 @@ class ReportFormTest : public QObject {
   void SelectAllUnselectAllAndClearList();
   void CommandsWaitWhileAnOperationIsActive();
   void ToggleButtonMenuAndCloseBoxInStep();
+  void ViewsTakeTheModelsTheHostMakesAgain();
   void RightClicksOpenTheirPage();
   void ShiftVOnTheLogSwitchShowsTheWindow();
   void RedPagesOfAnArchive();
@@ -566,6 +568,21 @@ void ReportFormTest::CommandsWaitWhileAnOperationIsActive() {
   w.Trigger("Close1");
   QVERIFY(w.Report().isHidden());
   w.context.State.OperationActive = false;
+}
+
+void ReportFormTest::ViewsTakeTheModelsTheHostMakesAgain() {
+  Window w;
+  w.AddFile("before.txt", 3, kAdded);
+  w.ShowReport(kAdded);
+  // The host lets go of its models and makes new ones over the same lists.
+  w.host.ShowReports(nullptr);
+  QVERIFY(w.List("Added")->model() == nullptr);
+  w.host.ShowReports(&w.context.Reports);
+  QVERIFY(w.List("Added")->model() == w.host.ReportModel(kAdded));
+  w.AddFile("after.txt", 4, kAdded);
+  QCOMPARE(w.List("Added")->model()->rowCount(), 2);
+  QCOMPARE(w.Cell("Added", 0, 0), QStringLiteral("after.txt"));
+  QCOMPARE(w.Count("Added"), QStringLiteral("2"));
 }
 
 void ReportFormTest::ToggleButtonMenuAndCloseBoxInStep() {

@@ -247,7 +247,7 @@ void TReportForm::BuildMenus() {
 void TReportForm::SetModels(const std::array<TReportPageModel*, reporting::kReportCategoryCount>& models) {
   for (int category = 0; category < reporting::kReportCategoryCount; ++category) {
     const auto at = static_cast<std::size_t>(category);
-    if (models_[at] != nullptr) disconnect(models_[at], nullptr, this, nullptr);
+    if (!models_[at].isNull()) disconnect(models_[at].data(), nullptr, this, nullptr);
     models_[at] = models[at];
     QTableView* list = views_[at].List;
     list->setModel(models[at]);
@@ -459,7 +459,7 @@ void TReportForm::LoadReport() {
     return;
   }
   // The colour of the loaded page follows its marker.
-  if (TReportPageModel* model = models_[static_cast<std::size_t>(shown)]) model->Refresh();
+  if (TReportPageModel* model = models_[static_cast<std::size_t>(shown)].data()) model->Refresh();
   SelectPage(shown);
   RepaintNumbers();
 }

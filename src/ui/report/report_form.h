@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPrinter>
 #include <QTimer>
 #include <array>
@@ -120,7 +121,8 @@ class TReportForm final : public QMainWindow {
   engine::SyncContext& context_;
   QTabWidget* pages_ = nullptr;
   std::array<PageViews, reporting::kReportCategoryCount> views_{};
-  std::array<TReportPageModel*, reporting::kReportCategoryCount> models_{};
+  // Guarded: the host may replace a page's model (and delete the old one) at any time.
+  std::array<QPointer<TReportPageModel>, reporting::kReportCategoryCount> models_{};
   QMenu* popup_ = nullptr;
   QAction* deleteItem_ = nullptr;
   QAction* popDelete_ = nullptr;
