@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   std::printf("  %-58s %9.1f ms\n", "report file loaded into a page and painted", Median(load));
   std::printf("  %-58s %9.2f ms\n", "one scroll step and repaint of that page", Median(scroll));
   std::printf("  %-58s %9.1f MiB\n", "memory taken by the run (listings, entries, window shown)",
-              (memoryAfter - memoryBefore) / 1024.0);
-  std::printf("  %-58s %9.1f MiB\n", "memory taken by the loaded page and its view", (loadAfter - loadBefore) / 1024.0);
+              static_cast<double>(memoryAfter - memoryBefore) / 1024.0);
+  std::printf("  %-58s %9.1f MiB\n", "memory taken by the loaded page and its view", static_cast<double>(loadAfter - loadBefore) / 1024.0);
   return 0;
 }
