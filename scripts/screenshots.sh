@@ -33,4 +33,7 @@ display=:$(head -n1 "$numberfile")
 DISPLAY=$display HALVOREN_HOME=$home HALVOREN_SCREENSHOTS=$out QT_QPA_PLATFORM=xcb \
   build/bin/Halvoren32 "$work/source" "$target"
 DISPLAY=$display QT_QPA_PLATFORM=xcb build/bin/dialog_shots "$out"
+# The report window's pages, its popup, its red pages and its print (PNG, and the PDF itself).
+DISPLAY=$display LC_ALL=C QT_QPA_PLATFORM=xcb build/bin/report_shots "$out"
+if command -v pdftoppm >/dev/null; then pdftoppm -png -r 60 "$out/report-print.pdf" "$out/report-print-pdf"; fi
 ls "$out"

@@ -270,9 +270,12 @@ struct ApplicationKey {
   Option Id;  // a key held as an option: neither field is set
   int NumberDefault;
   bool FlagDefault;
+  // A number saved only once it is known (above 0): a window size never shown is not stored.
+  bool OnlyWhenSet = false;
 };
-constexpr ApplicationKey AppNumber(const char* key, ApplicationLoad when, int SettingsState::*field, int fallback) {
-  return {key, when, field, nullptr, Option{}, fallback, false};
+constexpr ApplicationKey AppNumber(const char* key, ApplicationLoad when, int SettingsState::*field, int fallback,
+                                   bool onlyWhenSet = false) {
+  return {key, when, field, nullptr, Option{}, fallback, false, onlyWhenSet};
 }
 constexpr ApplicationKey AppFlag(const char* key, ApplicationLoad when, bool SettingsState::*field, bool fallback) {
   return {key, when, nullptr, field, Option{}, 0, fallback};
@@ -285,6 +288,8 @@ constexpr ApplicationKey kApplicationKeys[] = {
     AppNumber("MainTop", ApplicationLoad::MainWindow, &SettingsState::MainTop, 100),
     AppNumber("ReportLeft", ApplicationLoad::ReportWindow, &SettingsState::ReportLeft, 50),
     AppNumber("ReportTop", ApplicationLoad::ReportWindow, &SettingsState::ReportTop, 100),
+    AppNumber("ReportWidth", ApplicationLoad::ReportWindow, &SettingsState::ReportWidth, 0, true),
+    AppNumber("ReportHeight", ApplicationLoad::ReportWindow, &SettingsState::ReportHeight, 0, true),
     AppFlag("ShowHint", ApplicationLoad::Always, &SettingsState::ShowHint, false),
     AppFlag("MenuAutoPopup", ApplicationLoad::Always, &SettingsState::MenuAutoPopup, true),
     AppNumber("ShowBottomMenu", ApplicationLoad::ProDefault, &SettingsState::ShowBottomMenu, 0),
@@ -313,6 +318,7 @@ void ReadApplicationKeys(SyncContext* context, SettingsState& settings, const Pr
 void WriteApplicationKeys(const engine::SyncOptions& options, const SettingsState& settings, ProfileFile& profile) {
   for (const ApplicationKey& key : kApplicationKeys) {
     if (key.Number != nullptr) {
+      if (key.OnlyWhenSet && settings.*key.Number <= 0) continue;
       profile.WriteInteger(kApplication, key.Key, settings.*key.Number);
     } else if (key.Flag != nullptr) {
       profile.WriteBool(kApplication, key.Key, settings.*key.Flag);

@@ -40,7 +40,8 @@ bool WriteConfigFile(engine::SyncContext& context, SettingsState& settings, plat
 // case; 0 when none does.
 [[nodiscard]] int RecentFolderIndex(const SettingsState& settings, const std::string& text);
 
-// "ReportLeft" and "ReportTop", which the report window reads each time it is shown.
+// "ReportLeft" and "ReportTop" (and the window's size, "ReportWidth" and "ReportHeight"), read
+// when the report window is made; it keeps them up to date while it is shown.
 void ReadReportWindowPosition(SettingsState& settings, platform::FileSystem& fs, const std::string& defaultConfigFile);
 
 // "Compile Date" of "Misc Options" is present and not empty.

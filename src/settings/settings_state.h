@@ -137,6 +137,9 @@ struct SettingsState {
   int MainTop = 100;
   int ReportLeft = 50;
   int ReportTop = 100;
+  // The report window's size; 0 until it has been shown (it then opens at its own size).
+  int ReportWidth = 0;
+  int ReportHeight = 0;
   // The remembered left edge the window returns to from its parked position.
   int HomeLeft = 50;
   // Width of the screen; a left edge beyond it means the window is parked. 0: not known.

@@ -55,6 +55,7 @@
 #include "ui/qt_host.h"
 #include "ui/window_start.h"
 #include "ui/pages.h"
+#include "ui/report/report_toggle.h"
 #include "ui/widgets.h"
 
 namespace halvoren::ui {
@@ -100,6 +101,10 @@ TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsSta
   binding_ = new TOptionBinding(*this);
   binding_->Connect();
   WireCommands();
+  reportToggle_ = new TReportToggle(
+      context_, settings_, fs_, defaultConfigFile_,
+      {this, panes_.Reporting->DisplayReportFormButton, MenuItem("DisplayReportingForm1"), statusPanel_,
+       panes_.Synchronize->TotFilesAdded, panes_.Synchronize->TotFilesUpdated, panes_.Reporting->UseLogFileCheck});
   // Also installs the window's filter of the whole application: key presses reach the
   // window's text fields first, and the filter sees them on their way.
   WireCursorsAndHints();
@@ -563,6 +568,7 @@ void TMainSyncForm::Repaint(engine::Changed what) {
     RepaintRunCommand();
   }
   RepaintProgress();
+  if (reportToggle_ != nullptr) reportToggle_->Repainted(what);
 }
 
 void TMainSyncForm::RepaintMenus() {

@@ -44,6 +44,7 @@ enum class ControlId : int;
 namespace halvoren::ui {
 
 class TOptionBinding;
+class TReportToggle;
 
 class TMainSyncForm : public QMainWindow {
   Q_OBJECT
@@ -139,6 +140,8 @@ class TMainSyncForm : public QMainWindow {
   [[nodiscard]] const TWindowPanes& Panes() const { return panes_; }
   // The menu item of that control name, or null.
   [[nodiscard]] QAction* MenuItem(const char* name) const;
+  // The report window with its toggle, right clicks and place.
+  [[nodiscard]] TReportToggle& Reports() const { return *reportToggle_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -182,6 +185,7 @@ class TMainSyncForm : public QMainWindow {
   platform::FileSystem& fs_;
   std::string defaultConfigFile_;
   TOptionBinding* binding_ = nullptr;
+  TReportToggle* reportToggle_ = nullptr;
   TWindowPanes panes_;
 
   QStackedWidget* notebook1_ = nullptr;

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 
 #include "ui/dialog_calls.h"
 #include "platform/stop_signal.h"
 #include "engine/context.h"
 #include "ui/main_sync_form.h"
+#include "ui/report/report_form.h"
 #include "ui/report/report_page_model.h"
+#include "ui/report/report_toggle.h"
 
 namespace halvoren::ui {
 
@@ -64,6 +67,14 @@ std::chrono::steady_clock::time_point TQtHost::Now() const {
 void TQtHost::SetForm(TMainSyncForm* form) {
   form_ = form;
   if (form != nullptr) ShowReports(&form->Context().Reports);
+  ShowModelsInWindow();
+}
+
+void TQtHost::ShowModelsInWindow() {
+  if (form_ == nullptr) return;
+  std::array<TReportPageModel*, reporting::kReportCategoryCount> models{};
+  for (std::size_t i = 0; i < models.size(); ++i) models[i] = reportModels_[i].get();
+  form_->Reports().Window().SetModels(models);
 }
 
 void TQtHost::ShowReports(const reporting::ReportLists* lists) {
@@ -71,8 +82,11 @@ void TQtHost::ShowReports(const reporting::ReportLists* lists) {
   reports_ = lists;
   for (int category = 0; category < reporting::kReportCategoryCount; ++category) {
     auto& model = reportModels_[static_cast<std::size_t>(category)];
+    // The window's views let go of a model before it goes.
+    if (form_ != nullptr && model != nullptr) form_->Reports().Window().List(category)->setModel(nullptr);
     model = lists != nullptr ? std::make_unique<TReportPageModel>(*lists, category) : nullptr;
   }
+  ShowModelsInWindow();
 }
 
 TReportPageModel* TQtHost::ReportModel(int category) const {
@@ -107,8 +121,11 @@ int TQtHost::ShowMessage(const std::string& text, engine::BoxKind kind, engine::
   // and its progress display show what the run waits at.
   if (progressPending_) FlushProgress();
   const std::vector<ButtonAnswer> answers = ButtonsOf(buttons);
+  // A question of the report window's commands (its Delete) is asked over that window.
+  QWidget* owner = form_;
+  if (form_ != nullptr && QApplication::activeWindow() == &form_->Reports().Window()) owner = QApplication::activeWindow();
   QMessageBox box(IconOf(kind), QStringLiteral("Halvoren"), QString::fromLocal8Bit(text.c_str()),
-                  QMessageBox::NoButton, form_);
+                  QMessageBox::NoButton, owner);
   // The engine ends lines with a carriage return, as the boxes always did.
   box.setText(box.text().replace(QLatin1Char('\r'), QLatin1Char('\n')));
   for (const ButtonAnswer& answer : answers) box.addButton(answer.Button);
@@ -183,7 +200,12 @@ void TQtHost::ShowReportChange(const engine::ChangeNotice& notice) {
 
 engine::DeletionWarningResult TQtHost::ShowDeletionWarning(int count, int seconds, bool manualDeleteEnabled) {
   if (progressPending_) FlushProgress();
-  return ShowDeletionWarningDialog(form_, count, seconds, manualDeleteEnabled);
+  const engine::DeletionWarningResult answer = ShowDeletionWarningDialog(form_, count, seconds, manualDeleteEnabled);
+  // The user deletes by hand: the report window shows what would have gone, every line selected.
+  if (answer == engine::DeletionWarningResult::ManualDelete && form_ != nullptr) {
+    form_->Reports().ShowUnmatchedToDelete();
+  }
+  return answer;
 }
 
 int TQtHost::ShowReplicateNotice(int& deletionDelay) {

@@ -77,6 +77,8 @@ class TQtHost final : public engine::Host {
   [[nodiscard]] bool ProgressDue() const;
   void FlushProgress();
   void ShowReportChange(const engine::ChangeNotice& notice);
+  // The report window's pages show the models of the report lists.
+  void ShowModelsInWindow();
 
   TMainSyncForm* form_ = nullptr;
   const engine::MonotonicClock* clock_;

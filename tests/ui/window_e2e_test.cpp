@@ -530,5 +530,50 @@ TEST_F(WindowE2ETest, AnUnattendedStartWithAMissingTargetIsRefused) {
   EXPECT_TRUE(Statuses().empty());
 }
 
+// A run with messages ends "Done: There are messages!"; a right click on the status line opens
+// the report window on its "Messages" page, and that page saved by its keys holds the message.
+TEST_F(WindowE2ETest, ARightClickOnTheStatusLineShowsTheRunsMessages) {
+  // Same time, different sizes: the run says so on the Messages page and leaves the file.
+  Tree.AddFile("Data/notes.txt", "notes\n", LocalTime(2022, 4, 1));
+  Tree.AddFile("Backup/Data/notes.txt", "other notes\n", LocalTime(2022, 4, 1));
+  ASSERT_TRUE(StartProgram({Tree.Path("Data"), Tree.Path("Backup")}));
+  WaitForTheStart();
+  PressKeys(kMainTitle, "alt+v");
+  Xdo({"key", "--delay", "100", "s"});
+  PressKeys(kMainTitle, "alt+s");
+  ASSERT_TRUE(WaitFor([&] { return LastStatusIs("Done: There are messages!"); })) << ProgramErr();
+  constexpr const char* kReportTitle = "Halvoren - Expanded Reporting Screen";
+  EXPECT_FALSE(Visible(kReportTitle));
+
+  // The status line is the left part of the message bar along the window's bottom edge.
+  const std::string main = FocusWindow(kMainTitle);
+  ASSERT_FALSE(main.empty());
+  int width = 0;
+  int height = 0;
+  for (const std::string& line : SplitLines(Xdo({"getwindowgeometry", "--shell", main}))) {
+    if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+    if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+  }
+  ASSERT_GT(height, 40);
+  Xdo({"mousemove", "--window", main, "--sync", "40", std::to_string(height - 14)});
+  Xdo({"click", "3"});
+  ASSERT_TRUE(WaitFor([&] { return Visible(kReportTitle); }, 30s)) << "width " << width << "\n" << ProgramErr();
+
+  // File, Save Report: the dialog proposes the page's own name in the program folder.
+  PressKeys(kReportTitle, "alt+f");
+  Xdo({"key", "--delay", "100", "s"});
+  ASSERT_TRUE(WaitFor([&] { return Visible("Save Report"); }, 30s));
+  PressKeys("Save Report", "Return");
+  ASSERT_TRUE(WaitFor([&] { return Tree.Exists("home/Messages.HVR"); }, 30s)) << ProgramErr();
+  ASSERT_TRUE(WaitFor([&] { return !Visible("Save Report"); }, 30s));
+  const std::vector<std::string> saved = SplitLines(ReadWhole(Tree.Path("home/Messages.HVR")));
+  ASSERT_GE(saved.size(), 2U);
+  EXPECT_EQ(saved.front().rfind("Messages\t", 0), 0U) << saved.front();
+  EXPECT_TRUE(HasLineStartingWith(saved, "File Size Discrepancy:    notes.txt")) << ReadWhole(Tree.Path("home/Messages.HVR"));
+
+  PressKeys(kMainTitle, "alt+x");
+  EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
+}
+
 }  // namespace
 }  // namespace halvoren
