@@ -1,5 +1,7 @@
 #include "ui/main_sync_form.h"
 
+#include "ui/batch/batch_commands.h"
+#include "ui/batch/batch_grid_model.h"
 #include "ui/dialogs/custom_text.h"
 #include "ui/dialogs/help_window.h"
 #include "ui/dialogs/password_forms.h"
@@ -99,6 +101,7 @@ TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsSta
   BuildMenus();
   binding_ = new TOptionBinding(*this);
   binding_->Connect();
+  batch_ = new TBatchCommands(*this, fs_, defaultConfigFile_);
   WireCommands();
   // Also installs the window's filter of the whole application: key presses reach the
   // window's text fields first, and the filter sees them on their way.
@@ -561,6 +564,7 @@ void TMainSyncForm::Repaint(engine::Changed what) {
     RepaintMenus();
     RepaintAutomationLists();
     RepaintRunCommand();
+    if (batch_ != nullptr) batch_->Repaint();
   }
   RepaintProgress();
 }

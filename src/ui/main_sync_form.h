@@ -44,6 +44,7 @@ enum class ControlId : int;
 namespace halvoren::ui {
 
 class TOptionBinding;
+class TBatchCommands;
 
 class TMainSyncForm : public QMainWindow {
   Q_OBJECT
@@ -182,6 +183,7 @@ class TMainSyncForm : public QMainWindow {
   platform::FileSystem& fs_;
   std::string defaultConfigFile_;
   TOptionBinding* binding_ = nullptr;
+  TBatchCommands* batch_ = nullptr;
   TWindowPanes panes_;
 
   QStackedWidget* notebook1_ = nullptr;

@@ -164,18 +164,4 @@ QLabel* NewValue(QWidget* parent, const char* name, const QString& text) {
   return label;
 }
 
-QTableWidget* NewBatchGrid(QWidget* parent, const char* name) {
-  auto* table = new QTableWidget(0, 4, parent);
-  table->setObjectName(QString::fromLatin1(name));
-  table->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Source Folder"), QString(), QStringLiteral("Target Folder")});
-  table->verticalHeader()->hide();
-  table->verticalHeader()->setDefaultSectionSize(17);
-  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-  table->setColumnWidth(0, 28);
-  table->setColumnWidth(2, 2);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  return table;
-}
-
 }  // namespace halvoren::ui
