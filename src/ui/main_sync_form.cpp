@@ -2,6 +2,7 @@
 
 #include "ui/batch/batch_commands.h"
 #include "ui/batch/batch_grid_model.h"
+#include "ui/tray/tray_icon.h"
 #include "ui/dialogs/custom_text.h"
 #include "ui/dialogs/help_window.h"
 #include "ui/dialogs/password_forms.h"
@@ -90,7 +91,7 @@ TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsSta
       defaultConfigFile_(std::move(defaultConfigFile)) {
   setObjectName(QStringLiteral("MainSyncForm"));
   // The version of the build, the same that the about box and the package show.
-  setWindowTitle(QStringLiteral("Halvoren Version " HALVOREN_VERSION));
+  ShowDefaultTitle();
   QIcon icon;
   icon.addFile(QStringLiteral(":/halvoren/64x64/apps/halvoren.png"));
   icon.addFile(QStringLiteral(":/halvoren/128x128/apps/halvoren.png"));
@@ -557,7 +558,24 @@ void TMainSyncForm::EnableMainControls(bool enabled) {
   ApplyControlStates();
 }
 
+void TMainSyncForm::ShowDefaultTitle() {
+  context_.State.Title = "Halvoren Version " HALVOREN_VERSION;
+  setWindowTitle(QString::fromStdString(context_.State.Title));
+}
+
+void TMainSyncForm::SetAutomation(automation::AutomationContext* automation) {
+  if (automation == automation_) return;
+  automation_ = automation;
+  delete tray_;
+  tray_ = automation != nullptr ? new TTrayIcon(*this, *automation) : nullptr;
+}
+
 void TMainSyncForm::Repaint(engine::Changed what) {
+  // The run's progress in the title, while the window is minimised without a tray icon.
+  if (what == engine::Changed::Title || what == engine::Changed::Everything) {
+    const QString title = QString::fromStdString(context_.State.Title);
+    if (windowTitle() != title) setWindowTitle(title);
+  }
   if (what == engine::Changed::Options || what == engine::Changed::Everything) {
     binding_->Repaint();
     ApplyControlStates();
@@ -916,11 +934,34 @@ void TMainSyncForm::showEvent(QShowEvent* event) {
 
 void TMainSyncForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange || !AccessGuard) return;
+  if (event->type() != QEvent::WindowStateChange) return;
   const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  const bool minimised = (windowState() & Qt::WindowMinimized) != 0;
+  const bool wasMinimised = (change->oldState() & Qt::WindowMinimized) != 0;
+  if (minimised && !wasMinimised) {
+    restoreGranted_ = false;
+    if (tray_ != nullptr) {
+      // Hiding the window from here would fight the state change still under way.
+      QTimer::singleShot(0, this, [this] {
+        if ((windowState() & Qt::WindowMinimized) != 0 && tray_ != nullptr) tray_->FormMinimized();
+      });
+    } else {
+      context_.State.MinimizedToTaskbar = true;
+    }
+    return;
+  }
+  if (!wasMinimised || minimised) return;
+  const bool granted = std::exchange(restoreGranted_, false);
   // A window brought back from the task bar is asked for the password, as its tray's "Show".
-  if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized) && !closeUnasked_) {
-    if (!AccessGuard()) QTimer::singleShot(0, this, [this] { showMinimized(); });
+  if (AccessGuard && !granted && !closeUnasked_ && !AccessGuard()) {
+    QTimer::singleShot(0, this, [this] { showMinimized(); });
+    return;
+  }
+  if (tray_ != nullptr) {
+    tray_->FormRestored();
+  } else {
+    context_.State.MinimizedToTaskbar = false;
+    ShowDefaultTitle();
   }
 }
 

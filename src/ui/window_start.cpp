@@ -28,6 +28,7 @@
 #include "ui/dialogs/password_forms.h"
 #include "ui/main_sync_form.h"
 #include "ui/pages.h"
+#include "ui/tray/tray_icon.h"
 #include "ui/widgets.h"
 
 namespace halvoren::ui {
@@ -142,10 +143,10 @@ void WindowFrontend::Park() {
   form_->move(ParkedLeft(ScreenWidth()), form_->y());
 }
 
-void WindowFrontend::Unpark() {
+void WindowFrontend::Unpark(bool show) {
   if (parked_) form_->move(parts_->Settings.HomeLeft, form_->y());
   parked_ = false;
-  form_->showNormal();
+  if (show) form_->showNormal();
 }
 
 void WindowFrontend::Attach(const program::StartParts& parts) {
@@ -177,6 +178,10 @@ void WindowFrontend::Attach(const program::StartParts& parts) {
       return AskAdminAccess(form_.get(), parts_->Settings.AdminPassword, parts_->Settings.MasterPassword);
     };
   }
+  form_->Tray()->Unpark = [this] { Unpark(); };
+  // Without a notification area the window is not parked where nobody can reach it: it stays
+  // minimised on the task bar.
+  if (plan.TrayFromStart() && !form_->Tray()->SwitchOn()) Unpark(false);
   context.QuietLevel = 0;
   context.StatusMsg("Ready");
 
@@ -196,7 +201,11 @@ void WindowFrontend::ShowMainWindow() {
 void WindowFrontend::PrepareUnattendedWindow() { form_->PrepareUnattendedRun(); }
 
 void WindowFrontend::ParkInTray() {
-  Park();
+  if (form_->Tray()->SwitchOn()) {
+    Park();
+  } else {
+    Unpark(false);
+  }
   form_->showMinimized();
 }
 
@@ -284,6 +293,7 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
   QObject::connect(&automationTimers, &QTimer::timeout, form_.get(), [this] {
     parts_->Automation.Timers.RunDue();
     form_->RepaintAutomationLists();
+    form_->Tray()->Repaint();
   });
   automationTimers.start();
 
