@@ -179,6 +179,9 @@ void WindowFrontend::Attach(const program::StartParts& parts) {
     };
   }
   form_->Tray()->Unpark = [this] { Unpark(); };
+  form_->Tray()->TipShown = [this](const std::string& tip) {
+    if (statusObserver_ != nullptr) statusObserver_->TrayTipShown(tip);
+  };
   // Without a notification area the window is not parked where nobody can reach it: it stays
   // minimised on the task bar.
   if (plan.TrayFromStart() && !form_->Tray()->SwitchOn()) Unpark(false);

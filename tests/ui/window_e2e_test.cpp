@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -528,6 +529,102 @@ TEST_F(WindowE2ETest, AnUnattendedStartWithAMissingTargetIsRefused) {
   EXPECT_EQ(program_.Wait(), 3);
   EXPECT_NE(ProgramErr().find("could not start: target folder does not exist"), std::string::npos) << ProgramErr();
   EXPECT_TRUE(Statuses().empty());
+}
+
+// A batch list opened through the "Run Batch Lists" pane and run from the window leaves the
+// targets and the log as the run without a window leaves them.
+TEST_F(WindowE2ETest, ABatchListRunFromThePaneMatchesTheRunWithoutAWindow) {
+  for (int row = 1; row <= 3; ++row) {
+    const std::string n = std::to_string(row);
+    Tree.AddFile("Src" + n + "/file" + n + ".txt", "row " + n + "\n", LocalTime(2022, 3, row));
+    Tree.AddFile("Src" + n + "/sub/deep" + n + ".txt", "deep " + n + "\n", LocalTime(2022, 4, row));
+    Tree.AddFile("Dst" + n + "/old" + n + ".txt", "kept " + n + "\n", LocalTime(2021, 1, 1));
+  }
+  std::string list = "Three rows\r\n";
+  for (int row = 1; row <= 3; ++row) {
+    const std::string n = std::to_string(row);
+    list += n + "\t" + Tree.Path("Src" + n + "/") + "\t>\t" + Tree.Path("Dst" + n + "/") + "\t";
+    for (int cell = 4; cell < 33; ++cell) list += "\t";
+    list += "\r\n";
+  }
+  Tree.AddFile("lists/Three.SNC", list);
+  const std::string listPath = Tree.Path("lists/Three.SNC");
+  const auto targets = [&] {
+    std::vector<std::string> all;
+    for (int row = 1; row <= 3; ++row) {
+      const std::string folder = "Dst" + std::to_string(row);
+      for (const std::string& entry : Tree.List(folder)) {
+        all.push_back(folder + "/" + entry + (Tree.IsFolder(folder + "/" + entry) ? "" : "=" + Tree.Read(folder + "/" + entry)));
+      }
+    }
+    return all;
+  };
+  // Dates, times, sizes and free space differ from run to run; the rest of a log does not.
+  const auto logWithoutFigures = [&](const std::string& home) {
+    std::string text = ReadWhole(Tree.Path(home + "/Halvoren.Log"));
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (std::isdigit(static_cast<unsigned char>(text[i])) != 0) {
+        while (i + 1 < text.size() && (std::isdigit(static_cast<unsigned char>(text[i + 1])) != 0 ||
+                                       text[i + 1] == ',' || text[i + 1] == '.' || text[i + 1] == ':')) {
+          ++i;
+        }
+        out += '#';
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  };
+
+  // The run without a window, in a home of its own.
+  Tree.AddFolder("console-home");
+  {
+    Process console;
+    std::vector<std::string> env = {"HALVOREN_HOME=" + Tree.Path("console-home"), "LC_ALL=C"};
+    for (const char* name : {"TZ", "PATH", "HOME"}) {
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    }
+    ASSERT_TRUE(console.Start({HALVOREN32_PATH, listPath, "AUTORUN"}, env, Tree.Path("console.err")));
+    ASSERT_EQ(console.Wait(), 0) << ReadWhole(Tree.Path("console.err"));
+  }
+  const std::vector<std::string> expected = targets();
+  const std::string expectedLog = logWithoutFigures("console-home");
+  ASSERT_FALSE(expectedLog.empty());
+  for (int row = 1; row <= 3; ++row) {
+    const std::string n = std::to_string(row);
+    ASSERT_TRUE(Tree.Exists("Dst" + n + "/Src" + n + "/sub/deep" + n + ".txt")) << ReadWhole(Tree.Path("console.err"));
+  }
+  // The targets as they were before.
+  for (int row = 1; row <= 3; ++row) {
+    const std::string n = std::to_string(row);
+    std::filesystem::remove_all(Tree.Path("Dst" + n));
+    Tree.AddFile("Dst" + n + "/old" + n + ".txt", "kept " + n + "\n", LocalTime(2021, 1, 1));
+  }
+
+  // The window: the option panes shown, the pane through the View menu, its Open, the file
+  // typed into the dialog.
+  ASSERT_TRUE(StartProgram({}));
+  WaitForTheStart();
+  PressKeys(kMainTitle, "alt+p");
+  PressKeys(kMainTitle, "alt+v");
+  Xdo({"key", "--delay", "100", "u"});
+  PressKeys(kMainTitle, "alt+n");
+  ASSERT_FALSE(FocusWindow("Open Batch File").empty()) << ProgramErr();
+  Xdo({"type", "--delay", "10", listPath});
+  Xdo({"key", "--delay", "100", "Return"});
+  ASSERT_TRUE(WaitFor([&] { return !Visible("Open Batch File"); }, 30s));
+  // The Synchronize page, and its command, which now runs the batch list.
+  PressKeys(kMainTitle, "alt+v");
+  Xdo({"key", "--delay", "100", "s"});
+  PressKeys(kMainTitle, "alt+s");
+  ASSERT_TRUE(WaitFor([&] { return StatusSeen("Done"); })) << ReadWhole(StatusPath()) << ProgramErr();
+
+  EXPECT_EQ(targets(), expected);
+  EXPECT_EQ(logWithoutFigures("home"), expectedLog);
+
+  PressKeys(kMainTitle, "alt+x");
+  EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
 }
 
 }  // namespace

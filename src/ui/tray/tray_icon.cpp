@@ -65,6 +65,7 @@ bool TTrayIcon::SwitchOn() {
   automation_.Tray.IconOn = true;
   automation_.Tray.Tip = automation::kTrayTipAtRest;
   icon_->setToolTip(QString::fromStdString(automation_.Tray.Tip));
+  if (TipShown) TipShown(automation_.Tray.Tip);
   // A click on the icon itself is "Show", as a user of a tray expects.
   connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) Show1Click();
@@ -76,7 +77,9 @@ bool TTrayIcon::SwitchOn() {
 void TTrayIcon::Repaint() {
   if (icon_ == nullptr) return;
   const QString tip = QString::fromStdString(automation_.Tray.Tip);
-  if (icon_->toolTip() != tip) icon_->setToolTip(tip);
+  if (icon_->toolTip() == tip) return;
+  icon_->setToolTip(tip);
+  if (TipShown) TipShown(automation_.Tray.Tip);
 }
 
 void TTrayIcon::Show1Click() {

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <functional>
+#include <string>
 
 class QAction;
 class QMenu;
@@ -44,6 +45,8 @@ class TTrayIcon final : public QObject {
 
   // Brings a parked window back to its home position and shows it; set by the start.
   std::function<void()> Unpark;
+  // Told every tip as the icon shows it; unset, nobody is.
+  std::function<void(const std::string&)> TipShown;
   // Whether the desktop has a notification area; the toolkit's answer unless a test says.
   std::function<bool()> TrayAvailable;
 
