@@ -910,8 +910,10 @@ void TMainSyncForm::closeEvent(QCloseEvent* event) {
     TakeHistoryTexts();
     (void)settings::SaveSettingsOnClose(context_, settings_, fs_, defaultConfigFile_);
   }
-  // The last window closed ends the event loop, and with it the program.
+  // The last window closed ends the event loop, and with it the program; a window that lives in
+  // the tray is hidden, and closing a hidden window ends nothing by itself.
   event->accept();
+  if (tray_ != nullptr && tray_->On() && !isVisible()) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 void TMainSyncForm::keyPressEvent(QKeyEvent* event) {

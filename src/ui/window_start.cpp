@@ -204,11 +204,14 @@ void WindowFrontend::ShowMainWindow() {
 void WindowFrontend::PrepareUnattendedWindow() { form_->PrepareUnattendedRun(); }
 
 void WindowFrontend::ParkInTray() {
+  // With the icon the window has no place on the desktop until "Show"; without it, it waits
+  // minimised on the task bar.
   if (form_->Tray()->SwitchOn()) {
     Park();
-  } else {
-    Unpark(false);
+    form_->hide();
+    return;
   }
+  Unpark(false);
   form_->showMinimized();
 }
 
@@ -235,6 +238,7 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
   };
   form_->Repaint(engine::Changed::Everything);
   if (plan.Unattended && plan.Min && !plan.HiddenStart) {
+    // Minimised with the tray icon on, the window hides and only the icon shows.
     form_->showMinimized();
   } else {
     form_->show();

@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/posix_file_system.h"
+#include "settings/password.h"
 #include "support/child_exit.h"
 #include "support/read_back.h"
 #include "support/temp_tree.h"
@@ -625,6 +627,75 @@ TEST_F(WindowE2ETest, ABatchListRunFromThePaneMatchesTheRunWithoutAWindow) {
 
   PressKeys(kMainTitle, "alt+x");
   EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
+}
+
+// Started unattended for the tray, the program lives as an icon in a real notification area: its
+// tip counts down to the next run, a change in the source reaches the target at the next
+// (shortened) minute, and Exit through the icon's menu asks for the administrative password.
+TEST_F(WindowE2ETest, AnUnattendedMinStartLivesInTheTrayAndRunsEveryMinute) {
+  const std::string openbox = OnPath("openbox");
+  const std::string trayer = OnPath("trayer");
+  if (openbox.empty() || trayer.empty()) GTEST_SKIP() << "openbox or trayer is not installed";
+  Tree.AddFile("Inbox/first.txt", "first\n", LocalTime(2022, 1, 1));
+  Tree.AddFolder("Outbox");
+  platform::PosixFileSystem fs;
+  ASSERT_TRUE(settings::WritePasswordFile(fs, Tree.Path("home/"), "", "secret"));
+  Process windowManager;
+  Process tray;
+  ASSERT_TRUE(windowManager.Start({openbox}, Env(), Tree.Path("openbox.err")));
+  ASSERT_TRUE(tray.Start({trayer, "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"}, Env(),
+                         Tree.Path("trayer.err")));
+  ASSERT_TRUE(WaitFor([&] { return !Xdo({"search", "--onlyvisible", "--class", "trayer"}).empty(); }, 30s));
+
+  std::vector<std::string> env = Env();
+  env.push_back("HALVOREN_MINUTE_SECONDS=4");
+  ASSERT_TRUE(program_.Start({HALVOREN32_PATH, Tree.Path("Inbox"), Tree.Path("Outbox"), "AUTORUN", "MIN", "-S1"}, env,
+                             Tree.Path("program.err")));
+  ASSERT_TRUE(WaitFor([&] { return Tree.Exists("Outbox/Inbox/first.txt") && StatusSeen("Done"); }, 60s))
+      << ProgramErr();
+
+  // Only the icon shows: the window has no place on the desktop.
+  std::string icon;
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<std::string> shown = SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"}));
+    if (shown.size() != 1) return false;
+    icon = shown.front();
+    return true;
+  }, 30s)) << ProgramErr();
+  EXPECT_FALSE(Visible(kMainTitle));
+
+  // The tip counts the seconds down to the next run.
+  const std::string tips = StatusPath() + ".tips";
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<std::string> lines = SplitLines(ReadWhole(tips));
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      if (lines[i - 1] == "Halvoren (Run in approx. 3 Secs)" && lines[i] == "Halvoren (Run in approx. 2 Secs)") return true;
+    }
+    return false;
+  }, 30s)) << ReadWhole(tips);
+
+  // A file dropped into the source reaches the target at the next minute.
+  Tree.AddFile("Inbox/dropped.txt", "dropped\n");
+  ASSERT_TRUE(WaitFor([&] { return Tree.Exists("Outbox/Inbox/dropped.txt"); }, 30s)) << ProgramErr();
+  EXPECT_EQ(Tree.Read("Outbox/Inbox/dropped.txt"), "dropped\n");
+
+  // Exit from the icon's menu: the password first, a wrong one keeps the prompt and the program.
+  const auto openMenu = [&] {
+    Xdo({"mousemove", "--window", icon, "11", "11", "click", "3"});
+    return WaitFor([&] { return SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"})).size() == 2; }, 10s);
+  };
+  ASSERT_TRUE(openMenu()) << ProgramErr();
+  // "Exit" is the menu's last item.
+  Xdo({"key", "--delay", "100", "Up", "Return"});
+  ASSERT_FALSE(FocusWindow("Password Dialog").empty()) << ProgramErr();
+  Xdo({"type", "--delay", "20", "wrong"});
+  Xdo({"key", "Return"});
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(Visible("Password Dialog"));
+  ASSERT_FALSE(FocusWindow("Password Dialog").empty());
+  Xdo({"type", "--delay", "20", "secret"});
+  Xdo({"key", "Return"});
+  EXPECT_EQ(program_.Wait(30s), 0) << ProgramErr();
 }
 
 }  // namespace
