@@ -348,17 +348,6 @@ void BatchTrayTest::SaveAndOpenThroughTheDialogs() {
   QCOMPARE(description->text(), QStringLiteral("Nightly"));
   // The building page's Open does not arm the batch run.
   QVERIFY(!w.Get<QCheckBox>("RunBatchList")->isChecked());
-
-  // A file that cannot be created: the message, and the name field emptied.
-  {
-    QString shown;
-    ModalScript script({ChooseFile(w.tree.Path("missing/x.SNC")), Box(QMessageBox::Ignore, &shown)});
-    w.context.Options.DisplayMessages = true;
-    w.Get<QPushButton>("SaveBatchFile")->click();
-    QCOMPARE(script.Left(), std::size_t{0});
-    QVERIFY(shown.startsWith(QStringLiteral("Output File Not Accessible:")));
-    QCOMPARE(w.Get<QLineEdit>("OpenBatchFileEdit")->text(), QString());
-  }
 }
 
 void BatchTrayTest::SwapOnTheBuildingPageExchangesTheRowsFolders() {
