@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <cstdlib>
 #include <string>
 
@@ -20,6 +23,7 @@
 #include "engine/unmatched.h"
 #include "platform/program_folder.h"
 #include "platform/stop_signal.h"
+#include "settings/batch_file.h"
 #include "settings/config_file.h"
 #include "settings/settings_state.h"
 #include "ui/dialog_calls.h"
@@ -86,6 +90,34 @@ void TakeScreenshots(TMainSyncForm& form, TQtHost& host, const QString& folder) 
   form.SyncButtonClick();
   host.DuringRun = nullptr;
   form.Panes().Compression->UseCompression->click();
+
+  // The batch pages with a list loaded, when the pictures' program folder holds one.
+  engine::SyncContext& context = form.Context();
+  const std::string list = context.ProgramFolder + "Samples.SNC";
+  if (QFileInfo(QString::fromStdString(list)).isFile()) {
+    (void)settings::OpenBatchFileCommand(context, form.Settings(), settings::BatchSender::BuildOpen, list);
+    (void)settings::OpenBatchFileCommand(context, form.Settings(), settings::BatchSender::PaneOpen, list);
+    form.Repaint(engine::Changed::Everything);
+    form.SetTabs2AndMenus(3);
+    grab(QStringLiteral("pane-run-batch-lists-loaded"));
+    form.SetTabs1AndMenus(2);
+    grab(QStringLiteral("page-build-batch-lists-loaded"));
+  }
+  // The tray icon's menu and its tip, as the desktop shows them.
+  if (TTrayIcon* tray = form.Tray(); tray != nullptr) {
+    QMenu* menu = tray->Menu();
+    menu->popup(form.geometry().center());
+    QApplication::processEvents();
+    menu->grab().save(folder + QStringLiteral("/tray-menu.png"));
+    menu->hide();
+    QToolTip::showText(form.geometry().center(),
+                       QString::fromStdString(automation::TrayTipText(30 * 60000, false)), &form);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->inherits("QTipLabel") && widget->isVisible()) widget->grab().save(folder + QStringLiteral("/tray-tip.png"));
+    }
+    QToolTip::hideText();
+  }
 }
 
 int ScreenWidth() {

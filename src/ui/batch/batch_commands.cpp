@@ -251,9 +251,9 @@ void TBatchCommands::OpenForSync(bool fromList) {
 
 bool TBatchCommands::eventFilter(QObject* watched, QEvent* event) {
   const TWindowPanes& panes = form_.Panes();
-  if (watched == panes.BatchLists->BuildBatchGrid && event->type() == QEvent::Resize && !laidOut_) {
-    // The widths are the start-up layout's: taken once the grid has its width.
-    laidOut_ = true;
+  if (watched == panes.BatchLists->BuildBatchGrid && event->type() == QEvent::Resize) {
+    // The start-up rule over the width the grid has: the window lays its pages out after the
+    // grids are made, and a later width (another scale, a smaller screen) gets the same rule.
     LayOutBatchGrids(*panes.BatchLists->BuildBatchGrid, *panes.RunBatch->BatchSyncGrid);
   }
   if (watched == panes.RunBatch->BatchFileLoadList && event->type() == QEvent::KeyPress &&

@@ -52,7 +52,6 @@ class TBatchCommands final : public QObject {
   std::string defaultConfigFile_;
   TBatchGridModel* buildModel_ = nullptr;
   TBatchGridModel* activeModel_ = nullptr;
-  bool laidOut_ = false;
 };
 
 }  // namespace halvoren::ui
