@@ -28,6 +28,8 @@
 #include "automation/scheduler.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
+#include "engine/stop_and_errors.h"
+#include "reporting/report_lists.h"
 #include "platform/posix_file_system.h"
 #include "settings/batch_file.h"
 #include "settings/batch_run.h"
@@ -159,8 +161,10 @@ class BatchTrayTest : public QObject {
   void DeleteAndNewEmptyTheGrid();
   void SaveAndOpenThroughTheDialogs();
   void SwapOnTheBuildingPageExchangesTheRowsFolders();
+  void EditingModeChangesMarkerAndFolderRowModeDrags();
   void RunPaneOpenRowClickEditAndClear();
   void RecentListChoosesAndForgets();
+  void BatchRunFromTheWindowPassesOverAnUnreachableRow();
   void EnablingGroupsFollowReplicationAndTheBatchList_data();
   void EnablingGroupsFollowReplicationAndTheBatchList();
   void TrayTipCountsDown_data();
@@ -366,6 +370,60 @@ void BatchTrayTest::SwapOnTheBuildingPageExchangesTheRowsFolders() {
   QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path("a/"));
 }
 
+void BatchTrayTest::EditingModeChangesMarkerAndFolderRowModeDrags() {
+  Window w;
+  for (const char* name : {"a", "b", "c", "d", "e"}) w.tree.AddFolder(name);
+  w.Show(2, 0);
+  auto* grid = w.Get<QTableView>("BuildBatchGrid");
+  for (const auto& [source, target] : {std::pair{"a/", "b/"}, std::pair{"c/", "d/"}}) {
+    w.context.SourcePanel.Folder = w.tree.Path(source);
+    w.context.TargetPanel.Folder = w.tree.Path(target);
+    w.Get<QPushButton>("AddBatchItem")->click();
+  }
+  const auto cellCenter = [&](int row, int column) {
+    return grid->visualRect(grid->model()->index(row - 1, column)).center();
+  };
+  // In row mode a double click changes nothing.
+  grid->setColumnWidth(2, 12);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(1, 2));
+  QCOMPARE(w.settings.Batch.Build.Cell(1, 2), std::string(">"));
+  // A right click: editing mode; a double click on the marker turns it round.
+  QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cellCenter(1, 1));
+  QVERIFY(w.settings.Batch.BuildEditingMode);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(1, 2));
+  QCOMPARE(w.settings.Batch.Build.Cell(1, 2), std::string("<"));
+  // On a folder: the folder browser, and the row marked changed.
+  QString dialog;
+  {
+    ModalScript script({[&](QWidget* widget) {
+      auto* browser = qobject_cast<QFileDialog*>(widget);
+      if (browser == nullptr) qFatal("a folder browser was expected");
+      dialog = browser->windowTitle();
+      browser->selectFile(QString::fromStdString(w.tree.Path("e")));
+      QMetaObject::invokeMethod(browser, "accept");
+    }});
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(1, 3));
+  }
+  QCOMPARE(dialog, QStringLiteral("Target Folder Change"));
+  QCOMPARE(w.settings.Batch.Build.Cell(1, 3), w.tree.Path("e/"));
+  QVERIFY(w.Get<QPushButton>("UpdateBatchItem")->isEnabled());
+  // Another row leaves the editing mode (the changes kept, as No answers).
+  {
+    ModalScript script({Box(QMessageBox::No)});
+    Window::ClickRow(grid, 2);
+  }
+  QVERIFY(!w.settings.Batch.BuildEditingMode);
+
+  // Row 2 dragged onto row 1: the rows change places and are numbered again.
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cellCenter(2, 1));
+  QTest::mouseMove(grid->viewport(), cellCenter(1, 1));
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cellCenter(1, 1));
+  QCOMPARE(w.settings.Batch.Build.Cell(1, 1), w.tree.Path("c/"));
+  QCOMPARE(w.settings.Batch.Build.Cell(2, 1), w.tree.Path("a/"));
+  QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("1"));
+  QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("2"));
+}
+
 void BatchTrayTest::RunPaneOpenRowClickEditAndClear() {
   Window w;
   for (const char* name : {"s1", "t1", "s2", "t2", "s3", "t3"}) w.tree.AddFolder(name);
@@ -452,6 +510,43 @@ void BatchTrayTest::RecentListChoosesAndForgets() {
   QCOMPARE(recent->itemText(0), QString::fromStdString(two));
   QCOMPARE(w.Get<QLabel>("CurrentBatchFile")->text(), QStringLiteral("None"));
   QVERIFY(!w.Get<QCheckBox>("RunBatchList")->isEnabled());
+}
+
+void BatchTrayTest::BatchRunFromTheWindowPassesOverAnUnreachableRow() {
+  Window w;
+  w.tree.AddFile("s1/a.txt", "a\n");
+  w.tree.AddFile("s3/c.txt", "c\n");
+  for (const char* name : {"t1", "t2", "t3"}) w.tree.AddFolder(name);
+  const std::string path = w.WriteBatchFile("Gap.SNC", {{w.tree.Path("s1/"), w.tree.Path("t1/")},
+                                                        {w.tree.Path("missing/"), w.tree.Path("t2/")},
+                                                        {w.tree.Path("s3/"), w.tree.Path("t3/")}});
+  w.context.Options.DisplayMessages = false;
+  w.Show(1, 3);
+  {
+    ModalScript script({ChooseFile(path)});
+    w.Get<QPushButton>("OpenBatchForSync")->click();
+  }
+  // The status line names each row's folder as the run reaches it.
+  struct Statuses final : ui::StatusObserver {
+    std::vector<std::string> Shown;
+    void StatusShown(const std::string& text) override { Shown.push_back(text); }
+  } statuses;
+  w.form->SetStatusObserver(&statuses);
+  w.Get<QPushButton>("SyncButton")->click();
+  w.form->SetStatusObserver(nullptr);
+  const auto shown = [&](const std::string& text) {
+    return std::find(statuses.Shown.begin(), statuses.Shown.end(), text) != statuses.Shown.end();
+  };
+  QVERIFY(shown("Synchronizing folder: S1"));
+  QVERIFY(shown("Synchronizing folder: S3"));
+  QVERIFY(w.tree.Exists("t1/s1/a.txt"));
+  QVERIFY(w.tree.Exists("t3/s3/c.txt"));
+  QCOMPARE(w.tree.List("t2"), std::vector<std::string>{});
+  QCOMPARE(w.context.Reports.Page(reporting::kMessages).Line(0),
+           engine::MessageLabel("Folder Not Accessible:") + w.tree.Path("missing/"));
+  QCOMPARE(w.context.StatusText, std::string("Done: There are messages!"));
+  // Row 1 is current again after the run.
+  QCOMPARE(w.Get<QTableView>("BatchSyncGrid")->currentIndex().row(), 0);
 }
 
 void BatchTrayTest::EnablingGroupsFollowReplicationAndTheBatchList_data() {
