@@ -78,8 +78,16 @@ ModalScript::Step ChooseFile(const std::string& path, QString* dialogName = null
     auto* dialog = qobject_cast<QFileDialog*>(widget);
     if (dialog == nullptr) qFatal("a file dialog was expected");
     if (dialogName != nullptr) *dialogName = dialog->objectName();
-    dialog->selectFile(QString::fromStdString(path));
-    QMetaObject::invokeMethod(dialog, "accept");
+    // As typed into the name field; the dialog lists its folder on a thread of its own, so the
+    // typed name is offered again until the dialog has taken it.
+    auto* typing = new QTimer(dialog);
+    QObject::connect(typing, &QTimer::timeout, dialog, [dialog, path] {
+      if (QApplication::activeModalWidget() != dialog) return;
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (name != nullptr) name->setText(QString::fromStdString(path));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    typing->start(50);
   };
 }
 ModalScript::Step Box(QMessageBox::StandardButton button, QString* text = nullptr) {
