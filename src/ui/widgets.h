@@ -11,7 +11,6 @@ class QCheckBox;
 class QRadioButton;
 class QLabel;
 class QLineEdit;
-class QTableWidget;
 class QPushButton;
 class QProgressBar;
 class QGroupBox;
