@@ -631,7 +631,8 @@ TEST_F(WindowE2ETest, ABatchListRunFromThePaneMatchesTheRunWithoutAWindow) {
 
 // Started unattended for the tray, the program lives as an icon in a real notification area: its
 // tip counts down to the next run, a change in the source reaches the target at the next
-// (shortened) minute, and Exit through the icon's menu asks for the administrative password.
+// (shortened) minute, and Show and Exit through the icon's menu ask for the administrative
+// password.
 TEST_F(WindowE2ETest, AnUnattendedMinStartLivesInTheTrayAndRunsEveryMinute) {
   const std::string openbox = OnPath("openbox");
   const std::string trayer = OnPath("trayer");
@@ -679,11 +680,27 @@ TEST_F(WindowE2ETest, AnUnattendedMinStartLivesInTheTrayAndRunsEveryMinute) {
   ASSERT_TRUE(WaitFor([&] { return Tree.Exists("Outbox/Inbox/dropped.txt"); }, 30s)) << ProgramErr();
   EXPECT_EQ(Tree.Read("Outbox/Inbox/dropped.txt"), "dropped\n");
 
-  // Exit from the icon's menu: the password first, a wrong one keeps the prompt and the program.
+  // The icon's menu opens over it: one more window of the program shows.
   const auto openMenu = [&] {
+    const std::size_t before = SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"})).size();
     Xdo({"mousemove", "--window", icon, "11", "11", "click", "3"});
-    return WaitFor([&] { return SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"})).size() == 2; }, 10s);
+    return WaitFor([&] { return SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"})).size() == before + 1; }, 10s);
   };
+  // "Show", the first item, brings the window back after the password.
+  ASSERT_TRUE(openMenu()) << ProgramErr();
+  Xdo({"key", "--delay", "100", "Down", "Return"});
+  ASSERT_FALSE(FocusWindow("Password Dialog").empty()) << ProgramErr();
+  Xdo({"type", "--delay", "20", "secret"});
+  Xdo({"key", "Return"});
+  ASSERT_TRUE(WaitFor([&] { return Visible(kMainTitle); }, 30s)) << ProgramErr();
+  // Back from its parked place, on the screen.
+  const std::string shown = FocusWindow(kMainTitle);
+  const std::vector<std::string> geometry = SplitLines(Xdo({"getwindowgeometry", "--shell", shown}));
+  const auto x = std::find_if(geometry.begin(), geometry.end(), [](const std::string& line) { return line.rfind("X=", 0) == 0; });
+  ASSERT_NE(x, geometry.end());
+  EXPECT_LT(std::stoi(x->substr(2)), 1280);
+
+  // Exit from the icon's menu: the password first, a wrong one keeps the prompt and the program.
   ASSERT_TRUE(openMenu()) << ProgramErr();
   // "Exit" is the menu's last item.
   Xdo({"key", "--delay", "100", "Up", "Return"});
