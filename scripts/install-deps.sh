@@ -5,9 +5,10 @@ set -euo pipefail
 # dpkg-dev and file: the Debian package (cpack -G DEB) reads its dependencies from the programs;
 # xvfb, xdotool and fonts-dejavu-core: the window tests start the program on a private X server
 # and drive it by its keys; poppler-utils: pdftoppm turns the report window's printed PDF into
-# pictures for its test and the screenshots.
+# pictures for its test and the screenshots; openbox and trayer: a window manager and a
+# notification area for the tray test.
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libzip-dev libicu-dev unzip python3
-          qt6-base-dev desktop-file-utils dpkg-dev file xvfb xdotool fonts-dejavu-core poppler-utils)
+          qt6-base-dev desktop-file-utils dpkg-dev file xvfb xdotool fonts-dejavu-core poppler-utils openbox trayer)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

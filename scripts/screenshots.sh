@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the window under Xvfb on the sample folders and writes a picture of every main page,
 # every option pane (expanded), of the window during a run (a long file name being copied, an
-# archive being written) and after it, and of every dialog into
+# archive being written) and after it, of the batch pages with a list loaded, the tray icon's
+# menu and tip, and of every dialog into
 # build/screenshots/ (QT_SCALE_FACTOR=2 scripts/screenshots.sh: the same at double size, in
 # build/screenshots-2x/).
 set -euo pipefail
@@ -24,6 +25,17 @@ mkdir -p "$repo/samples/source/archive"
 # with a name too long for the run display's label.
 cp -r "$repo/samples/source" "$work/source"
 head -c 160000000 /dev/zero >"$work/source/notes/Minutes of the annual general meeting of the allotment society, held in the village hall, with the treasurer's report, the list of plots and their tenants, and the letters received from the council about the water supply.txt"
+# A batch list of the sample folders, for the batch pages with a list loaded.
+{
+  printf 'Sample folders\r\n'
+  n=0
+  for folder in letters notes photos-list; do
+    n=$((n + 1))
+    printf '%s\t%s\t>\t%s\t' "$n" "$work/source/$folder/" "$target/$folder/"
+    printf '\t%.0s' $(seq 29)
+    printf '\r\n'
+  done
+} >"$home/Samples.SNC"
 # Xvfb picks a free display itself and writes its number.
 numberfile=$home/display
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &

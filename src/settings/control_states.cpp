@@ -93,7 +93,10 @@ ControlStates EnablingOf(const EnablingInputs& in) {
   b.Set(DisplayReportFormButton, options.DeleteUnmatched || options.UseReportForm);
   b.Set(DisplayReportingForm1, !options.DeleteUnmatched && options.UseReportForm);
 
-  b.Set({OpenBatchForSync, ClearCurrentBatch, BatchSyncGrid, BatchFileLoadList, EditBatch, UpdateButton,
+  b.Set(EditBatch, open && in.BatchEditable);
+  b.Set(UpdateBatchItem, open && in.BatchRowChanged);
+  b.Set(DeleteBatchItem, open && in.BatchRowDeletable);
+  b.Set({OpenBatchForSync, ClearCurrentBatch, BatchSyncGrid, BatchFileLoadList, UpdateButton,
          ClearDeltaButton, TargetDeltaGrid, SwapSourceandTarget1, LoadDefaultSettings1, SaveDefaultSettings1},
         open);
   b.Set(SortFileLists1, open && in.FolderSelectionShown);
@@ -121,6 +124,9 @@ EnablingInputs EnablingInputsOf(const engine::SyncContext& context, const Settin
   in.Locked = locked;
   in.UseLogFile = context.LogOptions.UseLogFileCheck;
   in.FirstBatchRowReady = settings.Batch.Active.IsBatchItem(1);
+  in.BatchEditable = settings.Batch.EditEnabled;
+  in.BatchRowChanged = settings.Batch.UpdateEnabled;
+  in.BatchRowDeletable = settings.Batch.DeleteEnabled;
   in.BatchListHoldsRowOptions = settings.Batch.Display.BatchListHoldsRowOptions;
   in.ScheduleArmed = scheduleArmed;
   in.UseDialUp = settings.UseRAS;

@@ -37,6 +37,8 @@ struct SettingsState;
   /* The active batch list and the work list. */ \
   X(OpenBatchForSync) X(ClearCurrentBatch) X(BatchSyncGrid) X(BatchFileLoadList) X(EditBatch) \
   X(UpdateButton) X(ClearDeltaButton) X(TargetDeltaGrid) \
+  /* The building page's row commands. */ \
+  X(UpdateBatchItem) X(DeleteBatchItem) \
   /* Menu commands the run lock closes. */ \
   X(SwapSourceandTarget1) X(SortFileLists1) X(LoadDefaultSettings1) X(SaveDefaultSettings1) \
   /* "Pro Options". */ \
@@ -70,6 +72,10 @@ struct EnablingInputs {
   bool UseLogFile = true;
   // The first row of the active batch list names both folders.
   bool FirstBatchRowReady = false;
+  // "&Edit" has a loaded list to edit; "&Update" and "&Delete" of the building page have a row.
+  bool BatchEditable = false;
+  bool BatchRowChanged = false;
+  bool BatchRowDeletable = false;
   // Switching "Run Batch List" on handed the row options to the batch list.
   bool BatchListHoldsRowOptions = false;
   // An armed schedule keeps its minutes.

@@ -18,6 +18,8 @@
 #include "settings/settings_state.h"
 #include "ui/main_sync_form.h"
 #include "ui/widgets.h"
+#include "ui/batch/batch_grid_model.h"
+#include "ui/batch_lists_page.h"
 #include "ui/compression_pane.h"
 #include "ui/dialup_pane.h"
 #include "ui/file_options_pane.h"
@@ -100,6 +102,8 @@ QWidget* WidgetOf(const TWindowPanes& panes, ControlId control) {
     case ControlId::BatchSyncGrid: return panes.RunBatch->BatchSyncGrid;
     case ControlId::BatchFileLoadList: return panes.RunBatch->BatchFileLoadList;
     case ControlId::EditBatch: return panes.RunBatch->EditBatch;
+    case ControlId::UpdateBatchItem: return panes.BatchLists->UpdateBatchItem;
+    case ControlId::DeleteBatchItem: return panes.BatchLists->DeleteBatchItem;
     case ControlId::UpdateButton: return panes.TargetDelta->UpdateButton;
     case ControlId::ClearDeltaButton: return panes.TargetDelta->ClearDeltaButton;
     case ControlId::TargetDeltaGrid: return panes.TargetDelta->TargetDeltaGrid;

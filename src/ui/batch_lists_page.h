@@ -1,12 +1,15 @@
-// The "Build Batch Lists" page: the place of the batch grid being built and its commands.
+// The "Build Batch Lists" page: the batch grid being built, its description and file name, and
+// its commands.
 #pragma once
 
 #include <QWidget>
 
 class QLineEdit;
-class QTableWidget;
+class QPushButton;
 
 namespace halvoren::ui {
+
+class TBatchGridView;
 
 class TBatchListsPage : public QWidget {
  public:
@@ -14,7 +17,13 @@ class TBatchListsPage : public QWidget {
 
   QLineEdit* DescriptionEdit = nullptr;
   QLineEdit* OpenBatchFileEdit = nullptr;
-  QTableWidget* BuildBatchGrid = nullptr;
+  TBatchGridView* BuildBatchGrid = nullptr;
+  QPushButton* NewBatchFile = nullptr;
+  QPushButton* AddBatchItem = nullptr;
+  QPushButton* UpdateBatchItem = nullptr;
+  QPushButton* DeleteBatchItem = nullptr;
+  QPushButton* OpenBatchFile = nullptr;
+  QPushButton* SaveBatchFile = nullptr;
 };
 
 }  // namespace halvoren::ui

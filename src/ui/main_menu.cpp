@@ -13,6 +13,7 @@
 #include "ui/dialog_calls.h"
 #include "ui/dialogs/custom_text.h"
 #include "ui/main_sync_form.h"
+#include "ui/window_start.h"
 
 namespace halvoren::ui {
 
@@ -57,6 +58,8 @@ void TMainSyncForm::BuildMenus() {
   file->setObjectName(QStringLiteral("File1"));
   connect(Item(file, "LoadDefaultSettings1", QStringLiteral("&Load Default Settings")), &QAction::triggered, this, [this] {
     settings::LoadDefaultSettingsCommand(context_, settings_, fs_, defaultConfigFile_);
+    // The schedule's boxes are the schedule: a loaded one is armed, or its number refused.
+    if (automation_ != nullptr) ApplyLoadedSchedule(*automation_, settings_);
     Repaint(engine::Changed::Everything);
   });
   connect(Item(file, "SaveDefaultSettings1", QStringLiteral("&Save Default Settings")), &QAction::triggered, this,
@@ -70,6 +73,7 @@ void TMainSyncForm::BuildMenus() {
     const QString path = AskSettingsFile(this, false, QString::fromLocal8Bit(context_.ProgramFolder.c_str()));
     if (path.isEmpty()) return;
     (void)settings::LoadSettingsCommand(context_, settings_, fs_, path.toLocal8Bit().toStdString(), defaultConfigFile_);
+    if (automation_ != nullptr) ApplyLoadedSchedule(*automation_, settings_);
     Repaint(engine::Changed::Everything);
   });
   connect(Item(file, "SaveSettings1", QStringLiteral("Save Settings")), &QAction::triggered, this, [this] {

@@ -1,5 +1,8 @@
 #include "ui/main_sync_form.h"
 
+#include "ui/batch/batch_commands.h"
+#include "ui/batch/batch_grid_model.h"
+#include "ui/tray/tray_icon.h"
 #include "ui/dialogs/custom_text.h"
 #include "ui/dialogs/help_window.h"
 #include "ui/dialogs/password_forms.h"
@@ -89,7 +92,7 @@ TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsSta
       defaultConfigFile_(std::move(defaultConfigFile)) {
   setObjectName(QStringLiteral("MainSyncForm"));
   // The version of the build, the same that the about box and the package show.
-  setWindowTitle(QStringLiteral("Halvoren Version " HALVOREN_VERSION));
+  ShowDefaultTitle();
   QIcon icon;
   icon.addFile(QStringLiteral(":/halvoren/64x64/apps/halvoren.png"));
   icon.addFile(QStringLiteral(":/halvoren/128x128/apps/halvoren.png"));
@@ -100,6 +103,7 @@ TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsSta
   BuildMenus();
   binding_ = new TOptionBinding(*this);
   binding_->Connect();
+  batch_ = new TBatchCommands(*this, fs_, defaultConfigFile_);
   WireCommands();
   reportToggle_ = new TReportToggle(
       context_, settings_, fs_, defaultConfigFile_,
@@ -559,13 +563,31 @@ void TMainSyncForm::EnableMainControls(bool enabled) {
   ApplyControlStates();
 }
 
+void TMainSyncForm::ShowDefaultTitle() {
+  context_.State.Title = "Halvoren Version " HALVOREN_VERSION;
+  setWindowTitle(QString::fromStdString(context_.State.Title));
+}
+
+void TMainSyncForm::SetAutomation(automation::AutomationContext* automation) {
+  if (automation == automation_) return;
+  automation_ = automation;
+  delete tray_;
+  tray_ = automation != nullptr ? new TTrayIcon(*this, *automation) : nullptr;
+}
+
 void TMainSyncForm::Repaint(engine::Changed what) {
+  // The run's progress in the title, while the window is minimised without a tray icon.
+  if (what == engine::Changed::Title || what == engine::Changed::Everything) {
+    const QString title = QString::fromStdString(context_.State.Title);
+    if (windowTitle() != title) setWindowTitle(title);
+  }
   if (what == engine::Changed::Options || what == engine::Changed::Everything) {
     binding_->Repaint();
     ApplyControlStates();
     RepaintMenus();
     RepaintAutomationLists();
     RepaintRunCommand();
+    if (batch_ != nullptr) batch_->Repaint();
   }
   RepaintProgress();
   if (reportToggle_ != nullptr) reportToggle_->Repainted(what);
@@ -894,8 +916,10 @@ void TMainSyncForm::closeEvent(QCloseEvent* event) {
     TakeHistoryTexts();
     (void)settings::SaveSettingsOnClose(context_, settings_, fs_, defaultConfigFile_);
   }
-  // The last window closed ends the event loop, and with it the program.
+  // The last window closed ends the event loop, and with it the program; a window that lives in
+  // the tray is hidden, and closing a hidden window ends nothing by itself.
   event->accept();
+  if (tray_ != nullptr && tray_->On() && !isVisible()) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 void TMainSyncForm::keyPressEvent(QKeyEvent* event) {
@@ -918,11 +942,34 @@ void TMainSyncForm::showEvent(QShowEvent* event) {
 
 void TMainSyncForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange || !AccessGuard) return;
+  if (event->type() != QEvent::WindowStateChange) return;
   const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  const bool minimised = (windowState() & Qt::WindowMinimized) != 0;
+  const bool wasMinimised = (change->oldState() & Qt::WindowMinimized) != 0;
+  if (minimised && !wasMinimised) {
+    restoreGranted_ = false;
+    if (tray_ != nullptr) {
+      // Hiding the window from here would fight the state change still under way.
+      QTimer::singleShot(0, this, [this] {
+        if ((windowState() & Qt::WindowMinimized) != 0 && tray_ != nullptr) tray_->FormMinimized();
+      });
+    } else {
+      context_.State.MinimizedToTaskbar = true;
+    }
+    return;
+  }
+  if (!wasMinimised || minimised) return;
+  const bool granted = std::exchange(restoreGranted_, false);
   // A window brought back from the task bar is asked for the password, as its tray's "Show".
-  if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized) && !closeUnasked_) {
-    if (!AccessGuard()) QTimer::singleShot(0, this, [this] { showMinimized(); });
+  if (AccessGuard && !granted && !closeUnasked_ && !AccessGuard()) {
+    QTimer::singleShot(0, this, [this] { showMinimized(); });
+    return;
+  }
+  if (tray_ != nullptr) {
+    tray_->FormRestored();
+  } else {
+    context_.State.MinimizedToTaskbar = false;
+    ShowDefaultTitle();
   }
 }
 

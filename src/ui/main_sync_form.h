@@ -45,6 +45,8 @@ namespace halvoren::ui {
 
 class TOptionBinding;
 class TReportToggle;
+class TBatchCommands;
+class TTrayIcon;
 
 class TMainSyncForm : public QMainWindow {
   Q_OBJECT
@@ -80,7 +82,13 @@ class TMainSyncForm : public QMainWindow {
   // The Stop command; with an automatic start it also counts the press (the unattended run
   // stays open after a stopped run).
   void StopButtonClick();
-  void SetAutomation(automation::AutomationContext* automation) { automation_ = automation; }
+  // The automatic runs the window shows; with them comes the tray icon (off until switched on).
+  void SetAutomation(automation::AutomationContext* automation);
+  [[nodiscard]] TTrayIcon* Tray() const { return tray_; }
+  // The next restore of the minimised window was allowed already (the tray's "Show").
+  void GrantRestore() { restoreGranted_ = true; }
+  // The title of a window not minimised: the program and its version.
+  void ShowDefaultTitle();
   // The queue of pending runs ("Que") and the watched folders, shown as they are now.
   void RepaintAutomationLists();
   [[nodiscard]] automation::AutomationContext* Automation() const { return automation_; }
@@ -186,6 +194,9 @@ class TMainSyncForm : public QMainWindow {
   std::string defaultConfigFile_;
   TOptionBinding* binding_ = nullptr;
   TReportToggle* reportToggle_ = nullptr;
+  TBatchCommands* batch_ = nullptr;
+  TTrayIcon* tray_ = nullptr;
+  bool restoreGranted_ = false;
   TWindowPanes panes_;
 
   QStackedWidget* notebook1_ = nullptr;

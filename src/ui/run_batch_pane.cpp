@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSizePolicy>
-#include <QTableWidget>
 
+#include "ui/batch/batch_grid_model.h"
 #include "ui/widgets.h"
 
 namespace halvoren::ui {
@@ -20,7 +20,6 @@ TRunBatchPane::TRunBatchPane(QWidget* parent) : QWidget(parent) {
   BatchFileLoadList = new QComboBox(this);
   BatchFileLoadList->setObjectName(QStringLiteral("BatchFileLoadList"));
   BatchFileLoadList->setToolTip(QStringLiteral("Latest batch file name listing"));
-  BatchFileLoadList->setEditable(true);
   grid->addWidget(BatchFileLoadList, 0, 1);
   OpenBatchForSync = NewButton(this, "OpenBatchForSync", QStringLiteral("Ope&n"));
   grid->addWidget(OpenBatchForSync, 0, 2);
@@ -33,8 +32,7 @@ TRunBatchPane::TRunBatchPane(QWidget* parent) : QWidget(parent) {
   CurrentBatchFile->setStyleSheet(QStringLiteral("color: navy;"));
   grid->addWidget(CurrentBatchFile, 1, 1, 1, 4);
   // The grid shows the active list's source, direction and target columns.
-  BatchSyncGrid = NewBatchGrid(this, "BatchSyncGrid");
-  BatchSyncGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  BatchSyncGrid = new TBatchGridView(this, "BatchSyncGrid");
   // The grid takes the room the pane has; it does not make the option panes taller.
   BatchSyncGrid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   BatchSyncGrid->setMinimumHeight(BatchSyncGrid->fontMetrics().height() * 4);

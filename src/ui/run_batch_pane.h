@@ -6,9 +6,10 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTableWidget;
 
 namespace halvoren::ui {
+
+class TBatchGridView;
 
 class TRunBatchPane : public QWidget {
  public:
@@ -19,7 +20,7 @@ class TRunBatchPane : public QWidget {
   QPushButton* EditBatch = nullptr;
   QPushButton* ClearCurrentBatch = nullptr;
   QLabel* CurrentBatchFile = nullptr;
-  QTableWidget* BatchSyncGrid = nullptr;
+  TBatchGridView* BatchSyncGrid = nullptr;
 };
 
 }  // namespace halvoren::ui

@@ -3,14 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
 
 namespace halvoren::ui {
 
@@ -162,20 +160,6 @@ QLabel* NewValue(QWidget* parent, const char* name, const QString& text) {
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
   return label;
-}
-
-QTableWidget* NewBatchGrid(QWidget* parent, const char* name) {
-  auto* table = new QTableWidget(0, 4, parent);
-  table->setObjectName(QString::fromLatin1(name));
-  table->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Source Folder"), QString(), QStringLiteral("Target Folder")});
-  table->verticalHeader()->hide();
-  table->verticalHeader()->setDefaultSectionSize(17);
-  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-  table->setColumnWidth(0, 28);
-  table->setColumnWidth(2, 2);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  return table;
 }
 
 }  // namespace halvoren::ui

@@ -11,7 +11,6 @@ class QCheckBox;
 class QRadioButton;
 class QLabel;
 class QLineEdit;
-class QTableWidget;
 class QPushButton;
 class QProgressBar;
 class QGroupBox;
@@ -71,8 +70,6 @@ void ShowAsReadOnly(QLineEdit* edit);
 [[nodiscard]] QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& caption);
 // An editable drop-down box with a history, ten entries shown at a time.
 [[nodiscard]] THistoryBox* NewHistoryBox(QWidget* parent, const char* name);
-// A batch list grid: row number, source, direction and target columns, read-only.
-[[nodiscard]] QTableWidget* NewBatchGrid(QWidget* parent, const char* name);
 // A percentage gauge from 0 to 100, red on a dark background.
 [[nodiscard]] QProgressBar* NewGauge(QWidget* parent, const char* name);
 // A value label of the run display: sunken, right-aligned figures.

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <cstdlib>
 #include <string>
 
@@ -20,6 +23,7 @@
 #include "engine/unmatched.h"
 #include "platform/program_folder.h"
 #include "platform/stop_signal.h"
+#include "settings/batch_file.h"
 #include "settings/config_file.h"
 #include "settings/settings_state.h"
 #include "ui/dialog_calls.h"
@@ -28,6 +32,7 @@
 #include "ui/dialogs/password_forms.h"
 #include "ui/main_sync_form.h"
 #include "ui/pages.h"
+#include "ui/tray/tray_icon.h"
 #include "ui/widgets.h"
 
 namespace halvoren::ui {
@@ -85,6 +90,34 @@ void TakeScreenshots(TMainSyncForm& form, TQtHost& host, const QString& folder) 
   form.SyncButtonClick();
   host.DuringRun = nullptr;
   form.Panes().Compression->UseCompression->click();
+
+  // The batch pages with a list loaded, when the pictures' program folder holds one.
+  engine::SyncContext& context = form.Context();
+  const std::string list = context.ProgramFolder + "Samples.SNC";
+  if (QFileInfo(QString::fromStdString(list)).isFile()) {
+    (void)settings::OpenBatchFileCommand(context, form.Settings(), settings::BatchSender::BuildOpen, list);
+    (void)settings::OpenBatchFileCommand(context, form.Settings(), settings::BatchSender::PaneOpen, list);
+    form.Repaint(engine::Changed::Everything);
+    form.SetTabs2AndMenus(3);
+    grab(QStringLiteral("pane-run-batch-lists-loaded"));
+    form.SetTabs1AndMenus(2);
+    grab(QStringLiteral("page-build-batch-lists-loaded"));
+  }
+  // The tray icon's menu and its tip, as the desktop shows them.
+  if (TTrayIcon* tray = form.Tray(); tray != nullptr) {
+    QMenu* menu = tray->Menu();
+    menu->popup(form.geometry().center());
+    QApplication::processEvents();
+    menu->grab().save(folder + QStringLiteral("/tray-menu.png"));
+    menu->hide();
+    QToolTip::showText(form.geometry().center(),
+                       QString::fromStdString(automation::TrayTipText(30 * 60000, false)), &form);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->inherits("QTipLabel") && widget->isVisible()) widget->grab().save(folder + QStringLiteral("/tray-tip.png"));
+    }
+    QToolTip::hideText();
+  }
 }
 
 int ScreenWidth() {
@@ -142,10 +175,10 @@ void WindowFrontend::Park() {
   form_->move(ParkedLeft(ScreenWidth()), form_->y());
 }
 
-void WindowFrontend::Unpark() {
+void WindowFrontend::Unpark(bool show) {
   if (parked_) form_->move(parts_->Settings.HomeLeft, form_->y());
   parked_ = false;
-  form_->showNormal();
+  if (show) form_->showNormal();
 }
 
 void WindowFrontend::Attach(const program::StartParts& parts) {
@@ -177,6 +210,13 @@ void WindowFrontend::Attach(const program::StartParts& parts) {
       return AskAdminAccess(form_.get(), parts_->Settings.AdminPassword, parts_->Settings.MasterPassword);
     };
   }
+  form_->Tray()->Unpark = [this] { Unpark(); };
+  form_->Tray()->TipShown = [this](const std::string& tip) {
+    if (statusObserver_ != nullptr) statusObserver_->TrayTipShown(tip);
+  };
+  // Without a notification area the window is not parked where nobody can reach it: it stays
+  // minimised on the task bar.
+  if (plan.TrayFromStart() && !form_->Tray()->SwitchOn()) Unpark(false);
   context.QuietLevel = 0;
   context.StatusMsg("Ready");
 
@@ -196,7 +236,14 @@ void WindowFrontend::ShowMainWindow() {
 void WindowFrontend::PrepareUnattendedWindow() { form_->PrepareUnattendedRun(); }
 
 void WindowFrontend::ParkInTray() {
-  Park();
+  // With the icon the window has no place on the desktop until "Show"; without it, it waits
+  // minimised on the task bar.
+  if (form_->Tray()->SwitchOn()) {
+    Park();
+    form_->hide();
+    return;
+  }
+  Unpark(false);
   form_->showMinimized();
 }
 
@@ -223,6 +270,7 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
   };
   form_->Repaint(engine::Changed::Everything);
   if (plan.Unattended && plan.Min && !plan.HiddenStart) {
+    // Minimised with the tray icon on, the window hides and only the icon shows.
     form_->showMinimized();
   } else {
     form_->show();
@@ -284,6 +332,7 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
   QObject::connect(&automationTimers, &QTimer::timeout, form_.get(), [this] {
     parts_->Automation.Timers.RunDue();
     form_->RepaintAutomationLists();
+    form_->Tray()->Repaint();
   });
   automationTimers.start();
 

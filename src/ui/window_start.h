@@ -65,7 +65,8 @@ class WindowFrontend final : public program::StartFrontend {
  private:
   void EmptyTempFolder();
   void Park();
-  void Unpark();
+  // Back at the home position; shown in the normal state unless `show` is false.
+  void Unpark(bool show = true);
 
   int& argc_;
   char** argv_;

@@ -47,7 +47,23 @@ TEST(EnablingRuleTest, Table) {
         {LogFileName, true}, {BatchSyncGrid, true}, {SwapSourceandTarget1, true}, {SortFileLists1, true},
         {RunSyncSched, true},
         {RunSyncEveryMin, true}, {AlwaysOverWrite, true}, {DeleteUnMatchPriorToSync, true}, {UseRAS, true},
-        {DirectConnectButton, false}, {UserName, false}}},
+        {DirectConnectButton, false}, {UserName, false}, {EditBatch, false}, {UpdateBatchItem, false},
+        {DeleteBatchItem, false}}},
+      {"a list loaded for running, a changed row in the building grid",
+       [](EnablingInputs& in) {
+         in.BatchEditable = true;
+         in.BatchRowChanged = true;
+         in.BatchRowDeletable = true;
+       },
+       {{EditBatch, true}, {UpdateBatchItem, true}, {DeleteBatchItem, true}}},
+      {"the same, locked",
+       [](EnablingInputs& in) {
+         in.BatchEditable = true;
+         in.BatchRowChanged = true;
+         in.BatchRowDeletable = true;
+         in.Locked = true;
+       },
+       {{EditBatch, false}, {UpdateBatchItem, false}, {DeleteBatchItem, false}}},
       {"locked",
        [](EnablingInputs& in) { in.Locked = true; },
        {{SyncButton, false}, {PreReportButton, false}, {RunBatchList, false}, {CheckArchive, false},

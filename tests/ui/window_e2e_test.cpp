@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/posix_file_system.h"
+#include "settings/password.h"
 #include "support/child_exit.h"
 #include "support/read_back.h"
 #include "support/temp_tree.h"
@@ -573,6 +576,188 @@ TEST_F(WindowE2ETest, ARightClickOnTheStatusLineShowsTheRunsMessages) {
 
   PressKeys(kMainTitle, "alt+x");
   EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
+}
+
+// A batch list opened through the "Run Batch Lists" pane and run from the window leaves the
+// targets and the log as the run without a window leaves them.
+TEST_F(WindowE2ETest, ABatchListRunFromThePaneMatchesTheRunWithoutAWindow) {
+  for (int row = 1; row <= 3; ++row) {
+    const std::string n = std::to_string(row);
+    Tree.AddFile("Src" + n + "/file" + n + ".txt", "row " + n + "\n", LocalTime(2022, 3, row));
+    Tree.AddFile("Src" + n + "/sub/deep" + n + ".txt", "deep " + n + "\n", LocalTime(2022, 4, row));
+    Tree.AddFile("Dst" + n + "/old" + n + ".txt", "kept " + n + "\n", LocalTime(2021, 1, 1));
+  }
+  std::string list = "Three rows\r\n";
+  for (int row = 1; row <= 3; ++row) {
+    const std::string n = std::to_string(row);
+    list += n + "\t" + Tree.Path("Src" + n + "/") + "\t>\t" + Tree.Path("Dst" + n + "/") + "\t";
+    for (int cell = 4; cell < 33; ++cell) list += "\t";
+    list += "\r\n";
+  }
+  Tree.AddFile("lists/Three.SNC", list);
+  const std::string listPath = Tree.Path("lists/Three.SNC");
+  const auto targets = [&] {
+    std::vector<std::string> all;
+    for (int row = 1; row <= 3; ++row) {
+      const std::string folder = "Dst" + std::to_string(row);
+      for (const std::string& entry : Tree.List(folder)) {
+        all.push_back(folder + "/" + entry + (Tree.IsFolder(folder + "/" + entry) ? "" : "=" + Tree.Read(folder + "/" + entry)));
+      }
+    }
+    return all;
+  };
+  // Dates, times, sizes and free space differ from run to run; the rest of a log does not.
+  const auto logWithoutFigures = [&](const std::string& home) {
+    std::string text = ReadWhole(Tree.Path(home + "/Halvoren.Log"));
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (std::isdigit(static_cast<unsigned char>(text[i])) != 0) {
+        while (i + 1 < text.size() && (std::isdigit(static_cast<unsigned char>(text[i + 1])) != 0 ||
+                                       text[i + 1] == ',' || text[i + 1] == '.' || text[i + 1] == ':')) {
+          ++i;
+        }
+        out += '#';
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  };
+
+  // The run without a window, in a home of its own.
+  Tree.AddFolder("console-home");
+  {
+    Process console;
+    std::vector<std::string> env = {"HALVOREN_HOME=" + Tree.Path("console-home"), "LC_ALL=C"};
+    for (const char* name : {"TZ", "PATH", "HOME"}) {
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    }
+    ASSERT_TRUE(console.Start({HALVOREN32_PATH, listPath, "AUTORUN"}, env, Tree.Path("console.err")));
+    ASSERT_EQ(console.Wait(), 0) << ReadWhole(Tree.Path("console.err"));
+  }
+  const std::vector<std::string> expected = targets();
+  const std::string expectedLog = logWithoutFigures("console-home");
+  ASSERT_FALSE(expectedLog.empty());
+  for (int row = 1; row <= 3; ++row) {
+    const std::string n = std::to_string(row);
+    ASSERT_TRUE(Tree.Exists("Dst" + n + "/Src" + n + "/sub/deep" + n + ".txt")) << ReadWhole(Tree.Path("console.err"));
+  }
+  // The targets as they were before.
+  for (int row = 1; row <= 3; ++row) {
+    const std::string n = std::to_string(row);
+    std::filesystem::remove_all(Tree.Path("Dst" + n));
+    Tree.AddFile("Dst" + n + "/old" + n + ".txt", "kept " + n + "\n", LocalTime(2021, 1, 1));
+  }
+
+  // The window: the option panes shown, the pane through the View menu, its Open, the file
+  // typed into the dialog.
+  ASSERT_TRUE(StartProgram({}));
+  WaitForTheStart();
+  PressKeys(kMainTitle, "alt+p");
+  PressKeys(kMainTitle, "alt+v");
+  Xdo({"key", "--delay", "100", "u"});
+  PressKeys(kMainTitle, "alt+n");
+  ASSERT_FALSE(FocusWindow("Open Batch File").empty()) << ProgramErr();
+  Xdo({"type", "--delay", "10", listPath});
+  Xdo({"key", "--delay", "100", "Return"});
+  ASSERT_TRUE(WaitFor([&] { return !Visible("Open Batch File"); }, 30s));
+  // The Synchronize page, and its command, which now runs the batch list.
+  PressKeys(kMainTitle, "alt+v");
+  Xdo({"key", "--delay", "100", "s"});
+  PressKeys(kMainTitle, "alt+s");
+  ASSERT_TRUE(WaitFor([&] { return StatusSeen("Done"); })) << ReadWhole(StatusPath()) << ProgramErr();
+
+  EXPECT_EQ(targets(), expected);
+  EXPECT_EQ(logWithoutFigures("home"), expectedLog);
+
+  PressKeys(kMainTitle, "alt+x");
+  EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
+}
+
+// Started unattended for the tray, the program lives as an icon in a real notification area: its
+// tip counts down to the next run, a change in the source reaches the target at the next
+// (shortened) minute, and Show and Exit through the icon's menu ask for the administrative
+// password.
+TEST_F(WindowE2ETest, AnUnattendedMinStartLivesInTheTrayAndRunsEveryMinute) {
+  const std::string openbox = OnPath("openbox");
+  const std::string trayer = OnPath("trayer");
+  if (openbox.empty() || trayer.empty()) GTEST_SKIP() << "openbox or trayer is not installed";
+  Tree.AddFile("Inbox/first.txt", "first\n", LocalTime(2022, 1, 1));
+  Tree.AddFolder("Outbox");
+  platform::PosixFileSystem fs;
+  ASSERT_TRUE(settings::WritePasswordFile(fs, Tree.Path("home/"), "", "secret"));
+  Process windowManager;
+  Process tray;
+  ASSERT_TRUE(windowManager.Start({openbox}, Env(), Tree.Path("openbox.err")));
+  ASSERT_TRUE(tray.Start({trayer, "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"}, Env(),
+                         Tree.Path("trayer.err")));
+  ASSERT_TRUE(WaitFor([&] { return !Xdo({"search", "--onlyvisible", "--class", "trayer"}).empty(); }, 30s));
+
+  std::vector<std::string> env = Env();
+  env.push_back("HALVOREN_MINUTE_SECONDS=4");
+  ASSERT_TRUE(program_.Start({HALVOREN32_PATH, Tree.Path("Inbox"), Tree.Path("Outbox"), "AUTORUN", "MIN", "-S1"}, env,
+                             Tree.Path("program.err")));
+  ASSERT_TRUE(WaitFor([&] { return Tree.Exists("Outbox/Inbox/first.txt") && StatusSeen("Done"); }, 60s))
+      << ProgramErr();
+
+  // Only the icon shows: the window has no place on the desktop.
+  std::string icon;
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<std::string> shown = SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"}));
+    if (shown.size() != 1) return false;
+    icon = shown.front();
+    return true;
+  }, 30s)) << ProgramErr();
+  EXPECT_FALSE(Visible(kMainTitle));
+
+  // The tip counts the seconds down to the next run.
+  const std::string tips = StatusPath() + ".tips";
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<std::string> lines = SplitLines(ReadWhole(tips));
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      if (lines[i - 1] == "Halvoren (Run in approx. 3 Secs)" && lines[i] == "Halvoren (Run in approx. 2 Secs)") return true;
+    }
+    return false;
+  }, 30s)) << ReadWhole(tips);
+
+  // A file dropped into the source reaches the target at the next minute.
+  Tree.AddFile("Inbox/dropped.txt", "dropped\n");
+  ASSERT_TRUE(WaitFor([&] { return Tree.Exists("Outbox/Inbox/dropped.txt"); }, 30s)) << ProgramErr();
+  EXPECT_EQ(Tree.Read("Outbox/Inbox/dropped.txt"), "dropped\n");
+
+  // The icon's menu opens over it: one more window of the program shows.
+  const auto openMenu = [&] {
+    const std::size_t before = SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"})).size();
+    Xdo({"mousemove", "--window", icon, "11", "11", "click", "3"});
+    return WaitFor([&] { return SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"})).size() == before + 1; }, 10s);
+  };
+  // "Show", the first item, brings the window back after the password.
+  ASSERT_TRUE(openMenu()) << ProgramErr();
+  Xdo({"key", "--delay", "100", "Down", "Return"});
+  ASSERT_FALSE(FocusWindow("Password Dialog").empty()) << ProgramErr();
+  Xdo({"type", "--delay", "20", "secret"});
+  Xdo({"key", "Return"});
+  ASSERT_TRUE(WaitFor([&] { return Visible(kMainTitle); }, 30s)) << ProgramErr();
+  // Back from its parked place, on the screen.
+  const std::string shown = FocusWindow(kMainTitle);
+  const std::vector<std::string> geometry = SplitLines(Xdo({"getwindowgeometry", "--shell", shown}));
+  const auto x = std::find_if(geometry.begin(), geometry.end(), [](const std::string& line) { return line.rfind("X=", 0) == 0; });
+  ASSERT_NE(x, geometry.end());
+  EXPECT_LT(std::stoi(x->substr(2)), 1280);
+
+  // Exit from the icon's menu: the password first, a wrong one keeps the prompt and the program.
+  ASSERT_TRUE(openMenu()) << ProgramErr();
+  // "Exit" is the menu's last item.
+  Xdo({"key", "--delay", "100", "Up", "Return"});
+  ASSERT_FALSE(FocusWindow("Password Dialog").empty()) << ProgramErr();
+  Xdo({"type", "--delay", "20", "wrong"});
+  Xdo({"key", "Return"});
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(Visible("Password Dialog"));
+  ASSERT_FALSE(FocusWindow("Password Dialog").empty());
+  Xdo({"type", "--delay", "20", "secret"});
+  Xdo({"key", "Return"});
+  EXPECT_EQ(program_.Wait(30s), 0) << ProgramErr();
 }
 
 }  // namespace
