@@ -65,6 +65,7 @@ void TMainSyncForm::BuildMenus() {
   connect(Item(file, "SaveDefaultSettings1", QStringLiteral("&Save Default Settings")), &QAction::triggered, this,
           [this] {
             TakeHistoryTexts();
+            TakeWindowPlace();
             (void)settings::WriteConfigFile(context_, settings_, fs_, defaultConfigFile_);
             Repaint(engine::Changed::Options);
           });
@@ -81,6 +82,7 @@ void TMainSyncForm::BuildMenus() {
     if (path.isEmpty()) return;
     TakeAutomationState();
     TakeHistoryTexts();
+    TakeWindowPlace();
     (void)settings::WriteConfigFile(context_, settings_, fs_, path.toLocal8Bit().toStdString());
     Repaint(engine::Changed::Options);
   });

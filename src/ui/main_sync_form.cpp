@@ -899,6 +899,14 @@ void TMainSyncForm::CloseWithoutQuestions() {
   close();
 }
 
+void TMainSyncForm::TakeWindowPlace() {
+  if (!isVisible() || isMinimized()) return;
+  const QPoint place = pos();
+  if (settings_.ScreenWidth > 0 && place.x() > settings_.ScreenWidth) return;
+  settings_.MainLeft = place.x();
+  settings_.MainTop = place.y();
+}
+
 void TMainSyncForm::closeEvent(QCloseEvent* event) {
   if (context_.State.RunActive) {
     // Closing by the title bar during a run takes the road of Exit.
@@ -914,6 +922,7 @@ void TMainSyncForm::closeEvent(QCloseEvent* event) {
     closing_ = true;
     TakeAutomationState();
     TakeHistoryTexts();
+    TakeWindowPlace();
     (void)settings::SaveSettingsOnClose(context_, settings_, fs_, defaultConfigFile_);
   }
   // The last window closed ends the event loop, and with it the program; a window that lives in

@@ -174,6 +174,9 @@ class TMainSyncForm : public QMainWindow {
   // The texts shown in the include and exclude boxes become their selected history entries, so
   // that what is saved shows again at the next start.
   void TakeHistoryTexts();
+  // The window's place as the user left it, for the next save; a parked, minimised or hidden
+  // window keeps the place it had.
+  void TakeWindowPlace();
   void RepaintRunCommand();
   void MainTabChanging(int page);
   void ReadCustomItems();

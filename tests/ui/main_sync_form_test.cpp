@@ -255,6 +255,7 @@ class MainSyncFormTest : public QObject {
   void HistoryBoxesTakeTheKeysTheUserTypes_data();
   void HistoryBoxesTakeTheKeysTheUserTypes();
   void HistoryBoxesAreStoredWithTheSettings();
+  void TheWindowsPlaceIsStoredWhereTheUserLeftIt();
   void EmptiedSizeFieldShowsZero();
   void StatusMsgRules();
   void SetCursorNeverBelowZero();
@@ -477,6 +478,33 @@ void MainSyncFormTest::HistoryBoxesAreStoredWithTheSettings() {
   QCOMPARE(next.context.Options.ExcludeList, (std::vector<std::string>{".BAK", ".XYZ"}));
   QCOMPARE(include->currentText(), QStringLiteral("*.DOC"));
   QCOMPARE(Items(include), (QStringList{"*.DOC", "*.TXT", "*.*"}));
+}
+
+// Moved by the user and closed, the window opens there next time; a window parked off the
+// screen for an unattended run does not store that place.
+void MainSyncFormTest::TheWindowsPlaceIsStoredWhereTheUserLeftIt() {
+  const struct {
+    const char* Label;
+    int Left;
+    int Top;
+    int SavedLeft;
+    int SavedTop;
+  } cases[] = {
+      {"Moved", 123, 77, 123, 77},
+      {"Parked", 99999, 77, 50, 100},
+  };
+  for (const auto& c : cases) {
+    Window w;
+    w.settings.ScreenWidth = 1280;
+    w.form->show();
+    w.form->move(c.Left, c.Top);
+    QTRY_COMPARE(w.form->pos(), QPoint(c.Left, c.Top));
+    w.settings.SaveSettingsOnExit = true;
+    w.form->close();
+    const std::string saved = halvoren::testing::ReadWhole(settings::DefaultConfigFilePath(w.tree.Root()));
+    QVERIFY2(saved.find("MainLeft=" + std::to_string(c.SavedLeft) + "\r\n") != std::string::npos, c.Label);
+    QVERIFY2(saved.find("MainTop=" + std::to_string(c.SavedTop) + "\r\n") != std::string::npos, c.Label);
+  }
 }
 
 void MainSyncFormTest::EmptiedSizeFieldShowsZero() {
