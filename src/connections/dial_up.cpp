@@ -189,11 +189,8 @@ bool DialUp::WaitForDial() {
 bool DialUp::RetryAfterCountdown(int& attemptsLeft) {
   if (attemptsLeft > 1) {
     automation::CountdownAnswer answer = automation::CountdownAnswer::Go;
-    if (countdown_ != nullptr) {
-      const automation::DelayResult delay =
-          automation::DelayCountdown("D" + settings_.RedialInterval, 0, *countdown_);
-      answer = delay.Failure.empty() ? delay.Answer : automation::CountdownAnswer::Go;
-    }
+    const int seconds = FieldNumber(settings_.RedialInterval, 0);
+    if (countdown_ != nullptr && seconds > 0) answer = countdown_->Show(kRetryDialUpLine, seconds, 0);
     if (answer == automation::CountdownAnswer::Go) {
       State.DialState = kDialPending;
       --attemptsLeft;
@@ -206,6 +203,8 @@ bool DialUp::RetryAfterCountdown(int& attemptsLeft) {
 
 void DialUp::EnableDialUpControls(bool on) {
   settings_.DialUpControlsEnabled = on;
+  // Off with the service switched off is the switch's own rule; nothing is held then.
+  settings_.DialUpControlsHeld = !on && settings_.UseRAS;
   Changed();
 }
 

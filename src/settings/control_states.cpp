@@ -123,7 +123,8 @@ EnablingInputs EnablingInputsOf(const engine::SyncContext& context, const Settin
   in.FirstBatchRowReady = settings.Batch.Active.IsBatchItem(1);
   in.BatchListHoldsRowOptions = settings.Batch.Display.BatchListHoldsRowOptions;
   in.ScheduleArmed = scheduleArmed;
-  in.UseDialUp = settings.UseRAS;
+  // A dial in progress holds them closed (EnableDialUpControls).
+  in.UseDialUp = settings.UseRAS && !settings.DialUpControlsHeld;
   // No phone-book entry names a connection of its own: an unknown entry dials the manual settings.
   in.ManualDialUp = settings.DialUpEntryName.empty() || settings.DialUpEntryName == kManualDialUp;
   in.ArchivePasswordSaved = !settings.SavePasswordEnabled;
