@@ -6,6 +6,7 @@
 
 #include "automation/countdown.h"
 #include "engine/context.h"
+#include "engine/scoped_value.h"
 #include "engine/stop_and_errors.h"
 #include "platform/mounts.h"
 #include "settings/batch_grid.h"
@@ -190,7 +191,8 @@ bool DialUp::RetryAfterCountdown(int& attemptsLeft) {
   if (attemptsLeft > 1) {
     automation::CountdownAnswer answer = automation::CountdownAnswer::Go;
     const int seconds = FieldNumber(settings_.RedialInterval, 0);
-    if (countdown_ != nullptr && seconds > 0) answer = countdown_->Show(kRetryDialUpLine, seconds, 0);
+    automation::CountdownNotice* notice = countdown_ ? countdown_() : nullptr;
+    if (notice != nullptr && seconds > 0) answer = notice->Show(kRetryDialUpLine, seconds, 0);
     if (answer == automation::CountdownAnswer::Go) {
       State.DialState = kDialPending;
       --attemptsLeft;
@@ -209,6 +211,9 @@ void DialUp::EnableDialUpControls(bool on) {
 }
 
 void DialUp::ConnectionWatch() {
+  // The share's mount lets events be handled, and with them the next tick: one watch at a time.
+  if (watching_) return;
+  const engine::ScopedValue<bool> watching(watching_, true, false);
   service_.Pump();
   if (!State.DialUpConnected) return;
   switch (service_.State()) {

@@ -70,7 +70,11 @@ class DialUp final : public engine::StopListener {
   DialUp& operator=(const DialUp&) = delete;
 
   // The notice that counts down between attempts; without one the next attempt follows at once.
-  void SetCountdown(automation::CountdownNotice* notice) { countdown_ = notice; }
+  void SetCountdown(automation::CountdownNotice* notice) {
+    countdown_ = [notice] { return notice; };
+  }
+  // The same, asked for when a countdown is due (a front end makes its notice when first asked).
+  void SetCountdown(std::function<automation::CountdownNotice*()> source) { countdown_ = std::move(source); }
   // Told after each change of the shown state (the log, the buttons, the settings).
   std::function<void()> OnChanged;
   // Each line the dial-up log gets, as it gets it (the console writes them out).
@@ -119,7 +123,8 @@ class DialUp final : public engine::StopListener {
   settings::SettingsState& settings_;
   DialUpService& service_;
   ShareService& shares_;
-  automation::CountdownNotice* countdown_ = nullptr;
+  std::function<automation::CountdownNotice*()> countdown_;
+  bool watching_ = false;
 };
 
 // The seconds or attempts typed in a field: its number, or `fallback` when it holds none.

@@ -314,4 +314,15 @@ void NmDialUpService::Wait(int ms) {
 
 std::string NmDialUpService::LastFailure() const { return impl_->Failure; }
 
+DialUpService& OnDemandDialUpService::Service() {
+  if (!service_) {
+    service_ = std::make_unique<NmDialUpService>();
+    // Events reach whoever listens to this service.
+    service_->OnStatus = [this](const StatusEvent& event) {
+      if (OnStatus) OnStatus(event);
+    };
+  }
+  return *service_;
+}
+
 }  // namespace halvoren::connections

@@ -13,11 +13,21 @@ Program::Program(engine::Host& host, std::string programFolder)
       Context(Fs, host, programFolder_, SourcePanel, TargetPanel, Clock),
       Zip(Context, Settings.PassWordName, Settings.CompressedExt),
       Automation(Context, Clock, programFolder_),
+      DialUp(Context, Settings, DialUpService, Shares),
       batchSource_(Context, Settings),
       archiveSide_(Context, Zip),
       batchRegistration_(Context.Batch, batchSource_),
       archiveRegistration_(Context.Archive, archiveSide_),
-      stopRegistration_(Context, Automation) {}
+      stopRegistration_(Context, Automation) {
+  Settings.OpenFolderWithDialUp = [this](engine::SyncContext&, const std::string& folder, bool targetPanel) {
+    return DialUp.OpenFolderWithDialUp(folder, targetPanel);
+  };
+  // The connection watch follows the queue runner on every tick.
+  Automation.Timers.SetAction(automation::TimerId::Tick, [this] {
+    automation::HalfSecondTick(Automation);
+    DialUp.ConnectionWatch();
+  });
+}
 
 void Program::LoadStartupSettings() { settings::LoadStartupSettings(Context, Settings, Fs, defaultConfig_); }
 

@@ -15,6 +15,9 @@ struct StartPlan;
 namespace halvoren::compression {
 class ZipComponent;
 }
+namespace halvoren::connections {
+class DialUp;
+}
 namespace halvoren::engine {
 class Host;
 class SyncContext;
@@ -37,6 +40,7 @@ struct StartParts {
   compression::ZipComponent& Zip;
   platform::FileSystem& Fs;
   const std::string& DefaultConfig;
+  connections::DialUp& DialUp;
 };
 
 class StartFrontend {
