@@ -357,7 +357,7 @@ void DialUp::DirectConnectButtonClick() {
 }
 
 void DialUp::DisconnectButtonClick() {
-  context_.State.StopRequest += 1;
+  ++context_.State.StopRequest;
   (void)engine::PollStop(context_);
   if (settings_.UseRAS && !State.DialUpConnected) {
     Log("User Disconnect");
