@@ -48,6 +48,9 @@ class DialUpService {
   // Handles events as they come for up to `ms` milliseconds, so that a wait for the dial does
   // not spin.
   virtual void Wait(int ms) = 0;
+  // The profile's lasting identity (NetworkManager's UUID), for the connection editor; empty
+  // when there is no such profile.
+  [[nodiscard]] virtual std::string ProfileUuid(const std::string& /*name*/) { return {}; }
   // Why the last dial could not start (no service, no such profile), for the dial-up log.
   [[nodiscard]] virtual std::string LastFailure() const = 0;
 

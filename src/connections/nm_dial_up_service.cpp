@@ -314,6 +314,14 @@ void NmDialUpService::Wait(int ms) {
 
 std::string NmDialUpService::LastFailure() const { return impl_->Failure; }
 
+std::string NmDialUpService::ProfileUuid(const std::string& name) {
+  if (impl_->Client == nullptr) return {};
+  Pump();
+  NMConnection* profile = impl_->ProfileNamed(name);
+  const char* uuid = profile != nullptr ? nm_connection_get_uuid(profile) : nullptr;
+  return uuid != nullptr ? uuid : "";
+}
+
 DialUpService& OnDemandDialUpService::Service() {
   if (!service_) {
     service_ = std::make_unique<NmDialUpService>();

@@ -25,6 +25,7 @@ class NmDialUpService final : public DialUpService {
   void Pump() override;
   void Wait(int ms) override;
   [[nodiscard]] std::string LastFailure() const override;
+  [[nodiscard]] std::string ProfileUuid(const std::string& name) override;
 
   // The profile type names that count as dial-up profiles.
   [[nodiscard]] static bool IsDialUpKind(const std::string& connectionType);
@@ -50,6 +51,7 @@ class OnDemandDialUpService final : public DialUpService {
   }
   void Wait(int ms) override { Service().Wait(ms); }
   [[nodiscard]] std::string LastFailure() const override { return service_ ? service_->LastFailure() : ""; }
+  [[nodiscard]] std::string ProfileUuid(const std::string& name) override { return Service().ProfileUuid(name); }
 
  private:
   DialUpService& Service();

@@ -17,6 +17,7 @@ class ZipComponent;
 }
 namespace halvoren::connections {
 class DialUp;
+class DialUpService;
 }
 namespace halvoren::engine {
 class Host;
@@ -41,6 +42,7 @@ struct StartParts {
   platform::FileSystem& Fs;
   const std::string& DefaultConfig;
   connections::DialUp& DialUp;
+  connections::DialUpService& DialUpService;
 };
 
 class StartFrontend {

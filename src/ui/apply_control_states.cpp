@@ -19,6 +19,7 @@
 #include "ui/main_sync_form.h"
 #include "ui/widgets.h"
 #include "ui/compression_pane.h"
+#include "ui/dialup_commands.h"
 #include "ui/dialup_pane.h"
 #include "ui/file_options_pane.h"
 #include "ui/pro_options_pane.h"
@@ -157,6 +158,7 @@ void TMainSyncForm::ApplyControlStates() {
       WidgetOf(panes_, control)->setEnabled(states[control]);
     }
   }
+  if (dialUpCommands_ != nullptr) dialUpCommands_->ApplyButtons();
 }
 
 }  // namespace halvoren::ui

@@ -30,6 +30,10 @@ class AutomationContext;
 namespace halvoren::compression {
 class ZipComponent;
 }
+namespace halvoren::connections {
+class DialUp;
+class DialUpService;
+}
 namespace halvoren::engine {
 class SyncContext;
 }
@@ -44,6 +48,7 @@ enum class ControlId : int;
 namespace halvoren::ui {
 
 class TOptionBinding;
+class TDialUpCommands;
 
 class TMainSyncForm : public QMainWindow {
   Q_OBJECT
@@ -85,6 +90,8 @@ class TMainSyncForm : public QMainWindow {
   [[nodiscard]] automation::AutomationContext* Automation() const { return automation_; }
   // The archive layer, for "Change Password"; unset, the command does nothing.
   void SetZip(compression::ZipComponent* zip) { zip_ = zip; }
+  // The dial-up controller behind the "Dial-Up Service" pane; unset, its commands do nothing.
+  void SetDialUp(connections::DialUp* dialUp, connections::DialUpService* service);
   // Told every status text as the status line shows it; unset, nobody is.
   void SetStatusObserver(StatusObserver* observer) { statusObserver_ = observer; }
   // Asked before the window is closed by Exit or its frame, and before a minimised window is
@@ -182,6 +189,7 @@ class TMainSyncForm : public QMainWindow {
   platform::FileSystem& fs_;
   std::string defaultConfigFile_;
   TOptionBinding* binding_ = nullptr;
+  TDialUpCommands* dialUpCommands_ = nullptr;
   TWindowPanes panes_;
 
   QStackedWidget* notebook1_ = nullptr;
