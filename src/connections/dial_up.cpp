@@ -236,9 +236,13 @@ void DialUp::ConnectionWatch() {
 
 void DialUp::ConnectDialUpShare() {
   if (!State.ShareDone.empty()) return;
-  const ShareResult result = shares_.Connect(settings_.DeviceName,
-                                             ShareLogon{settings_.UserName, settings_.PassWord, settings_.Domain},
-                                             [this] { context_.Ui.ProcessEvents(); });
+  // A share the system mounts by itself once the line is up (a CIFS mount, one mounted already)
+  // is connected as it is: mounting it a second time could only fail.
+  const bool reachable = !settings_.DeviceName.empty() && FolderExists(settings_.DeviceName);
+  const ShareResult result =
+      reachable ? ShareResult{ShareOutcome::Connected, ""}
+                : shares_.Connect(settings_.DeviceName, ShareLogon{settings_.UserName, settings_.PassWord, settings_.Domain},
+                                  [this] { context_.Ui.ProcessEvents(); });
   context_.Ui.ProcessEvents();
   switch (result.Outcome) {
     case ShareOutcome::Connected:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 
 #include "dial_up_fixture.h"
 #include "engine/context.h"
@@ -181,6 +182,19 @@ TEST_F(DialUpTest, ARefusedShareIsLoggedOnceAndNotTriedAgainForThatConnection) {
   EXPECT_EQ(MemoCount("Could Not Connect To RAS Port"), 1);
   EXPECT_EQ(Dial->State.DialState, connections::kDialGivenUp);
   EXPECT_EQ(Ctx().State.StopRequest, engine::kStopConfirmed);
+}
+
+TEST_F(DialUpTest, AShareTheSystemMountsWithTheLineIsConnectedAsItIs) {
+  // The share is there already once the line is up; it is not mounted a second time.
+  std::filesystem::create_directories(Shares.GvfsFolder("//srv/data") + "/data");
+  Shares.Answer = connections::ShareOutcome::Failed;
+  Ctx().State.RunActive = false;
+  Settings.DeviceName = "//srv/data";
+  Dial->StatusChanged({LinkState::Connected, "Connected"});
+  Dial->ConnectDialUpShare();
+  EXPECT_TRUE(Shares.Calls.empty());
+  EXPECT_EQ(MemoCount("Connected to //srv/data"), 1);
+  EXPECT_EQ(Dial->State.DialState, connections::kDialUp);
 }
 
 TEST_F(DialUpTest, TheLogonOfTheSettingsGoesToTheShareService) {

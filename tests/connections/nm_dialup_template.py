@@ -3,8 +3,11 @@ on top: activation that goes through "activating" before it connects or fails, t
 AddAndActivateConnection2, deactivation without a device, and a dropped line.
 
 The test steers it through the mock interface: SetDialOutcome("connect" | "fail" | "hang"),
-AddDialProfile(id, type), DropConnections(reason).
+AddDialProfile(id, type), DropConnections(reason), SetShareFolder(path) (made when a dial
+connects, as a share that the connection brings within reach).
 '''
+
+import os
 
 import dbus
 from gi.repository import GLib
@@ -63,6 +66,10 @@ def _activate(nm, connection_path):
 
     def decide():
         if outcome == 'connect':
+            # What the line brings within reach: a share mounted as the connection comes up.
+            folder = getattr(nm, 'share_folder', '')
+            if folder:
+                os.makedirs(folder, exist_ok=True)
             _set_state(path, ACTIVATED, 1)
         elif outcome == 'fail':
             _end(path, REASON_FAILED)
@@ -111,6 +118,11 @@ def SetDialOutcome(_self, outcome, delay_ms):
     nm = _manager()
     nm.dial_outcome = str(outcome)
     nm.dial_delay_ms = int(delay_ms)
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='s', out_signature='')
+def SetShareFolder(_self, folder):
+    _manager().share_folder = str(folder)
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='ss', out_signature='s')

@@ -134,6 +134,10 @@ void NmMock::AddDialProfile(const std::string& name, const std::string& type) {
     g_variant_unref(r);
 }
 
+void NmMock::SetShareFolder(const std::string& folder) {
+  if (GVariant* r = Call(kMainPath, kMockInterface, "SetShareFolder", g_variant_new("(s)", folder.c_str()))) g_variant_unref(r);
+}
+
 void NmMock::DropConnections(unsigned reason) {
   if (GVariant* r = Call(kMainPath, kMockInterface, "DropConnections", g_variant_new("(u)", reason))) g_variant_unref(r);
 }

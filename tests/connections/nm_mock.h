@@ -26,6 +26,8 @@ class NmMock {
   // "connect", "fail" or "hang", decided `delayMs` after the activation was asked for.
   void SetDialOutcome(const std::string& outcome, unsigned delayMs = 100);
   void AddDialProfile(const std::string& name, const std::string& type);
+  // A folder the mock makes when a dial connects.
+  void SetShareFolder(const std::string& folder);
   // Ends every active connection as a dropped line does (reason 3: the device went away).
   void DropConnections(unsigned reason = 3);
   [[nodiscard]] std::vector<std::string> ActivePaths();
