@@ -33,13 +33,14 @@ QLabel* ErrorLabel(QWidget* parent, const char* name) {
   return label;
 }
 
-QDialogButtonBox* Buttons(QDialog* dialog, const QString& okText, QPushButton*& ok) {
+QDialogButtonBox* Buttons(QDialog* dialog, const QString& okText, QPushButton*& ok, QPushButton** cancelOut = nullptr) {
   auto* box = new QDialogButtonBox(dialog);
   ok = box->addButton(okText, QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("OkButton"));
   ok->setDefault(true);
   QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
   cancel->setObjectName(QStringLiteral("CancelButton"));
+  if (cancelOut != nullptr) *cancelOut = cancel;
   QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   return box;
@@ -155,8 +156,11 @@ TDisconnectNetworkDriveForm::TDisconnectNetworkDriveForm(const std::vector<std::
   layout->addWidget(list_);
   error_ = ErrorLabel(this, "DisconnectError");
   layout->addWidget(error_);
-  layout->addWidget(Buttons(this, QStringLiteral("&Disconnect"), ok_));
+  QPushButton* cancel = nullptr;
+  layout->addWidget(Buttons(this, QStringLiteral("&Disconnect"), ok_, &cancel));
   ok_->setVisible(!shares.empty());
+  // With nothing to disconnect the one button left only closes the dialog.
+  if (shares.empty()) cancel->setText(QStringLiteral("Close"));
   connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 }
 
