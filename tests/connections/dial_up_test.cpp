@@ -7,6 +7,7 @@
 
 #include "dial_up_fixture.h"
 #include "engine/context.h"
+#include "engine/run_driver.h"
 #include "engine/run_state.h"
 #include "engine/stop_and_errors.h"
 #include "settings/control_states.h"
@@ -220,6 +221,37 @@ TEST_F(DialUpTest, AConnectionThatDropsDuringARunStopsItAndIsReportedOnce) {
   EXPECT_FALSE(Dial->State.DisconnectEnabled);
   EXPECT_EQ(Ctx().State.StopRequest, engine::kStopConfirmed);
   EXPECT_GT(engine::PollStop(Ctx()), 0);
+}
+
+// A whole run of the Synchronize command over a batch list whose row lies behind the line: the
+// line drops while the files are copied, as the half-second tick would find it.
+TEST_F(DialUpTest, ALineThatDropsDuringABatchRunStopsTheRun) {
+  Ctx().State.RunActive = false;
+  Settings.OpenFolderWithDialUp = [this](engine::SyncContext&, const std::string& folder, bool targetPanel) {
+    return Dial->OpenFolderWithDialUp(folder, targetPanel);
+  };
+  Shares.Folders = {"data/one"};
+  for (int i = 0; i < 40; ++i) Tree.AddFile("one/file" + std::to_string(i) + ".txt", "content " + std::to_string(i));
+  FillActiveRow(1, Tree.Path("one"), "//srv/data/data/one");
+  Settings.Batch.Active.SetCell(1, settings::kColUseRas, "-1");
+  Settings.Batch.Active.SetCell(1, settings::kColAddFiles, "-1");
+  Settings.Batch.RunBatchListEnabled = true;
+  Ctx().Options.RunBatchList = true;
+  int copiedWhenDropped = -1;
+  Host.OnProcessEvents = [&](int) {
+    if (copiedWhenDropped < 0 && Dial->State.DialUpConnected && Ctx().Counters.TotFilesAdded >= 5) {
+      copiedWhenDropped = static_cast<int>(Ctx().Counters.TotFilesAdded);
+      Service.Drop();
+    }
+    Dial->ConnectionWatch();
+  };
+  const engine::RunOutcome outcome = engine::SyncButtonClick(Ctx(), engine::Originator::SyncButton);
+  EXPECT_EQ(outcome, engine::RunOutcome::Stopped) << Memo();
+  ASSERT_GE(copiedWhenDropped, 5) << Memo() << Ctx().Counters.TotFilesAdded << " added";
+  EXPECT_LT(Ctx().Counters.TotFilesAdded, 40);
+  EXPECT_EQ(MemoCount("Connection terminated!"), 1) << Memo();
+  // Nothing is left to hang up at the end of the run.
+  EXPECT_EQ(MemoCount("Sync Completed: Disconnect"), 0) << Memo();
 }
 
 TEST_F(DialUpTest, TheSameStatusTwiceIsLoggedAndReportedOnce) {
