@@ -311,10 +311,10 @@ void DialUp::RunEnded() {
     EnableDialUpControls(settings_.UseRAS);
     context_.StatusMsg("Ready");
   }
-  // Given up holds for one operation only.
+  // Given up holds for one operation only; the share stays dealt with while its line is up.
   State.DialState = kDialPending;
   State.DialedDrive.clear();
-  State.ShareDone.clear();
+  if (!State.DialUpConnected) State.ShareDone.clear();
   Changed();
 }
 

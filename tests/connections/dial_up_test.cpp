@@ -279,6 +279,16 @@ TEST_F(DialUpTest, TheEndOfARunHangsUpAndSaysSo) {
   EXPECT_EQ(Service.HangUps, 1);
 }
 
+TEST_F(DialUpTest, ARunEndingWithTheServiceSwitchedOffLeavesTheLineAndItsShareAlone) {
+  ASSERT_TRUE(Dial->OpenFolderWithDialUp(engine::Originator::SyncButton, "//srv/data/data", true));
+  Settings.UseRAS = false;  // the last row of the list switched it off
+  Dial->RunEnded();
+  for (int tick = 0; tick < 3; ++tick) Dial->ConnectionWatch();
+  EXPECT_EQ(Service.HangUps, 0);
+  EXPECT_EQ(Shares.Calls.size(), 1u);
+  EXPECT_EQ(MemoCount("Connected to //srv/data"), 1) << Memo();
+}
+
 TEST_F(DialUpTest, AConfirmedStopHangsUpAConnectionThatIsUp) {
   ASSERT_TRUE(Dial->OpenFolderWithDialUp(engine::Originator::SyncButton, "//srv/data/data", true));
   Host.Answers.push_back(engine::kMrYes);
