@@ -145,6 +145,7 @@ bool DialUp::OpenFolderWithDialUp(engine::Originator originator, const std::stri
         State.DialState = kDialPending;
         State.ShareDone.clear();
         if (service_.DialConnection(Request())) {
+          dialledForRun_ = true;
           State.DialedDrive = root;
           State.DisconnectEnabled = true;
           Changed();
@@ -300,7 +301,11 @@ void DialUp::StatusChanged(const StatusEvent& event) {
 }
 
 void DialUp::RunEnded() {
-  if (settings_.UseRAS && (State.DialUpConnected || ConnectionUp())) {
+  // A line dialled for this run is hung up even when a later row switched the service off: it
+  // would otherwise stay up, and cost, with nothing left to end it.
+  const bool dialledHere = dialledForRun_;
+  dialledForRun_ = false;
+  if ((settings_.UseRAS || dialledHere) && (State.DialUpConnected || ConnectionUp())) {
     Log("Sync Completed: Disconnect");
     context_.AddMessage(Padded("Sync Completed: Disconnect"));
     context_.AddMessage(Padded("Elapsed Time: " + ElapsedText(context_.Time.WallSeconds() - context_.State.RunStartedAt)));

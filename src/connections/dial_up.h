@@ -125,6 +125,8 @@ class DialUp final : public engine::StopListener {
   ShareService& shares_;
   std::function<automation::CountdownNotice*()> countdown_;
   bool watching_ = false;
+  // A dial was made by OpenFolderWithDialUp since the last run ended.
+  bool dialledForRun_ = false;
 };
 
 // The seconds or attempts typed in a field: its number, or `fallback` when it holds none.

@@ -279,14 +279,26 @@ TEST_F(DialUpTest, TheEndOfARunHangsUpAndSaysSo) {
   EXPECT_EQ(Service.HangUps, 1);
 }
 
-TEST_F(DialUpTest, ARunEndingWithTheServiceSwitchedOffLeavesTheLineAndItsShareAlone) {
+TEST_F(DialUpTest, ARunEndingWithTheServiceSwitchedOffStillHangsUpTheLineItDialled) {
   ASSERT_TRUE(Dial->OpenFolderWithDialUp(engine::Originator::SyncButton, "//srv/data/data", true));
   Settings.UseRAS = false;  // the last row of the list switched it off
   Dial->RunEnded();
+  EXPECT_EQ(Service.HangUps, 1);
+  EXPECT_EQ(MemoCount("Sync Completed: Disconnect"), 1) << Memo();
+}
+
+TEST_F(DialUpTest, AManualConnectionOutlivesARunWithTheServiceSwitchedOff) {
+  Settings.DeviceName = "//srv/data";
+  Ctx().State.RunActive = false;
+  Dial->DirectConnectButtonClick();
+  for (int tick = 0; tick < 3; ++tick) Dial->ConnectionWatch();
+  ASSERT_TRUE(Dial->State.DialUpConnected);
+  Settings.UseRAS = false;
+  Dial->RunEnded();
   for (int tick = 0; tick < 3; ++tick) Dial->ConnectionWatch();
   EXPECT_EQ(Service.HangUps, 0);
-  EXPECT_EQ(Shares.Calls.size(), 1u);
-  EXPECT_EQ(MemoCount("Connected to //srv/data"), 1) << Memo();
+  // The share of a connection made by hand is never connected, not even after a run.
+  EXPECT_TRUE(Shares.Calls.empty());
 }
 
 TEST_F(DialUpTest, AConfirmedStopHangsUpAConnectionThatIsUp) {
