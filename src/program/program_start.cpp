@@ -405,7 +405,7 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend, const StartA
 
   StartSteps steps(program, plan, frontend, checkBeforeRun);
   const StartParts parts{plan,    context,   settings, automation, program.Zip, program.Fs, program.DefaultConfig(),
-                         program.DialUp, program.DialUpService};
+                         program.DialUp, program.DialUpService, program.Shares};
   frontend.Attach(parts);
   program.DialUp.SetCountdown(std::function<automation::CountdownNotice*()>([&frontend] { return frontend.Countdown(); }));
 

@@ -18,6 +18,7 @@ class ZipComponent;
 namespace halvoren::connections {
 class DialUp;
 class DialUpService;
+class ShareService;
 }
 namespace halvoren::engine {
 class Host;
@@ -43,6 +44,7 @@ struct StartParts {
   const std::string& DefaultConfig;
   connections::DialUp& DialUp;
   connections::DialUpService& DialUpService;
+  connections::ShareService& Shares;
 };
 
 class StartFrontend {

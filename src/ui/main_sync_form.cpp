@@ -364,7 +364,9 @@ void TMainSyncForm::SetTabs2AndMenus(int pane) {
   settings_.ShowBottomMenu = pane;
 }
 
-void TMainSyncForm::SetDialUp(connections::DialUp* dialUp, connections::DialUpService* service) {
+void TMainSyncForm::SetDialUp(connections::DialUp* dialUp, connections::DialUpService* service,
+                              connections::ShareService* shares) {
+  shares_ = shares;
   delete dialUpCommands_;
   dialUpCommands_ = nullptr;
   if (dialUp != nullptr && service != nullptr) dialUpCommands_ = new TDialUpCommands(*this, *panes_.DialUp, *dialUp, *service);
