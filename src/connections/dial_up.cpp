@@ -366,10 +366,16 @@ void DialUp::DirectConnectButtonClick() {
 }
 
 void DialUp::DisconnectButtonClick() {
+  const std::size_t logged = State.Memo1.size();
   ++context_.State.StopRequest;
   (void)engine::PollStop(context_);
+  // Outside an operation the stop has nothing to end; left standing it would end the next run
+  // at its first step.
+  const engine::RunState& run = context_.State;
+  if (!run.RunActive && !run.OperationActive && context_.BusyCount == 0) context_.State.StopRequest = engine::kNoStop;
   if (settings_.UseRAS && !State.DialUpConnected) {
-    Log("User Disconnect");
+    // A confirmed stop has hung the line up and said so already.
+    if (State.Memo1.size() == logged || State.Memo1.back() != "User Disconnect") Log("User Disconnect");
     service_.HangUpConnection();
     State.DisconnectEnabled = false;
     settings_.UseRAS = true;

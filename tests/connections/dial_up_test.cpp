@@ -321,6 +321,30 @@ TEST_F(DialUpTest, ConnectNowNeverConnectsTheShare) {
   EXPECT_EQ(Dial->State.ShareDone, "_");
 }
 
+TEST_F(DialUpTest, DisconnectAsksTheStopQuestionAndHangsUpOnYes) {
+  Settings.DeviceName = "//srv/data";
+  Ctx().State.RunActive = false;
+  Dial->DirectConnectButtonClick();
+  for (int tick = 0; tick < 3; ++tick) Dial->ConnectionWatch();
+  ASSERT_TRUE(Dial->State.DisconnectEnabled);
+  Host.Answers.push_back(engine::kMrNo);
+  Dial->DisconnectButtonClick();
+  EXPECT_EQ(Host.Boxes.back().Text, "Are you sure you want to terminate the current operation?");
+  EXPECT_TRUE(Dial->State.DialUpConnected);
+  EXPECT_EQ(Service.HangUps, 0);
+  Host.Answers.push_back(engine::kMrYes);
+  Dial->DisconnectButtonClick();
+  EXPECT_FALSE(Dial->State.DialUpConnected);
+  EXPECT_FALSE(Dial->State.DisconnectEnabled);
+  EXPECT_GE(Service.HangUps, 1);
+  EXPECT_EQ(MemoCount("User Disconnect"), 1) << Memo();
+  EXPECT_TRUE(ControlsNow()[settings::ControlId::DirectConnectButton]);
+  // The stop ended nothing but the line: the next run is not stopped by it.
+  EXPECT_EQ(Ctx().State.StopRequest, engine::kNoStop);
+  EXPECT_EQ(engine::PollStop(Ctx()), 0);
+  EXPECT_EQ(Ctx().StatusText, "Ready");
+}
+
 TEST_F(DialUpTest, ConnectNowThatCannotStartGivesTheControlsBack) {
   Service.Starts = false;
   Dial->DirectConnectButtonClick();
