@@ -46,6 +46,10 @@ class Program {
   [[nodiscard]] const std::string& DefaultConfig() const { return defaultConfig_; }
 
  private:
+  // With dial-up in use, the connection list from NetworkManager, so that a stored entry and
+  // the rows' entries name their profiles.
+  void ListDialUpEntries();
+
   std::string programFolder_;
   std::string defaultConfig_;
 

@@ -15,11 +15,12 @@
 namespace halvoren::testing {
 namespace {
 
-std::string BatchLine(int row, const std::string& source, const std::string& target, bool dialUp) {
+std::string BatchLine(int row, const std::string& source, const std::string& target, bool dialUp,
+                      const std::string& entry = "") {
   std::map<int, std::string> cells = {{4, "39"},  {5, "3"},   {9, "-1"},  {10, "0"}, {11, "-1"}, {12, "-1"},
                                       {13, "*.*"}, {15, "0"},  {16, "0"},  {17, "0"}, {19, "-1"}, {20, "0"},
                                       {22, "Halvoren.Log"}, {23, "0"}, {25, "0"}, {26, "0"}, {27, "0"},
-                                      {28, "0"},  {29, "0"},  {31, dialUp ? "-1" : "0"}};
+                                      {28, "0"},  {29, "0"},  {31, dialUp ? "-1" : "0"}, {32, entry}};
   cells[0] = std::to_string(row);
   cells[1] = source;
   cells[2] = ">";
@@ -76,6 +77,39 @@ TEST(DialUpBatchRun, ARowOnAShareBehindTheConnectionIsSynchronisedAndTheLineHung
   EXPECT_NE(AsciiUpper(log).find("//SRV/DATA/TWO"), std::string::npos) << log;
   EXPECT_NE(log.find("b.txt"), std::string::npos) << log;
   EXPECT_NE(log.find("c.txt"), std::string::npos) << log;
+}
+
+TEST(DialUpBatchRun, ARowNamingAConnectionDialsThatProfile) {
+  NmMock mock;
+  ASSERT_TRUE(mock.Ready());
+  mock.AddDialProfile("Mobile", "gsm");
+  mock.AddDialProfile("Office VPN", "vpn");
+  TempTree tree;
+  tree.AddFolder("runtime");
+  std::filesystem::permissions(tree.Path("runtime"), std::filesystem::perms::owner_all);
+  const std::string share = tree.Path("runtime/gvfs/smb-share:server=srv,share=data");
+  mock.SetShareFolder(share + "/two");
+  // No dial-up in the settings: only the row asks for it, and names its connection.
+  tree.AddFile("home/RU35Dav.CFG",
+               "[Misc Options]\nCompile Date=April 14, 1997\n[File Options]\nCreateSubFolderOption=0\n"
+               "DeleteUnmatchedWarningDelay=0\n[Dial-Up Options]\nRetry Attempts=1\n");
+  tree.AddFile("src/one/a.txt", "first row");
+  tree.AddFile("src/two/b.txt", "second row");
+  tree.AddFolder("tgt/one");
+  tree.AddFile("home/NIGHT.SNC", "Batch Directory Synchronization\r\n" +
+                                     BatchLine(1, tree.Path("src/one"), tree.Path("tgt/one"), true, "Office VPN") +
+                                     BatchLine(2, tree.Path("src/two"), "//srv/data/two", true, "Office VPN"));
+  Program program(tree.Path("home"));
+  program.Env = {std::string("DBUS_SYSTEM_BUS_ADDRESS=") + std::getenv("DBUS_SYSTEM_BUS_ADDRESS"),
+                 "XDG_RUNTIME_DIR=" + tree.Path("runtime")};
+  EXPECT_EQ(program.Run({"NIGHT.SNC", "AUTORUN"}, tree.Root()), 1) << program.Stderr() << mock.CallLog();
+  EXPECT_EQ(ReadWhole(share + "/two/b.txt"), "second row");
+  EXPECT_EQ(mock.DialCount(), 1);
+  // The profile itself, not a connection made from manual settings.
+  EXPECT_TRUE(mock.LastAddOptions().empty());
+  const std::string err = program.Stderr();
+  EXPECT_NE(err.find("Dial-up: Connected to Office VPN"), std::string::npos) << err;
+  EXPECT_TRUE(mock.ActivePaths().empty());
 }
 
 }  // namespace
