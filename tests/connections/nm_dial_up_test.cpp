@@ -189,6 +189,24 @@ TEST_F(NmDialUpTest, OneAttemptGivesUpAtOnceWithoutACountdown) {
   EXPECT_TRUE(Countdown.Shown.empty());
 }
 
+TEST_F(NmDialUpTest, AStopWhileTheDialIsPendingOpensNothingAndEndsTheDial) {
+  ASSERT_TRUE(Mock.Ready());
+  Mock.SetDialOutcome("hang");
+  Settings.RedialAttempts = "3";
+  Host.OnProcessEvents = [this](int call) {
+    if (call == 20) Ctx().State.StopRequest = engine::kStopAsked;
+  };
+  Host.Answers.push_back(engine::kMrYes);
+  EXPECT_FALSE(Dial->OpenFolderWithDialUp(engine::Originator::SyncButton, "//srv/data/data", true));
+  EXPECT_EQ(Dial->State.DialState, connections::kDialFailed);
+  EXPECT_EQ(Mock.DialCount(), 1);
+  EXPECT_TRUE(Countdown.Shown.empty());
+  // The dial that was still going on is ended, not left to come up later.
+  EXPECT_EQ(MemoCount("User Disconnect"), 1) << Memo();
+  EXPECT_TRUE(Mock.ActivePaths().empty());
+  EXPECT_TRUE(Shares.Calls.empty());
+}
+
 TEST_F(NmDialUpTest, ALineThatDropsDuringTheRunStopsIt) {
   ASSERT_TRUE(Mock.Ready());
   ASSERT_TRUE(Dial->OpenFolderWithDialUp(engine::Originator::SyncButton, "//srv/data/data", true)) << Memo();
