@@ -4,11 +4,15 @@
 # cannot be started.
 set -euo pipefail
 tests="$1"
+# smbd serves the share as the user nobody, which takes root; a user without it runs the server
+# through sudo.
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo -n)
 work=$(mktemp -d /tmp/halvoren-smb-XXXXXX)
 smbd_pid=""
 cleanup() {
-  if [ -n "$smbd_pid" ]; then kill "$smbd_pid" 2>/dev/null || true; wait "$smbd_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
+  if [ -n "$smbd_pid" ]; then "${as_root[@]}" kill "$smbd_pid" 2>/dev/null || true; wait "$smbd_pid" 2>/dev/null || true; fi
+  "${as_root[@]}" rm -rf "$work"
 }
 trap cleanup EXIT
 chmod 755 "$work"
@@ -42,8 +46,8 @@ cat >"$work/smb.conf" <<CONF
   valid users = nobody
 CONF
 password="hv-$RANDOM-$RANDOM"
-printf '%s\n%s\n' "$password" "$password" | smbpasswd -c "$work/smb.conf" -a -s nobody >/dev/null
-smbd --foreground -s "$work/smb.conf" >"$work/smbd.out" 2>&1 &
+printf '%s\n%s\n' "$password" "$password" | "${as_root[@]}" smbpasswd -c "$work/smb.conf" -a -s nobody >/dev/null
+"${as_root[@]}" smbd --foreground -s "$work/smb.conf" >"$work/smbd.out" 2>&1 &
 smbd_pid=$!
 for _ in $(seq 50); do
   if smbclient -p "$port" -U "nobody%$password" //127.0.0.1/data -c ls >/dev/null 2>&1; then break; fi
