@@ -70,6 +70,8 @@ struct DialUpTest : DialUpFixture, ::testing::Test {
     Connect(Service);
     Ctx().State.RunActive = true;
   }
+  // The controller goes before the service it listens to.
+  ~DialUpTest() override { Dial.reset(); }
   ScriptedDialUp Service;
 };
 
@@ -133,6 +135,7 @@ class RedialTest : public DialUpFixture, public ::testing::TestWithParam<RedialC
     Connect(Service);
     Ctx().State.RunActive = true;
   }
+  ~RedialTest() override { Dial.reset(); }
   ScriptedDialUp Service;
 };
 

@@ -153,6 +153,8 @@ struct NmDialUpTest : DialUpFixture, ::testing::Test {
     Settings.DialUpEntryName = "Mobile";
     Ctx().State.RunActive = true;
   }
+  // The controller goes before the service it listens to.
+  ~NmDialUpTest() override { Dial.reset(); }
   NmMock Mock;
   std::unique_ptr<NmDialUpService> Service;
 };
