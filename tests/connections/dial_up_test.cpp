@@ -98,6 +98,15 @@ TEST_F(DialUpTest, ReachableFoldersAndFoldersNotOnANetworkAreNeverDialledFor) {
   EXPECT_TRUE(Service.Requests.empty());
 }
 
+TEST_F(DialUpTest, AMissingFolderOnAShareThatIsUpIsNotReplacedByTheShare) {
+  ASSERT_TRUE(Dial->OpenFolderWithDialUp(engine::Originator::SyncButton, "//srv/data/data", true));
+  Ctx().TargetPanel.Folder = Tree.Path("dst");
+  EXPECT_FALSE(Dial->OpenFolderWithDialUp(engine::Originator::SyncButton, "//srv/data/elsewhere", true));
+  // Neither the share's root nor anything else is shown in its place, and nobody dials again.
+  EXPECT_EQ(Ctx().TargetPanel.Folder, Tree.Path("dst"));
+  EXPECT_EQ(Service.Requests.size(), 1u);
+}
+
 TEST_F(DialUpTest, WithoutTheServiceSwitchedOnAFolderIsOpenedOnlyWhenItExists) {
   Settings.UseRAS = false;
   EXPECT_TRUE(Dial->OpenFolderWithDialUp(engine::Originator::SyncButton, Tree.Path("dst"), false));
