@@ -10,10 +10,11 @@ declare -A allowed=(
   [compression]="compression engine reporting platform"
   [automation]="automation engine reporting platform"
   [settings]="settings automation engine reporting platform"
-  [program]="program settings automation compression engine reporting platform"
-  [console]="console program settings automation compression engine reporting platform"
-  [ui]="ui program settings automation compression engine reporting platform"
-  [app]="app console program settings automation compression engine reporting platform"
+  [connections]="connections settings automation engine reporting platform"
+  [program]="program connections settings automation compression engine reporting platform"
+  [console]="console program connections settings automation compression engine reporting platform"
+  [ui]="ui program connections settings automation compression engine reporting platform"
+  [app]="app console program connections settings automation compression engine reporting platform"
   [install]="install"
 )
 status=0

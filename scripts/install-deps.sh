@@ -6,9 +6,13 @@ set -euo pipefail
 # xvfb, xdotool and fonts-dejavu-core: the window tests start the program on a private X server
 # and drive it by its keys; poppler-utils: pdftoppm turns the report window's printed PDF into
 # pictures for its test and the screenshots; openbox and trayer: a window manager and a
-# notification area for the tray test.
+# notification area for the tray test. libnm-dev and libglib2.0-dev: dial-up through
+# NetworkManager and shares through GIO; python3-dbusmock and dbus: the dial-up tests'
+# NetworkManager on a private bus; samba, smbclient and the gvfs packages: the share test's real
+# share.
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libzip-dev libicu-dev unzip python3
-          qt6-base-dev desktop-file-utils dpkg-dev file xvfb xdotool fonts-dejavu-core poppler-utils openbox trayer)
+          qt6-base-dev desktop-file-utils dpkg-dev file xvfb xdotool fonts-dejavu-core poppler-utils openbox trayer
+          libnm-dev libglib2.0-dev python3-dbusmock dbus samba smbclient gvfs-backends gvfs-daemons gvfs-fuse)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -10,6 +10,7 @@
 #include "automation/auto_start.h"
 #include "automation/automation_context.h"
 #include "console/console_countdown.h"
+#include "connections/dial_up.h"
 #include "console/console_host.h"
 #include "platform/stop_signal.h"
 #include "program/program_start.h"
@@ -26,6 +27,18 @@ class UnattendedHost final : public ConsoleHost {
   // The automatic runs whose Stop a signal presses.
   void PressStopOn(automation::AutomationContext& automation) { automation_ = &automation; }
 
+  // Run while events are handled, at most every half second: the dial-up connection's watch,
+  // which the window's tick runs and a console run would otherwise not.
+  std::function<void()> Watch;
+  void ProcessEvents() override {
+    ConsoleHost::ProcessEvents();
+    const auto now = std::chrono::steady_clock::now();
+    if (Watch && now - lastWatch_ >= std::chrono::milliseconds(500)) {
+      lastWatch_ = now;
+      Watch();
+    }
+  }
+
   int ShowMessage(const std::string& text, engine::BoxKind kind, engine::Buttons buttons, int unattended) override {
     if (buttons == engine::Buttons::YesNo || buttons == engine::Buttons::YesNoCancel) return unattended;
     return ConsoleHost::ShowMessage(text, kind, buttons, unattended);
@@ -38,6 +51,7 @@ class UnattendedHost final : public ConsoleHost {
 
  private:
   automation::AutomationContext* automation_ = nullptr;
+  std::chrono::steady_clock::time_point lastWatch_{};
 };
 
 // The console: questions take their unattended answer, the countdown counts on standard error,
@@ -61,6 +75,13 @@ class ConsoleFrontend final : public program::StartFrontend {
     parts_ = &parts;
     platform::InstallStopSignalHandlers();
     host_.PressStopOn(parts.Automation);
+    connections::DialUp& dialUp = parts.DialUp;
+    host_.Watch = [&dialUp] { dialUp.ConnectionWatch(); };
+    // The dial-up log has no window here: its lines go to standard error as they come.
+    dialUp.OnLogLine = [this](const std::string& line) {
+      host_.EndStatusLine();
+      std::fprintf(stderr, "Dial-up: %s\n", line.c_str());
+    };
   }
 
   [[nodiscard]] int Run(const std::function<std::optional<int>()>& autoStart) override {

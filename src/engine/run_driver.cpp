@@ -259,6 +259,11 @@ RunOutcome RunSynchronization(SyncContext& context, Originator originator) {
 
   FlushWrittenFileSystems(context, walk);
   WriteSummary(context, context.Options, originator);
+  // The first of two runs (deletion before the sync) keeps a dial-up connection for the second.
+  if (!context.Options.DeleteUnMatchPriorToSync || state.RunStopped) {
+    const std::vector<StopListener*> listeners = context.StopListeners;
+    for (StopListener* listener : listeners) listener->RunEnded();
+  }
 
   if (FolderExists(context, state.WalkStartSource)) context.SourcePanel.Folder = state.WalkStartSource;
   context.TargetPanel.Folder = !state.SavedTarget.empty() ? state.SavedTarget : state.WalkStartSource;

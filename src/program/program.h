@@ -9,6 +9,9 @@
 #include "automation/scheduler.h"
 #include "compression/zip_archive_side.h"
 #include "compression/compressed_sync.h"
+#include "connections/dial_up.h"
+#include "connections/gio_share_service.h"
+#include "connections/nm_dial_up_service.h"
 #include "engine/context.h"
 #include "engine/host.h"
 #include "engine/originator.h"
@@ -43,6 +46,10 @@ class Program {
   [[nodiscard]] const std::string& DefaultConfig() const { return defaultConfig_; }
 
  private:
+  // With dial-up in use, the connection list from NetworkManager, so that a stored entry and
+  // the rows' entries name their profiles.
+  void ListDialUpEntries();
+
   std::string programFolder_;
   std::string defaultConfig_;
 
@@ -59,6 +66,11 @@ class Program {
   // The archive layer reads the password and the extension from the settings at every operation.
   compression::ZipComponent Zip;
   automation::AutomationContext Automation;
+  // Dial-up through NetworkManager and the shares behind it through GIO; the batch run opens its
+  // folders through DialUp, and the half-second tick watches its connection.
+  connections::OnDemandDialUpService DialUpService;
+  connections::GioShareService Shares;
+  connections::DialUp DialUp;
 
  private:
   settings::SettingsBatchSource batchSource_;

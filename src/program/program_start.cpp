@@ -218,6 +218,9 @@ class StartSteps final : public automation::StartServices, public automation::Au
   void LoadBatchFile(const std::string& path) override { program_.LoadBatchFile(path); }
   void OpenFolder(const std::string& folder, bool targetPanel) override {
     engine::SyncContext& context = program_.Context;
+    // With the dial-up service on, a network folder names the share to connect after a dial;
+    // a folder that cannot be reached yet is still the one the run is to use.
+    if (!folder.empty() && program_.Settings.UseRAS) (void)program_.DialUp.OpenFolderWithDialUp(AbsoluteFolder(folder), targetPanel);
     if (!folder.empty()) (targetPanel ? context.TargetPanel.Folder : context.SourcePanel.Folder) = AbsoluteFolder(folder);
     frontend_.FolderOpened(targetPanel);
   }
@@ -399,8 +402,10 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend, const StartA
   };
 
   StartSteps steps(program, plan, frontend, checkBeforeRun);
-  const StartParts parts{plan, context, settings, automation, program.Zip, program.Fs, program.DefaultConfig()};
+  const StartParts parts{plan,    context,   settings, automation, program.Zip, program.Fs, program.DefaultConfig(),
+                         program.DialUp, program.DialUpService, program.Shares};
   frontend.Attach(parts);
+  program.DialUp.SetCountdown(std::function<automation::CountdownNotice*()>([&frontend] { return frontend.Countdown(); }));
 
   return frontend.Run([&]() -> std::optional<int> {
     const automation::StartResult result = automation::AutoStart(automation, plan, steps);

@@ -15,6 +15,11 @@ struct StartPlan;
 namespace halvoren::compression {
 class ZipComponent;
 }
+namespace halvoren::connections {
+class DialUp;
+class DialUpService;
+class ShareService;
+}
 namespace halvoren::engine {
 class Host;
 class SyncContext;
@@ -37,6 +42,9 @@ struct StartParts {
   compression::ZipComponent& Zip;
   platform::FileSystem& Fs;
   const std::string& DefaultConfig;
+  connections::DialUp& DialUp;
+  connections::DialUpService& DialUpService;
+  connections::ShareService& Shares;
 };
 
 class StartFrontend {

@@ -129,7 +129,8 @@ EnablingInputs EnablingInputsOf(const engine::SyncContext& context, const Settin
   in.BatchRowDeletable = settings.Batch.DeleteEnabled;
   in.BatchListHoldsRowOptions = settings.Batch.Display.BatchListHoldsRowOptions;
   in.ScheduleArmed = scheduleArmed;
-  in.UseDialUp = settings.UseRAS;
+  // A dial in progress holds them closed (EnableDialUpControls).
+  in.UseDialUp = settings.UseRAS && !settings.DialUpControlsHeld;
   // No phone-book entry names a connection of its own: an unknown entry dials the manual settings.
   in.ManualDialUp = settings.DialUpEntryName.empty() || settings.DialUpEntryName == kManualDialUp;
   in.ArchivePasswordSaved = !settings.SavePasswordEnabled;

@@ -183,6 +183,8 @@ struct SettingsState {
   int PhoneBookEntry = 0;
   std::string DialUpEntryName = "Use manual settings";
   bool DialUpControlsEnabled = false;
+  // The dial-up controls are closed while a dial started by hand is going on.
+  bool DialUpControlsHeld = false;
 
   // Item lists of the option fields (their design histories until a load replaces them) and
   // their selected item (-1: none).

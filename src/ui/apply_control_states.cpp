@@ -21,6 +21,7 @@
 #include "ui/batch/batch_grid_model.h"
 #include "ui/batch_lists_page.h"
 #include "ui/compression_pane.h"
+#include "ui/dialup_commands.h"
 #include "ui/dialup_pane.h"
 #include "ui/file_options_pane.h"
 #include "ui/pro_options_pane.h"
@@ -161,6 +162,7 @@ void TMainSyncForm::ApplyControlStates() {
       WidgetOf(panes_, control)->setEnabled(states[control]);
     }
   }
+  if (dialUpCommands_ != nullptr) dialUpCommands_->ApplyButtons();
 }
 
 }  // namespace halvoren::ui

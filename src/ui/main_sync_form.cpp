@@ -6,6 +6,7 @@
 #include "ui/dialogs/custom_text.h"
 #include "ui/dialogs/help_window.h"
 #include "ui/dialogs/password_forms.h"
+#include "ui/dialup_commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -370,6 +371,14 @@ void TMainSyncForm::SetTabs2AndMenus(int pane) {
   MenuItem(kPaneItems[pane])->setChecked(true);
   tabSet2_->setCurrentIndex(pane);
   settings_.ShowBottomMenu = pane;
+}
+
+void TMainSyncForm::SetDialUp(connections::DialUp* dialUp, connections::DialUpService* service,
+                              connections::ShareService* shares) {
+  shares_ = shares;
+  delete dialUpCommands_;
+  dialUpCommands_ = nullptr;
+  if (dialUp != nullptr && service != nullptr) dialUpCommands_ = new TDialUpCommands(*this, *panes_.DialUp, *dialUp, *service);
 }
 
 void TMainSyncForm::StatusMsg(const std::string& text) { context_.StatusMsg(text); }

@@ -30,6 +30,11 @@ class AutomationContext;
 namespace halvoren::compression {
 class ZipComponent;
 }
+namespace halvoren::connections {
+class DialUp;
+class DialUpService;
+class ShareService;
+}
 namespace halvoren::engine {
 class SyncContext;
 }
@@ -47,6 +52,7 @@ class TOptionBinding;
 class TReportToggle;
 class TBatchCommands;
 class TTrayIcon;
+class TDialUpCommands;
 
 class TMainSyncForm : public QMainWindow {
   Q_OBJECT
@@ -94,6 +100,13 @@ class TMainSyncForm : public QMainWindow {
   [[nodiscard]] automation::AutomationContext* Automation() const { return automation_; }
   // The archive layer, for "Change Password"; unset, the command does nothing.
   void SetZip(compression::ZipComponent* zip) { zip_ = zip; }
+  // The dial-up controller behind the "Dial-Up Service" pane and the share service of the
+  // network drive dialogs; unset, their commands do nothing.
+  void SetDialUp(connections::DialUp* dialUp, connections::DialUpService* service,
+                 connections::ShareService* shares = nullptr);
+  // For "Map Network Drive" and "Disconnect Network Drive" (ui::MapNetworkDrive and
+  // ui::DisconnectNetworkDrive); null while unset.
+  [[nodiscard]] connections::ShareService* Shares() const { return shares_; }
   // Told every status text as the status line shows it; unset, nobody is.
   void SetStatusObserver(StatusObserver* observer) { statusObserver_ = observer; }
   // Asked before the window is closed by Exit or its frame, and before a minimised window is
@@ -200,6 +213,8 @@ class TMainSyncForm : public QMainWindow {
   TBatchCommands* batch_ = nullptr;
   TTrayIcon* tray_ = nullptr;
   bool restoreGranted_ = false;
+  TDialUpCommands* dialUpCommands_ = nullptr;
+  connections::ShareService* shares_ = nullptr;
   TWindowPanes panes_;
 
   QStackedWidget* notebook1_ = nullptr;

@@ -198,6 +198,7 @@ void WindowFrontend::Attach(const program::StartParts& parts) {
   host_.SetForm(form_.get());
   form_->SetAutomation(&parts.Automation);
   form_->SetZip(&parts.Zip);
+  form_->SetDialUp(&parts.DialUp, &parts.DialUpService, &parts.Shares);
   form_->SetStatusObserver(statusObserver_);
   settings.ScreenWidth = ScreenWidth();
   form_->move(settings.MainLeft, settings.MainTop);

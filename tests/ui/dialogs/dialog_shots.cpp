@@ -15,6 +15,7 @@
 #include "ui/dialogs/custom_text.h"
 #include "ui/dialogs/deletion_warning.h"
 #include "ui/dialogs/help_window.h"
+#include "ui/dialogs/network_drive_dialogs.h"
 #include "ui/dialogs/password_forms.h"
 #include "ui/dialogs/replicate_notice.h"
 
@@ -97,6 +98,28 @@ int main(int argc, char** argv) {
                        "Call the help desk on 4410 when a run reports messages.", "Do not switch the machine off "
                        "while the tray icon shows a run."});
   ok &= Shoot(user, folder, QStringLiteral("user-form"));
+
+  TCountdownForm redial("Retry Dial-Up server will", 60);
+  redial.SetTickInterval(kNoTick);
+  ok &= Shoot(redial, folder, QStringLiteral("countdown-redial"));
+
+  using halvoren::connections::ShareOutcome;
+  TMapNetworkDriveForm map([](const std::string&, const halvoren::connections::ShareLogon&) {
+    return halvoren::connections::ShareResult{ShareOutcome::PasswordRefused, ""};
+  });
+  ok &= Shoot(map, folder, QStringLiteral("map-network-drive"), [&] {
+    Type(map, "ServerEdit", QStringLiteral("fileserver"));
+    Type(map, "ShareEdit", QStringLiteral("projects"));
+    Type(map, "UserNameEdit", QStringLiteral("ann"));
+    Type(map, "PasswordEdit", QStringLiteral("secret"));
+    Type(map, "DomainEdit", QStringLiteral("OFFICE"));
+  });
+  ok &= Shoot(map, folder, QStringLiteral("map-network-drive-refused"), [&] { map.accept(); });
+  TDisconnectNetworkDriveForm disconnect({"//fileserver/projects", "//nas/photos", "//nas/backup"},
+                                         [](const std::string&) { return halvoren::connections::ShareResult{}; });
+  ok &= Shoot(disconnect, folder, QStringLiteral("disconnect-network-drive"));
+  TDisconnectNetworkDriveForm none({}, [](const std::string&) { return halvoren::connections::ShareResult{}; });
+  ok &= Shoot(none, folder, QStringLiteral("disconnect-network-drive-none"));
 
   THelpWindow help;
   ok &= Shoot(help, folder, QStringLiteral("help-contents"), [&] { help.ShowHelp(0); });
