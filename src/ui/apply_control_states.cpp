@@ -18,6 +18,7 @@
 #include "settings/settings_state.h"
 #include "ui/main_sync_form.h"
 #include "ui/widgets.h"
+#include "ui/panels/folder_panels.h"
 #include "ui/compression_pane.h"
 #include "ui/dialup_pane.h"
 #include "ui/file_options_pane.h"
@@ -148,6 +149,7 @@ bool TMainSyncForm::ControlEnabled(settings::ControlId control) const {
 }
 
 void TMainSyncForm::ApplyControlStates() {
+  if (folderPanels_ != nullptr) folderPanels_->ApplyLock(locked_);
   const settings::ControlStates states = StatesOf(context_, settings_, locked_, automation_);
   for (std::size_t index = 0; index < settings::kControlCount; ++index) {
     const auto control = static_cast<ControlId>(index);

@@ -44,6 +44,7 @@ enum class ControlId : int;
 namespace halvoren::ui {
 
 class TOptionBinding;
+class TFolderPanels;
 
 class TMainSyncForm : public QMainWindow {
   Q_OBJECT
@@ -84,7 +85,7 @@ class TMainSyncForm : public QMainWindow {
   void RepaintAutomationLists();
   [[nodiscard]] automation::AutomationContext* Automation() const { return automation_; }
   // The archive layer, for "Change Password"; unset, the command does nothing.
-  void SetZip(compression::ZipComponent* zip) { zip_ = zip; }
+  void SetZip(compression::ZipComponent* zip);
   // Told every status text as the status line shows it; unset, nobody is.
   void SetStatusObserver(StatusObserver* observer) { statusObserver_ = observer; }
   // Asked before the window is closed by Exit or its frame, and before a minimised window is
@@ -135,6 +136,9 @@ class TMainSyncForm : public QMainWindow {
   // `screenHeight`: moved up when its bottom would leave the screen, never above the top.
   [[nodiscard]] static int FittedTop(int top, int height, int screenHeight);
 
+  // The two folder panels at work (their listings and commands).
+  [[nodiscard]] TFolderPanels& FolderPanels() const { return *folderPanels_; }
+
   // The pages and option panes with their controls.
   [[nodiscard]] const TWindowPanes& Panes() const { return panes_; }
   // The menu item of that control name, or null.
@@ -182,6 +186,7 @@ class TMainSyncForm : public QMainWindow {
   platform::FileSystem& fs_;
   std::string defaultConfigFile_;
   TOptionBinding* binding_ = nullptr;
+  TFolderPanels* folderPanels_ = nullptr;
   TWindowPanes panes_;
 
   QStackedWidget* notebook1_ = nullptr;

@@ -27,6 +27,7 @@
 #include "ui/dialogs/countdown_notice.h"
 #include "ui/dialogs/password_forms.h"
 #include "ui/main_sync_form.h"
+#include "ui/panels/folder_panels.h"
 #include "ui/pages.h"
 #include "ui/widgets.h"
 
@@ -123,6 +124,7 @@ WindowFrontend::WindowFrontend(int& argc, char** argv) : argc_(argc), argv_(argv
 
 WindowFrontend::~WindowFrontend() {
   host_.SetForm(nullptr);
+  panelsRegistration_.reset();
   form_.reset();
 }
 
@@ -165,6 +167,8 @@ void WindowFrontend::Attach(const program::StartParts& parts) {
   host_.SetForm(form_.get());
   form_->SetAutomation(&parts.Automation);
   form_->SetZip(&parts.Zip);
+  panelsRegistration_ =
+      std::make_unique<engine::Registration<engine::PanelRefresher>>(context.Panels, form_->FolderPanels());
   form_->SetStatusObserver(statusObserver_);
   settings.ScreenWidth = ScreenWidth();
   form_->move(settings.MainLeft, settings.MainTop);
