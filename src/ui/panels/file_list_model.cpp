@@ -1,7 +1,6 @@
 #include "ui/panels/file_list_model.h"
 
 #include <QBrush>
-#include <QCollator>
 #include <QMimeData>
 #include <algorithm>
 #include <numeric>
@@ -69,15 +68,12 @@ void TFileListModel::Reload() {
   order_.resize(list_.Items.size());
   std::iota(order_.begin(), order_.end(), std::size_t{0});
   if (sorted_) {
-    // Names compared as a user reads them: letter case aside, digits by their value.
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
+    // Names in the order of their letters, letter case aside, whatever the locale.
     std::vector<QString> names;
     names.reserve(list_.Items.size());
     for (const auto& item : list_.Items) names.push_back(Text(item.FileName));
     std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::size_t a, std::size_t b) { return collator.compare(names[a], names[b]) < 0; });
+                     [&](std::size_t a, std::size_t b) { return QString::compare(names[a], names[b], Qt::CaseInsensitive) < 0; });
   }
   endResetModel();
 }

@@ -1,0 +1,583 @@
+// The folder panels on small real trees, on the offscreen platform: controls found by their
+// control names, popups opened with the right mouse button, keys sent to the lists.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "compression/compressed_sync.h"
+#include "compression/zip_archive_side.h"
+#include "engine/context.h"
+#include "engine/option_entries.h"
+#include "platform/posix_file_system.h"
+#include "settings/config_file.h"
+#include "settings/settings_state.h"
+#include "support/temp_tree.h"
+#include "ui/main_sync_form.h"
+#include "ui/panels/file_list_model.h"
+#include "ui/panels/folder_panel.h"
+#include "ui/panels/folder_panels.h"
+#include "ui/panels/launch.h"
+#include "ui/qt_host.h"
+#include "ui/widgets.h"
+
+using namespace halvoren;
+using engine::Side;
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Presses `button` on each message box shown next, remembering their texts, until stopped.
+class BoxAnswers {
+ public:
+  explicit BoxAnswers(QMessageBox::StandardButton button) : button_(button) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || box == last_) return;
+      last_ = box;
+      Texts << box->text();
+      QAbstractButton* answer = box->button(button_);
+      if (answer == nullptr) answer = box->buttons().front();
+      answer->click();
+    });
+    timer_.start();
+  }
+  QStringList Texts;
+
+ private:
+  QMessageBox::StandardButton button_;
+  QTimer timer_;
+  QPointer<QMessageBox> last_;
+};
+
+// A window with its own panels listing real folders, and the archive layer.
+struct Panels {
+  halvoren::testing::TempTree tree;
+  platform::PosixFileSystem fs;
+  ui::TQtHost host;
+  engine::SyncContext context{fs, host, tree.Root()};
+  settings::SettingsState settings;
+  compression::ZipComponent zip{context, settings.PassWordName, settings.CompressedExt};
+  compression::ZipArchiveSide archiveSide{context, zip};
+  std::unique_ptr<ui::TMainSyncForm> form;
+  std::unique_ptr<engine::Registration<engine::PanelRefresher>> registration;
+  std::unique_ptr<engine::Registration<engine::ArchiveSide>> archiveRegistration;
+
+  Panels() {
+    form = std::make_unique<ui::TMainSyncForm>(context, settings, fs, settings::DefaultConfigFilePath(tree.Root()));
+    host.SetForm(form.get());
+    form->SetZip(&zip);
+    registration = std::make_unique<engine::Registration<engine::PanelRefresher>>(context.Panels, form->FolderPanels());
+    archiveRegistration = std::make_unique<engine::Registration<engine::ArchiveSide>>(context.Archive, archiveSide);
+    form->show();
+    QVERIFY2(QTest::qWaitForWindowExposed(form.get()), "window not shown");
+  }
+  ~Panels() {
+    registration.reset();
+    host.SetForm(nullptr);
+  }
+  ui::TFolderPanels& P() { return form->FolderPanels(); }
+  ui::TFolderPanel& Panel(Side side) { return P().Panel(side); }
+  // Points both panels at folders of the tree.
+  void Open(const std::string& source, const std::string& target) {
+    QVERIFY(P().MoveFolderBox(Side::Source, tree.Path(source)));
+    QVERIFY(P().MoveFolderBox(Side::Target, tree.Path(target)));
+  }
+  template <typename T>
+  T* Get(const char* name) {
+    T* control = form->findChild<T*>(QString::fromLatin1(name));
+    if (control == nullptr) qFatal("no control %s", name);
+    return control;
+  }
+  // The names the list of a panel shows, in its order.
+  QStringList Shown(Side side) {
+    QListView* view = Panel(side).FileList;
+    QStringList names;
+    for (int row = 0; row < view->model()->rowCount(); ++row) names << view->model()->index(row, 0).data().toString();
+    return names;
+  }
+  // Selects the rows showing `names` (the first becomes the current row), as clicks with Ctrl do.
+  void Select(Side side, const QStringList& names) {
+    QListView* view = Panel(side).FileList;
+    view->setFocus();
+    bool first = true;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+      const QModelIndex index = view->model()->index(row, 0);
+      if (!names.contains(index.data().toString())) continue;
+      const QRect rect = view->visualRect(index);
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, first ? Qt::KeyboardModifiers{} : Qt::ControlModifier,
+                        rect.center());
+      first = false;
+    }
+  }
+  // The right button released over the list's current row: the file popup opens.
+  QMenu* FilePopup(Side side) {
+    QListView* view = Panel(side).FileList;
+    const QModelIndex current = view->currentIndex();
+    const QPoint at = current.isValid() ? view->visualRect(current).center() : QPoint(5, view->height() - 10);
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, at);
+    QMenu* menu = P().FilePopUpMenu1;
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) qFatal("the file popup did not open");
+    return menu;
+  }
+  // What a drag of the source list's selection carries, brought over the target list and
+  // dropped there, as the platform hands a drag to the window.
+  bool DropSelectionOnTarget() {
+    QListView* source = Panel(Side::Source).FileList;
+    std::unique_ptr<QMimeData> mime(source->model()->mimeData(source->selectionModel()->selectedIndexes()));
+    QWidget* target = Panel(Side::Target).FileList->viewport();
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    return enter.isAccepted() && move.isAccepted() && drop.isAccepted();
+  }
+  QAction* Item(QMenu* menu, const char* name) {
+    for (QAction* action : menu->actions()) {
+      if (action->objectName() == QLatin1String(name)) return action;
+    }
+    qFatal("no menu item %s", name);
+  }
+  // Chooses a popup item the way a user does, then waits for the command it starts.
+  void Choose(QMenu* menu, const char* name) {
+    QAction* action = Item(menu, name);
+    menu->setActiveAction(action);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTest::qWait(50);
+  }
+};
+
+}  // namespace
+
+class FolderPanelsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { qputenv("HALVOREN_HOME", QByteArray::fromStdString(home_.Root())); }
+  void ListsShowTheFoldersWithTheirLabels();
+  void OpenCaptionsFollowTheName_data();
+  void OpenCaptionsFollowTheName();
+  void ThreeSelectedFilesAreDeletedAsOne();
+  void DeletingInAFolderBothPanelsShowRelistsBoth();
+  void DeleteFolderLeavesTheRootAlone();
+  void DeleteFolderRemovesAFolderAfterTheQuestion();
+  void DetailsOfAPlainFileShowNoCompressedSize();
+  void RecentFolderMovesBothPanels();
+  void RefreshDoesNothingWhileQuiet_data();
+  void RefreshDoesNothingWhileQuiet();
+  void NetworkTargetReadsUnknownSpace();
+  void ViewCompressedListsOnlyTheArchive();
+  void SortingFollowsTheSwitch();
+  void DropOfTwoSelectedFilesTransfersThoseTwo();
+  void DropIsRefusedWithDeleteUnmatched();
+  void DropOnARedListCompressesAndRestoresOptions();
+  void MapNetworkDriveSaysItIsNotThere();
+  void LaunchOrViewHandsThePathAsOneArgument();
+  void LaunchOrViewStartsAProgramFileItself();
+
+ private:
+  halvoren::testing::TempTree home_;
+};
+
+void FolderPanelsTest::ListsShowTheFoldersWithTheirLabels() {
+  Panels w;
+  w.tree.AddFile("src/a.txt", "12345");
+  w.tree.AddFile("src/b.txt", "123");
+  w.tree.AddFolder("src/inner");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  QCOMPARE(w.Shown(Side::Source).size(), 2);
+  QCOMPARE(w.Get<QLabel>("SourceFileCount")->text(), QStringLiteral("2"));
+  QCOMPARE(w.Get<QLabel>("SourceDirSize")->text(), QStringLiteral("8 bytes"));
+  QCOMPARE(w.Get<QLabel>("TargetFileCount")->text(), QStringLiteral("0"));
+  QCOMPARE(w.Get<QLabel>("TargetDirSize")->text(), QStringLiteral("0"));
+  QCOMPARE(w.Get<ui::TShortLabel>("SourcePath")->FullText(), Q(w.tree.Path("src")));
+  QVERIFY(w.Get<QLabel>("TDriveSpaceValue")->text().endsWith(QLatin1String("B")) ||
+          w.Get<QLabel>("TDriveSpaceValue")->text().endsWith(QLatin1String("bytes")));
+  // The folder tree holds the folder's own folders; activating one moves the panel there.
+  auto* tree = w.Get<QTreeWidget>("DirectoryListBox1");
+  const QList<QTreeWidgetItem*> inner = tree->findItems(QStringLiteral("inner"), Qt::MatchRecursive);
+  QCOMPARE(inner.size(), 1);
+  tree->setFocus();
+  tree->setCurrentItem(inner.front());
+  QTest::keyClick(tree, Qt::Key_Return);
+  QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path("src/inner"));
+  QCOMPARE(w.Shown(Side::Source).size(), 0);
+  // The first tree item is the drive the folder lies on, as the drive box says.
+  QCOMPARE(tree->topLevelItem(0)->data(0, ui::kFolderPathRole).toString(), w.Get<QComboBox>("SourceDriveBox")->currentText());
+}
+
+void FolderPanelsTest::OpenCaptionsFollowTheName_data() {
+  QTest::addColumn<bool>("source");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("open");
+  const QString longName = QString(80, QLatin1Char('n')) + QStringLiteral(".txt");
+  for (const bool source : {true, false}) {
+    const char* side = source ? "source " : "target ";
+    QTest::newRow((std::string(side) + "SETUP.BAT").c_str()) << source << "SETUP.BAT" << "Launch: SETUP.BAT";
+    QTest::newRow((std::string(side) + "tool.exe").c_str()) << source << "tool.exe" << "Launch: tool.exe";
+    QTest::newRow((std::string(side) + "README.TXT").c_str()) << source << "README.TXT" << "View: README.TXT";
+    QTest::newRow((std::string(side) + "long name").c_str()) << source << longName << "View: " + longName.left(75);
+  }
+}
+
+void FolderPanelsTest::OpenCaptionsFollowTheName() {
+  QFETCH(bool, source);
+  QFETCH(QString, name);
+  QFETCH(QString, open);
+  Panels w;
+  w.tree.AddFile("one/" + name.toStdString(), "x");
+  w.tree.AddFile("one/other.txt", "y");
+  w.tree.AddFolder("two");
+  w.Open(source ? "one" : "two", source ? "two" : "one");
+  const Side side = source ? Side::Source : Side::Target;
+  w.Select(side, {name});
+  QMenu* menu = w.FilePopup(side);
+  QCOMPARE(w.Item(menu, "OpenFile1")->text(), open);
+  QCOMPARE(w.Item(menu, "DeleteFile1")->text(), "Delete File: " + name.left(75));
+  QVERIFY(w.Item(menu, "OpenFile1")->isEnabled());
+  QVERIFY(w.Item(menu, "ShowFileDetails1")->isEnabled());
+  // No archive in the folder: nothing to expand.
+  QVERIFY(!w.Item(menu, "ExpandCompressedFolder1")->isEnabled());
+  menu->close();
+}
+
+void FolderPanelsTest::ThreeSelectedFilesAreDeletedAsOne() {
+  Panels w;
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "keep.txt"}) w.tree.AddFile(std::string("src/") + name, "x");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  w.Select(Side::Source, {"a.txt", "b.txt", "c.txt"});
+  QMenu* menu = w.FilePopup(Side::Source);
+  QCOMPARE(w.Item(menu, "DeleteFile1")->text(), QStringLiteral("Delete 3 Files"));
+  QVERIFY(!w.Item(menu, "OpenFile1")->isEnabled());
+  QVERIFY(!w.Item(menu, "ShowFileDetails1")->isEnabled());
+  BoxAnswers yes(QMessageBox::Yes);
+  w.Choose(menu, "DeleteFile1");
+  QTRY_COMPARE(yes.Texts.size(), 1);
+  QVERIFY2(yes.Texts.front().endsWith(QLatin1String("these 3 files?")), qPrintable(yes.Texts.front()));
+  QCOMPARE(w.tree.List("src"), (std::vector<std::string>{"keep.txt"}));
+  QCOMPARE(w.Shown(Side::Source), QStringList{QStringLiteral("keep.txt")});
+  QCOMPARE(w.context.Reports.Page(reporting::kDeletions).Size(), std::size_t{3});
+}
+
+void FolderPanelsTest::DeletingInAFolderBothPanelsShowRelistsBoth() {
+  Panels w;
+  w.tree.AddFile("same/gone.txt", "x");
+  w.tree.AddFile("same/stays.txt", "y");
+  w.Open("same", "same");
+  w.Select(Side::Target, {"gone.txt"});
+  BoxAnswers yes(QMessageBox::Yes);
+  QTest::keyClick(w.Panel(Side::Target).FileList, Qt::Key_Delete);
+  QTRY_COMPARE(yes.Texts.size(), 1);
+  QVERIFY2(yes.Texts.front().contains(QLatin1String("File: GONE.TXT")), qPrintable(yes.Texts.front()));
+  QVERIFY(!w.tree.Exists("same/gone.txt"));
+  QCOMPARE(w.Shown(Side::Target), QStringList{QStringLiteral("stays.txt")});
+  QCOMPARE(w.Shown(Side::Source), QStringList{QStringLiteral("stays.txt")});
+}
+
+void FolderPanelsTest::DeleteFolderLeavesTheRootAlone() {
+  Panels w;
+  w.tree.AddFile("src/a.txt", "x");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  auto* tree = w.Get<QTreeWidget>("DirectoryListBox1");
+  tree->setCurrentItem(tree->topLevelItem(0));
+  QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+  QMenu* menu = w.P().DirPopUpMenu1;
+  QTRY_VERIFY(menu->isVisible());
+  BoxAnswers yes(QMessageBox::Yes);
+  w.Choose(menu, "DeleteLocalDir");
+  QTest::qWait(100);
+  QCOMPARE(yes.Texts.size(), 0);
+  QVERIFY(w.tree.Exists("src/a.txt"));
+}
+
+void FolderPanelsTest::DeleteFolderRemovesAFolderAfterTheQuestion() {
+  Panels w;
+  w.tree.AddFile("src/old/deep/a.txt", "x");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  auto* tree = w.Get<QTreeWidget>("DirectoryListBox1");
+  const QList<QTreeWidgetItem*> old = tree->findItems(QStringLiteral("old"), Qt::MatchRecursive);
+  QCOMPARE(old.size(), 1);
+  tree->setCurrentItem(old.front());
+  QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(old.front()).center());
+  QMenu* menu = w.P().DirPopUpMenu1;
+  QTRY_VERIFY(menu->isVisible());
+  QCOMPARE(w.Item(menu, "DeleteLocalDir")->text(), QStringLiteral("Delete: old"));
+  BoxAnswers yes(QMessageBox::Yes);
+  w.Choose(menu, "DeleteLocalDir");
+  QTRY_COMPARE(yes.Texts.size(), 1);
+  QCOMPARE(yes.Texts.front(), "Are you sure you want to delete:\nFolder: " + Q(w.tree.Path("src/old")) +
+                                  "\nand all of its contents?");
+  QTRY_VERIFY(!w.tree.Exists("src/old"));
+  QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path("src"));
+  QVERIFY(!w.form->Locked());
+}
+
+void FolderPanelsTest::DetailsOfAPlainFileShowNoCompressedSize() {
+  Panels w;
+  w.tree.AddFile("src/README.TXT", "hello");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  w.Select(Side::Source, {"README.TXT"});
+  QMenu* menu = w.FilePopup(Side::Source);
+  BoxAnswers ok(QMessageBox::Ok);
+  w.Choose(menu, "ShowFileDetails1");
+  QTRY_COMPARE(ok.Texts.size(), 1);
+  const QString text = ok.Texts.front();
+  QVERIFY2(text.startsWith(QStringLiteral("Detail File Information:") + QString(13, QLatin1Char(' '))), qPrintable(text));
+  QVERIFY(text.contains(QStringLiteral("Name: \tREADME.TXT")));
+  QVERIFY(text.contains(QStringLiteral("Size: \t5 bytes")));
+  QVERIFY(!text.contains(QStringLiteral("Compressed Size: ")));
+  // A record that knows its packed size shows it on the last line.
+  engine::TFileData member;
+  member.FileName = "m.txt";
+  member.CompressedSize = 2048;
+  QVERIFY(ui::FileDetailsText(member).find("\r\rCompressed Size: 2") != std::string::npos);
+}
+
+void FolderPanelsTest::RecentFolderMovesBothPanels() {
+  Panels w;
+  w.tree.AddFile("DATA/one.txt", "1");
+  w.tree.AddFile("BACKUP/two.txt", "2");
+  w.tree.AddFolder("start");
+  w.Open("start", "start");
+  w.settings.RecentFolders[0] = w.tree.Path("DATA") + " >> " + w.tree.Path("BACKUP");
+  w.settings.RecentFolderVisible[0] = true;
+  w.form->Repaint(engine::Changed::Everything);
+  w.form->MenuItem("RecentFolder1")->trigger();
+  QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path("DATA"));
+  QCOMPARE(w.context.TargetPanel.Folder, w.tree.Path("BACKUP"));
+  QCOMPARE(w.Shown(Side::Source), QStringList{QStringLiteral("one.txt")});
+  QCOMPARE(w.Shown(Side::Target), QStringList{QStringLiteral("two.txt")});
+  QCOMPARE(w.Get<ui::TShortLabel>("TargetPath")->FullText(), Q(w.tree.Path("BACKUP")));
+}
+
+void FolderPanelsTest::RefreshDoesNothingWhileQuiet_data() {
+  QTest::addColumn<int>("quiet");
+  QTest::addColumn<int>("listed");
+  QTest::newRow("quiet 0 relists") << 0 << 2;
+  QTest::newRow("quiet 1") << 1 << 1;
+  QTest::newRow("quiet 2") << 2 << 1;
+}
+
+void FolderPanelsTest::RefreshDoesNothingWhileQuiet() {
+  QFETCH(int, quiet);
+  QFETCH(int, listed);
+  Panels w;
+  w.tree.AddFile("src/a.txt", "1");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  w.tree.AddFile("src/b.txt", "2");
+  w.context.QuietLevel = quiet;
+  w.context.RefreshFileListings();
+  QCOMPARE(w.Shown(Side::Source).size(), listed);
+  QCOMPARE(w.context.SourcePanel.List.Items.size(), static_cast<std::size_t>(listed));
+}
+
+void FolderPanelsTest::NetworkTargetReadsUnknownSpace() {
+  Panels w;
+  w.tree.AddFolder("src");
+  QVERIFY(w.P().MoveFolderBox(Side::Source, w.tree.Path("src")));
+  QVERIFY(w.P().MoveFolderBox(Side::Target, "//fileserver/public/backup"));
+  QCOMPARE(w.Get<QLabel>("TDriveSpaceValue")->text(), QStringLiteral("Unknown"));
+  QCOMPARE(w.Get<QLabel>("RemainingTargetSpace")->text(), QStringLiteral("Unknown"));
+  QCOMPARE(w.context.State.TargetFreeSpace, -1);
+  for (const char* name : {"SourceDriveBox", "TargetDriveBox"}) {
+    auto* box = w.Get<QComboBox>(name);
+    const int at = box->findText(QStringLiteral("//fileserver/public"));
+    QVERIFY2(at >= 0, name);
+    QVERIFY(!box->itemIcon(at).isNull());
+  }
+  QCOMPARE(w.Get<QComboBox>("TargetDriveBox")->currentText(), QStringLiteral("//fileserver/public"));
+  QCOMPARE(w.P().DriveKey("//fileserver/public/backup/x"), std::string("//fileserver/public"));
+  // A second folder on the same share adds no second item.
+  const int count = w.Get<QComboBox>("SourceDriveBox")->count();
+  QCOMPARE(w.P().EnsureNetworkRoot("//fileserver/public/other", Side::Source),
+           w.Get<QComboBox>("SourceDriveBox")->findText(QStringLiteral("//fileserver/public")));
+  QCOMPARE(w.Get<QComboBox>("SourceDriveBox")->count(), count);
+  QCOMPARE(w.P().EnsureNetworkRoot(w.tree.Path("src"), Side::Source), -1);
+}
+
+void FolderPanelsTest::ViewCompressedListsOnlyTheArchive() {
+  Panels w;
+  w.tree.AddFile("dst/a.txt", "aaaa");
+  w.tree.AddFile("dst/b.txt", "bbbb");
+  w.tree.AddFolder("src");
+  w.Open("src", "dst");
+  auto* view = w.Get<QCheckBox>("TargetViewCompressed");
+  QVERIFY(!view->isEnabled());
+  // "Compress File List" of the target popup makes the folder's archive.
+  w.Select(Side::Target, {"a.txt"});
+  QMenu* menu = w.FilePopup(Side::Target);
+  BoxAnswers yes(QMessageBox::Yes);
+  w.Choose(menu, "CompressFileList1");
+  QTRY_VERIFY(view->isEnabled());
+  QVERIFY(view->isChecked());
+  QVERIFY(w.Panel(Side::Target).Model->Red());
+  w.tree.AddFile("dst/later.txt", "new");
+  w.P().RefreshFileListing(Side::Target);
+  QStringList shown = w.Shown(Side::Target);
+  shown.sort();
+  QCOMPARE(shown, (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+  // Unchecked, the folder's files are listed, the archive with them.
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(5, view->height() / 2));
+  QVERIFY(!view->isChecked());
+  QVERIFY(w.Shown(Side::Target).contains(QStringLiteral("later.txt")));
+  QVERIFY(!w.Panel(Side::Target).Model->Red());
+}
+
+void FolderPanelsTest::SortingFollowsTheSwitch() {
+  Panels w;
+  for (const char* name : {"b10.txt", "B2.txt", "a.txt"}) w.tree.AddFile(std::string("src/") + name, "x");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  w.form->MenuItem("SortFileLists1")->setChecked(true);
+  QCOMPARE(w.Shown(Side::Source), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b10.txt"), QStringLiteral("B2.txt")}));
+}
+
+void FolderPanelsTest::DropOfTwoSelectedFilesTransfersThoseTwo() {
+  Panels w;
+  const std::int64_t old = halvoren::testing::LocalTime(2020, 1, 1);
+  const std::int64_t recent = halvoren::testing::LocalTime(2024, 1, 1);
+  w.tree.AddFile("src/new.txt", "new", recent);
+  w.tree.AddFile("src/upd.txt", "updated", recent);
+  w.tree.AddFile("src/skip.txt", "skip", recent);
+  w.tree.AddFile("dst/upd.txt", "old", old);
+  w.Open("src", "dst");
+  w.Select(Side::Source, {"new.txt", "upd.txt"});
+  BoxAnswers yes(QMessageBox::Yes);
+  QVERIFY(w.DropSelectionOnTarget());
+  QTRY_COMPARE(yes.Texts.size(), 1);
+  QCOMPARE(yes.Texts.front(), QStringLiteral("Are you sure you want to Synchronize the 2 selected Source files?"));
+  QTRY_COMPARE(w.tree.Read("dst/upd.txt"), std::string("updated"));
+  QCOMPARE(w.tree.Read("dst/new.txt"), std::string("new"));
+  QVERIFY(!w.tree.Exists("dst/skip.txt"));
+  QCOMPARE(w.Shown(Side::Target).size(), 2);
+  QVERIFY(!w.form->Locked());
+  QCOMPARE(w.context.BusyCount, 0);
+  const std::string log = w.tree.Read("Halvoren.Log");
+  QVERIFY2(log.find("     1 Files updated.") != std::string::npos, log.c_str());
+  QVERIFY(log.find("     1 Files added.") != std::string::npos);
+}
+
+void FolderPanelsTest::DropIsRefusedWithDeleteUnmatched() {
+  Panels w;
+  w.tree.AddFile("src/a.txt", "a");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  w.context.Options.DeleteUnmatched = true;
+  w.Select(Side::Source, {"a.txt"});
+  BoxAnswers ok(QMessageBox::Ok);
+  QVERIFY(w.DropSelectionOnTarget());
+  QTRY_COMPARE(ok.Texts.size(), 1);
+  QCOMPARE(ok.Texts.front(), QStringLiteral("Please disable the \"Delete Unmatched\" feature prior to drag-drop operation"));
+  QVERIFY(!w.tree.Exists("dst/a.txt"));
+}
+
+void FolderPanelsTest::DropOnARedListCompressesAndRestoresOptions() {
+  Panels w;
+  w.tree.AddFile("src/a.txt", "aaaa");
+  w.tree.AddFile("dst/first.txt", "first");
+  w.Open("src", "dst");
+  // The target's archive, made and shown by "Compress File List".
+  w.Select(Side::Target, {"first.txt"});
+  {
+    QMenu* menu = w.FilePopup(Side::Target);
+    BoxAnswers yes(QMessageBox::Yes);
+    w.Choose(menu, "CompressFileList1");
+    QTRY_VERIFY(w.Panel(Side::Target).Model->Red());
+  }
+  const bool use = w.context.Options.UseCompression;
+  const auto direction = w.context.Options.CompressExpand;
+  w.Select(Side::Source, {"a.txt"});
+  BoxAnswers yes(QMessageBox::Yes);
+  QVERIFY(w.DropSelectionOnTarget());
+  QTRY_VERIFY(!yes.Texts.isEmpty());
+  QCOMPARE(yes.Texts.front(), QStringLiteral("Are you sure you want to COMPRESS Source file: a.txt?"));
+  QTRY_VERIFY(w.Shown(Side::Target).contains(QStringLiteral("a.txt")));
+  QVERIFY(w.Panel(Side::Target).Model->Red());
+  // The file went into the archive, not beside it.
+  QVERIFY(!w.tree.Exists("dst/a.txt"));
+  QCOMPARE(w.context.Options.UseCompression, use);
+  QCOMPARE(w.context.Options.CompressExpand, direction);
+}
+
+void FolderPanelsTest::MapNetworkDriveSaysItIsNotThere() {
+  Panels w;
+  w.tree.AddFolder("src");
+  QVERIFY(w.P().MoveFolderBox(Side::Source, w.tree.Path("src")));
+  auto* box = w.Get<QComboBox>("SourceDriveBox");
+  emit box->customContextMenuRequested(QPoint(5, 5));
+  QMenu* menu = w.P().DrivePopupMenu1;
+  QTRY_VERIFY(menu->isVisible());
+  BoxAnswers ok(QMessageBox::Ok);
+  w.Choose(menu, "MapNetworkDrive1");
+  QTRY_COMPARE(ok.Texts.size(), 1);
+  QVERIFY2(ok.Texts.front().contains(QLatin1String("not available")), qPrintable(ok.Texts.front()));
+}
+
+namespace {
+// A stand-in viewer that writes each argument it is given on a line of its own.
+std::string RecordingViewer(halvoren::testing::TempTree& tree, const std::string& record) {
+  tree.AddFile("viewer.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + "'\n");
+  QFile::setPermissions(Q(tree.Path("viewer.sh")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return tree.Path("viewer.sh");
+}
+}  // namespace
+
+void FolderPanelsTest::LaunchOrViewHandsThePathAsOneArgument() {
+  halvoren::testing::TempTree tree;
+  platform::PosixFileSystem fs;
+  const std::string record = tree.Path("args.txt");
+  const halvoren::testing::ScopedEnv viewer("HALVOREN_VIEWER", RecordingViewer(tree, record));
+  const std::string name = "my notes \"draft\"; rm -rf x $(touch pwned).txt";
+  tree.AddFile(name, "text");
+  QVERIFY(ui::LaunchOrView(fs, tree.Path(name)));
+  QTRY_VERIFY(tree.Exists("args.txt") && !tree.Read("args.txt").empty());
+  QCOMPARE(tree.Read("args.txt"), tree.Path(name) + "\n");
+  QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+  QVERIFY(!tree.Exists("pwned"));
+  // The log viewer takes the same road.
+  const ui::LaunchPlan plan = ui::PlanLaunch(fs, tree.Path("Halvoren.Log"));
+  QCOMPARE(plan.Arguments, QStringList{Q(tree.Path("Halvoren.Log"))});
+}
+
+void FolderPanelsTest::LaunchOrViewStartsAProgramFileItself() {
+  halvoren::testing::TempTree tree;
+  platform::PosixFileSystem fs;
+  const halvoren::testing::ScopedEnv viewer("HALVOREN_VIEWER", "/nonexistent-viewer");
+  tree.AddFile("SETUP.BAT", "#!/bin/sh\npwd > started.txt\n");
+  QFile::setPermissions(Q(tree.Path("SETUP.BAT")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const ui::LaunchPlan plan = ui::PlanLaunch(fs, tree.Path("SETUP.BAT"));
+  QCOMPARE(plan.Program, Q(tree.Path("SETUP.BAT")));
+  QVERIFY(plan.Arguments.isEmpty());
+  QVERIFY(ui::LaunchOrView(fs, tree.Path("SETUP.BAT")));
+  // Started in its own folder.
+  QTRY_VERIFY(tree.Exists("started.txt") && !tree.Read("started.txt").empty());
+  QCOMPARE(tree.Read("started.txt"), platform::WithoutTrailingSlash(tree.Root()) + "\n");
+  // A file named like a program but without an execute bit goes to the viewer.
+  tree.AddFile("plain.exe", "x");
+  QCOMPARE(ui::PlanLaunch(fs, tree.Path("plain.exe")).Program, QStringLiteral("/nonexistent-viewer"));
+}
+
+QTEST_MAIN(FolderPanelsTest)
+#include "folder_panels_test.moc"
