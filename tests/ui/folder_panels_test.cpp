@@ -214,8 +214,12 @@ void FolderPanelsTest::ListsShowTheFoldersWithTheirLabels() {
   auto* tree = w.Get<QTreeWidget>("DirectoryListBox1");
   const QList<QTreeWidgetItem*> inner = tree->findItems(QStringLiteral("inner"), Qt::MatchRecursive);
   QCOMPARE(inner.size(), 1);
-  tree->setFocus();
-  tree->setCurrentItem(inner.front());
+  // A click in the folder box takes the pair back from a checked batch list.
+  w.context.Options.RunBatchList = true;
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(inner.front()).center());
+  QVERIFY(!w.context.Options.RunBatchList);
+  QCOMPARE(tree->currentItem(), inner.front());
+  QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path("src"));
   QTest::keyClick(tree, Qt::Key_Return);
   QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path("src/inner"));
   QCOMPARE(w.Shown(Side::Source).size(), 0);

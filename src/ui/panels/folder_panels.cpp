@@ -36,6 +36,7 @@
 #include "platform/paths.h"
 #include "platform/program_folder.h"
 #include "platform/text.h"
+#include "settings/batch_run.h"
 #include "settings/settings_state.h"
 #include "settings/control_states.h"
 #include "ui/main_sync_form.h"
@@ -196,8 +197,12 @@ void TFolderPanels::Wire(TFolderPanel& panel) {
           [this, side] { FolderBoxDoubleClicked(side); });
   connect(panel.FolderBox, &TFolderTree::RightReleased, this, [this, side](QPoint pos) { FolderPopup(side, pos); });
   connect(panel.FolderBox, &QTreeWidget::itemPressed, this, [this] {
-    // A click in the folder box ends the batch list's hold on the panels.
+    // A click in the folder box means the user picks the pair: the batch list lets go of it.
     context_.State.OperationActive = false;
+    if (context_.Options.RunBatchList) {
+      settings::SetRunBatchList(context_, settings_, false);
+      form_.Repaint(engine::Changed::Options);
+    }
   });
   connect(panel.DriveBox, qOverload<int>(&QComboBox::activated), this,
           [this, side](int index) { DriveChosen(side, index); });
