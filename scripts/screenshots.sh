@@ -22,8 +22,13 @@ trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$home" "$target" "$work"' EXIT
 mkdir -p "$repo/samples/source/archive"
 # The sample folders with one more file: large enough to be seen while it is copied, and
 # with a name too long for the run display's label.
-cp -r "$repo/samples/source" "$work/source"
-head -c 160000000 /dev/zero >"$work/source/notes/Minutes of the annual general meeting of the allotment society, held in the village hall, with the treasurer's report, the list of plots and their tenants, and the letters received from the council about the water supply.txt"
+# The source lies deep enough for its path to be shortened in the panel, and holds a few hundred
+# files of its own, as a real folder does.
+deep="$work/Projects/Customer archive 2024/Quarterly reports/Regional offices/North"
+mkdir -p "$deep"
+cp -r "$repo/samples/source" "$deep/source"
+for i in $(seq 300); do printf 'report %s\n' "$i" >"$deep/source/report-$(printf %03d "$i").txt"; done
+head -c 160000000 /dev/zero >"$deep/source/notes/Minutes of the annual general meeting of the allotment society, held in the village hall, with the treasurer's report, the list of plots and their tenants, and the letters received from the council about the water supply.txt"
 # Xvfb picks a free display itself and writes its number.
 numberfile=$home/display
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
@@ -31,6 +36,6 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$numberfile" ] && break; sleep 0.1; done
 display=:$(head -n1 "$numberfile")
 DISPLAY=$display HALVOREN_HOME=$home HALVOREN_SCREENSHOTS=$out QT_QPA_PLATFORM=xcb \
-  build/bin/Halvoren32 "$work/source" "$target"
+  build/bin/Halvoren32 "$deep/source" "$target"
 DISPLAY=$display QT_QPA_PLATFORM=xcb build/bin/dialog_shots "$out"
 ls "$out"

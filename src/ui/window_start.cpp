@@ -28,6 +28,7 @@
 #include "ui/dialogs/password_forms.h"
 #include "ui/main_sync_form.h"
 #include "ui/panels/folder_panels.h"
+#include "ui/panels/panel_screenshots.h"
 #include "ui/pages.h"
 #include "ui/widgets.h"
 
@@ -48,6 +49,7 @@ void TakeScreenshots(TMainSyncForm& form, TQtHost& host, const QString& folder) 
     form.SetTabs1AndMenus(page);
     grab(QString::fromLatin1(pageNames[page]));
   }
+  TakePanelScreenshots(form, folder, false);
   form.SetTabs1AndMenus(1);
   form.ShowOptionsButtonClick(true);
   const char* paneNames[] = {"pane-file-options", "pane-compression", "pane-reporting",
@@ -86,6 +88,7 @@ void TakeScreenshots(TMainSyncForm& form, TQtHost& host, const QString& folder) 
   form.SyncButtonClick();
   host.DuringRun = nullptr;
   form.Panes().Compression->UseCompression->click();
+  TakePanelScreenshots(form, folder, true);
 }
 
 int ScreenWidth() {

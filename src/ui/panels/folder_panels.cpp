@@ -362,7 +362,8 @@ void TFolderPanels::FillTree(Side side) {
     }
   }
   parent->setExpanded(true);
-  tree.scrollToItem(parent);
+  // The panel's folder at the top, so that the folders inside it show below it.
+  tree.scrollToItem(parent, QAbstractItemView::PositionAtTop);
 }
 
 void TFolderPanels::FillDrives(Side side) {
