@@ -71,9 +71,9 @@ void TFileListModel::Reload() {
     // Names in the order of their letters, letter case aside, whatever the locale.
     std::vector<QString> names;
     names.reserve(list_.Items.size());
-    for (const auto& item : list_.Items) names.push_back(Text(item.FileName));
+    for (const auto& item : list_.Items) names.push_back(Text(item.FileName).toCaseFolded());
     std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::size_t a, std::size_t b) { return QString::compare(names[a], names[b], Qt::CaseInsensitive) < 0; });
+                     [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
   }
   endResetModel();
 }
