@@ -17,6 +17,8 @@
 #include <memory>
 #include <sstream>
 
+#include "automation/automation_context.h"
+#include "automation/monitor.h"
 #include "compression/compressed_sync.h"
 #include "compression/zip_archive_side.h"
 #include "engine/context.h"
@@ -24,6 +26,7 @@
 #include "platform/posix_file_system.h"
 #include "settings/config_file.h"
 #include "settings/settings_state.h"
+#include "support/fixed_clock.h"
 #include "support/temp_tree.h"
 #include "ui/main_sync_form.h"
 #include "ui/panels/file_list_model.h"
@@ -188,6 +191,7 @@ class FolderPanelsTest : public QObject {
   void DropIsRefusedWithDeleteUnmatched();
   void DropOnARedListCompressesAndRestoresOptions();
   void MapNetworkDriveSaysItIsNotThere();
+  void DoubleClickOnTheSourceTreeStopsTheMonitor();
   void LaunchOrViewHandsThePathAsOneArgument();
   void LaunchOrViewStartsAProgramFileItself();
 
@@ -537,6 +541,36 @@ void FolderPanelsTest::MapNetworkDriveSaysItIsNotThere() {
   w.Choose(menu, "MapNetworkDrive1");
   QTRY_COMPARE(ok.Texts.size(), 1);
   QVERIFY2(ok.Texts.front().contains(QLatin1String("not available")), qPrintable(ok.Texts.front()));
+}
+
+void FolderPanelsTest::DoubleClickOnTheSourceTreeStopsTheMonitor() {
+  Panels w;
+  halvoren::testing::FixedClock clock;
+  struct NoPause final : automation::AutomationServices {
+    void Sleep(int) override {}
+  } noPause;
+  automation::AutomationContext automation{w.context, clock, w.tree.Root()};
+  automation.UseServices(noPause);
+  w.form->SetAutomation(&automation);
+  w.tree.AddFolder("src/inner");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  automation::SetMonitor(automation, true);
+  QVERIFY(automation.MonitorSourceDriveCheck);
+  // The target tree is no monitor switch.
+  const auto doubleClick = [](QTreeWidget* tree) {
+    // A double click as the pointer gives it: the first press and release, then the second.
+    const QPoint at = tree->visualItemRect(tree->currentItem()).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+  };
+  doubleClick(w.Get<QTreeWidget>("DirectoryListBox2"));
+  QVERIFY(automation.MonitorSourceDriveCheck);
+  // Without a source in the batch list's first row, a double click on the source tree stops it.
+  doubleClick(w.Get<QTreeWidget>("DirectoryListBox1"));
+  QVERIFY(!automation.MonitorSourceDriveCheck);
+  QVERIFY(!w.Get<QCheckBox>("MonitorSourceDriveCheck")->isChecked());
+  w.form->SetAutomation(nullptr);
 }
 
 namespace {
