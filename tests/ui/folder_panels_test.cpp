@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
@@ -13,7 +14,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -66,6 +69,39 @@ class BoxAnswers {
   QTimer timer_;
   QPointer<QMessageBox> last_;
 };
+
+// Handles the modal windows shown next, one step each, in order.
+class Modals {
+ public:
+  using Step = std::function<void(QWidget*)>;
+  explicit Modals(std::deque<Step> steps) : steps_(std::move(steps)) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || modal == last_ || steps_.empty()) return;
+      last_ = modal;
+      Step step = std::move(steps_.front());
+      steps_.pop_front();
+      step(modal);
+    });
+    timer_.start();
+  }
+  [[nodiscard]] std::size_t Left() const { return steps_.size(); }
+
+ private:
+  std::deque<Step> steps_;
+  QTimer timer_;
+  QPointer<QWidget> last_;
+};
+
+Modals::Step Press(QMessageBox::StandardButton button, QString* text = nullptr) {
+  return [button, text](QWidget* widget) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box == nullptr) qFatal("a message box was expected, not %s", qPrintable(widget->objectName()));
+    if (text != nullptr) *text = box->text();
+    box->button(button)->click();
+  };
+}
 
 // A window with its own panels listing real folders, and the archive layer.
 struct Panels {
@@ -191,6 +227,11 @@ class FolderPanelsTest : public QObject {
   void DropIsRefusedWithDeleteUnmatched();
   void DropOnARedListCompressesAndRestoresOptions();
   void MapNetworkDriveSaysItIsNotThere();
+  void CreateFolderMakesATypedFolderAfterAsking();
+  void OpenOfAnArchiveMemberShowsItsCopy();
+  void DeletingMembersOfARedListLeavesTheOthers();
+  void AFolderDroppedFromTheSourceTreeIsSynchronized();
+  void ViewLogShowsTheSyncLog();
   void DoubleClickOnTheSourceTreeStopsTheMonitor();
   void LaunchOrViewHandsThePathAsOneArgument();
   void LaunchOrViewStartsAProgramFileItself();
@@ -581,6 +622,122 @@ std::string RecordingViewer(halvoren::testing::TempTree& tree, const std::string
   return tree.Path("viewer.sh");
 }
 }  // namespace
+
+void FolderPanelsTest::CreateFolderMakesATypedFolderAfterAsking() {
+  Panels w;
+  w.tree.AddFolder("src");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  auto* tree = w.Get<QTreeWidget>("DirectoryListBox2");
+  QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(tree->currentItem()).center());
+  QMenu* menu = w.P().DirPopUpMenu1;
+  QTRY_VERIFY(menu->isVisible());
+  QString question;
+  Modals modals({[](QWidget* dialog) {
+                   QCOMPARE(dialog->objectName(), QStringLiteral("CreateFolderForm"));
+                   dialog->findChild<QLineEdit*>(QStringLiteral("FolderName"))->setText(QStringLiteral("fresh"));
+                   dialog->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+                 },
+                 Press(QMessageBox::Yes, &question)});
+  w.Choose(menu, "CreateDirectory1");
+  QTRY_COMPARE(modals.Left(), std::size_t{0});
+  QTRY_VERIFY(w.tree.IsFolder("dst/fresh"));
+  QVERIFY2(question.contains(QLatin1String("does not exist")), qPrintable(question));
+  QCOMPARE(w.context.TargetPanel.Folder, w.tree.Path("dst/fresh"));
+  // The other panel lies on the same drive and keeps its folder.
+  QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path("src"));
+}
+
+void FolderPanelsTest::OpenOfAnArchiveMemberShowsItsCopy() {
+  Panels w;
+  const std::string record = w.tree.Path("args.txt");
+  w.tree.AddFile("viewer.sh", "#!/bin/sh\ncp \"$1\" '" + record + "'\n");
+  QFile::setPermissions(Q(w.tree.Path("viewer.sh")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const halvoren::testing::ScopedEnv viewer("HALVOREN_VIEWER", w.tree.Path("viewer.sh"));
+  w.tree.AddFile("dst/notes.txt", "archived notes\n");
+  w.tree.AddFolder("src");
+  w.Open("src", "dst");
+  w.Select(Side::Target, {"notes.txt"});
+  {
+    QMenu* menu = w.FilePopup(Side::Target);
+    BoxAnswers yes(QMessageBox::Yes);
+    w.Choose(menu, "CompressFileList1");
+    QTRY_VERIFY(w.Panel(Side::Target).Model->Red());
+  }
+  // The file on disk changes; the member keeps what was compressed.
+  w.tree.AddFile("dst/notes.txt", "changed since\n");
+  w.Select(Side::Target, {"notes.txt"});
+  QTest::keyClick(w.Panel(Side::Target).FileList, Qt::Key_Return);
+  QTRY_VERIFY(w.tree.Exists("args.txt") && !w.tree.Read("args.txt").empty());
+  QCOMPARE(w.tree.Read("args.txt"), std::string("archived notes\n"));
+}
+
+void FolderPanelsTest::DeletingMembersOfARedListLeavesTheOthers() {
+  Panels w;
+  w.tree.AddFile("dst/a.txt", "a");
+  w.tree.AddFile("dst/b.txt", "b");
+  w.tree.AddFolder("src");
+  w.Open("src", "dst");
+  w.Select(Side::Target, {"a.txt"});
+  {
+    QMenu* menu = w.FilePopup(Side::Target);
+    BoxAnswers yes(QMessageBox::Yes);
+    w.Choose(menu, "CompressFileList1");
+    QTRY_VERIFY(w.Panel(Side::Target).Model->Red());
+  }
+  QCOMPARE(w.Shown(Side::Target).size(), 2);
+  w.Select(Side::Target, {"a.txt"});
+  BoxAnswers yes(QMessageBox::Yes);
+  QTest::keyClick(w.Panel(Side::Target).FileList, Qt::Key_Delete);
+  QTRY_COMPARE(w.Shown(Side::Target), QStringList{QStringLiteral("b.txt")});
+  // The member went from the archive; the files on disk stay.
+  QVERIFY(w.tree.Exists("dst/a.txt"));
+  QVERIFY(w.Panel(Side::Target).Model->Red());
+  // The last member takes the archive with it, and the folder is shown again.
+  w.Select(Side::Target, {"b.txt"});
+  QTest::keyClick(w.Panel(Side::Target).FileList, Qt::Key_Delete);
+  QTRY_VERIFY(!w.Panel(Side::Target).Model->Red());
+  QVERIFY(!w.Get<QCheckBox>("TargetViewCompressed")->isEnabled());
+  QVERIFY(w.Shown(Side::Target).contains(QStringLiteral("a.txt")));
+}
+
+void FolderPanelsTest::AFolderDroppedFromTheSourceTreeIsSynchronized() {
+  Panels w;
+  w.tree.AddFile("src/inner/deep/a.txt", "a");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  auto* tree = w.Get<QTreeWidget>("DirectoryListBox1");
+  const QList<QTreeWidgetItem*> inner = tree->findItems(QStringLiteral("inner"), Qt::MatchRecursive);
+  QCOMPARE(inner.size(), 1);
+  std::unique_ptr<QMimeData> mime(tree->model()->mimeData({tree->model()->index(0, 0, tree->currentIndex())}));
+  QVERIFY(mime != nullptr);
+  QWidget* target = w.Panel(Side::Target).FileList->viewport();
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(target, &enter);
+  QVERIFY(enter.isAccepted());
+  QString question;
+  Modals modals({Press(QMessageBox::Yes, &question)});
+  QDropEvent drop(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(target, &drop);
+  QTRY_COMPARE(modals.Left(), std::size_t{0});
+  QCOMPARE(question, "Are you sure you want to Synchronize folder " + Q(w.tree.Path("src/inner")) + " To " +
+                         Q(w.tree.Path("dst")) + "?");
+  // A normal run of the folder, its sub-folders with it as the options say.
+  QTRY_VERIFY(w.tree.Exists("dst/inner/deep/a.txt"));
+  QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path("src/inner"));
+}
+
+void FolderPanelsTest::ViewLogShowsTheSyncLog() {
+  Panels w;
+  const std::string record = w.tree.Path("args.txt");
+  const halvoren::testing::ScopedEnv viewer("HALVOREN_VIEWER", RecordingViewer(w.tree, record));
+  w.form->ShowOptionsButtonClick(true);
+  w.form->SetTabs2AndMenus(2);
+  auto* view = w.Get<QPushButton>("ViewLog");
+  QTest::mouseClick(view, Qt::LeftButton);
+  QTRY_VERIFY(w.tree.Exists("args.txt") && !w.tree.Read("args.txt").empty());
+  QCOMPARE(w.tree.Read("args.txt"), w.context.Log.SyncLogPath() + "\n");
+}
 
 void FolderPanelsTest::LaunchOrViewHandsThePathAsOneArgument() {
   halvoren::testing::TempTree tree;
