@@ -228,6 +228,12 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
     form_->EnableMainControls(true);
     form_->Repaint(engine::Changed::Everything);
   };
+  // Panels the start gives no folder open on the folder the program was started in, as a file
+  // manager does; folders of the command line take their place at the automatic start.
+  for (const engine::Side side : {engine::Side::Source, engine::Side::Target}) {
+    const std::string& folder = side == engine::Side::Source ? context.SourcePanel.Folder : context.TargetPanel.Folder;
+    if (folder.empty()) (void)form_->FolderPanels().MoveFolderBox(side, QDir::currentPath().toStdString());
+  }
   form_->Repaint(engine::Changed::Everything);
   if (plan.Unattended && plan.Min && !plan.HiddenStart) {
     form_->showMinimized();
