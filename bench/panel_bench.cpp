@@ -113,6 +113,12 @@ int main(int argc, char** argv) {
   std::printf("  longest gap between events: %lld ms (%d ticks of 10 ms)\n", static_cast<long long>(longestGap), ticks);
   std::printf("  memory: %ld KiB before, %ld KiB after (+%ld KiB, %.0f bytes per file)\n", before, after,
               after - before, static_cast<double>(after - before) * 1024.0 / std::max(files, 1));
+  // The part of it that is the folder read itself (one status call and one stored-attribute
+  // read per entry), which hands its entries over all at once.
+  clock.restart();
+  const auto entries = fs.FindEntries(root + "/big/", "*.*", platform::SearchOptions{});
+  std::printf("  of which the folder read:   %lld ms (%zu entries)\n", static_cast<long long>(clock.elapsed()),
+              entries.Value.size());
   // Sorting the shown list by name.
   clock.restart();
   form.MenuItem("SortFileLists1")->setChecked(true);
