@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -232,6 +234,7 @@ class FolderPanelsTest : public QObject {
   void DeletingMembersOfARedListLeavesTheOthers();
   void AFolderDroppedFromTheSourceTreeIsSynchronized();
   void ViewLogShowsTheSyncLog();
+  void SelectAlternateFolderMovesThePanel();
   void DoubleClickOnTheSourceTreeStopsTheMonitor();
   void LaunchOrViewHandsThePathAsOneArgument();
   void LaunchOrViewStartsAProgramFileItself();
@@ -737,6 +740,36 @@ void FolderPanelsTest::ViewLogShowsTheSyncLog() {
   QTest::mouseClick(view, Qt::LeftButton);
   QTRY_VERIFY(w.tree.Exists("args.txt") && !w.tree.Read("args.txt").empty());
   QCOMPARE(w.tree.Read("args.txt"), w.context.Log.SyncLogPath() + "\n");
+}
+
+void FolderPanelsTest::SelectAlternateFolderMovesThePanel() {
+  Panels w;
+  w.tree.AddFolder("src");
+  w.tree.AddFile("elsewhere/x.txt", "x");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  auto* tree = w.Get<QTreeWidget>("DirectoryListBox2");
+  QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(tree->currentItem()).center());
+  QMenu* menu = w.P().DirPopUpMenu1;
+  QTRY_VERIFY(menu->isVisible());
+  QString title;
+  Modals modals({[&](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    if (dialog == nullptr) qFatal("a folder dialog was expected");
+    title = dialog->windowTitle();
+    dialog->setDirectory(Q(w.tree.Path("elsewhere")));
+    dialog->selectFile(Q(w.tree.Path("elsewhere")));
+    // Its "Choose" button, as the user presses it.
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    for (QAbstractButton* button : buttons->buttons()) {
+      if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) button->click();
+    }
+  }});
+  w.Choose(menu, "SelectAlternate1");
+  QTRY_COMPARE(modals.Left(), std::size_t{0});
+  QCOMPARE(title, QStringLiteral("Target Folder Selection"));
+  QTRY_COMPARE(w.context.TargetPanel.Folder, w.tree.Path("elsewhere"));
+  QCOMPARE(w.Shown(Side::Target), QStringList{QStringLiteral("x.txt")});
 }
 
 void FolderPanelsTest::LaunchOrViewHandsThePathAsOneArgument() {
