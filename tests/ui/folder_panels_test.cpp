@@ -31,6 +31,7 @@
 #include "platform/posix_file_system.h"
 #include "settings/config_file.h"
 #include "settings/settings_state.h"
+#include "support/fault_file_system.h"
 #include "support/fixed_clock.h"
 #include "support/temp_tree.h"
 #include "ui/main_sync_form.h"
@@ -108,7 +109,8 @@ Modals::Step Press(QMessageBox::StandardButton button, QString* text = nullptr) 
 // A window with its own panels listing real folders, and the archive layer.
 struct Panels {
   halvoren::testing::TempTree tree;
-  platform::PosixFileSystem fs;
+  platform::PosixFileSystem disk;
+  platform::FaultFileSystem fs{disk};
   ui::TQtHost host;
   engine::SyncContext context{fs, host, tree.Root()};
   settings::SettingsState settings;
@@ -216,6 +218,7 @@ class FolderPanelsTest : public QObject {
   void OpenCaptionsFollowTheName();
   void ThreeSelectedFilesAreDeletedAsOne();
   void DeletingInAFolderBothPanelsShowRelistsBoth();
+  void AFileThatCannotBeDeletedIsToldAndTheOthersGo();
   void DeleteFolderLeavesTheRootAlone();
   void DeleteFolderRemovesAFolderAfterTheQuestion();
   void DetailsOfAPlainFileShowNoCompressedSize();
@@ -342,6 +345,27 @@ void FolderPanelsTest::DeletingInAFolderBothPanelsShowRelistsBoth() {
   QVERIFY(!w.tree.Exists("same/gone.txt"));
   QCOMPARE(w.Shown(Side::Target), QStringList{QStringLiteral("stays.txt")});
   QCOMPARE(w.Shown(Side::Source), QStringList{QStringLiteral("stays.txt")});
+}
+
+void FolderPanelsTest::AFileThatCannotBeDeletedIsToldAndTheOthersGo() {
+  Panels w;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) w.tree.AddFile(std::string("src/") + name, "x");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  w.context.Options.DisplayMessages = true;
+  w.fs.FailPath(platform::FaultOp::RemoveFile, w.tree.Path("src/b.txt"), EACCES);
+  w.Select(Side::Source, {"a.txt", "b.txt", "c.txt"});
+  BoxAnswers yes(QMessageBox::Yes);
+  QTest::keyClick(w.Panel(Side::Source).FileList, Qt::Key_Delete);
+  QTRY_COMPARE(yes.Texts.size(), 2);
+  QCOMPARE(yes.Texts[1].left(26 + 6), QStringLiteral("Could not Delete File:    ") + Q(w.tree.Root()).left(6));
+  QVERIFY(yes.Texts[1].contains(Q(w.tree.Path("src/b.txt"))));
+  QTRY_COMPARE(w.Shown(Side::Source), QStringList{QStringLiteral("b.txt")});
+  QCOMPARE(w.tree.List("src"), (std::vector<std::string>{"b.txt"}));
+  QCOMPARE(w.context.Reports.Page(reporting::kDeletions).Size(), std::size_t{2});
+  QVERIFY(!w.form->Locked());
+  QCOMPARE(w.context.BusyCount, 0);
+  QVERIFY(!w.context.State.OperationActive);
 }
 
 void FolderPanelsTest::DeleteFolderLeavesTheRootAlone() {
