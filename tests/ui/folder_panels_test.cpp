@@ -230,6 +230,8 @@ class FolderPanelsTest : public QObject {
   void SortingFollowsTheSwitch();
   void DropOfTwoSelectedFilesTransfersThoseTwo();
   void DropIsRefusedWithDeleteUnmatched();
+  void DropIsIgnoredWithoutAddOrUpdate();
+  void DropFromARedSourceListExpands();
   void DropOnARedListCompressesAndRestoresOptions();
   void MapNetworkDriveSaysItIsNotThere();
   void CreateFolderMakesATypedFolderAfterAsking();
@@ -567,6 +569,65 @@ void FolderPanelsTest::DropIsRefusedWithDeleteUnmatched() {
   QTRY_COMPARE(ok.Texts.size(), 1);
   QCOMPARE(ok.Texts.front(), QStringLiteral("Please disable the \"Delete Unmatched\" feature prior to drag-drop operation"));
   QVERIFY(!w.tree.Exists("dst/a.txt"));
+}
+
+namespace {
+// "Compress File List" from the popup of the panel's list: its folder gets its archive, shown red.
+void CompressPanel(Panels& w, Side side, const QString& name) {
+  w.Select(side, {name});
+  QMenu* menu = w.FilePopup(side);
+  BoxAnswers yes(QMessageBox::Yes);
+  w.Choose(menu, "CompressFileList1");
+  QTRY_VERIFY(w.Panel(side).Model->Red());
+}
+}  // namespace
+
+void FolderPanelsTest::DropIsIgnoredWithoutAddOrUpdate() {
+  Panels w;
+  w.tree.AddFile("src/a.txt", "a");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  engine::SetOption(w.context, engine::Option::AddFilesOption, false);
+  engine::SetOption(w.context, engine::Option::UpdateFilesOption, false);
+  w.form->Repaint(engine::Changed::Options);
+  w.Select(Side::Source, {"a.txt"});
+  BoxAnswers any(QMessageBox::Yes);
+  QVERIFY(w.DropSelectionOnTarget());
+  QTest::qWait(100);
+  QCOMPARE(any.Texts.size(), 0);
+  QVERIFY(!w.tree.Exists("dst/a.txt"));
+}
+
+void FolderPanelsTest::DropFromARedSourceListExpands() {
+  Panels w;
+  w.tree.AddFile("src/a.txt", "archived a\n");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  CompressPanel(w, Side::Source, QStringLiteral("a.txt"));
+  // The member, not the file on disk, is what a drop of the red list expands.
+  w.tree.AddFile("src/a.txt", "changed on disk\n");
+  const bool use = w.context.Options.UseCompression;
+  const auto direction = w.context.Options.CompressExpand;
+  w.Select(Side::Source, {"a.txt"});
+  {
+    BoxAnswers yes(QMessageBox::Yes);
+    QVERIFY(w.DropSelectionOnTarget());
+    QTRY_VERIFY(!yes.Texts.isEmpty());
+    QCOMPARE(yes.Texts.front(), QStringLiteral("Are you sure you want to EXPAND Source file: a.txt?"));
+    QTRY_VERIFY(w.tree.Exists("dst/a.txt"));
+  }
+  QCOMPARE(w.tree.Read("dst/a.txt"), std::string("archived a\n"));
+  QCOMPARE(w.context.Options.UseCompression, use);
+  QCOMPARE(w.context.Options.CompressExpand, direction);
+  // Both lists red: compressed data cannot go into compressed data.
+  CompressPanel(w, Side::Target, QStringLiteral("a.txt"));
+  w.Select(Side::Source, {"a.txt"});
+  BoxAnswers ok(QMessageBox::Ok);
+  QVERIFY(w.DropSelectionOnTarget());
+  QTRY_COMPARE(ok.Texts.size(), 1);
+  QVERIFY2(ok.Texts.front().startsWith(QLatin1String("You cannot synchronize compressed data to compressed data.")),
+           qPrintable(ok.Texts.front()));
+  QCOMPARE(w.context.Options.UseCompression, use);
 }
 
 void FolderPanelsTest::DropOnARedListCompressesAndRestoresOptions() {
