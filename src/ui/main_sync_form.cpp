@@ -568,10 +568,10 @@ void TMainSyncForm::Repaint(engine::Changed what) {
     RepaintAutomationLists();
     RepaintRunCommand();
   }
-  // The panels' lists are shown again after a listing; during a run they keep the folders the
-  // user chose and the path labels show the pair the walk is on.
+  // The panels' lists are shown again after a listing: the panels' own, or during a run those of
+  // the pair the walk is on.
   const bool lists = what == engine::Changed::SourceList || what == engine::Changed::TargetList;
-  if (what == engine::Changed::Everything || (lists && !context_.State.RunActive)) folderPanels_->ShowPanels();
+  if (what == engine::Changed::Everything || lists) folderPanels_->ShowPanels();
   RepaintProgress();
 }
 
@@ -652,6 +652,7 @@ void TMainSyncForm::RepaintProgress() {
   const QString target = Text(context_.WorkTargetFolder());
   syncPage.SyncSource->SetFullText(source);
   syncPage.SyncTarget->SetFullText(target);
+  folderPanels_->FollowWalk();
   folderPage.SourcePanel->PathLabel->SetFullText(source);
   folderPage.TargetPanel->PathLabel->SetFullText(target);
   RepaintStopButton();

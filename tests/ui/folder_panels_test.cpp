@@ -28,6 +28,7 @@
 #include "compression/zip_archive_side.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
+#include "platform/paths.h"
 #include "platform/posix_file_system.h"
 #include "settings/config_file.h"
 #include "settings/settings_state.h"
@@ -228,6 +229,7 @@ class FolderPanelsTest : public QObject {
   void NetworkTargetReadsUnknownSpace();
   void ViewCompressedListsOnlyTheArchive();
   void SortingFollowsTheSwitch();
+  void ARunShowsThePairItWalks();
   void DropOfTwoSelectedFilesTransfersThoseTwo();
   void DropIsRefusedWithDeleteUnmatched();
   void DropIsIgnoredWithoutAddOrUpdate();
@@ -530,6 +532,36 @@ void FolderPanelsTest::SortingFollowsTheSwitch() {
   w.Open("src", "dst");
   w.form->MenuItem("SortFileLists1")->setChecked(true);
   QCOMPARE(w.Shown(Side::Source), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b10.txt"), QStringLiteral("B2.txt")}));
+}
+
+void FolderPanelsTest::ARunShowsThePairItWalks() {
+  Panels w;
+  w.tree.AddFile("src/top.txt", "t");
+  w.tree.AddFile("src/sub/inner.txt", "i");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  bool seenInner = false;
+  // When the walk reads the sub-folder's target, its source has been listed: the window is
+  // repainted as its timer would, and the source panel is looked at.
+  w.fs.OnCall([&](platform::FaultOp op, int, const std::string& path) {
+    if (op != platform::FaultOp::Find || path != w.tree.Path("dst/src/sub/")) return;
+    if (w.context.Walk == nullptr || !w.context.Walk->Walking) return;
+    w.form->Repaint(engine::Changed::Counters);
+    const QString shown = w.Get<ui::TShortLabel>("SourcePath")->FullText();
+    if (platform::WithoutTrailingSlash(shown.toStdString()) == w.tree.Path("src/sub") &&
+        w.Shown(Side::Source) == QStringList{QStringLiteral("inner.txt")}) {
+      seenInner = true;
+    }
+  });
+  w.form->SyncButtonClick();
+  w.fs.OnCall(nullptr);
+  QVERIFY(w.tree.Exists("dst/src/sub/inner.txt"));
+  QVERIFY(seenInner);
+  // After the run the panels show their own folders again, listed anew.
+  QCOMPARE(w.Get<ui::TShortLabel>("SourcePath")->FullText(), Q(w.tree.Path("src")));
+  QCOMPARE(w.Shown(Side::Source), QStringList{QStringLiteral("top.txt")});
+  QVERIFY(w.Shown(Side::Target).isEmpty());
+  QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path("src"));
 }
 
 void FolderPanelsTest::DropOfTwoSelectedFilesTransfersThoseTwo() {
@@ -842,8 +874,10 @@ void FolderPanelsTest::SelectAlternateFolderMovesThePanel() {
     auto* dialog = qobject_cast<QFileDialog*>(widget);
     if (dialog == nullptr) qFatal("a folder dialog was expected");
     title = dialog->windowTitle();
-    dialog->setDirectory(Q(w.tree.Path("elsewhere")));
-    dialog->selectFile(Q(w.tree.Path("elsewhere")));
+    // The folder typed into its name field.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr) qFatal("the folder dialog has no name field");
+    name->setText(Q(w.tree.Path("elsewhere")));
     // Its "Choose" button, as the user presses it.
     auto* buttons = dialog->findChild<QDialogButtonBox*>();
     for (QAbstractButton* button : buttons->buttons()) {

@@ -19,12 +19,17 @@ int TFileListModel::rowCount(const QModelIndex& parent) const {
 }
 
 const engine::TFileData* TFileListModel::Record(int row) const {
-  if (filling_ || row < 0 || static_cast<std::size_t>(row) >= order_.size()) return nullptr;
+  if (filling_ || copy_ || row < 0 || static_cast<std::size_t>(row) >= order_.size()) return nullptr;
   const std::size_t at = order_[static_cast<std::size_t>(row)];
   return at < list_.Items.size() ? &list_.Items[at] : nullptr;
 }
 
 QVariant TFileListModel::data(const QModelIndex& index, int role) const {
+  if (copy_) {
+    const auto row = static_cast<std::size_t>(index.row());
+    if (role != Qt::DisplayRole || filling_ || row >= order_.size()) return {};
+    return copied_[order_[row]];
+  }
   const engine::TFileData* record = Record(index.row());
   if (record == nullptr) return {};
   switch (role) {
@@ -62,9 +67,23 @@ void TFileListModel::BeginFill() {
   endResetModel();
 }
 
+void TFileListModel::ShowCopyOf(const engine::FileList& list) {
+  beginResetModel();
+  filling_ = false;
+  copy_ = true;
+  copied_.clear();
+  copied_.reserve(list.Items.size());
+  for (const auto& item : list.Items) copied_.push_back(Text(item.FileName));
+  order_.resize(copied_.size());
+  std::iota(order_.begin(), order_.end(), std::size_t{0});
+  endResetModel();
+}
+
 void TFileListModel::Reload() {
   beginResetModel();
   filling_ = false;
+  copy_ = false;
+  copied_.clear();
   order_.resize(list_.Items.size());
   std::iota(order_.begin(), order_.end(), std::size_t{0});
   if (sorted_) {
@@ -81,7 +100,7 @@ void TFileListModel::Reload() {
 void TFileListModel::SetSorted(bool sorted) {
   if (sorted_ == sorted) return;
   sorted_ = sorted;
-  if (!filling_) Reload();
+  if (!filling_ && !copy_) Reload();
 }
 
 void TFileListModel::SetRed(bool red) {

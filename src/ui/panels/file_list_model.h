@@ -31,6 +31,10 @@ class TFileListModel : public QAbstractListModel {
   void BeginFill();
   // Shows the list as it is now (sorted by name while sorting is on).
   void Reload();
+  // Shows the names of a list the model does not hold on to (the folder a run is walking):
+  // they are copied, no record is handed out, and Reload goes back to the panel's own list.
+  void ShowCopyOf(const engine::FileList& list);
+  [[nodiscard]] bool ShowsCopy() const { return copy_; }
   void SetSorted(bool sorted);
   // Drawn red while the list shows an archive's members.
   void SetRed(bool red);
@@ -45,6 +49,8 @@ class TFileListModel : public QAbstractListModel {
   bool red_ = false;
   bool filling_ = false;
   std::vector<std::size_t> order_;
+  bool copy_ = false;
+  std::vector<QString> copied_;
 };
 
 }  // namespace halvoren::ui

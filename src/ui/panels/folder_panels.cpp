@@ -256,10 +256,22 @@ void TFolderPanels::BuildFileListing(Side side) {
   ShowLabels(side);
 }
 
+bool TFolderPanels::Walking() const { return context_.Walk != nullptr && context_.Walk->Walking; }
+
+const std::string& TFolderPanels::ShownFolder(Side side) const {
+  if (!Walking()) return Folder(side);
+  return side == Side::Source ? context_.Walk->SourceFolder : context_.Walk->TargetFolder;
+}
+
+const engine::FileList& TFolderPanels::ShownList(Side side) const {
+  if (!Walking()) return List(side);
+  return side == Side::Source ? context_.Walk->SourceList : context_.Walk->TargetList;
+}
+
 void TFolderPanels::ShowLabels(Side side) {
   TFolderPanel& panel = Panel(side);
-  const std::string& folder = Folder(side);
-  const engine::FileList& list = List(side);
+  const std::string& folder = ShownFolder(side);
+  const engine::FileList& list = ShownList(side);
   panel.PathLabel->SetFullText(Text(folder));
   std::int64_t bytes = 0;
   for (const auto& item : list.Items) bytes += item.FileSize;
@@ -292,9 +304,23 @@ void TFolderPanels::ShowLabels(Side side) {
 void TFolderPanels::ShowPanels() {
   for (const Side side : {Side::Source, Side::Target}) {
     TFolderPanel& panel = Panel(side);
-    panel.Model->SetSorted(settings_.SortFileLists);
-    panel.Model->Reload();
+    if (Walking()) {
+      // A run shows the pair its walk is on; the walk's lists change under it, so the panel
+      // shows a copy of their names.
+      panel.Model->ShowCopyOf(ShownList(side));
+    } else {
+      panel.Model->SetSorted(settings_.SortFileLists);
+      panel.Model->Reload();
+    }
     ShowLabels(side);
+  }
+}
+
+void TFolderPanels::FollowWalk() {
+  if (!Walking()) return;
+  if (platform::WithoutTrailingSlash(ShownFolder(Side::Source)) != treeFolders_[0] ||
+      platform::WithoutTrailingSlash(ShownFolder(Side::Target)) != treeFolders_[1]) {
+    ShowPanels();
   }
 }
 
@@ -312,7 +338,11 @@ void TFolderPanels::ApplyLock(bool locked) {
 
 void TFolderPanels::FillTree(Side side) {
   TFolderTree& tree = *Panel(side).FolderBox;
-  const std::string folder = platform::WithoutTrailingSlash(Folder(side));
+  const std::string folder = platform::WithoutTrailingSlash(ShownFolder(side));
+  std::string& shown = treeFolders_[side == Side::Source ? 0 : 1];
+  // During a walk the tree is read again only when the walk moves on to another folder.
+  if (Walking() && shown == folder && tree.topLevelItemCount() > 0) return;
+  shown = folder;
   const QSignalBlocker blocker(&tree);
   tree.clear();
   if (folder.empty()) return;
@@ -409,7 +439,7 @@ void TFolderPanels::SelectDrive(Side side) {
     FillDrives(Side::Source);
     FillDrives(Side::Target);
   }
-  const std::string& folder = Folder(side);
+  const std::string& folder = ShownFolder(side);
   QComboBox& box = *Panel(side).DriveBox;
   const QSignalBlocker blocker(&box);
   if (platform::IsNetworkPath(folder)) {

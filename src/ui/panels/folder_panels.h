@@ -51,6 +51,8 @@ class TFolderPanels final : public QObject, public engine::PanelRefresher {
   bool MoveFolderBox(engine::Side side, const std::string& folder);
   // The lists, labels, trees and drive boxes shown again from the data.
   void ShowPanels();
+  // During a run: the panels move on with the walk when it has entered another folder pair.
+  void FollowWalk();
   // Controls closed while the run lock holds.
   void ApplyLock(bool locked);
 
@@ -124,6 +126,10 @@ class TFolderPanels final : public QObject, public engine::PanelRefresher {
   [[nodiscard]] std::string& Folder(engine::Side side) const;
   [[nodiscard]] engine::FileList& List(engine::Side side) const;
   [[nodiscard]] std::vector<std::string> SelectedNames(engine::Side side) const;
+  // While a run walks, the panels show the pair it is on; else their own folders and lists.
+  [[nodiscard]] bool Walking() const;
+  [[nodiscard]] const std::string& ShownFolder(engine::Side side) const;
+  [[nodiscard]] const engine::FileList& ShownList(engine::Side side) const;
 
   TMainSyncForm& form_;
   engine::SyncContext& context_;
@@ -137,6 +143,8 @@ class TFolderPanels final : public QObject, public engine::PanelRefresher {
   // Network roots the drive boxes carry until the drive list is read again.
   std::vector<std::string> networkRoots_;
   std::vector<std::string> drives_;
+  // The folders the trees were last filled for.
+  std::string treeFolders_[2];
 };
 
 // The caption of "Open File" for a name (cut to 75 characters): "Launch: " for a name holding
