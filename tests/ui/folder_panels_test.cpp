@@ -220,6 +220,7 @@ class FolderPanelsTest : public QObject {
   void ThreeSelectedFilesAreDeletedAsOne();
   void DeletingInAFolderBothPanelsShowRelistsBoth();
   void AFileThatCannotBeDeletedIsToldAndTheOthersGo();
+  void AReadOnlyFolderKeepsItsFilesForAnUnprivilegedUser();
   void DeleteFolderLeavesTheRootAlone();
   void DeleteFolderRemovesAFolderAfterTheQuestion();
   void DetailsOfAPlainFileShowNoCompressedSize();
@@ -370,6 +371,27 @@ void FolderPanelsTest::AFileThatCannotBeDeletedIsToldAndTheOthersGo() {
   QVERIFY(!w.form->Locked());
   QCOMPARE(w.context.BusyCount, 0);
   QVERIFY(!w.context.State.OperationActive);
+}
+
+// Run by the unprivileged copy of this test (folder_panels_unprivileged): root may delete
+// anything, so the refusal of a read-only folder is only seen without its privileges.
+void FolderPanelsTest::AReadOnlyFolderKeepsItsFilesForAnUnprivilegedUser() {
+  if (qEnvironmentVariableIsEmpty("HALVOREN_UNPRIVILEGED")) QSKIP("runs as an unprivileged user only");
+  Panels w;
+  w.tree.AddFile("locked/a.txt", "a");
+  w.tree.AddFolder("dst");
+  QFile::setPermissions(Q(w.tree.Path("locked")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  w.Open("locked", "dst");
+  w.context.Options.DisplayMessages = true;
+  w.Select(Side::Source, {"a.txt"});
+  BoxAnswers yes(QMessageBox::Yes);
+  QTest::keyClick(w.Panel(Side::Source).FileList, Qt::Key_Delete);
+  QTRY_COMPARE(yes.Texts.size(), 2);
+  QVERIFY2(yes.Texts[1].startsWith(QLatin1String("Could not Delete File:")), qPrintable(yes.Texts[1]));
+  QVERIFY(w.tree.Exists("locked/a.txt"));
+  QCOMPARE(w.Shown(Side::Source), QStringList{QStringLiteral("a.txt")});
+  QCOMPARE(w.context.Reports.Page(reporting::kDeletions).Size(), std::size_t{0});
+  QFile::setPermissions(Q(w.tree.Path("locked")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void FolderPanelsTest::DeleteFolderLeavesTheRootAlone() {
