@@ -229,6 +229,7 @@ class FolderPanelsTest : public QObject {
   void RefreshDoesNothingWhileQuiet();
   void NetworkTargetReadsUnknownSpace();
   void ViewCompressedListsOnlyTheArchive();
+  void ConsolidateLeavesOnlyTheArchive();
   void SortingFollowsTheSwitch();
   void ARunShowsThePairItWalks();
   void DropOfTwoSelectedFilesTransfersThoseTwo();
@@ -545,6 +546,27 @@ void FolderPanelsTest::ViewCompressedListsOnlyTheArchive() {
   QVERIFY(!view->isChecked());
   QVERIFY(w.Shown(Side::Target).contains(QStringLiteral("later.txt")));
   QVERIFY(!w.Panel(Side::Target).Model->Red());
+}
+
+void FolderPanelsTest::ConsolidateLeavesOnlyTheArchive() {
+  Panels w;
+  w.tree.AddFile("dst/a.txt", "aaaa");
+  w.tree.AddFile("dst/b.txt", "bb");
+  w.tree.AddFolder("src");
+  w.Open("src", "dst");
+  w.Select(Side::Target, {"a.txt"});
+  QMenu* menu = w.FilePopup(Side::Target);
+  BoxAnswers yes(QMessageBox::Yes);
+  w.Choose(menu, "ConsolidateFileList1");
+  QTRY_VERIFY(w.Panel(Side::Target).Model->Red());
+  // The files are in the archive and gone from the folder, the archive alone stays.
+  const std::vector<std::string> left = w.tree.List("dst");
+  QCOMPARE(left.size(), std::size_t{1});
+  QVERIFY2(QString::fromStdString(left.front()).endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive), left.front().c_str());
+  QStringList shown = w.Shown(Side::Target);
+  shown.sort();
+  QCOMPARE(shown, (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+  QCOMPARE(w.context.Reports.Page(reporting::kDeletions).Size(), std::size_t{2});
 }
 
 void FolderPanelsTest::SortingFollowsTheSwitch() {

@@ -11,7 +11,6 @@
 #include "engine/option_entries.h"
 #include "engine/scoped_value.h"
 #include "engine/walk_state.h"
-#include "settings/batch_run.h"
 #include "settings/control_states.h"
 #include "settings/settings_state.h"
 #include "ui/main_sync_form.h"
@@ -176,10 +175,8 @@ void TFolderPanels::DropFiles(const std::vector<std::string>& names, const std::
   context_.State.Progress.FolderGauge = 0;
   context_.State.Progress.ActiveFileSize = "0";
   counters.DirFileCount = 0;
-  const settings::BatchGrid& grid = settings_.Batch.Active;
-  if (!grid.ValidRow(1) || grid.Cell(1, settings::kColSource).empty() || grid.Cell(1, settings::kColTarget).empty()) {
-    settings::SetRunBatchList(context_, settings_, false);
-  }
+  // "Run Batch List" is greyed by the enabling rule while the batch list's first row lacks a
+  // folder; releasing the lock below applies it.
   context_.WriteLogLine(std::string(55, '-'), reporting::LogKind::PlainLine);
   context_.WriteLogLine(Line(counters.TotFilesUpdated, " Files updated."), reporting::LogKind::PlainLine);
   context_.WriteLogLine(Line(counters.TotFilesAdded, " Files added."), reporting::LogKind::PlainLine);

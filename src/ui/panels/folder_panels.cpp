@@ -812,7 +812,6 @@ namespace {
 compression::PanelHooks HooksOf(TFolderPanels& panels) {
   compression::PanelHooks hooks;
   hooks.ShowFolder = [&panels](Side side, const std::string& folder) {
-    panels.Panel(side);
     (void)panels.MoveFolderBox(side, folder);
     panels.BuildFileListing(side);
   };
@@ -839,16 +838,23 @@ void TFolderPanels::ConsolidateFileList(Side side) {
   const compression::DeleteListedFiles deleteFiles = [this](Side s, const std::string& folder,
                                                             const std::vector<std::string>& names) {
     // The files the archive took go from their folder, without the question.
+    (void)s;
+    // A deletion of the panels' own: it is recorded on the Deletions page like one.
+    const engine::ScopedValue<bool> active(context_.State.OperationActive, true);
     const std::unordered_set<std::string> taken(names.begin(), names.end());
     for (const std::string& name : taken) {
       const std::string path = folder + name;
+      // Its size and date for the report, read before it goes.
+      const auto entry = fs_.Stat(path, false);
       if (!fs_.RemoveFile(path)) {
         engine::HandleRunError(context_, engine::MessageLabel("Could not Delete File:") + path, engine::kErrorDefaultBox);
         continue;
       }
-      context_.AddReportEntry(reporting::FileEntry(name, folder, 0, 0, "File Deleted"), reporting::kDeletions);
+      context_.NoteWritten(folder);
+      context_.AddReportEntry(reporting::FileEntry(name, folder, entry ? entry.Value.Size : 0,
+                                                   entry ? entry.Value.DosTime : 0, "File Deleted"),
+                              reporting::kDeletions);
     }
-    (void)s;
   };
   compression::ConsolidateFileList(context_, *zip_, side, deleteFiles, HooksOf(*this));
   ShowPanels();
