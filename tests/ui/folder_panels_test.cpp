@@ -237,7 +237,7 @@ class FolderPanelsTest : public QObject {
   void DropIsIgnoredWithoutAddOrUpdate();
   void DropFromARedSourceListExpands();
   void DropOnARedListCompressesAndRestoresOptions();
-  void MapNetworkDriveSaysItIsNotThere();
+  void MapNetworkDriveSaysItIsNotThereAndDrivesAreReadAgain();
   void CreateFolderMakesATypedFolderAfterAsking();
   void OpenOfAnArchiveMemberShowsItsCopy();
   void DeletingMembersOfARedListLeavesTheOthers();
@@ -734,7 +734,7 @@ void FolderPanelsTest::DropOnARedListCompressesAndRestoresOptions() {
   QCOMPARE(w.context.Options.CompressExpand, direction);
 }
 
-void FolderPanelsTest::MapNetworkDriveSaysItIsNotThere() {
+void FolderPanelsTest::MapNetworkDriveSaysItIsNotThereAndDrivesAreReadAgain() {
   Panels w;
   w.tree.AddFolder("src");
   QVERIFY(w.P().MoveFolderBox(Side::Source, w.tree.Path("src")));
@@ -746,6 +746,16 @@ void FolderPanelsTest::MapNetworkDriveSaysItIsNotThere() {
   w.Choose(menu, "MapNetworkDrive1");
   QTRY_COMPARE(ok.Texts.size(), 1);
   QVERIFY2(ok.Texts.front().contains(QLatin1String("not available")), qPrintable(ok.Texts.front()));
+  // "Refresh Drive List" reads the machine's drives again: network roots seen before go, the
+  // box keeps the item it had.
+  (void)w.P().EnsureNetworkRoot("//fileserver/public/x", Side::Source);
+  QVERIFY(box->findText(QStringLiteral("//fileserver/public")) >= 0);
+  const int index = box->currentIndex();
+  emit box->customContextMenuRequested(QPoint(5, 5));
+  QTRY_VERIFY(menu->isVisible());
+  w.Choose(menu, "RefreshDriveList1");
+  QTRY_COMPARE(box->findText(QStringLiteral("//fileserver/public")), -1);
+  QCOMPARE(box->currentIndex(), index);
 }
 
 void FolderPanelsTest::DoubleClickOnTheSourceTreeStopsTheMonitor() {

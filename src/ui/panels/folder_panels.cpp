@@ -423,12 +423,15 @@ int TFolderPanels::EnsureNetworkRoot(const std::string& path, Side side) {
   QComboBox& box = *Panel(side).DriveBox;
   const int found = box.findText(Text(root));
   if (found >= 0) return found;
-  networkRoots_.push_back(root);
+  if (std::find(networkRoots_.begin(), networkRoots_.end(), root) == networkRoots_.end()) networkRoots_.push_back(root);
   // The other panel's box first when the target panel is current, as the two are told in turn.
   const Side first = form_.CurrentPanel() == 1 ? Side::Target : Side::Source;
   for (const Side s : {first, Other(first)}) {
-    const QSignalBlocker blocker(Panel(s).DriveBox);
-    Panel(s).DriveBox->addItem(NetworkIcon(), Text(root));
+    QComboBox& each = *Panel(s).DriveBox;
+    // A box whose drives were read again lacks the root; the other one may still hold it.
+    if (each.findText(Text(root)) >= 0) continue;
+    const QSignalBlocker blocker(&each);
+    each.addItem(NetworkIcon(), Text(root));
   }
   return box.count() - 1;
 }
