@@ -23,15 +23,20 @@ trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$home" "$target" "$work"' EXIT
 mkdir -p "$repo/samples/source/archive"
 # The sample folders with one more file: large enough to be seen while it is copied, and
 # with a name too long for the run display's label.
-cp -r "$repo/samples/source" "$work/source"
-head -c 160000000 /dev/zero >"$work/source/notes/Minutes of the annual general meeting of the allotment society, held in the village hall, with the treasurer's report, the list of plots and their tenants, and the letters received from the council about the water supply.txt"
+# The source lies deep enough for its path to be shortened in the panel, and holds a few hundred
+# files of its own, as a real folder does.
+deep="$work/Projects/Customer archive 2024/Quarterly reports/Regional offices/North"
+mkdir -p "$deep"
+cp -r "$repo/samples/source" "$deep/source"
+for i in $(seq 300); do printf 'report %s\n' "$i" >"$deep/source/report-$(printf %03d "$i").txt"; done
+head -c 160000000 /dev/zero >"$deep/source/notes/Minutes of the annual general meeting of the allotment society, held in the village hall, with the treasurer's report, the list of plots and their tenants, and the letters received from the council about the water supply.txt"
 # A batch list of the sample folders, for the batch pages with a list loaded.
 {
   printf 'Sample folders\r\n'
   n=0
   for folder in letters notes photos-list; do
     n=$((n + 1))
-    printf '%s\t%s\t>\t%s\t' "$n" "$work/source/$folder/" "$target/$folder/"
+    printf '%s\t%s\t>\t%s\t' "$n" "$deep/source/$folder/" "$target/$folder/"
     printf '\t%.0s' $(seq 29)
     printf '\r\n'
   done
@@ -43,7 +48,7 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$numberfile" ] && break; sleep 0.1; done
 display=:$(head -n1 "$numberfile")
 DISPLAY=$display HALVOREN_HOME=$home HALVOREN_SCREENSHOTS=$out QT_QPA_PLATFORM=xcb \
-  build/bin/Halvoren32 "$work/source" "$target"
+  build/bin/Halvoren32 "$deep/source" "$target"
 DISPLAY=$display QT_QPA_PLATFORM=xcb build/bin/dialog_shots "$out"
 # The report window's pages, its popup, its red pages and its print (PNG, and the PDF itself).
 DISPLAY=$display LC_ALL=C QT_QPA_PLATFORM=xcb build/bin/report_shots "$out"

@@ -20,6 +20,7 @@
 #include "ui/widgets.h"
 #include "ui/batch/batch_grid_model.h"
 #include "ui/batch_lists_page.h"
+#include "ui/panels/folder_panels.h"
 #include "ui/compression_pane.h"
 #include "ui/dialup_commands.h"
 #include "ui/dialup_pane.h"
@@ -153,6 +154,7 @@ bool TMainSyncForm::ControlEnabled(settings::ControlId control) const {
 }
 
 void TMainSyncForm::ApplyControlStates() {
+  if (folderPanels_ != nullptr) folderPanels_->ApplyLock(locked_);
   const settings::ControlStates states = StatesOf(context_, settings_, locked_, automation_);
   for (std::size_t index = 0; index < settings::kControlCount; ++index) {
     const auto control = static_cast<ControlId>(index);

@@ -1,24 +1,25 @@
-// The "Folder Selection" page: the place of the source and target folder panels, and the
-// picture that leads to the "Synchronize" page.
+// The "Folder Selection" page: the source and target folder panels, and the picture that leads
+// to the "Synchronize" page.
 #pragma once
 
 #include <QWidget>
 
-class QFrame;
-class QLabel;
+#include "engine/file_data.h"
+
 class QPushButton;
 
 namespace halvoren::ui {
 
+class TFolderPanel;
+
 class TFolderSelectionPage : public QWidget {
  public:
-  explicit TFolderSelectionPage(QWidget* parent);
+  // The panels show the two lists given (the panels' records, which the window's data owns).
+  TFolderSelectionPage(QWidget* parent, const engine::FileList& sourceList, const engine::FileList& targetList);
 
-  QFrame* SourcePanel = nullptr;
-  QLabel* SourceFolderLabel = nullptr;
+  TFolderPanel* SourcePanel = nullptr;
   QPushButton* Image1 = nullptr;
-  QFrame* TargetPanel = nullptr;
-  QLabel* TargetFolderLabel = nullptr;
+  TFolderPanel* TargetPanel = nullptr;
 };
 
 }  // namespace halvoren::ui

@@ -14,6 +14,7 @@
 #include "ui/dialogs/custom_text.h"
 #include "ui/main_sync_form.h"
 #include "ui/window_start.h"
+#include "ui/panels/folder_panels.h"
 
 namespace halvoren::ui {
 
@@ -158,7 +159,10 @@ void TMainSyncForm::BuildMenus() {
   QAction* popups = Switch(options, "EnablePopUpMenus1", QStringLiteral("Enable PopUp &Menus"), settings_.MenuAutoPopup);
   connect(popups, &QAction::toggled, this, [this](bool on) { settings_.MenuAutoPopup = on; });
   QAction* sort = Switch(options, "SortFileLists1", QStringLiteral("Sort &File Lists"), settings_.SortFileLists);
-  connect(sort, &QAction::toggled, this, [this](bool on) { settings_.SortFileLists = on; });
+  connect(sort, &QAction::toggled, this, [this](bool on) {
+    settings_.SortFileLists = on;
+    folderPanels_->ShowPanels();
+  });
   QAction* save = Switch(options, "SaveSettingsOnExit1", QStringLiteral("&Save Settings On Exit"),
                          settings_.SaveSettingsOnExit);
   connect(save, &QAction::toggled, this, [this](bool on) { settings_.SaveSettingsOnExit = on; });

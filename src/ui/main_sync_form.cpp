@@ -7,6 +7,8 @@
 #include "ui/dialogs/help_window.h"
 #include "ui/dialogs/password_forms.h"
 #include "ui/dialup_commands.h"
+#include "ui/panels/folder_panel.h"
+#include "ui/panels/folder_panels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,6 +103,7 @@ TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsSta
   // The dialogs and the help window carry the same picture.
   if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(icon);
   BuildBands();
+  folderPanels_ = new TFolderPanels(*this, fs_, *panes_.FolderSelection->SourcePanel, *panes_.FolderSelection->TargetPanel);
   BuildMenus();
   binding_ = new TOptionBinding(*this);
   binding_->Connect();
@@ -147,7 +150,8 @@ void TMainSyncForm::BuildBands() {
 
   notebook1_ = new QStackedWidget(central);
   notebook1_->setObjectName(QStringLiteral("Notebook1"));
-  panes_.FolderSelection = new TFolderSelectionPage(notebook1_);
+  panes_.FolderSelection =
+      new TFolderSelectionPage(notebook1_, context_.SourcePanel.List, context_.TargetPanel.List);
   panes_.Synchronize = new TSynchronizePage(notebook1_);
   panes_.BatchLists = new TBatchListsPage(notebook1_);
   notebook1_->addWidget(panes_.FolderSelection);
@@ -258,6 +262,8 @@ void TMainSyncForm::WireCommands() {
   connect(zipPane.ChgPassWordButton, &QPushButton::clicked, this, &TMainSyncForm::ChangeArchivePassword);
   connect(zipPane.SavePassword, &QPushButton::clicked, this, &TMainSyncForm::SaveArchivePassword);
   connect(proPane.SetAdminPW, &QPushButton::clicked, this, &TMainSyncForm::SetAdministrativePassword);
+  connect(reportPane.ViewLog, &QPushButton::clicked, folderPanels_, &TFolderPanels::ViewLog);
+  connect(reportPane.ViewPreLog, &QPushButton::clicked, folderPanels_, &TFolderPanels::ViewPreLog);
   connect(folderPage.Image1, &QPushButton::clicked, this, [this] {
     MainTabChanging(1);
     SetTabs1AndMenus(1);
@@ -598,8 +604,17 @@ void TMainSyncForm::Repaint(engine::Changed what) {
     RepaintRunCommand();
     if (batch_ != nullptr) batch_->Repaint();
   }
+  // The panels' lists are shown again after a listing: the panels' own, or during a run those of
+  // the pair the walk is on.
+  const bool lists = what == engine::Changed::SourceList || what == engine::Changed::TargetList;
+  if (what == engine::Changed::Everything || lists) folderPanels_->ShowPanels();
   RepaintProgress();
   if (reportToggle_ != nullptr) reportToggle_->Repainted(what);
+}
+
+void TMainSyncForm::SetZip(compression::ZipComponent* zip) {
+  zip_ = zip;
+  folderPanels_->SetZip(zip);
 }
 
 void TMainSyncForm::RepaintMenus() {
@@ -674,8 +689,9 @@ void TMainSyncForm::RepaintProgress() {
   const QString target = Text(context_.WorkTargetFolder());
   syncPage.SyncSource->SetFullText(source);
   syncPage.SyncTarget->SetFullText(target);
-  folderPage.SourceFolderLabel->setText(source);
-  folderPage.TargetFolderLabel->setText(target);
+  folderPanels_->FollowWalk();
+  folderPage.SourcePanel->PathLabel->SetFullText(source);
+  folderPage.TargetPanel->PathLabel->SetFullText(target);
   RepaintStopButton();
 }
 

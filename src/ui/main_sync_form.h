@@ -53,6 +53,7 @@ class TReportToggle;
 class TBatchCommands;
 class TTrayIcon;
 class TDialUpCommands;
+class TFolderPanels;
 
 class TMainSyncForm : public QMainWindow {
   Q_OBJECT
@@ -99,7 +100,7 @@ class TMainSyncForm : public QMainWindow {
   void RepaintAutomationLists();
   [[nodiscard]] automation::AutomationContext* Automation() const { return automation_; }
   // The archive layer, for "Change Password"; unset, the command does nothing.
-  void SetZip(compression::ZipComponent* zip) { zip_ = zip; }
+  void SetZip(compression::ZipComponent* zip);
   // The dial-up controller behind the "Dial-Up Service" pane and the share service of the
   // network drive dialogs; unset, their commands do nothing.
   void SetDialUp(connections::DialUp* dialUp, connections::DialUpService* service,
@@ -156,6 +157,9 @@ class TMainSyncForm : public QMainWindow {
   // Where an expanded window of `height` with its top at `top` goes on a screen of
   // `screenHeight`: moved up when its bottom would leave the screen, never above the top.
   [[nodiscard]] static int FittedTop(int top, int height, int screenHeight);
+
+  // The two folder panels at work (their listings and commands).
+  [[nodiscard]] TFolderPanels& FolderPanels() const { return *folderPanels_; }
 
   // The pages and option panes with their controls.
   [[nodiscard]] const TWindowPanes& Panes() const { return panes_; }
@@ -215,6 +219,7 @@ class TMainSyncForm : public QMainWindow {
   bool restoreGranted_ = false;
   TDialUpCommands* dialUpCommands_ = nullptr;
   connections::ShareService* shares_ = nullptr;
+  TFolderPanels* folderPanels_ = nullptr;
   TWindowPanes panes_;
 
   QStackedWidget* notebook1_ = nullptr;

@@ -31,6 +31,8 @@
 #include "ui/dialogs/countdown_notice.h"
 #include "ui/dialogs/password_forms.h"
 #include "ui/main_sync_form.h"
+#include "ui/panels/folder_panels.h"
+#include "ui/panels/panel_screenshots.h"
 #include "ui/pages.h"
 #include "ui/tray/tray_icon.h"
 #include "ui/widgets.h"
@@ -52,6 +54,7 @@ void TakeScreenshots(TMainSyncForm& form, TQtHost& host, const QString& folder) 
     form.SetTabs1AndMenus(page);
     grab(QString::fromLatin1(pageNames[page]));
   }
+  TakePanelScreenshots(form, folder, false);
   form.SetTabs1AndMenus(1);
   form.ShowOptionsButtonClick(true);
   const char* paneNames[] = {"pane-file-options", "pane-compression", "pane-reporting",
@@ -118,6 +121,7 @@ void TakeScreenshots(TMainSyncForm& form, TQtHost& host, const QString& folder) 
     }
     QToolTip::hideText();
   }
+  TakePanelScreenshots(form, folder, true);
 }
 
 int ScreenWidth() {
@@ -156,6 +160,7 @@ WindowFrontend::WindowFrontend(int& argc, char** argv) : argc_(argc), argv_(argv
 
 WindowFrontend::~WindowFrontend() {
   host_.SetForm(nullptr);
+  panelsRegistration_.reset();
   form_.reset();
 }
 
@@ -199,6 +204,8 @@ void WindowFrontend::Attach(const program::StartParts& parts) {
   form_->SetAutomation(&parts.Automation);
   form_->SetZip(&parts.Zip);
   form_->SetDialUp(&parts.DialUp, &parts.DialUpService, &parts.Shares);
+  panelsRegistration_ =
+      std::make_unique<engine::Registration<engine::PanelRefresher>>(context.Panels, form_->FolderPanels());
   form_->SetStatusObserver(statusObserver_);
   settings.ScreenWidth = ScreenWidth();
   form_->move(settings.MainLeft, settings.MainTop);
@@ -269,6 +276,12 @@ int WindowFrontend::Run(const std::function<std::optional<int>()>& autoStart) {
     form_->EnableMainControls(true);
     form_->Repaint(engine::Changed::Everything);
   };
+  // Panels the start gives no folder open on the folder the program was started in, as a file
+  // manager does; folders of the command line take their place at the automatic start.
+  for (const engine::Side side : {engine::Side::Source, engine::Side::Target}) {
+    const std::string& folder = side == engine::Side::Source ? context.SourcePanel.Folder : context.TargetPanel.Folder;
+    if (folder.empty()) (void)form_->FolderPanels().MoveFolderBox(side, QDir::currentPath().toStdString());
+  }
   form_->Repaint(engine::Changed::Everything);
   if (plan.Unattended && plan.Min && !plan.HiddenStart) {
     // Minimised with the tray icon on, the window hides and only the icon shows.

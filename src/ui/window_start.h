@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/context.h"
 #include "program/start_frontend.h"
 #include "automation/countdown.h"
 #include "ui/qt_host.h"
@@ -73,6 +74,8 @@ class WindowFrontend final : public program::StartFrontend {
   TQtHost host_;
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<TMainSyncForm> form_;
+  // The window's panels are the ones option changes and run ends list again.
+  std::unique_ptr<engine::Registration<engine::PanelRefresher>> panelsRegistration_;
   std::unique_ptr<automation::CountdownNotice> countdown_;
   const program::StartParts* parts_ = nullptr;
   StatusObserver* statusObserver_ = nullptr;

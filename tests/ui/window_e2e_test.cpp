@@ -578,6 +578,59 @@ TEST_F(WindowE2ETest, ARightClickOnTheStatusLineShowsTheRunsMessages) {
   EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
 }
 
+// A file of the source list, picked and dragged with the mouse onto the target list, is
+// synchronised into the target folder once the question is answered, and only that file. The
+// list is filled with files so that the pointer lands on one of them, whichever row it is.
+TEST_F(WindowE2ETest, AFileDraggedOntoTheTargetListIsCopiedThere) {
+  for (int i = 0; i < 40; ++i) {
+    Tree.AddFile("Data/file-" + std::to_string(100 + i) + ".txt", "contents " + std::to_string(i) + "\n",
+                 LocalTime(2022, 4, 1));
+  }
+  Tree.AddFolder("Backup");
+  ASSERT_TRUE(StartProgram({Tree.Path("Data"), Tree.Path("Backup")}));
+  WaitForTheStart();
+  const std::string window = FocusWindow(kMainTitle);
+  ASSERT_FALSE(window.empty()) << ProgramErr();
+  int x = 0, y = 0, width = 0, height = 0;
+  for (const std::string& line : SplitLines(Xdo({"getwindowgeometry", "--shell", window}))) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = line.substr(0, equals);
+    const int value = std::atoi(line.c_str() + equals + 1);
+    if (key == "X") x = value;
+    if (key == "Y") y = value;
+    if (key == "WIDTH") width = value;
+    if (key == "HEIGHT") height = value;
+  }
+  ASSERT_GT(width, 0);
+  // Inside the source file list (the lower part of the left panel), and inside the target list.
+  const int fromX = x + width / 18, fromY = y + height * 7 / 10;
+  const int toX = x + width * 3 / 4, toY = y + height * 7 / 10;
+  Xdo({"mousemove", "--sync", std::to_string(fromX), std::to_string(fromY)});
+  Xdo({"click", "1"});
+  std::this_thread::sleep_for(300ms);
+  Xdo({"mousedown", "1"});
+  for (int step = 1; step <= 20; ++step) {
+    Xdo({"mousemove", "--sync", std::to_string(fromX + (toX - fromX) * step / 20), std::to_string(fromY)});
+    std::this_thread::sleep_for(20ms);
+  }
+  Xdo({"mousemove", "--sync", std::to_string(toX), std::to_string(toY)});
+  std::this_thread::sleep_for(200ms);
+  Xdo({"mouseup", "1"});
+  // The question "Are you sure you want to Synchronize Source file: ...?", answered Yes.
+  ASSERT_TRUE(WaitFor([&] { return Visible("Halvoren"); }, 30s)) << ProgramErr();
+  PressKeys("Halvoren", "alt+y");
+  ASSERT_TRUE(WaitFor([&] { return !Tree.List("Backup").empty(); })) << ProgramErr();
+  const std::vector<std::string> copied = Tree.List("Backup");
+  ASSERT_EQ(copied.size(), 1u);
+  EXPECT_EQ(Tree.Read("Backup/" + copied.front()), Tree.Read("Data/" + copied.front()));
+  const std::string log = ReadWhole(Tree.Path("home/Halvoren.Log"));
+  EXPECT_NE(log.find("     1 Files added."), std::string::npos) << log;
+
+  PressKeys(kMainTitle, "alt+x");
+  EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
+}
+
 // A batch list opened through the "Run Batch Lists" pane and run from the window leaves the
 // targets and the log as the run without a window leaves them.
 TEST_F(WindowE2ETest, ABatchListRunFromThePaneMatchesTheRunWithoutAWindow) {
