@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -23,6 +24,7 @@
 #include <sstream>
 
 #include "automation/automation_context.h"
+#include "connections/share_service.h"
 #include "automation/monitor.h"
 #include "compression/compressed_sync.h"
 #include "compression/zip_archive_side.h"
@@ -238,6 +240,7 @@ class FolderPanelsTest : public QObject {
   void DropFromARedSourceListExpands();
   void DropOnARedListCompressesAndRestoresOptions();
   void MapNetworkDriveSaysItIsNotThereAndDrivesAreReadAgain();
+  void NetworkDriveCommandsOpenTheShareDialogs();
   void CreateFolderMakesATypedFolderAfterAsking();
   void OpenOfAnArchiveMemberShowsItsCopy();
   void DeletingMembersOfARedListLeavesTheOthers();
@@ -732,6 +735,60 @@ void FolderPanelsTest::DropOnARedListCompressesAndRestoresOptions() {
   QVERIFY(!w.tree.Exists("dst/a.txt"));
   QCOMPARE(w.context.Options.UseCompression, use);
   QCOMPARE(w.context.Options.CompressExpand, direction);
+}
+
+namespace {
+// A share service that only says which share it was asked to disconnect.
+struct RecordingShares final : connections::ShareService {
+  connections::ShareResult Connect(const std::string&, const connections::ShareLogon&,
+                                   const std::function<void()>&) override {
+    return {};
+  }
+  std::vector<std::string> ConnectedShares() override { return {"//srv/data"}; }
+  connections::ShareResult Disconnect(const std::string& share, const std::function<void()>&) override {
+    Disconnected.push_back(share);
+    return {connections::ShareOutcome::Connected, ""};
+  }
+  std::vector<std::string> Disconnected;
+};
+}  // namespace
+
+// With the share service in place, the drive popup's two items open the share dialogs: the
+// connected share is listed, and choosing it disconnects exactly that share.
+void FolderPanelsTest::NetworkDriveCommandsOpenTheShareDialogs() {
+  Panels w;
+  RecordingShares shares;
+  w.form->SetDialUp(nullptr, nullptr, &shares);
+  w.tree.AddFolder("src");
+  QVERIFY(w.P().MoveFolderBox(Side::Source, w.tree.Path("src")));
+  const auto popup = [&] {
+    emit w.Get<QComboBox>("SourceDriveBox")->customContextMenuRequested(QPoint(5, 5));
+    QTRY_VERIFY(w.P().DrivePopupMenu1->isVisible());
+  };
+  QStringList seen;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    seen << dialog->objectName();
+    if (auto* list = dialog->findChild<QListWidget*>(QStringLiteral("SharesList"))) {
+      seen << list->item(0)->text();
+      list->setCurrentRow(0);
+      dialog->accept();
+    } else {
+      dialog->reject();
+    }
+  });
+  answer.start(20);
+  popup();
+  w.Choose(w.P().DrivePopupMenu1, "MapNetworkDrive1");
+  QTRY_COMPARE(seen.size(), 1);
+  QCOMPARE(seen.front(), QStringLiteral("MapNetworkDriveForm"));
+  popup();
+  w.Choose(w.P().DrivePopupMenu1, "DisconnectNetworkDrive1");
+  QTRY_COMPARE(seen.size(), 3);
+  QCOMPARE(seen.mid(1), (QStringList{QStringLiteral("DisconnectNetworkDriveForm"), QStringLiteral("//srv/data")}));
+  QTRY_COMPARE(shares.Disconnected, (std::vector<std::string>{"//srv/data"}));
 }
 
 void FolderPanelsTest::MapNetworkDriveSaysItIsNotThereAndDrivesAreReadAgain() {

@@ -1,5 +1,8 @@
 #include "ui/panels/folder_panels.h"
 
+#include "connections/share_service.h"
+#include "ui/dialogs/network_drive_dialogs.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -177,14 +180,29 @@ void TFolderPanels::BuildMenus() {
   later(CreateDirectory1, &TFolderPanels::CreateFolder);
   later(DeleteLocalDir, &TFolderPanels::DeleteFolder);
   later(RefreshDriveList1, &TFolderPanels::RefreshDriveList);
-  const auto notYet = [this](const char* what) {
-    (void)context_.Ui.ShowMessage(std::string(what) + " is not available in this version of Halvoren.",
-                                  engine::BoxKind::Information, engine::Buttons::Ok, engine::kMrOk);
+  // The share dialogs, then both drive boxes read again; a window without the share service
+  // (a test's, or one whose service could not start) says so instead.
+  const auto shares = [this](const char* what, bool map) {
+    connections::ShareService* service = form_.Shares();
+    if (service == nullptr) {
+      (void)context_.Ui.ShowMessage(std::string(what) + " is not available in this version of Halvoren.",
+                                    engine::BoxKind::Information, engine::Buttons::Ok, engine::kMrOk);
+      return;
+    }
+    const auto refresh = [this] {
+      RefreshDriveList(Side::Source);
+      RefreshDriveList(Side::Target);
+    };
+    if (map) {
+      MapNetworkDrive(&form_, *service, refresh);
+    } else {
+      DisconnectNetworkDrive(&form_, *service, refresh);
+    }
   };
   connect(MapNetworkDrive1, &QAction::triggered, this,
-          [notYet] { QTimer::singleShot(0, [notYet] { notYet("Map Network Drive"); }); });
+          [shares] { QTimer::singleShot(0, [shares] { shares("Map Network Drive", true); }); });
   connect(DisconnectNetworkDrive1, &QAction::triggered, this,
-          [notYet] { QTimer::singleShot(0, [notYet] { notYet("Disconnect Network Drive"); }); });
+          [shares] { QTimer::singleShot(0, [shares] { shares("Disconnect Network Drive", false); }); });
 }
 
 void TFolderPanels::Wire(TFolderPanel& panel) {
