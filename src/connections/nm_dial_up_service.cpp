@@ -322,15 +322,4 @@ std::string NmDialUpService::ProfileUuid(const std::string& name) {
   return uuid != nullptr ? uuid : "";
 }
 
-DialUpService& OnDemandDialUpService::Service() {
-  if (!service_) {
-    service_ = std::make_unique<NmDialUpService>();
-    // Events reach whoever listens to this service.
-    service_->OnStatus = [this](const StatusEvent& event) {
-      if (OnStatus) OnStatus(event);
-    };
-  }
-  return *service_;
-}
-
 }  // namespace halvoren::connections

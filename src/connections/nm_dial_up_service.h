@@ -36,26 +36,4 @@ class NmDialUpService final : public DialUpService {
   std::unique_ptr<Impl> impl_;
 };
 
-// The NetworkManager service, made at its first use: a program that never dials never talks to
-// the system bus.
-class OnDemandDialUpService final : public DialUpService {
- public:
-  [[nodiscard]] std::vector<std::string> Profiles() override { return Service().Profiles(); }
-  [[nodiscard]] bool DialConnection(const DialRequest& request) override { return Service().DialConnection(request); }
-  void HangUpConnection() override {
-    if (service_) service_->HangUpConnection();
-  }
-  [[nodiscard]] LinkState State() override { return service_ ? service_->State() : LinkState::Disconnected; }
-  void Pump() override {
-    if (service_) service_->Pump();
-  }
-  void Wait(int ms) override { Service().Wait(ms); }
-  [[nodiscard]] std::string LastFailure() const override { return service_ ? service_->LastFailure() : ""; }
-  [[nodiscard]] std::string ProfileUuid(const std::string& name) override { return Service().ProfileUuid(name); }
-
- private:
-  DialUpService& Service();
-  std::unique_ptr<NmDialUpService> service_;
-};
-
 }  // namespace halvoren::connections

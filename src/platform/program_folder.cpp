@@ -132,4 +132,10 @@ std::string ResourcePathIn(const std::string& executableFolder, const std::strin
 
 std::string ResourcePath(const std::string& name) { return ResourcePathIn(ExecutableFolder(), name); }
 
+std::string ProgramModulePathIn(const std::string& executableFolder, const std::string& fileName) {
+  return executableFolder + "../" HALVOREN_MODULE_DIR "/" + fileName;
+}
+
+std::string ProgramModulePath(const std::string& fileName) { return ProgramModulePathIn(ExecutableFolder(), fileName); }
+
 }  // namespace halvoren::platform

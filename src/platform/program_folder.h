@@ -13,6 +13,11 @@ namespace halvoren::platform {
 [[nodiscard]] std::string ProgramFolder();
 // The folder of the running executable with a trailing '/'.
 [[nodiscard]] std::string ExecutableFolder();
+// A module of the program (the window, the connection services) by its file name: in the
+// program's module folder beside the executable's bin/ folder (lib/<architecture>/halvoren/), in
+// the build tree as in the installed program. The ...In form takes the executable's folder.
+[[nodiscard]] std::string ProgramModulePath(const std::string& fileName);
+[[nodiscard]] std::string ProgramModulePathIn(const std::string& executableFolder, const std::string& fileName);
 // The file name of the running executable.
 [[nodiscard]] std::string ExecutableName();
 // The working folder HVTEMP00 of the program folder (or of the cache folder for a program

@@ -10,8 +10,7 @@
 #include "compression/zip_archive_side.h"
 #include "compression/compressed_sync.h"
 #include "connections/dial_up.h"
-#include "connections/gio_share_service.h"
-#include "connections/nm_dial_up_service.h"
+#include "connections/service_module.h"
 #include "engine/context.h"
 #include "engine/host.h"
 #include "engine/originator.h"
@@ -69,7 +68,7 @@ class Program {
   // Dial-up through NetworkManager and the shares behind it through GIO; the batch run opens its
   // folders through DialUp, and the half-second tick watches its connection.
   connections::OnDemandDialUpService DialUpService;
-  connections::GioShareService Shares;
+  connections::OnDemandShareService Shares;
   connections::DialUp DialUp;
 
  private:

@@ -201,6 +201,8 @@ TEST_F(AppTest, TheWindowIsLoadedOnlyWithADisplayAndItsAbsenceIsSaid) {
     }
     ASSERT_NE(loads.find("libc.so"), std::string::npos) << "the loader said nothing";
     EXPECT_EQ(loads.find("libQt6Widgets") != std::string::npos, c.ToolkitMapped);
+    // Nor are the connection services mapped by a run that neither dials nor mounts a share.
+    EXPECT_EQ(loads.find("libnm.so"), std::string::npos);
     const std::string err = Prog().Stderr();
     EXPECT_EQ(err.find("cannot be loaded") != std::string::npos, *c.Says != '\0') << err;
     if (*c.Says != '\0') EXPECT_NE(err.find(c.Says), std::string::npos) << err;

@@ -37,6 +37,8 @@ done
 # answers, and the package depends on what the module needs.
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "the package does not depend on the window's toolkit"
 ls "$work"/root/usr/lib/*/halvoren/halvoren-window.so >/dev/null 2>&1 || fail "no window module in the package"
+ls "$work"/root/usr/lib/*/halvoren/halvoren-connections.so >/dev/null 2>&1 || fail "no connections module in the package"
+dpkg-deb -f "$deb" Depends | grep -q 'libnm0' || fail "the package does not depend on the connection services' libnm"
 mkdir -p "$work/home" "$work/run/source" "$work/run/target"
 echo sample >"$work/run/source/a.txt"
 HALVOREN_HOME=$work/home LC_ALL=C DISPLAY=:0 QT_QPA_PLATFORM=offscreen \
