@@ -51,7 +51,10 @@ TEST_F(NmServiceTest, ADialOfAProfileReportsDiallingThenConnectedAndHangsUp) {
   request.Manual = false;
   request.EntryName = "Mobile";
   ASSERT_TRUE(service.DialConnection(request));
-  ASSERT_TRUE(PumpUntil(service, [&] { return service.State() == LinkState::Connected; })) << Mock.CallLog();
+  // The state can read "connected" a moment before the pump has delivered its event.
+  ASSERT_TRUE(PumpUntil(service, [&] { return !events.empty() && events.back().State == LinkState::Connected; }))
+      << Mock.CallLog();
+  EXPECT_EQ(service.State(), LinkState::Connected);
   ASSERT_GE(events.size(), 2u);
   EXPECT_EQ(events.front().Text, "Dialling Mobile...");
   EXPECT_EQ(events.back().Text, "Connected to Mobile");

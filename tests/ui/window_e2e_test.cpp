@@ -742,9 +742,16 @@ TEST_F(WindowE2ETest, AnUnattendedMinStartLivesInTheTrayAndRunsEveryMinute) {
   Process windowManager;
   Process tray;
   ASSERT_TRUE(windowManager.Start({openbox}, Env(), Tree.Path("openbox.err")));
-  ASSERT_TRUE(tray.Start({trayer, "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"}, Env(),
-                         Tree.Path("trayer.err")));
-  ASSERT_TRUE(WaitFor([&] { return !Xdo({"search", "--onlyvisible", "--class", "trayer"}).empty(); }, 30s));
+  // A notification area started while the window manager is still taking the screen may not
+  // show; on a busy machine it is given a second and a third start.
+  bool trayShown = false;
+  for (int start = 0; start < 3 && !trayShown; ++start) {
+    tray.Stop(SIGKILL);
+    ASSERT_TRUE(tray.Start({trayer, "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"},
+                           Env(), Tree.Path("trayer.err")));
+    trayShown = WaitFor([&] { return !Xdo({"search", "--onlyvisible", "--class", "trayer"}).empty(); }, 15s);
+  }
+  ASSERT_TRUE(trayShown) << ReadWhole(Tree.Path("trayer.err")) << ReadWhole(Tree.Path("openbox.err"));
 
   std::vector<std::string> env = Env();
   env.push_back("HALVOREN_MINUTE_SECONDS=4");
