@@ -127,7 +127,18 @@ TMainSyncForm::TMainSyncForm(engine::SyncContext& context, settings::SettingsSta
   ApplyDisplayState();
 }
 
-TMainSyncForm::~TMainSyncForm() = default;
+TMainSyncForm::~TMainSyncForm() {
+  // The command objects watch the form's controls and call back into the form: they go first, so
+  // that no event of a control being destroyed reaches them while the form is half gone.
+  delete batch_;
+  batch_ = nullptr;
+  delete reportToggle_;
+  reportToggle_ = nullptr;
+  delete dialUpCommands_;
+  dialUpCommands_ = nullptr;
+  delete binding_;
+  binding_ = nullptr;
+}
 
 void TMainSyncForm::BuildBands() {
   auto* central = new QWidget(this);
