@@ -302,6 +302,17 @@ class WindowE2ETest : public ::testing::Test {
     Xdo({"key", "--delay", "50", keys});
   }
 
+  // Opens a menu of the main window by its access key and, once the menu is on the screen,
+  // chooses its item by the item's key: on a slow machine a key pressed before the menu shows
+  // goes to the window instead.
+  void ChooseFromMenu(const std::string& window, const std::string& menuKeys, const std::string& itemKey) {
+    const auto shown = [&] { return SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"})).size(); };
+    const std::size_t before = shown();
+    PressKeys(window, menuKeys);
+    ASSERT_TRUE(WaitFor([&] { return shown() > before; }, 30s)) << "the menu did not open";
+    Xdo({"key", "--delay", "100", itemKey});
+  }
+
   // How far the program has read the file at `path`; -1 while it does not hold it open.
   [[nodiscard]] std::int64_t ReadPosition(const std::string& path) const {
     const std::string process = "/proc/" + std::to_string(program_.Pid());
@@ -707,16 +718,14 @@ TEST_F(WindowE2ETest, ABatchListRunFromThePaneMatchesTheRunWithoutAWindow) {
   ASSERT_TRUE(StartProgram({}));
   WaitForTheStart();
   PressKeys(kMainTitle, "alt+p");
-  PressKeys(kMainTitle, "alt+v");
-  Xdo({"key", "--delay", "100", "u"});
+  ChooseFromMenu(kMainTitle, "alt+v", "u");
   PressKeys(kMainTitle, "alt+n");
   ASSERT_FALSE(FocusWindow("Open Batch File").empty()) << ProgramErr();
   Xdo({"type", "--delay", "10", listPath});
   Xdo({"key", "--delay", "100", "Return"});
   ASSERT_TRUE(WaitFor([&] { return !Visible("Open Batch File"); }, 30s));
   // The Synchronize page, and its command, which now runs the batch list.
-  PressKeys(kMainTitle, "alt+v");
-  Xdo({"key", "--delay", "100", "s"});
+  ChooseFromMenu(kMainTitle, "alt+v", "s");
   PressKeys(kMainTitle, "alt+s");
   ASSERT_TRUE(WaitFor([&] { return StatusSeen("Done"); })) << ReadWhole(StatusPath()) << ProgramErr();
 
