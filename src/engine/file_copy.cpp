@@ -1,5 +1,6 @@
 #include "engine/file_copy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -81,9 +82,10 @@ class TempFile {
 
   [[nodiscard]] FileHandle Handle() const { return handle_; }
 
-  // 0 or the errno of the failed creation.
-  int Create() {
-    auto unnamed = fs_.CreateUnnamed(folder_);
+  // 0 or the errno of the failed creation. `mode`: the bits an unnamed file may carry from the
+  // start (a named one stays private until its final bits).
+  int Create(std::uint32_t mode) {
+    auto unnamed = fs_.CreateUnnamedAs(folder_, mode);
     if (unnamed) {
       handle_ = unnamed.Value;
       return 0;
@@ -202,6 +204,99 @@ int Gauge(std::int64_t total, std::int64_t size) {
   return static_cast<int>(std::lround(static_cast<double>(total) / static_cast<double>(size) * 100.0));
 }
 
+enum class CopyOutcome { Done, ReadFailed, WriteFailed, Stopped };
+struct CopiedBytes {
+  CopyOutcome Outcome = CopyOutcome::Done;
+  std::int64_t Total = 0;
+};
+
+// Copies the source's bytes into the temporary file: through the kernel where it copies between
+// the two, else through a buffer; the holes of a sparse source stay holes. Stops at `expected`
+// bytes or the source's end, whichever comes first: a source that grew or shrank is caught by
+// the check that follows. The stop is polled every step, so every few MiB at the most.
+CopiedBytes CopyBytes(SyncContext& context, FileHandle from, FileHandle to, const platform::DirEntry& status,
+                      std::int64_t expected) {
+  FileSystem& fs = context.Fs;
+  CopiedBytes result;
+  std::int64_t& total = result.Total;
+  // Both files' positions, which only Read and Write move.
+  std::int64_t position = 0;
+  bool kernel = true;
+  bool holeSkipped = false;
+  const bool sparse = status.AllocatedBytes < status.Size;
+  std::unique_ptr<char[]> buffer;
+  int& gauge = context.State.Progress.FileGauge;
+  while (total < expected) {
+    std::int64_t regionEnd = expected;
+    if (sparse) {
+      auto region = fs.NextDataRegion(from, total);
+      if (!region) {
+        result.Outcome = CopyOutcome::ReadFailed;
+        return result;
+      }
+      if (region.Value.Start >= region.Value.End || region.Value.Start >= expected) {
+        holeSkipped = true;
+        total = expected;
+        break;
+      }
+      if (region.Value.Start > total) {
+        holeSkipped = true;
+        total = region.Value.Start;
+      }
+      regionEnd = std::min(region.Value.End, expected);
+    }
+    std::size_t got = 0;
+    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(regionEnd - total, kKernelCopyStep));
+    bool viaKernel = false;
+    if (kernel) {
+      auto step = fs.CopyRange(from, to, total, wanted);
+      if (step) {
+        got = step.Value;
+        viaKernel = true;
+      } else {
+        // Refused (another file system, a kernel without it) or failed: the buffer loop takes
+        // over from here, and tells a read failure from a write failure.
+        kernel = false;
+      }
+    }
+    if (!viaKernel) {
+      if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kCopyBufferSize);
+      const std::size_t chunk = std::min(wanted, kCopyBufferSize);
+      const bool inPlace = position == total;
+      auto read = inPlace ? fs.Read(from, buffer.get(), chunk) : fs.ReadAt(from, buffer.get(), chunk, total);
+      if (!read) {
+        result.Outcome = CopyOutcome::ReadFailed;
+        return result;
+      }
+      got = read.Value;
+      if (got > 0) {
+        const platform::IoStatus written =
+            inPlace ? fs.Write(to, buffer.get(), got) : fs.WriteAt(to, buffer.get(), got, total);
+        if (!written) {
+          result.Outcome = CopyOutcome::WriteFailed;
+          return result;
+        }
+      }
+      if (inPlace) position += static_cast<std::int64_t>(got);
+    }
+    total += static_cast<std::int64_t>(got);
+    gauge = Gauge(total, expected);
+    context.NoteGaugesChanged();
+    if (got == 0) break;
+    // A stop confirmed while the last step went out keeps the finished file.
+    if (PollStop(context) > 0 && total != expected) {
+      result.Outcome = CopyOutcome::Stopped;
+      return result;
+    }
+  }
+  if (holeSkipped && !fs.SetSize(to, total)) {
+    result.Outcome = CopyOutcome::WriteFailed;
+    return result;
+  }
+  gauge = Gauge(total, expected);
+  return result;
+}
+
 }  // namespace
 
 CopyRequest CopyRequestOf(const DeltaRow& row) {
@@ -234,9 +329,11 @@ TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request) {
   const std::string folder = AddBackslash(targetFolder);
   const std::string sourcePath = AddBackslash(sourceFolder) + name;
   const std::string targetPath = folder + ownName;
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBufferSize);
-
-  auto opened = fs.OpenRead(sourcePath);
+  // What the listing saw of the source, and its status as it was opened. A source that is not
+  // the same once its bytes were read is copied once more: the target is never stamped with a
+  // time its bytes do not belong to.
+  platform::DirEntry before;
+  auto opened = fs.OpenReadWithStatus(sourcePath, before);
   if (!opened) {
     ReportFailure(context, kCouldNotRead, sourcePath);
     return kTransferFailed;
@@ -276,78 +373,52 @@ TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request) {
     if (TransferResult refused = checkTarget(targetExists); refused != kTransferDone) return refused;
   }
 
-  // What the listing saw of the source, and its status as it was opened. A source that is not
-  // the same once its bytes were read is copied once more: the target is never stamped with a
-  // time its bytes do not belong to.
-  auto before = fs.StatHandle(source->Handle(), false);
-  if (!before) {
-    ReportFailure(context, kCouldNotRead, sourcePath);
-    return kTransferFailed;
-  }
   std::int64_t expectedSize = size;
   std::uint32_t stampTime = dosTime;
   std::optional<platform::Timestamp> stampExact = request.WriteTime;
   for (int attempt = 0;; ++attempt) {
     TempFile temp(fs, folder, targetPath);
-    if (temp.Create() != 0) {
+    // Writable for the stored bits; the final bits come once the bytes are in.
+    if (temp.Create(platform::CopyPermissionBits(before.Mode, 0)) != 0) {
       ReportFailure(context, kCouldNotWrite, targetPath);
       return kTransferFailed;
     }
 
     int& gauge = context.State.Progress.FileGauge;
     gauge = 0;
-    std::int64_t total = 0;
-    std::size_t got = 0;
-    do {
-      auto read = fs.Read(source->Handle(), buffer.get(), kCopyBufferSize);
-      if (!read) {
-        temp.Discard();
-        ReportFailure(context, kCouldNotRead, sourcePath);
-        return kTransferFailed;
-      }
-      got = read.Value;
-      if (got > 0 && !fs.Write(temp.Handle(), buffer.get(), got)) {
-        temp.Discard();
-        ReportFailure(context, kCouldNotWrite, targetPath);
-        return kTransferFailed;
-      }
-      total += static_cast<std::int64_t>(got);
-      gauge = Gauge(total, expectedSize);
-      context.NoteGaugesChanged();
-      // A stop confirmed while the last buffer went out keeps the finished file.
-      if (PollStop(context) > 0 && total != expectedSize) {
-        temp.Discard();
-        return kTransferStopPass;
-      }
-    } while (got == kCopyBufferSize);
+    const CopiedBytes copied = CopyBytes(context, source->Handle(), temp.Handle(), before, expectedSize);
+    if (copied.Outcome != CopyOutcome::Done) {
+      temp.Discard();
+      if (copied.Outcome == CopyOutcome::Stopped) return kTransferStopPass;
+      ReportFailure(context, copied.Outcome == CopyOutcome::ReadFailed ? kCouldNotRead : kCouldNotWrite,
+                    copied.Outcome == CopyOutcome::ReadFailed ? sourcePath : targetPath);
+      return kTransferFailed;
+    }
+    const std::int64_t total = copied.Total;
 
     // The stored bits come from the open source, so they reach the target even when the
     // listing did not read them.
     auto after = fs.StatHandle(source->Handle(), true);
     const bool same = after && after.Value.Size == expectedSize && total == after.Value.Size &&
-                      after.Value.ModifiedSeconds == before.Value.ModifiedSeconds &&
-                      after.Value.ModifiedNanoseconds == before.Value.ModifiedNanoseconds;
+                      after.Value.ModifiedSeconds == before.ModifiedSeconds &&
+                      after.Value.ModifiedNanoseconds == before.ModifiedNanoseconds;
     if (!same) {
       temp.Discard();
       if (attempt > 0) {
         ReportFailure(context, kCouldNotCopy, sourcePath, " - changed while it was copied");
         return kTransferFailed;
       }
-      auto reopened = fs.OpenRead(sourcePath);
+      source.reset();
+      auto reopened = fs.OpenReadWithStatus(sourcePath, before);
       if (!reopened) {
         ReportFailure(context, kCouldNotRead, sourcePath);
         return kTransferFailed;
       }
       source = std::make_unique<SourceFile>(fs, reopened.Value);
-      before = fs.StatHandle(source->Handle(), false);
-      if (!before) {
-        ReportFailure(context, kCouldNotRead, sourcePath);
-        return kTransferFailed;
-      }
       // The second copy carries the time of the bytes it holds.
-      expectedSize = before.Value.Size;
-      stampTime = ListedDosTime(before.Value);
-      if (stampExact) stampExact = ListedWriteTime(before.Value);
+      expectedSize = before.Size;
+      stampTime = ListedDosTime(before);
+      if (stampExact) stampExact = ListedWriteTime(before);
       continue;
     }
 
@@ -357,15 +428,13 @@ TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request) {
       given = (given & platform::kAttrReadOnly) | (status.Attributes & platform::kAttrStoredBits) |
               (!ownName.empty() && ownName.front() == '.' ? platform::kAttrHidden : 0);
     }
-    // Owner first: a change of owner clears the set-id bits a mode change would have set. The
-    // stored bits go on while the file is still writable; the final bits come last, before the
-    // file gets a name, so it is never more open than the source.
-    // A copy left with another group than the source's must not give that group the rights
-    // the source gave its own.
-    const bool groupGiven = static_cast<bool>(fs.SetOwner(temp.Handle(), status.Owner, status.Group));
+    // The stored bits go on while the file is still writable; owner and group next (a change of
+    // owner clears the set-id bits a mode change would have set), the final bits last, before
+    // the file gets a name, so it is never more open than the source. A copy left with another
+    // group than the source's does not give that group the rights the source gave its own.
     (void)fs.SetNewFileAttributes(temp.Handle(), given & ~platform::kAttrReadOnly);
-    const std::uint32_t bits = platform::CopyPermissionBits(status.Mode, given);
-    (void)fs.SetPermissions(temp.Handle(), groupGiven ? bits : platform::ForeignGroupBits(bits));
+    (void)fs.SetOwnerAndPermissions(temp.Handle(), status.Owner, status.Group,
+                                    platform::CopyPermissionBits(status.Mode, given));
     if (stampExact) {
       (void)fs.SetFileTime(temp.Handle(), *stampExact);
     } else {
