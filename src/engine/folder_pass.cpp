@@ -379,6 +379,8 @@ int SyncFolderPass(SyncContext& context, const SyncOptions& options, WorkPair pa
       }
     };
     writer->StartFolder(archiveName);
+    // The folder's log lines go out in blocks, all of them before the pass returns.
+    const reporting::LogHold logBlocks(context.Log);
 
     double gauge = 0;
     const auto rows = static_cast<std::size_t>(counters.DeltaCount);
