@@ -368,6 +368,10 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend, const StartA
   settings::SettingsState& settings = program.Settings;
   automation::AutomationContext& automation = program.Automation;
   context.Unattended = plan.Unattended;
+  // Without a window nobody reads the Added, Updated and Excluded pages: they are not kept.
+  if (plan.Unattended && !frontend.Windowed()) {
+    context.KeptReportPages = (1u << reporting::kMessages) | (1u << reporting::kDeletions) | (1u << reporting::kUnMatched);
+  }
   // The default configuration is read at start; an unattended run never saves it.
   program.LoadStartupSettings();
   automation.Arguments = line;
