@@ -9,7 +9,7 @@
 # Settings (environment): BENCH_DIR (default /tmp/halvoren-bench), BENCH_SETS ("A B C D"),
 # BENCH_REPEAT (5), BENCH_REPEAT_BIG (3, for set D), BENCH_BIG_MIB (size of each file of D),
 # HALVOREN32 (the program; default: built into build/ first), HALVOREN32_BASE (an earlier build,
-# timed beside it), BENCH_WINDOW (1: also time the
+# timed beside it), BENCH_TOOLS (which of halvoren, base, rsync, cp to time), BENCH_WINDOW (1: also time the
 # same first sync started through the window, under its own Xvfb; "only": just that).
 # Timings are warm-cache: the page cache is not dropped between runs (that needs root).
 # Halvoren32 flushes the target file systems (syncfs) before it reports "Done!", rsync and cp do
@@ -51,6 +51,12 @@ else
   echo "rsync is missing (apt-get install rsync): its column stays empty" >&2
 fi
 tools+=(cp)
+# BENCH_TOOLS: the tools to time, of those at hand (say "halvoren base" to leave rsync and cp out).
+if [ -n "${BENCH_TOOLS:-}" ]; then
+  wanted=()
+  for tool in "${tools[@]}"; do [[ " $BENCH_TOOLS " == *" $tool "* ]] && wanted+=("$tool"); done
+  tools=("${wanted[@]}")
+fi
 have_strace=1
 command -v strace >/dev/null || have_strace=0
 
