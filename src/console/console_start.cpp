@@ -11,6 +11,7 @@
 #include "automation/automation_context.h"
 #include "console/console_countdown.h"
 #include "console/console_host.h"
+#include "engine/context.h"
 #include "platform/stop_signal.h"
 #include "program/program_start.h"
 #include "program/start_frontend.h"
@@ -54,6 +55,7 @@ class ConsoleFrontend final : public program::StartFrontend {
     parts_ = &parts;
     platform::InstallStopSignalHandlers();
     host_.PressStopOn(parts.Automation);
+    host_.ShowProgressOf(parts.Context.State, parts.Context.Counters);
   }
 
   [[nodiscard]] int Run(const std::function<std::optional<int>()>& autoStart) override {

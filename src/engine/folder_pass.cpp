@@ -372,6 +372,7 @@ int SyncFolderPass(SyncContext& context, const SyncOptions& options, WorkPair pa
     };
     auto countTransfer = [&](const DeltaRow& row) {
       writer->Written(row);
+      counters.BytesCopied += row.Size;
       if (!row.IsAdd()) {
         ++counters.TotFilesUpdated;
       } else if (archiveRelative.empty() || !platform::EqualsNoCase(row.Name, archiveRelative)) {

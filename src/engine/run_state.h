@@ -102,10 +102,13 @@ struct RunCounters {
   std::int64_t DeltaCount = -1;
   std::int64_t DirFileCount = 0;
   std::int64_t CurrentFileNo = 0;
+  // The bytes of the files copied this run (for the progress a terminal shows).
+  std::int64_t BytesCopied = 0;
 
   // The counts a run starts from zero; the deletions, the folder sizes and the work-list counts
   // have their own moments.
   void ResetForRun() {
+    BytesCopied = 0;
     TotFilesAdded = 0;
     TotFilesUpdated = 0;
     TotFileSize = 0;
