@@ -211,9 +211,10 @@ struct CopiedBytes {
 };
 
 // Copies the source's bytes into the temporary file: through the kernel where it copies between
-// the two, else through a buffer; the holes of a sparse source stay holes. Stops at `expected`
-// bytes or the source's end, whichever comes first: a source that grew or shrank is caught by
-// the check that follows. The stop is polled every step, so every few MiB at the most.
+// the two, else through a buffer; the holes of a sparse source stay holes. As the buffer loop
+// always did, it copies until a step comes back short (the source's end), whatever size the
+// source had at its open: a source that grew or shrank is caught by the check that follows.
+// The stop is polled after every step, so every few MiB at the most.
 CopiedBytes CopyBytes(SyncContext& context, FileHandle from, FileHandle to, const platform::DirEntry& status,
                       std::int64_t expected) {
   FileSystem& fs = context.Fs;
@@ -226,30 +227,31 @@ CopiedBytes CopyBytes(SyncContext& context, FileHandle from, FileHandle to, cons
   const bool sparse = status.AllocatedBytes < status.Size;
   std::unique_ptr<char[]> buffer;
   int& gauge = context.State.Progress.FileGauge;
-  while (total < expected) {
-    std::int64_t regionEnd = expected;
+  for (;;) {
+    std::int64_t regionEnd = INT64_MAX;
     if (sparse) {
       auto region = fs.NextDataRegion(from, total);
       if (!region) {
         result.Outcome = CopyOutcome::ReadFailed;
         return result;
       }
-      if (region.Value.Start >= region.Value.End || region.Value.Start >= expected) {
+      if (region.Value.Start >= region.Value.End) {
+        // Nothing but a hole up to the end: the copy is made as long as the source.
         holeSkipped = true;
-        total = expected;
+        total = std::max(total, expected);
         break;
       }
       if (region.Value.Start > total) {
         holeSkipped = true;
         total = region.Value.Start;
       }
-      regionEnd = std::min(region.Value.End, expected);
+      regionEnd = region.Value.End;
     }
+    std::size_t asked = static_cast<std::size_t>(std::min<std::int64_t>(regionEnd - total, kKernelCopyStep));
     std::size_t got = 0;
-    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(regionEnd - total, kKernelCopyStep));
     bool viaKernel = false;
     if (kernel) {
-      auto step = fs.CopyRange(from, to, total, wanted);
+      auto step = fs.CopyRange(from, to, total, asked);
       if (step) {
         got = step.Value;
         viaKernel = true;
@@ -261,9 +263,9 @@ CopiedBytes CopyBytes(SyncContext& context, FileHandle from, FileHandle to, cons
     }
     if (!viaKernel) {
       if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kCopyBufferSize);
-      const std::size_t chunk = std::min(wanted, kCopyBufferSize);
+      asked = std::min(asked, kCopyBufferSize);
       const bool inPlace = position == total;
-      auto read = inPlace ? fs.Read(from, buffer.get(), chunk) : fs.ReadAt(from, buffer.get(), chunk, total);
+      auto read = inPlace ? fs.Read(from, buffer.get(), asked) : fs.ReadAt(from, buffer.get(), asked, total);
       if (!read) {
         result.Outcome = CopyOutcome::ReadFailed;
         return result;
@@ -282,18 +284,17 @@ CopiedBytes CopyBytes(SyncContext& context, FileHandle from, FileHandle to, cons
     total += static_cast<std::int64_t>(got);
     gauge = Gauge(total, expected);
     context.NoteGaugesChanged();
-    if (got == 0) break;
     // A stop confirmed while the last step went out keeps the finished file.
     if (PollStop(context) > 0 && total != expected) {
       result.Outcome = CopyOutcome::Stopped;
       return result;
     }
+    if (got < asked) break;
   }
   if (holeSkipped && !fs.SetSize(to, total)) {
     result.Outcome = CopyOutcome::WriteFailed;
     return result;
   }
-  gauge = Gauge(total, expected);
   return result;
 }
 

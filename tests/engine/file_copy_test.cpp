@@ -123,13 +123,11 @@ TEST_F(FileCopyTest, MatchedTargetKeepsItsOwnLetterCase) {
   EXPECT_EQ(Tree.Read("dst/README.TXT"), "new text");
 }
 
-// Through a wrapper the bytes go through the buffer loop; it reads no further than the size the
-// source had when it was opened (a source that grew is caught by the check after the copy).
-TEST(FileCopyBuffers, OneReadPerBufferAndNoneAfterTheLast) {
+TEST(FileCopyBuffers, OneReadPerBufferAndAnEmptyReadAfterAFullOne) {
   struct Case {
     std::int64_t Size;
     int Reads;
-  } cases[] = {{0, 0}, {1, 1}, {8191, 1}, {8192, 1}, {8193, 2}, {3 * 8192, 3}, {3 * 8192 + 5, 4}};
+  } cases[] = {{0, 1}, {1, 1}, {8191, 1}, {8192, 2}, {8193, 2}, {3 * 8192, 4}, {3 * 8192 + 5, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Size);
     CopyFixture f;
