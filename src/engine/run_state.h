@@ -49,9 +49,15 @@ struct Gauges {
   std::string TargetFreeSpaceText;
 };
 
+class ListingReadAhead;
+
 struct RunState {
   // One of the StopRequest values below.
   int StopRequest = kNoStop;
+  // The threads that read a walk's listings ahead of it (0: the walk reads every folder itself),
+  // and, while a walk has them, the read-ahead it takes its listings from.
+  int ReadAheadThreads = 0;
+  ListingReadAhead* ReadAhead = nullptr;
   // A confirmed stop that a question outside the operation's loops confirmed (Exit during a
   // run): the loops have not yet had the report the asking call gives.
   bool StopConfirmedOutside = false;

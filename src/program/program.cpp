@@ -1,5 +1,7 @@
 #include "program/program.h"
 
+#include "engine/listing_read_ahead.h"
+
 #include <utility>
 
 #include "settings/batch_file.h"
@@ -17,7 +19,9 @@ Program::Program(engine::Host& host, std::string programFolder)
       archiveSide_(Context, Zip),
       batchRegistration_(Context.Batch, batchSource_),
       archiveRegistration_(Context.Archive, archiveSide_),
-      stopRegistration_(Context, Automation) {}
+      stopRegistration_(Context, Automation) {
+  Context.State.ReadAheadThreads = engine::DefaultReadAheadThreads();
+}
 
 void Program::LoadStartupSettings() { settings::LoadStartupSettings(Context, Settings, Fs, defaultConfig_); }
 
