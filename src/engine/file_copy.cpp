@@ -377,6 +377,13 @@ TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request) {
   std::int64_t expectedSize = size;
   std::uint32_t stampTime = dosTime;
   std::optional<platform::Timestamp> stampExact = request.WriteTime;
+  // Changed since it was listed (a listing may be read a moment ahead of its copy): the copy
+  // carries the time of the bytes it holds, not the listed one.
+  if (stampExact && (before.ModifiedSeconds != stampExact->Seconds || before.ModifiedNanoseconds != stampExact->Nanoseconds)) {
+    expectedSize = before.Size;
+    stampTime = ListedDosTime(before);
+    stampExact = ListedWriteTime(before);
+  }
   for (int attempt = 0;; ++attempt) {
     TempFile temp(fs, folder, targetPath);
     // Writable for the stored bits; the final bits come once the bytes are in.

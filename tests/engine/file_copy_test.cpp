@@ -773,3 +773,36 @@ TEST(KernelCopy, ASparseFileStaysSparse) {
 
 }  // namespace
 }  // namespace halvoren::engine
+
+namespace halvoren::engine {
+namespace {
+
+// A source rewritten between its listing and its copy (a listing may be read a moment ahead)
+// is copied as it is, with the time of the bytes it holds.
+TEST(FileCopyListedTime, ASourceChangedSinceItsListingCarriesItsOwnTime) {
+  CopyFixture f;
+  const std::int64_t listed = LocalTime(2021, 3, 4, 5, 6, 8);
+  const std::int64_t rewritten = LocalTime(2021, 3, 4, 5, 7, 10);
+  f.Tree.AddFile("src/f.txt", "listed", listed);
+  const platform::Timestamp listedTime{listed, 0};
+  f.Tree.AddFile("src/f.txt", "rewritten since", rewritten);
+  CopyRequest request{.Name = "f.txt",
+                      .SourceFolder = f.Tree.Path("src"),
+                      .TargetFolder = f.Tree.Path("dst"),
+                      .Attributes = kAttrArchive,
+                      .DosTime = *platform::DosTimeFromUnix(listed),
+                      .WriteTime = listedTime,
+                      .Size = 6};
+  EXPECT_EQ(CopyOneFile(f.Ctx(), request), kTransferDone);
+  EXPECT_EQ(f.Tree.Read("dst/f.txt"), "rewritten since");
+  EXPECT_EQ(f.Tree.MTime("dst/f.txt"), rewritten);
+  // Unchanged since its listing: the listed time, exactly.
+  f.Tree.AddFile("src/g.txt", "same", listed);
+  request.Name = "g.txt";
+  request.Size = 4;
+  EXPECT_EQ(CopyOneFile(f.Ctx(), request), kTransferDone);
+  EXPECT_EQ(f.Tree.MTime("dst/g.txt"), listed);
+}
+
+}  // namespace
+}  // namespace halvoren::engine
