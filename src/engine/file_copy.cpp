@@ -291,9 +291,12 @@ CopiedBytes CopyBytes(SyncContext& context, FileHandle from, FileHandle to, cons
     }
     if (got < asked) break;
   }
-  if (holeSkipped && !fs.SetSize(to, total)) {
-    result.Outcome = CopyOutcome::WriteFailed;
-    return result;
+  if (holeSkipped) {
+    if (!fs.SetSize(to, total)) {
+      result.Outcome = CopyOutcome::WriteFailed;
+      return result;
+    }
+    gauge = Gauge(total, expected);
   }
   return result;
 }
