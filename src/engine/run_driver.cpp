@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/listing_read_ahead.h"
+#include "engine/task_pool.h"
 
 #include <algorithm>
 
@@ -504,6 +505,10 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
     }
   }
   const ScopedValue<ListingReadAhead*> aheadInUse(state.ReadAhead, readAhead.get(), nullptr);
+  // The threads the folder passes copy side by side on.
+  std::unique_ptr<TaskPool> copyPool;
+  if (state.CopiesInFlight > 1 && !context.Compressing()) copyPool = std::make_unique<TaskPool>(state.CopiesInFlight);
+  const ScopedValue<TaskPool*> poolInUse(state.CopyPool, copyPool.get(), nullptr);
   while (next < walk.SourceDirList.size()) {
     // A stop that a folder pass or a row's selection confirmed (and so took) ends the walk too:
     // no later folder is walked and no later row deletes.

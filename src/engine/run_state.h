@@ -50,6 +50,7 @@ struct Gauges {
 };
 
 class ListingReadAhead;
+class TaskPool;
 
 struct RunState {
   // One of the StopRequest values below.
@@ -58,6 +59,10 @@ struct RunState {
   // and, while a walk has them, the read-ahead it takes its listings from.
   int ReadAheadThreads = 0;
   ListingReadAhead* ReadAhead = nullptr;
+  // The copies a folder pass keeps in flight side by side (1: one after the other, on the walk's
+  // thread), and while a walk has them, the threads that make them.
+  int CopiesInFlight = 1;
+  TaskPool* CopyPool = nullptr;
   // A confirmed stop that a question outside the operation's loops confirmed (Exit during a
   // run): the loops have not yet had the report the asking call gives.
   bool StopConfirmedOutside = false;

@@ -21,6 +21,7 @@ Program::Program(engine::Host& host, std::string programFolder)
       archiveRegistration_(Context.Archive, archiveSide_),
       stopRegistration_(Context, Automation) {
   Context.State.ReadAheadThreads = engine::DefaultReadAheadThreads();
+  Context.State.CopiesInFlight = engine::DefaultReadAheadThreads();
 }
 
 void Program::LoadStartupSettings() { settings::LoadStartupSettings(Context, Settings, Fs, defaultConfig_); }

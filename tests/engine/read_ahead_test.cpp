@@ -90,13 +90,14 @@ std::string Neutral(std::string text, const std::string& root) {
 }
 
 struct OrderRun : testing::EngineFixture {
-  explicit OrderRun(int threads) {
+  explicit OrderRun(int threads, int copies = 1) {
     // Straight on the disk: the read-ahead's threads share it with the walk.
     Context = std::make_unique<SyncContext>(Disk, Host, Home.Root(), Time);
     Ctx().SourcePanel.Folder = Tree.Path("Proj");
     Ctx().TargetPanel.Folder = Tree.Path("Backup");
     Ctx().Options.DisplayMessages = false;
     Ctx().State.ReadAheadThreads = threads;
+    Ctx().State.CopiesInFlight = copies;
     const std::int64_t t = LocalTime(2023, 1, 2, 3, 4, 6);
     for (int a = 0; a < 6; ++a) {
       for (int b = 0; b < 4; ++b) {
@@ -114,6 +115,10 @@ struct OrderRun : testing::EngineFixture {
     Tree.AddFile("Backup/Proj/a3/top.txt", "other size", t);
     Tree.AddFile("Backup/Proj/a4/stray.txt", "stray", t);
     Tree.AddFile("Backup/Proj/a5/b3/stray2.txt", "stray", t);
+    // Refused in the middle of a folder: a folder stands where the copy would go.
+    Tree.AddFile("Backup/Proj/a2/b2/f4.txt/inside", "protected", t);
+    // Large enough to be copied in several kernel steps while the smaller ones go past it.
+    Tree.AddSizedFile("Proj/a4/b1/big.bin", 9 * 1024 * 1024, t, 4);
   }
   RunRecord Record() {
     RunRecord record;
@@ -138,8 +143,14 @@ struct OrderRun : testing::EngineFixture {
 };
 
 // The same tree synchronised with the walk reading every folder itself and with listings read
-// ahead leaves the same target, log, report pages and counts, with and without deletions.
+// ahead, copying one file after another and several side by side, leaves the same target, log,
+// report pages and counts, with and without deletions.
 TEST(ReadAheadOrderTest, ARunReadsTheSameWithAndWithoutReadAhead) {
+  struct Mode {
+    int Threads;
+    int Copies;
+  };
+  const Mode modes[] = {{8, 1}, {0, 8}, {8, 8}};
   const std::vector<std::function<void(SyncContext&)>> setups = {
       [](SyncContext&) {},
       [](SyncContext& context) {
@@ -149,15 +160,20 @@ TEST(ReadAheadOrderTest, ARunReadsTheSameWithAndWithoutReadAhead) {
       [](SyncContext& context) { SetOption(context, Option::AlwaysOverWrite, true); },
   };
   for (std::size_t s = 0; s < setups.size(); ++s) {
-    SCOPED_TRACE(s);
+   for (const Mode& mode : modes) {
+    SCOPED_TRACE(::testing::Message() << "setup " << s << ", threads " << mode.Threads << ", copies " << mode.Copies);
     OrderRun sequential(0);
-    OrderRun ahead(8);
+    OrderRun ahead(mode.Threads, mode.Copies);
     setups[s](sequential.Ctx());
     setups[s](ahead.Ctx());
     SyncButtonClick(sequential.Ctx(), Originator::SyncButton);
     SyncButtonClick(ahead.Ctx(), Originator::SyncButton);
     const RunRecord one = sequential.Record();
     const RunRecord two = ahead.Record();
+    const auto& messages = one.Pages[reporting::kMessages];
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const std::string& line) { return line.find("f4.txt") != std::string::npos; }))
+        << "the folder in the copy's way is a failure in the middle of its folder";
     EXPECT_EQ(one.Target, two.Target);
     EXPECT_EQ(one.Log, two.Log);
     EXPECT_EQ(one.Pages, two.Pages);
@@ -168,12 +184,15 @@ TEST(ReadAheadOrderTest, ARunReadsTheSameWithAndWithoutReadAhead) {
     SyncButtonClick(sequential.Ctx(), Originator::SyncButton);
     SyncButtonClick(ahead.Ctx(), Originator::SyncButton);
     EXPECT_EQ(sequential.Record(), ahead.Record());
+    EXPECT_EQ(ahead.Ctx().State.CopyPool, nullptr);
+   }
   }
 }
 
-// A stop ends the walk and its read-ahead; what was copied is whole and nothing is deleted.
+// A stop ends the walk, its read-ahead and the copies in flight; every file under a target name
+// is whole, what was copied is what the log says, and nothing is deleted.
 TEST(ReadAheadOrderTest, AStopEndsTheReadAheadWithTheWalk) {
-  OrderRun run(8);
+  OrderRun run(8, 8);
   SetOption(run.Ctx(), Option::DeleteUnmatched, true);
   SetOption(run.Ctx(), Option::DeletionDelay, 0);
   run.Host.OnProcessEvents = [&](int call) {
@@ -185,6 +204,21 @@ TEST(ReadAheadOrderTest, AStopEndsTheReadAheadWithTheWalk) {
   EXPECT_EQ(run.Ctx().State.ReadAhead, nullptr);
   EXPECT_TRUE(run.Tree.Exists("Backup/Proj/a4/stray.txt"));
   EXPECT_LT(run.Ctx().Counters.TotFilesAdded, 140);
+  int whole = 0;
+  for (const std::string& path : run.Tree.List("Backup/Proj")) {
+    struct stat st {};
+    if (lstat(run.Tree.Path("Backup/Proj/" + path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const std::string copy = run.Tree.Read("Backup/Proj/" + path);
+    if (run.Tree.Exists("Proj/" + path) && copy == run.Tree.Read("Proj/" + path)) {
+      ++whole;
+      EXPECT_NE(run.Home.Read("Halvoren.Log").find("  Added: " + path.substr(path.rfind('/') + 1)), std::string::npos)
+          << path << " is in the target, so the log names it";
+    } else {
+      EXPECT_TRUE(copy == "old" || copy == "newer" || copy == "other size" || copy == "stray" || copy == "protected")
+          << path << " holds neither its old bytes nor its source's";
+    }
+  }
+  EXPECT_GT(whole, 0);
 }
 
 }  // namespace
