@@ -222,12 +222,11 @@ CopiedBytes CopyBytes(FileSystem& fs, FileHandle from, FileHandle to, const plat
                       std::int64_t expected, const CopyProgress& progress) {
   CopiedBytes result;
   std::int64_t& total = result.Total;
-  // Both files' positions, which only Read and Write move.
-  std::int64_t position = 0;
   bool kernel = true;
   bool holeSkipped = false;
   const bool sparse = status.AllocatedBytes < status.Size;
   std::unique_ptr<char[]> buffer;
+  // Both files stand at `total`: every step moves both positions by what it copied.
   for (;;) {
     std::int64_t regionEnd = INT64_MAX;
     if (sparse) {
@@ -245,6 +244,10 @@ CopiedBytes CopyBytes(FileSystem& fs, FileHandle from, FileHandle to, const plat
       if (region.Value.Start > total) {
         holeSkipped = true;
         total = region.Value.Start;
+        if (!fs.SeekTo(to, total)) {
+          result.Outcome = CopyOutcome::WriteFailed;
+          return result;
+        }
       }
       regionEnd = region.Value.End;
     }
@@ -252,7 +255,7 @@ CopiedBytes CopyBytes(FileSystem& fs, FileHandle from, FileHandle to, const plat
     std::size_t got = 0;
     bool viaKernel = false;
     if (kernel) {
-      auto step = fs.CopyRange(from, to, total, asked);
+      auto step = fs.CopyRange(from, to, asked);
       if (step) {
         got = step.Value;
         viaKernel = true;
@@ -265,22 +268,16 @@ CopiedBytes CopyBytes(FileSystem& fs, FileHandle from, FileHandle to, const plat
     if (!viaKernel) {
       if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kCopyBufferSize);
       asked = std::min(asked, kCopyBufferSize);
-      const bool inPlace = position == total;
-      auto read = inPlace ? fs.Read(from, buffer.get(), asked) : fs.ReadAt(from, buffer.get(), asked, total);
+      auto read = fs.Read(from, buffer.get(), asked);
       if (!read) {
         result.Outcome = CopyOutcome::ReadFailed;
         return result;
       }
       got = read.Value;
-      if (got > 0) {
-        const platform::IoStatus written =
-            inPlace ? fs.Write(to, buffer.get(), got) : fs.WriteAt(to, buffer.get(), got, total);
-        if (!written) {
-          result.Outcome = CopyOutcome::WriteFailed;
-          return result;
-        }
+      if (got > 0 && !fs.Write(to, buffer.get(), got)) {
+        result.Outcome = CopyOutcome::WriteFailed;
+        return result;
       }
-      if (inPlace) position += static_cast<std::int64_t>(got);
     }
     total += static_cast<std::int64_t>(got);
     if (progress(total, expected)) {

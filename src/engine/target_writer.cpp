@@ -90,8 +90,9 @@ class PlainCopyWriter final : public TargetWriter {
 
   // Hands the rows from `current` on to the copy threads, as many as may be in flight. A row
   // is left to its turn when it may not be copied ahead: one the pass skips, one whose name may
-  // collide with a sibling's, or one the target's free space (less what is in flight) may not
-  // hold, which its turn asks about.
+  // collide with a sibling's, a large one, or one the target's free space (less what is in
+  // flight) may not hold, which its turn asks about.
+  static constexpr std::int64_t kSideBySideLimit = 1024 * 1024;
   void FillWindow(std::size_t current) {
     const TargetDeltaGrid& grid = context_.State.Delta;
     const auto rows = static_cast<std::size_t>(std::max<std::int64_t>(context_.Counters.DeltaCount, 0));
@@ -103,6 +104,9 @@ class PlainCopyWriter final : public TargetWriter {
         ++nextRow_;
         continue;
       }
+      // A large file is copied at its turn on the walk's thread, where a stop asked during it
+      // halts it at once (the question stops the copy), as it always did.
+      if (row.Size > kSideBySideLimit) break;
       const std::int64_t freeSpace = context_.State.TargetFreeSpace;
       if (!options_.IgnoreTargetSpace && freeSpace != -1 && freeSpace - inFlightBytes_ < row.Size) break;
       auto slot = std::make_shared<CopySlot>();
@@ -154,17 +158,12 @@ class PlainCopyWriter final : public TargetWriter {
       gauge = row.Size > 0 ? static_cast<int>(std::min<std::int64_t>(copied * 100 / row.Size, 100)) : 0;
       context_.NoteGaugesChanged();
       if (PollStop(context_) > 0) {
-        bool finished = false;
-        {
-          std::lock_guard lock(slot.Mutex);
-          finished = slot.Finished;
-        }
-        // A stop confirmed while the copy was still under way drops it with all the others.
-        if (!finished) {
-          inFlight_.push_front(std::move(job));
-          DropInFlight();
-          return kTransferStopPass;
-        }
+        // A stop confirmed while the walk waited for this copy drops it with all the others,
+        // finished or not: the copy went on while the question was asked, as one made on the
+        // walk's thread would not have.
+        inFlight_.push_front(std::move(job));
+        DropInFlight();
+        return kTransferStopPass;
       }
     }
     if (!slot.Copy) {

@@ -195,22 +195,23 @@ class FileSystem {
   [[nodiscard]] virtual IoStatus WriteAt(FileHandle handle, const void* data, std::size_t size,
                                          std::int64_t offset) = 0;
   [[nodiscard]] virtual IoStatus Sync(FileHandle handle) = 0;
-  // Copies up to `size` bytes from `from` at `offset` to `to` at the same offset inside the
-  // kernel (copy_file_range: no bytes through this process; a file system that shares extents
-  // may clone them), leaving both file positions alone. The bytes copied, 0 at the end of the
-  // source. ENOSYS, EXDEV, EOPNOTSUPP or EINVAL where the kernel will not: the caller then
-  // copies through a buffer. The default copies nothing (ENOSYS), so a wrapper sees every byte
+  // Copies up to `size` bytes from `from` to `to` at their positions, which it moves on, inside
+  // the kernel (copy_file_range: no bytes through this process; a file system that shares
+  // extents may clone them). The bytes copied, 0 at the end of the source. ENOSYS, EXDEV,
+  // EOPNOTSUPP or EINVAL where the kernel will not: the caller then goes on through a buffer
+  // from the same positions. The default copies nothing (ENOSYS), so a wrapper sees every byte
   // through Read and Write.
-  [[nodiscard]] virtual IoValue<std::size_t> CopyRange(FileHandle /*from*/, FileHandle /*to*/, std::int64_t /*offset*/,
-                                                       std::size_t /*size*/) {
+  [[nodiscard]] virtual IoValue<std::size_t> CopyRange(FileHandle /*from*/, FileHandle /*to*/, std::size_t /*size*/) {
     return {0, ENOSYS};
   }
   // The first run of data at or after `offset` (SEEK_DATA, SEEK_HOLE), so that a copy can leave
-  // the holes of a sparse file unwritten. A file system that cannot tell gives all the rest of
-  // the file as data.
+  // the holes of a sparse file unwritten; the file's position is left at the run's start. A file
+  // system that cannot tell gives all the rest of the file as data and leaves the position alone.
   [[nodiscard]] virtual IoValue<DataRegion> NextDataRegion(FileHandle /*handle*/, std::int64_t offset) {
     return {{offset, INT64_MAX}, 0};
   }
+  // Moves the position of an open file (past a hole of the copy).
+  [[nodiscard]] virtual IoStatus SeekTo(FileHandle /*handle*/, std::int64_t /*offset*/) { return {ENOSYS}; }
   // Sets the length of a file open for writing (a copy ending in a hole).
   [[nodiscard]] virtual IoStatus SetSize(FileHandle /*handle*/, std::int64_t /*size*/) { return {ENOSYS}; }
   virtual IoStatus Close(FileHandle handle) = 0;

@@ -2,7 +2,7 @@
 // derive from it and override only the calls they change; a call added to FileSystem reaches
 // the inner file system through every wrapper without touching them. The calls FileSystem
 // composes of others itself (OpenReadWithStatus, CreateUnnamedAs, SetOwnerAndPermissions) and the
-// kernel copy (CopyRange, NextDataRegion, SetSize) are not forwarded: through a wrapper they
+// kernel copy (CopyRange, NextDataRegion, SeekTo, SetSize) are not forwarded: through a wrapper they
 // come down to the calls it sees, and every byte goes through its Read and Write.
 #pragma once
 

@@ -830,11 +830,9 @@ IoStatus PosixFileSystem::Sync(FileHandle handle) {
   return Failure();
 }
 
-IoValue<std::size_t> PosixFileSystem::CopyRange(FileHandle from, FileHandle to, std::int64_t offset, std::size_t size) {
+IoValue<std::size_t> PosixFileSystem::CopyRange(FileHandle from, FileHandle to, std::size_t size) {
   for (;;) {
-    loff_t in = static_cast<loff_t>(offset);
-    loff_t out = static_cast<loff_t>(offset);
-    const ssize_t copied = copy_file_range(from, &in, to, &out, size, 0);
+    const ssize_t copied = copy_file_range(from, nullptr, to, nullptr, size, 0);
     if (copied >= 0) return {static_cast<std::size_t>(copied), 0};
     if (errno != EINTR) return {0, errno};
   }
@@ -843,15 +841,20 @@ IoValue<std::size_t> PosixFileSystem::CopyRange(FileHandle from, FileHandle to, 
 IoValue<DataRegion> PosixFileSystem::NextDataRegion(FileHandle handle, std::int64_t offset) {
   const off_t data = lseek(handle, static_cast<off_t>(offset), SEEK_DATA);
   if (data < 0) {
-    // ENXIO: only a hole (or nothing) from the offset on.
+    // ENXIO: only a hole (or nothing) from the offset on. The position is the caller's again.
     if (errno == ENXIO) return {{offset, offset}, 0};
-    // A file system that cannot tell: everything is data.
+    // A file system that cannot tell: everything is data (lseek failed, so nothing moved).
     if (errno == EINVAL || errno == EOPNOTSUPP) return {{offset, INT64_MAX}, 0};
     return {{}, errno};
   }
   const off_t hole = lseek(handle, data, SEEK_HOLE);
-  if (hole < 0) return {{}, errno};
+  if (hole < 0 || lseek(handle, data, SEEK_SET) < 0) return {{}, errno};
   return {{static_cast<std::int64_t>(data), static_cast<std::int64_t>(hole)}, 0};
+}
+
+IoStatus PosixFileSystem::SeekTo(FileHandle handle, std::int64_t offset) {
+  if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) >= 0) return {};
+  return Failure();
 }
 
 IoStatus PosixFileSystem::SetSize(FileHandle handle, std::int64_t size) {

@@ -41,7 +41,8 @@ class PosixFileSystem : public FileSystem {
   IoValue<std::size_t> ReadAt(FileHandle handle, void* buffer, std::size_t size, std::int64_t offset) override;
   IoStatus WriteAt(FileHandle handle, const void* data, std::size_t size, std::int64_t offset) override;
   IoStatus Sync(FileHandle handle) override;
-  IoValue<std::size_t> CopyRange(FileHandle from, FileHandle to, std::int64_t offset, std::size_t size) override;
+  IoValue<std::size_t> CopyRange(FileHandle from, FileHandle to, std::size_t size) override;
+  IoStatus SeekTo(FileHandle handle, std::int64_t offset) override;
   IoValue<DataRegion> NextDataRegion(FileHandle handle, std::int64_t offset) override;
   IoStatus SetSize(FileHandle handle, std::int64_t size) override;
   IoStatus Close(FileHandle handle) override;

@@ -626,18 +626,21 @@ namespace {
 class KernelCopyFileSystem : public platform::FaultFileSystem {
  public:
   using FaultFileSystem::FaultFileSystem;
-  platform::IoValue<std::size_t> CopyRange(platform::FileHandle from, platform::FileHandle to, std::int64_t offset,
+  platform::IoValue<std::size_t> CopyRange(platform::FileHandle from, platform::FileHandle to,
                                            std::size_t size) override {
     ++Steps;
     if (OnStep) OnStep(Steps);
     if (Steps == FailStep) return {0, FailError};
-    return Inner().CopyRange(from, to, offset, size);
+    return Inner().CopyRange(from, to, size);
   }
   platform::IoValue<platform::DataRegion> NextDataRegion(platform::FileHandle handle, std::int64_t offset) override {
     return Inner().NextDataRegion(handle, offset);
   }
   platform::IoStatus SetSize(platform::FileHandle handle, std::int64_t size) override {
     return Inner().SetSize(handle, size);
+  }
+  platform::IoStatus SeekTo(platform::FileHandle handle, std::int64_t offset) override {
+    return Inner().SeekTo(handle, offset);
   }
   int Steps = 0;
   int FailStep = 0;
