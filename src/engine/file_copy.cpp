@@ -219,10 +219,10 @@ struct CopiedBytes {
 // source had at its open: a source that grew or shrank is caught by the check that follows.
 // The stop is polled after every step, so every few MiB at the most.
 CopiedBytes CopyBytes(FileSystem& fs, FileHandle from, FileHandle to, const platform::DirEntry& status,
-                      std::int64_t expected, const CopyProgress& progress) {
+                      std::int64_t expected, const CopyProgress& progress, bool kernelCopy) {
   CopiedBytes result;
   std::int64_t& total = result.Total;
-  bool kernel = true;
+  bool kernel = kernelCopy;
   bool holeSkipped = false;
   const bool sparse = status.AllocatedBytes < status.Size;
   std::unique_ptr<char[]> buffer;
@@ -318,10 +318,11 @@ CopyRequest CopyRequestOf(const DeltaRow& row) {
 // thread than the walk's; the failure it meets waits in Failure until the walk reports it.
 class FileCopier {
  public:
-  FileCopier(FileSystem& fs, const CopyRequest& request, bool checkReadOnly)
+  FileCopier(FileSystem& fs, const CopyRequest& request, bool checkReadOnly, bool kernelCopy)
       : fs_(fs),
         request_(request),
         checkReadOnly_(checkReadOnly),
+        kernelCopy_(kernelCopy),
         folder_(AddBackslash(request.TargetFolder)),
         sourcePath_(AddBackslash(request.SourceFolder) + request.Name),
         targetPath_(folder_ + (request.TargetName.empty() ? request.Name : request.TargetName)) {}
@@ -378,7 +379,8 @@ class FileCopier {
         Fail(kCouldNotWrite, targetPath_);
         return Step::Failed;
       }
-      const CopiedBytes copied = CopyBytes(fs_, source_->Handle(), temp_->Handle(), before_, expectedSize, progress);
+      const CopiedBytes copied =
+          CopyBytes(fs_, source_->Handle(), temp_->Handle(), before_, expectedSize, progress, kernelCopy_);
       if (copied.Outcome != CopyOutcome::Done) {
         temp_.reset();
         if (copied.Outcome == CopyOutcome::Stopped) return Step::Stopped;
@@ -469,6 +471,7 @@ class FileCopier {
   FileSystem& fs_;
   CopyRequest request_;
   bool checkReadOnly_;
+  bool kernelCopy_;
   std::string folder_;
   std::string sourcePath_;
   std::string targetPath_;
@@ -486,9 +489,9 @@ void ReportCopyFailure(SyncContext& context, const FileCopier& copier) {
 
 void PreparedCopyDeleter::operator()(FileCopier* copier) const { delete copier; }
 
-PreparedCopy PrepareCopy(platform::FileSystem& fs, const CopyRequest& request, bool checkReadOnly,
+PreparedCopy PrepareCopy(platform::FileSystem& fs, const CopyRequest& request, bool checkReadOnly, bool kernelCopy,
                          const std::atomic<bool>& cancel, std::atomic<std::int64_t>* copied) {
-  PreparedCopy copy(new FileCopier(fs, request, checkReadOnly));
+  PreparedCopy copy(new FileCopier(fs, request, checkReadOnly, kernelCopy));
   FileCopier& copier = *copy;
   if (!copier.Open() || (request.Hint != CopyHint::TargetListedMissing && !copier.CheckTarget())) {
     copier.Outcome = FileCopier::Step::Failed;
@@ -515,7 +518,7 @@ TransferResult FinishCopy(SyncContext& context, PreparedCopy copy) {
 
 TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request) {
   if (context.State.StopRequest > kNoStop) return kTransferDone;
-  FileCopier copier(context.Fs, request, context.Options.CheckReadOnly);
+  FileCopier copier(context.Fs, request, context.Options.CheckReadOnly, context.State.KernelCopies);
   if (!copier.Open()) {
     ReportCopyFailure(context, copier);
     return kTransferFailed;

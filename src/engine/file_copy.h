@@ -76,7 +76,8 @@ using PreparedCopy = std::unique_ptr<FileCopier, PreparedCopyDeleter>;
 // Touches only `fs` (and `copied`, the bytes so far); gives up (and keeps nothing) once `cancel`
 // is set.
 [[nodiscard]] PreparedCopy PrepareCopy(platform::FileSystem& fs, const CopyRequest& request, bool checkReadOnly,
-                                       const std::atomic<bool>& cancel, std::atomic<std::int64_t>* copied);
+                                       bool kernelCopy, const std::atomic<bool>& cancel,
+                                       std::atomic<std::int64_t>* copied);
 // Reports the failure the copy met or publishes it, as CopyOneFile would have. A stop pending when
 // the copy's turn came is the caller's to tell (CopyOneFile's copy would not have begun).
 [[nodiscard]] TransferResult FinishCopy(SyncContext& context, PreparedCopy copy);

@@ -63,6 +63,8 @@ struct RunState {
   // thread), and while a walk has them, the threads that make them.
   int CopiesInFlight = 1;
   TaskPool* CopyPool = nullptr;
+  // Copies go through the kernel (copy_file_range) where it will; off, through a buffer.
+  bool KernelCopies = true;
   // A confirmed stop that a question outside the operation's loops confirmed (Exit during a
   // run): the loops have not yet had the report the asking call gives.
   bool StopConfirmedOutside = false;

@@ -113,12 +113,13 @@ class PlainCopyWriter final : public TargetWriter {
       auto cancel = cancel_;
       platform::FileSystem& fs = context_.Fs;
       const bool checkReadOnly = options_.CheckReadOnly;
+      const bool kernelCopy = context_.State.KernelCopies;
       CopyRequest request = CopyRequestOf(row);
-      context_.State.CopyPool->Run([slot, cancel, &fs, checkReadOnly, request = std::move(request)] {
+      context_.State.CopyPool->Run([slot, cancel, &fs, checkReadOnly, kernelCopy, request = std::move(request)] {
         PreparedCopy copy;
         if (!cancel->load()) {
           try {
-            copy = PrepareCopy(fs, request, checkReadOnly, *cancel, &slot->Copied);
+            copy = PrepareCopy(fs, request, checkReadOnly, kernelCopy, *cancel, &slot->Copied);
           } catch (const std::exception&) {
             copy.reset();
           }
