@@ -8,7 +8,8 @@
 #
 # Settings (environment): BENCH_DIR (default /tmp/halvoren-bench), BENCH_SETS ("A B C D"),
 # BENCH_REPEAT (5), BENCH_REPEAT_BIG (3, for set D), BENCH_BIG_MIB (size of each file of D),
-# HALVOREN32 (the program; default: built into build/ first), BENCH_WINDOW (1: also time the
+# HALVOREN32 (the program; default: built into build/ first), HALVOREN32_BASE (an earlier build,
+# timed beside it), BENCH_TOOLS (which of halvoren, base, rsync, cp to time), BENCH_WINDOW (1: also time the
 # same first sync started through the window, under its own Xvfb; "only": just that).
 # Timings are warm-cache: the page cache is not dropped between runs (that needs root).
 # Halvoren32 flushes the target file systems (syncfs) before it reports "Done!", rsync and cp do
@@ -37,7 +38,25 @@ fi
 [ -x "$HALVOREN32" ] || { echo "no program at $HALVOREN32" >&2; exit 2; }
 HALVOREN32=$(realpath "$HALVOREN32")
 [ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) is needed: apt-get install time" >&2; exit 2; }
-command -v rsync >/dev/null || { echo "rsync is needed for the comparison: apt-get install rsync" >&2; exit 2; }
+tools=(halvoren)
+# HALVOREN32_BASE: an earlier build of the program, timed in the same run as a column of its own.
+if [ -n "${HALVOREN32_BASE:-}" ]; then
+  [ -x "$HALVOREN32_BASE" ] || { echo "no program at $HALVOREN32_BASE" >&2; exit 2; }
+  HALVOREN32_BASE=$(realpath "$HALVOREN32_BASE")
+  tools+=(base)
+fi
+if command -v rsync >/dev/null; then
+  tools+=(rsync)
+else
+  echo "rsync is missing (apt-get install rsync): its column stays empty" >&2
+fi
+tools+=(cp)
+# BENCH_TOOLS: the tools to time, of those at hand (say "halvoren base" to leave rsync and cp out).
+if [ -n "${BENCH_TOOLS:-}" ]; then
+  wanted=()
+  for tool in "${tools[@]}"; do [[ " $BENCH_TOOLS " == *" $tool "* ]] && wanted+=("$tool"); done
+  tools=("${wanted[@]}")
+fi
 have_strace=1
 command -v strace >/dev/null || have_strace=0
 
@@ -88,13 +107,14 @@ set_cmd() {
   local tool=$1 src=$2 dst=$3
   case $tool in
     halvoren) cmd=(env "HALVOREN_HOME=$home" "$HALVOREN32" "$src" "$dst" AUTORUN) ;;
+    base) cmd=(env "HALVOREN_HOME=$home" "$HALVOREN32_BASE" "$src" "$dst" AUTORUN) ;;
     rsync) cmd=(rsync -a "$src/" "$dst/") ;;
     cp) cmd=(cp -a "$src/." "$dst/") ;;
   esac
 }
 effective_target() {  # where the copy of SRC lands
   local tool=$1 src=$2 dst=$3
-  if [ "$tool" = halvoren ]; then echo "$dst/$(basename "$src")"; else echo "$dst"; fi
+  if [ "$tool" = halvoren ] || [ "$tool" = base ]; then echo "$dst/$(basename "$src")"; else echo "$dst"; fi
 }
 
 # Runs the command once; prints "seconds peak-KiB". Halvoren's log is cleared first (untimed) so
@@ -189,7 +209,7 @@ for set in $sets; do
   [ "$set" = D ] && n=$repeat_big
   read -r files folders size <<<"${shape[$set]}"
   echo "set $set: $files files of $size bytes$([ "$folders" -gt 0 ] && echo " in $folders folders"), $n runs each" >&2
-  for tool in halvoren rsync cp; do bench_tool "$set" "$tool" "$n"; done
+  for tool in "${tools[@]}"; do bench_tool "$set" "$tool" "$n"; done
 done
 
 # The window against the windowless program: the same first sync into an empty target, started
@@ -257,19 +277,21 @@ fi
 
 if [ -s "$results" ]; then
 echo
-printf '%-4s %-14s %10s %10s %10s %9s %9s\n' set measure halvoren rsync cp H/rsync H/cp
+printf '%-4s %-14s %10s %10s %10s %10s %9s %9s %9s\n' set measure halvoren base rsync cp H/base H/rsync H/cp
 awk '
   { key = $1 " " $2; if (!(key in seen)) { seen[key] = 1; order[++count] = key } value[key, $3] = $4 }
   END {
     for (i = 1; i <= count; i++) {
       split(order[i], part, " ")
-      h = value[order[i], "halvoren"]; r = value[order[i], "rsync"]; c = value[order[i], "cp"]
+      h = value[order[i], "halvoren"]; b = value[order[i], "base"]; r = value[order[i], "rsync"]; c = value[order[i], "cp"]
       timed = part[2] ~ /^(first|first\+sync|no-change|1%-changed)$/
       numeric = timed || part[2] == "peak-KiB" || part[2] == "syscalls/file"
       hr = (numeric && r > 0) ? sprintf("%.2f", h / r) : "-"
       hc = (numeric && c > 0) ? sprintf("%.2f", h / c) : "-"
-      if (timed) { h = sprintf("%.3fs", h); r = sprintf("%.3fs", r); c = sprintf("%.3fs", c) }
-      printf "%-4s %-14s %10s %10s %10s %9s %9s\n", part[1], part[2], h, r, c, hr, hc
+      hb = (numeric && b > 0) ? sprintf("%.2f", h / b) : "-"
+      if (b == "") b = "-"; if (r == "") r = "-"; if (c == "") c = "-"
+      if (timed) { h = sprintf("%.3fs", h); if (b != "-") b = sprintf("%.3fs", b); if (r != "-") r = sprintf("%.3fs", r); if (c != "-") c = sprintf("%.3fs", c) }
+      printf "%-4s %-14s %10s %10s %10s %10s %9s %9s %9s\n", part[1], part[2], h, b, r, c, hb, hr, hc
     }
   }' "$results"
 awk '

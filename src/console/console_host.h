@@ -3,9 +3,11 @@
 // there and go on, and Ctrl-C or SIGTERM is a confirmed stop.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "engine/host.h"
+#include "engine/run_state.h"
 
 namespace halvoren::console {
 
@@ -20,24 +22,43 @@ class ConsoleHost : public engine::Host {
   void SetBusyCursor(bool) override {}
   void LockControls(bool) override {}
   using engine::Host::NotifyChanged;
-  void NotifyChanged(const engine::ChangeNotice&) override {}
+  // On a terminal, counts and gauges that changed redraw the progress line.
+  void NotifyChanged(const engine::ChangeNotice& notice) override;
   // A signal waiting to be turned into a press of Stop.
   [[nodiscard]] bool UrgentEventPending() const override;
   engine::DeletionWarningResult ShowDeletionWarning(int count, int seconds, bool manualDeleteEnabled) override;
   int ShowReplicateNotice(int& deletionDelay) override;
 
-  // Ends a status line left open on the terminal.
+  // Ends a status line left open on the terminal; a progress line is cleared instead.
   void EndStatusLine();
+
+  // The run whose progress a terminal shows: one line, rewritten in place at most a few times a
+  // second (folders, files, bytes, rate) once the run has gone on for a moment. Nothing of it is
+  // written when standard error is no terminal.
+  void ShowProgressOf(const engine::RunState& state, const engine::RunCounters& counters);
 
  protected:
   // Called once from ProcessEvents after a signal arrived: the program presses Stop there.
   virtual void StopPressed() {}
   // The pause between countdown steps.
   virtual void Sleep(int milliseconds);
+  [[nodiscard]] virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
+  // Whether standard error is a terminal (read once, at the start).
+  [[nodiscard]] bool Terminal() const { return terminal_; }
 
  private:
+  void DrawProgress(bool force);
+
   bool terminal_ = false;
   bool statusOpen_ = false;
+  // The open line is the progress line.
+  bool progressOpen_ = false;
+  const engine::RunState* state_ = nullptr;
+  const engine::RunCounters* counters_ = nullptr;
+  std::string status_;
+  std::chrono::steady_clock::time_point firstSeen_{};
+  std::chrono::steady_clock::time_point drawnAt_{};
+  bool seen_ = false;
   bool stopDelivered_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include "console/console_countdown.h"
 #include "connections/dial_up.h"
 #include "console/console_host.h"
+#include "engine/context.h"
 #include "platform/stop_signal.h"
 #include "program/program_start.h"
 #include "program/start_frontend.h"
@@ -82,6 +83,7 @@ class ConsoleFrontend final : public program::StartFrontend {
       host_.EndStatusLine();
       std::fprintf(stderr, "Dial-up: %s\n", line.c_str());
     };
+    host_.ShowProgressOf(parts.Context.State, parts.Context.Counters);
   }
 
   [[nodiscard]] int Run(const std::function<std::optional<int>()>& autoStart) override {

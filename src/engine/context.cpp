@@ -60,6 +60,7 @@ reporting::ReportGate SyncContext::Gate() const {
   gate.UseReportForm = Options.UseReportForm;
   gate.ListUnMatchedFiles = Options.ListUnMatchedFiles;
   gate.UseCompression = Options.UseCompression;
+  gate.KeptPages = KeptReportPages;
   return gate;
 }
 

@@ -116,6 +116,8 @@ class SyncContext {
   std::string StatusText;
   // The command line asked for an unattended run ("AUTORUN").
   bool Unattended = false;
+  // The report pages collected (ReportGate::KeptPages).
+  std::uint32_t KeptReportPages = ~std::uint32_t{0};
   // The parts outside the engine it talks to; null means the part is absent: no batch list, no
   // archive layer, no panels to list again. Each is put in place by a Registration.
   BatchSource* Batch = nullptr;

@@ -1,9 +1,11 @@
 #include "engine/file_copy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -81,9 +83,10 @@ class TempFile {
 
   [[nodiscard]] FileHandle Handle() const { return handle_; }
 
-  // 0 or the errno of the failed creation.
-  int Create() {
-    auto unnamed = fs_.CreateUnnamed(folder_);
+  // 0 or the errno of the failed creation. `mode`: the bits an unnamed file may carry from the
+  // start (a named one stays private until its final bits).
+  int Create(std::uint32_t mode) {
+    auto unnamed = fs_.CreateUnnamedAs(folder_, mode);
     if (unnamed) {
       handle_ = unnamed.Value;
       return 0;
@@ -202,6 +205,97 @@ int Gauge(std::int64_t total, std::int64_t size) {
   return static_cast<int>(std::lround(static_cast<double>(total) / static_cast<double>(size) * 100.0));
 }
 
+enum class CopyOutcome { Done, ReadFailed, WriteFailed, Stopped };
+// Told the bytes copied so far after every step; true stops the copy.
+using CopyProgress = std::function<bool(std::int64_t total, std::int64_t expected)>;
+struct CopiedBytes {
+  CopyOutcome Outcome = CopyOutcome::Done;
+  std::int64_t Total = 0;
+};
+
+// Copies the source's bytes into the temporary file: through the kernel where it copies between
+// the two, else through a buffer; the holes of a sparse source stay holes. As the buffer loop
+// always did, it copies until a step comes back short (the source's end), whatever size the
+// source had at its open: a source that grew or shrank is caught by the check that follows.
+// The stop is polled after every step, so every few MiB at the most.
+CopiedBytes CopyBytes(FileSystem& fs, FileHandle from, FileHandle to, const platform::DirEntry& status,
+                      std::int64_t expected, const CopyProgress& progress, bool kernelCopy) {
+  CopiedBytes result;
+  std::int64_t& total = result.Total;
+  bool kernel = kernelCopy;
+  bool holeSkipped = false;
+  const bool sparse = status.AllocatedBytes < status.Size;
+  std::unique_ptr<char[]> buffer;
+  // Both files stand at `total`: every step moves both positions by what it copied.
+  for (;;) {
+    std::int64_t regionEnd = INT64_MAX;
+    if (sparse) {
+      auto region = fs.NextDataRegion(from, total);
+      if (!region) {
+        result.Outcome = CopyOutcome::ReadFailed;
+        return result;
+      }
+      if (region.Value.Start >= region.Value.End) {
+        // Nothing but a hole up to the end: the copy is made as long as the source.
+        holeSkipped = true;
+        total = std::max(total, expected);
+        break;
+      }
+      if (region.Value.Start > total) {
+        holeSkipped = true;
+        total = region.Value.Start;
+        if (!fs.SeekTo(to, total)) {
+          result.Outcome = CopyOutcome::WriteFailed;
+          return result;
+        }
+      }
+      regionEnd = region.Value.End;
+    }
+    std::size_t asked = static_cast<std::size_t>(std::min<std::int64_t>(regionEnd - total, kKernelCopyStep));
+    std::size_t got = 0;
+    bool viaKernel = false;
+    if (kernel) {
+      auto step = fs.CopyRange(from, to, asked);
+      if (step) {
+        got = step.Value;
+        viaKernel = true;
+      } else {
+        // Refused (another file system, a kernel without it) or failed: the buffer loop takes
+        // over from here, and tells a read failure from a write failure.
+        kernel = false;
+      }
+    }
+    if (!viaKernel) {
+      if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kCopyBufferSize);
+      asked = std::min(asked, kCopyBufferSize);
+      auto read = fs.Read(from, buffer.get(), asked);
+      if (!read) {
+        result.Outcome = CopyOutcome::ReadFailed;
+        return result;
+      }
+      got = read.Value;
+      if (got > 0 && !fs.Write(to, buffer.get(), got)) {
+        result.Outcome = CopyOutcome::WriteFailed;
+        return result;
+      }
+    }
+    total += static_cast<std::int64_t>(got);
+    if (progress(total, expected)) {
+      result.Outcome = CopyOutcome::Stopped;
+      return result;
+    }
+    if (got < asked) break;
+  }
+  if (holeSkipped) {
+    if (!fs.SetSize(to, total)) {
+      result.Outcome = CopyOutcome::WriteFailed;
+      return result;
+    }
+    (void)progress(total, total);
+  }
+  return result;
+}
+
 }  // namespace
 
 CopyRequest CopyRequestOf(const DeltaRow& row) {
@@ -218,171 +312,245 @@ CopyRequest CopyRequestOf(const DeltaRow& row) {
   return request;
 }
 
-TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request) {
-  const std::string& name = request.Name;
-  const std::string& sourceFolder = request.SourceFolder;
-  const std::string& targetFolder = request.TargetFolder;
-  const std::string& targetName = request.TargetName;
-  const std::uint32_t attributes = request.Attributes;
-  const std::uint32_t dosTime = request.DosTime;
-  const std::int64_t size = request.Size;
-  const CopyHint hint = request.Hint;
-  if (context.State.StopRequest > kNoStop) return kTransferDone;
+// One file's copy in its steps: the source opened, the target checked, the bytes copied into a
+// temporary file with the source's bits, owner and time, and the file put under the target's
+// name. Everything but the last step touches only the file system, so it may run on another
+// thread than the walk's; the failure it meets waits in Failure until the walk reports it.
+class FileCopier {
+ public:
+  FileCopier(FileSystem& fs, const CopyRequest& request, bool checkReadOnly, bool kernelCopy)
+      : fs_(fs),
+        request_(request),
+        checkReadOnly_(checkReadOnly),
+        kernelCopy_(kernelCopy),
+        folder_(AddBackslash(request.TargetFolder)),
+        sourcePath_(AddBackslash(request.SourceFolder) + request.Name),
+        targetPath_(folder_ + (request.TargetName.empty() ? request.Name : request.TargetName)) {}
 
-  FileSystem& fs = context.Fs;
-  const std::string& ownName = targetName.empty() ? name : targetName;
-  const std::string folder = AddBackslash(targetFolder);
-  const std::string sourcePath = AddBackslash(sourceFolder) + name;
-  const std::string targetPath = folder + ownName;
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBufferSize);
+  enum class Step { Done, Failed, Stopped };
+  struct Failed {
+    const char* Label = kCouldNotWrite;
+    std::string Path;
+    std::string Why;
+  };
 
-  auto opened = fs.OpenRead(sourcePath);
-  if (!opened) {
-    ReportFailure(context, kCouldNotRead, sourcePath);
+  // What the listing saw of the source, and its status as it was opened.
+  bool Open() {
+    auto opened = fs_.OpenReadWithStatus(sourcePath_, before_);
+    if (!opened) return Fail(kCouldNotRead, sourcePath_);
+    source_ = std::make_unique<SourceFile>(fs_, opened.Value);
+    return true;
+  }
+
+  // A rename could replace a read-only target, but without CheckReadOnly it must stay protected.
+  bool CheckTarget() {
+    targetExists_ = false;
+    auto target = fs_.Stat(targetPath_, false);
+    if (target) {
+      const bool protectedTarget = !checkReadOnly_ && (target.Value.Attributes & platform::kAttrReadOnly) != 0;
+      if (target.Value.Kind != platform::EntryKind::File || protectedTarget) return Fail(kCouldNotWrite, targetPath_);
+      targetExists_ = true;
+    } else if (target.Error != ENOENT) {
+      return Fail(kCouldNotWrite, targetPath_);
+    }
+    return true;
+  }
+
+  // The bytes, bits, owner and time into a temporary file that waits for Publish. A source that
+  // is not the same once its bytes were read is copied once more: the target is never stamped
+  // with a time its bytes do not belong to.
+  Step Prepare(const CopyProgress& progress) {
+    std::int64_t expectedSize = request_.Size;
+    std::uint32_t stampTime = request_.DosTime;
+    std::optional<platform::Timestamp> stampExact = request_.WriteTime;
+    // Changed since it was listed (a listing may be read a moment ahead of its copy): the copy
+    // carries the time of the bytes it holds, not the listed one.
+    if (stampExact &&
+        (before_.ModifiedSeconds != stampExact->Seconds || before_.ModifiedNanoseconds != stampExact->Nanoseconds)) {
+      expectedSize = before_.Size;
+      stampTime = ListedDosTime(before_);
+      stampExact = ListedWriteTime(before_);
+    }
+    const std::string& ownName = request_.TargetName.empty() ? request_.Name : request_.TargetName;
+    for (int attempt = 0;; ++attempt) {
+      temp_ = std::make_unique<TempFile>(fs_, folder_, targetPath_);
+      // Writable for the stored bits; the final bits come once the bytes are in.
+      if (temp_->Create(platform::CopyPermissionBits(before_.Mode, 0)) != 0) {
+        Fail(kCouldNotWrite, targetPath_);
+        return Step::Failed;
+      }
+      const CopiedBytes copied =
+          CopyBytes(fs_, source_->Handle(), temp_->Handle(), before_, expectedSize, progress, kernelCopy_);
+      if (copied.Outcome != CopyOutcome::Done) {
+        temp_.reset();
+        if (copied.Outcome == CopyOutcome::Stopped) return Step::Stopped;
+        const bool read = copied.Outcome == CopyOutcome::ReadFailed;
+        Fail(read ? kCouldNotRead : kCouldNotWrite, read ? sourcePath_ : targetPath_);
+        return Step::Failed;
+      }
+      const std::int64_t total = copied.Total;
+
+      // The stored bits come from the open source, so they reach the target even when the
+      // listing did not read them.
+      auto after = fs_.StatHandle(source_->Handle(), true);
+      const bool same = after && after.Value.Size == expectedSize && total == after.Value.Size &&
+                        after.Value.ModifiedSeconds == before_.ModifiedSeconds &&
+                        after.Value.ModifiedNanoseconds == before_.ModifiedNanoseconds;
+      if (!same) {
+        temp_.reset();
+        if (attempt > 0) {
+          Fail(kCouldNotCopy, sourcePath_, " - changed while it was copied");
+          return Step::Failed;
+        }
+        source_.reset();
+        if (!Open()) return Step::Failed;
+        // The second copy carries the time of the bytes it holds.
+        expectedSize = before_.Size;
+        stampTime = ListedDosTime(before_);
+        if (stampExact) stampExact = ListedWriteTime(before_);
+        continue;
+      }
+
+      const platform::DirEntry& status = after.Value;
+      std::uint32_t given = request_.Attributes & platform::kAttrFileBits;
+      if (status.StoredAttributesFound) {
+        given = (given & platform::kAttrReadOnly) | (status.Attributes & platform::kAttrStoredBits) |
+                (!ownName.empty() && ownName.front() == '.' ? platform::kAttrHidden : 0);
+      }
+      // The stored bits go on while the file is still writable; owner and group next (a change
+      // of owner clears the set-id bits a mode change would have set), the final bits last,
+      // before the file gets a name, so it is never more open than the source. A copy left with
+      // another group than the source's does not give that group the rights the source gave its
+      // own.
+      (void)fs_.SetNewFileAttributes(temp_->Handle(), given & ~platform::kAttrReadOnly);
+      (void)fs_.SetOwnerAndPermissions(temp_->Handle(), status.Owner, status.Group,
+                                       platform::CopyPermissionBits(status.Mode, given));
+      if (stampExact) {
+        (void)fs_.SetFileTime(temp_->Handle(), *stampExact);
+      } else {
+        (void)fs_.SetFileDosTime(temp_->Handle(), stampTime);
+      }
+      return Step::Done;
+    }
+  }
+
+  // Puts the prepared file under the target's name.
+  bool Publish() {
+    int published = temp_->Publish(targetExists_);
+    if (published == EEXIST && !targetExists_) {
+      if (!CheckTarget()) {
+        temp_.reset();
+        return false;
+      }
+      published = temp_->Publish(targetExists_);
+    }
+    if (published != 0) {
+      temp_.reset();
+      return Fail(kCouldNotWrite, targetPath_);
+    }
+    temp_.reset();
+    return true;
+  }
+
+  // Leaves the target as it was.
+  void Discard() {
+    temp_.reset();
+    source_.reset();
+  }
+
+  [[nodiscard]] const Failed& Failure() const { return failure_; }
+  // What the copy came to off the walk's thread (PrepareCopy).
+  Step Outcome = Step::Failed;
+
+ private:
+  bool Fail(const char* label, const std::string& path, std::string why = {}) {
+    failure_ = Failed{label, path, std::move(why)};
+    return false;
+  }
+
+  FileSystem& fs_;
+  CopyRequest request_;
+  bool checkReadOnly_;
+  bool kernelCopy_;
+  std::string folder_;
+  std::string sourcePath_;
+  std::string targetPath_;
+  platform::DirEntry before_;
+  std::unique_ptr<SourceFile> source_;
+  std::unique_ptr<TempFile> temp_;
+  bool targetExists_ = false;
+  Failed failure_;
+};
+
+void ReportCopyFailure(SyncContext& context, const FileCopier& copier) {
+  const FileCopier::Failed& failure = copier.Failure();
+  ReportFailure(context, failure.Label, failure.Path, failure.Why);
+}
+
+void PreparedCopyDeleter::operator()(FileCopier* copier) const { delete copier; }
+
+PreparedCopy PrepareCopy(platform::FileSystem& fs, const CopyRequest& request, bool checkReadOnly, bool kernelCopy,
+                         const std::atomic<bool>& cancel, std::atomic<std::int64_t>* copied) {
+  PreparedCopy copy(new FileCopier(fs, request, checkReadOnly, kernelCopy));
+  FileCopier& copier = *copy;
+  if (!copier.Open() || (request.Hint != CopyHint::TargetListedMissing && !copier.CheckTarget())) {
+    copier.Outcome = FileCopier::Step::Failed;
+    return copy;
+  }
+  copier.Outcome = copier.Prepare([&](std::int64_t total, std::int64_t) {
+    if (copied != nullptr) copied->store(total, std::memory_order_relaxed);
+    return cancel.load(std::memory_order_relaxed);
+  });
+  return copy;
+}
+
+TransferResult FinishCopy(SyncContext& context, PreparedCopy copy) {
+  FileCopier& copier = *copy;
+  if (copier.Outcome == FileCopier::Step::Stopped) return kTransferStopPass;
+  if (copier.Outcome == FileCopier::Step::Failed || !copier.Publish()) {
+    ReportCopyFailure(context, copier);
     return kTransferFailed;
   }
-  auto source = std::make_unique<SourceFile>(fs, opened.Value);
+  context.State.Progress.FileGauge = 100;
+  context.NoteGaugesChanged();
+  return kTransferDone;
+}
+
+TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request) {
+  if (context.State.StopRequest > kNoStop) return kTransferDone;
+  FileCopier copier(context.Fs, request, context.Options.CheckReadOnly, context.State.KernelCopies);
+  if (!copier.Open()) {
+    ReportCopyFailure(context, copier);
+    return kTransferFailed;
+  }
 
   const std::int64_t freeSpace = context.State.TargetFreeSpace;
-  if (!context.Options.IgnoreTargetSpace && freeSpace != -1 && freeSpace < size) {
-    const std::string root = platform::UpperCase(DriveRootOf(context, targetFolder));
+  if (!context.Options.IgnoreTargetSpace && freeSpace != -1 && freeSpace < request.Size) {
+    const std::string root = platform::UpperCase(DriveRootOf(context, request.TargetFolder));
     const int answer =
         HandleRunError(context, "Target Drive \"" + root + "\" Does Not Have Enough Available Space!", kErrorDiskFull);
     return answer == kMrYes ? kTransferLeaveFolder : kTransferStopPass;
   }
-
-  // A rename could replace a read-only target, but without CheckReadOnly it must stay protected.
-  // 0 when the target may be replaced, else the failure has been reported.
-  auto checkTarget = [&](bool& exists) -> TransferResult {
-    exists = false;
-    auto target = fs.Stat(targetPath, false);
-    if (target) {
-      const bool protectedTarget =
-          !context.Options.CheckReadOnly && (target.Value.Attributes & platform::kAttrReadOnly) != 0;
-      if (target.Value.Kind != platform::EntryKind::File || protectedTarget) {
-        ReportFailure(context, kCouldNotWrite, targetPath);
-        return kTransferFailed;
-      }
-      exists = true;
-    } else if (target.Error != ENOENT) {
-      ReportFailure(context, kCouldNotWrite, targetPath);
-      return kTransferFailed;
-    }
-    return kTransferDone;
-  };
   // The comparison found no target: the check waits until a file of that name turns up.
-  bool targetExists = false;
-  if (hint != CopyHint::TargetListedMissing) {
-    if (TransferResult refused = checkTarget(targetExists); refused != kTransferDone) return refused;
-  }
-
-  // What the listing saw of the source, and its status as it was opened. A source that is not
-  // the same once its bytes were read is copied once more: the target is never stamped with a
-  // time its bytes do not belong to.
-  auto before = fs.StatHandle(source->Handle(), false);
-  if (!before) {
-    ReportFailure(context, kCouldNotRead, sourcePath);
+  if (request.Hint != CopyHint::TargetListedMissing && !copier.CheckTarget()) {
+    ReportCopyFailure(context, copier);
     return kTransferFailed;
   }
-  std::int64_t expectedSize = size;
-  std::uint32_t stampTime = dosTime;
-  std::optional<platform::Timestamp> stampExact = request.WriteTime;
-  for (int attempt = 0;; ++attempt) {
-    TempFile temp(fs, folder, targetPath);
-    if (temp.Create() != 0) {
-      ReportFailure(context, kCouldNotWrite, targetPath);
-      return kTransferFailed;
-    }
 
-    int& gauge = context.State.Progress.FileGauge;
-    gauge = 0;
-    std::int64_t total = 0;
-    std::size_t got = 0;
-    do {
-      auto read = fs.Read(source->Handle(), buffer.get(), kCopyBufferSize);
-      if (!read) {
-        temp.Discard();
-        ReportFailure(context, kCouldNotRead, sourcePath);
-        return kTransferFailed;
-      }
-      got = read.Value;
-      if (got > 0 && !fs.Write(temp.Handle(), buffer.get(), got)) {
-        temp.Discard();
-        ReportFailure(context, kCouldNotWrite, targetPath);
-        return kTransferFailed;
-      }
-      total += static_cast<std::int64_t>(got);
-      gauge = Gauge(total, expectedSize);
-      context.NoteGaugesChanged();
-      // A stop confirmed while the last buffer went out keeps the finished file.
-      if (PollStop(context) > 0 && total != expectedSize) {
-        temp.Discard();
-        return kTransferStopPass;
-      }
-    } while (got == kCopyBufferSize);
-
-    // The stored bits come from the open source, so they reach the target even when the
-    // listing did not read them.
-    auto after = fs.StatHandle(source->Handle(), true);
-    const bool same = after && after.Value.Size == expectedSize && total == after.Value.Size &&
-                      after.Value.ModifiedSeconds == before.Value.ModifiedSeconds &&
-                      after.Value.ModifiedNanoseconds == before.Value.ModifiedNanoseconds;
-    if (!same) {
-      temp.Discard();
-      if (attempt > 0) {
-        ReportFailure(context, kCouldNotCopy, sourcePath, " - changed while it was copied");
-        return kTransferFailed;
-      }
-      auto reopened = fs.OpenRead(sourcePath);
-      if (!reopened) {
-        ReportFailure(context, kCouldNotRead, sourcePath);
-        return kTransferFailed;
-      }
-      source = std::make_unique<SourceFile>(fs, reopened.Value);
-      before = fs.StatHandle(source->Handle(), false);
-      if (!before) {
-        ReportFailure(context, kCouldNotRead, sourcePath);
-        return kTransferFailed;
-      }
-      // The second copy carries the time of the bytes it holds.
-      expectedSize = before.Value.Size;
-      stampTime = ListedDosTime(before.Value);
-      if (stampExact) stampExact = ListedWriteTime(before.Value);
-      continue;
-    }
-
-    const platform::DirEntry& status = after.Value;
-    std::uint32_t given = attributes & platform::kAttrFileBits;
-    if (status.StoredAttributesFound) {
-      given = (given & platform::kAttrReadOnly) | (status.Attributes & platform::kAttrStoredBits) |
-              (!ownName.empty() && ownName.front() == '.' ? platform::kAttrHidden : 0);
-    }
-    // Owner first: a change of owner clears the set-id bits a mode change would have set. The
-    // stored bits go on while the file is still writable; the final bits come last, before the
-    // file gets a name, so it is never more open than the source.
-    // A copy left with another group than the source's must not give that group the rights
-    // the source gave its own.
-    const bool groupGiven = static_cast<bool>(fs.SetOwner(temp.Handle(), status.Owner, status.Group));
-    (void)fs.SetNewFileAttributes(temp.Handle(), given & ~platform::kAttrReadOnly);
-    const std::uint32_t bits = platform::CopyPermissionBits(status.Mode, given);
-    (void)fs.SetPermissions(temp.Handle(), groupGiven ? bits : platform::ForeignGroupBits(bits));
-    if (stampExact) {
-      (void)fs.SetFileTime(temp.Handle(), *stampExact);
-    } else {
-      (void)fs.SetFileDosTime(temp.Handle(), stampTime);
-    }
-    int published = temp.Publish(targetExists);
-    if (published == EEXIST && !targetExists) {
-      if (TransferResult refused = checkTarget(targetExists); refused != kTransferDone) return refused;
-      published = temp.Publish(targetExists);
-    }
-    if (published != 0) {
-      temp.Discard();
-      ReportFailure(context, kCouldNotWrite, targetPath);
-      return kTransferFailed;
-    }
-    return kTransferDone;
+  int& gauge = context.State.Progress.FileGauge;
+  gauge = 0;
+  const FileCopier::Step prepared = copier.Prepare([&](std::int64_t total, std::int64_t expected) {
+    gauge = Gauge(total, expected);
+    context.NoteGaugesChanged();
+    // A stop confirmed while the last step went out keeps the finished file.
+    return PollStop(context) > 0 && total != expected;
+  });
+  if (prepared == FileCopier::Step::Stopped) return kTransferStopPass;
+  if (prepared == FileCopier::Step::Failed || !copier.Publish()) {
+    ReportCopyFailure(context, copier);
+    return kTransferFailed;
   }
+  return kTransferDone;
 }
 
 // A read-only open is the least a POSIX open grants, so the access asked for cannot be less.

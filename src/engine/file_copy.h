@@ -1,7 +1,9 @@
 // Copying one file into its target folder, and the access test of a file.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +25,8 @@ enum TransferResult : int {
 };
 
 inline constexpr std::size_t kCopyBufferSize = 8192;
+// The most one kernel copy step moves: the stop is polled between steps.
+inline constexpr std::int64_t kKernelCopyStep = 4 * 1024 * 1024;
 
 // What the caller knows of the target: the comparison found no file of that name.
 enum class CopyHint { None, TargetListedMissing };
@@ -60,6 +64,23 @@ struct CopyRequest {
 // The owner and group of that source folder, which such a target folder is given as far as
 // this process may (the group alone for an ordinary user); nullopt when they cannot be read.
 [[nodiscard]] std::optional<platform::Ownership> TargetFolderOwner(SyncContext& context);
+
+// A copy made off the walk's thread, to be finished on it in the pass's order: the source opened,
+// the target checked and the bytes, bits, owner and time put into a temporary file, which only
+// FinishCopy puts under the target's name. Dropped unfinished, it leaves the target as it was.
+class FileCopier;
+struct PreparedCopyDeleter {
+  void operator()(FileCopier* copier) const;
+};
+using PreparedCopy = std::unique_ptr<FileCopier, PreparedCopyDeleter>;
+// Touches only `fs` (and `copied`, the bytes so far); gives up (and keeps nothing) once `cancel`
+// is set.
+[[nodiscard]] PreparedCopy PrepareCopy(platform::FileSystem& fs, const CopyRequest& request, bool checkReadOnly,
+                                       bool kernelCopy, const std::atomic<bool>& cancel,
+                                       std::atomic<std::int64_t>* copied);
+// Reports the failure the copy met or publishes it, as CopyOneFile would have. A stop pending when
+// the copy's turn came is the caller's to tell (CopyOneFile's copy would not have begun).
+[[nodiscard]] TransferResult FinishCopy(SyncContext& context, PreparedCopy copy);
 
 // 0 when the file can be opened (and no other program holds it locked for writing), else the
 // user's choice: 2 Ignore, 4 Abort.

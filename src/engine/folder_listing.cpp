@@ -7,6 +7,7 @@
 #include "engine/context.h"
 #include "engine/date_window.h"
 #include "engine/file_copy.h"
+#include "engine/listing_read_ahead.h"
 #include "engine/stop_and_errors.h"
 #include "platform/dos_time.h"
 #include "platform/locale_format.h"
@@ -119,7 +120,49 @@ bool SelectInto(SyncContext& context, WorkPair pair, const std::string& name, co
   return true;
 }
 
+struct ListingSearch {
+  std::string Wildcards;
+  platform::SearchOptions Search;
+  bool UnmatchedOthers = false;
+  bool LogOthers = false;
+};
+
+// The patterns and the search of a listing of `side` (the include patterns normalised in the
+// options, as they always were at a listing).
+ListingSearch SearchOf(SyncContext& context, Side side) {
+  ListingSearch listing;
+  const bool source = side == Side::Source;
+  SyncOptions& options = context.Options;
+  const bool walking = context.State.OperationActive;
+  if (options.IncludeString.empty()) options.IncludeString = "*.*";
+  if (options.ReplicateFolders) {
+    listing.Wildcards = "*.*";
+  } else {
+    options.IncludeString = RemoveSpaces(options.IncludeString);
+    listing.Wildcards = options.IncludeString;
+  }
+  platform::SearchOptions& search = listing.Search;
+  search.AcceptAttributes = platform::kAttrFileBits;
+  // Panels show every attribute; a run reads the stored bits only when they decide selection.
+  search.ReadStoredAttributes = !walking || SelectionNeedsStoredBits(options);
+  // A replica holds no links, FIFOs or devices the source lacks: the target listing of a
+  // replicating walk returns them, as unmatched items to remove.
+  listing.UnmatchedOthers = !source && walking && options.ReplicateFolders && options.DeleteUnmatched &&
+                            context.ReportCollects(reporting::kUnMatched);
+  // A walk never copies the links, FIFOs, sockets and devices of its source, and says so in
+  // its log, once per entry, so that a user can see what the run left out.
+  listing.LogOthers = source && walking;
+  search.IncludeOtherKinds = listing.UnmatchedOthers || listing.LogOthers;
+  return listing;
+}
+
 }  // namespace
+
+std::optional<ListingRequest> WalkListingRequest(SyncContext& context, const std::string& folder, Side side) {
+  const ListingSearch listing = SearchOf(context, side);
+  if (listing.Wildcards.empty() || listing.Wildcards.find(';') != std::string::npos) return std::nullopt;
+  return ListingRequest{AddBackslash(folder), listing.Wildcards, listing.Search};
+}
 
 bool SelectListedFile(SyncContext& context, const std::string& name, const std::string& folder, Side side,
                       std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
@@ -145,27 +188,11 @@ bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side) {
     context.Reports.UnmatchedInsertionCounter = 0;
   }
 
-  if (options.IncludeString.empty()) options.IncludeString = "*.*";
-  std::string wildcards;
-  if (options.ReplicateFolders) {
-    wildcards = "*.*";
-  } else {
-    options.IncludeString = RemoveSpaces(options.IncludeString);
-    wildcards = options.IncludeString;
-  }
-
-  platform::SearchOptions search;
-  search.AcceptAttributes = platform::kAttrFileBits;
-  // Panels show every attribute; a run reads the stored bits only when they decide selection.
-  search.ReadStoredAttributes = !walking || SelectionNeedsStoredBits(options);
-  // A replica holds no links, FIFOs or devices the source lacks: the target listing of a
-  // replicating walk returns them, as unmatched items to remove.
-  const bool unmatchedOthers = !source && walking && options.ReplicateFolders && options.DeleteUnmatched &&
-                               context.ReportCollects(reporting::kUnMatched);
-  // A walk never copies the links, FIFOs, sockets and devices of its source, and says so in
-  // its log, once per entry, so that a user can see what the run left out.
-  const bool logOthers = source && walking;
-  search.IncludeOtherKinds = unmatchedOthers || logOthers;
+  const ListingSearch listing = SearchOf(context, side);
+  const std::string& wildcards = listing.Wildcards;
+  const platform::SearchOptions& search = listing.Search;
+  const bool unmatchedOthers = listing.UnmatchedOthers;
+  const bool logOthers = listing.LogOthers;
   std::optional<std::unordered_set<std::string>> sourceNames;
   std::unordered_set<std::string> othersLogged;
 
@@ -180,7 +207,17 @@ bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side) {
     start = end + 1;
     if (wildcard.empty()) break;
 
-    auto found = context.Fs.FindEntries(folder, wildcard, search);
+    // The walk's listing may have been read ahead (only while the walk is under way).
+    std::optional<std::vector<platform::DirEntry>> ahead;
+    if (walking && context.State.ReadAhead != nullptr) {
+      ahead = context.State.ReadAhead->Take(source ? 0 : 1, ListingRequest{folder, wildcard, search});
+    }
+    platform::IoValue<std::vector<platform::DirEntry>> found;
+    if (ahead) {
+      found.Value = std::move(*ahead);
+    } else {
+      found = context.Fs.FindEntries(folder, wildcard, search);
+    }
     if (!found) {
       // An unreadable folder is not an empty one: its target partner must not look unmatched.
       if (complete && walking) {

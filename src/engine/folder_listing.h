@@ -20,6 +20,12 @@ bool ListFolderFiles(SyncContext& context, Side side);
 // The same for a pair of the caller's (the walk's): its folder of `side` into its list.
 bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side);
 
+struct ListingRequest;
+// What the walk's listing of `folder` on `side` asks FindEntries, as ListFolderFiles asks it
+// during a walk (its first pattern; nullopt when the include patterns are more than one).
+[[nodiscard]] std::optional<ListingRequest> WalkListingRequest(SyncContext& context, const std::string& folder,
+                                                               Side side);
+
 // The selection test of one found file; a file that passes is appended to the list of `side`.
 // Exclusions are reported for the source side only. `writeTime` is the file's modification time
 // as its file system keeps it; an archive member has none.

@@ -372,6 +372,7 @@ int SyncFolderPass(SyncContext& context, const SyncOptions& options, WorkPair pa
     };
     auto countTransfer = [&](const DeltaRow& row) {
       writer->Written(row);
+      counters.BytesCopied += row.Size;
       if (!row.IsAdd()) {
         ++counters.TotFilesUpdated;
       } else if (archiveRelative.empty() || !platform::EqualsNoCase(row.Name, archiveRelative)) {
@@ -379,6 +380,8 @@ int SyncFolderPass(SyncContext& context, const SyncOptions& options, WorkPair pa
       }
     };
     writer->StartFolder(archiveName);
+    // The folder's log lines go out in blocks, all of them before the pass returns.
+    const reporting::LogHold logBlocks(context.Log);
 
     double gauge = 0;
     const auto rows = static_cast<std::size_t>(counters.DeltaCount);

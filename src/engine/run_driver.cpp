@@ -1,5 +1,11 @@
 #include "engine/run_driver.h"
 
+#include <array>
+#include <memory>
+
+#include "engine/listing_read_ahead.h"
+#include "engine/task_pool.h"
+
 #include <algorithm>
 
 #include <cstring>
@@ -484,10 +490,35 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
   std::size_t next = 0;
   // A source folder the walk had to pass over takes the folders below it along.
   std::string skippedBelow;
+  // The listings of the folders ahead, read while the walk works on the pair before them. Not in
+  // a batch run (a row's options and folders change the listings) nor through an archive.
+  std::unique_ptr<ListingReadAhead> readAhead;
+  if (state.ReadAheadThreads > 0 && !batchRun && !context.Compressing() && walk.SourceDirList.size() > 1) {
+    std::vector<std::array<ListingRequest, 2>> queue;
+    queue.reserve(walk.SourceDirList.size());
+    bool listable = true;
+    for (std::size_t i = 0; i < walk.SourceDirList.size() && listable; ++i) {
+      auto source = WalkListingRequest(context, walk.SourceDirList[i], Side::Source);
+      auto target = WalkListingRequest(context, walk.TargetDirList[i], Side::Target);
+      listable = source && target;
+      if (listable) queue.push_back({std::move(*source), std::move(*target)});
+    }
+    if (listable) {
+      const int threads = state.ReadAheadThreads;
+      readAhead = std::make_unique<ListingReadAhead>(context.Fs, std::move(queue), threads,
+                                                     static_cast<std::size_t>(4 * threads));
+    }
+  }
+  const ScopedValue<ListingReadAhead*> aheadInUse(state.ReadAhead, readAhead.get(), nullptr);
+  // The threads the folder passes copy side by side on.
+  std::unique_ptr<TaskPool> copyPool;
+  if (state.CopiesInFlight > 1 && !context.Compressing()) copyPool = std::make_unique<TaskPool>(state.CopiesInFlight);
+  const ScopedValue<TaskPool*> poolInUse(state.CopyPool, copyPool.get(), nullptr);
   while (next < walk.SourceDirList.size()) {
     // A stop that a folder pass or a row's selection confirmed (and so took) ends the walk too:
     // no later folder is walked and no later row deletes.
     if (PollStop(context) > 0 || state.RunStopped) {
+      if (readAhead) readAhead->Stop();
       result = kTransferStopPass;
       break;
     }
@@ -519,6 +550,7 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
     const std::string source = walk.SourceDirList[next];
     const std::string target = walk.TargetDirList[next];
     const bool rowEnd = batchRun && walk.QueueTags[next].RowEnd;
+    if (readAhead) readAhead->Reach(next);
     ++next;
 
     if (rowEnd) {

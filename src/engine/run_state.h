@@ -49,9 +49,22 @@ struct Gauges {
   std::string TargetFreeSpaceText;
 };
 
+class ListingReadAhead;
+class TaskPool;
+
 struct RunState {
   // One of the StopRequest values below.
   int StopRequest = kNoStop;
+  // The threads that read a walk's listings ahead of it (0: the walk reads every folder itself),
+  // and, while a walk has them, the read-ahead it takes its listings from.
+  int ReadAheadThreads = 0;
+  ListingReadAhead* ReadAhead = nullptr;
+  // The copies a folder pass keeps in flight side by side (1: one after the other, on the walk's
+  // thread), and while a walk has them, the threads that make them.
+  int CopiesInFlight = 1;
+  TaskPool* CopyPool = nullptr;
+  // Copies go through the kernel (copy_file_range) where it will; off, through a buffer.
+  bool KernelCopies = true;
   // A confirmed stop that a question outside the operation's loops confirmed (Exit during a
   // run): the loops have not yet had the report the asking call gives.
   bool StopConfirmedOutside = false;
@@ -102,10 +115,13 @@ struct RunCounters {
   std::int64_t DeltaCount = -1;
   std::int64_t DirFileCount = 0;
   std::int64_t CurrentFileNo = 0;
+  // The bytes of the files copied this run (for the progress a terminal shows).
+  std::int64_t BytesCopied = 0;
 
   // The counts a run starts from zero; the deletions, the folder sizes and the work-list counts
   // have their own moments.
   void ResetForRun() {
+    BytesCopied = 0;
     TotFilesAdded = 0;
     TotFilesUpdated = 0;
     TotFileSize = 0;

@@ -1,6 +1,13 @@
 #include "engine/target_writer.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -9,17 +16,35 @@
 #include "engine/context.h"
 #include "engine/folder_pass.h"
 #include "engine/stop_and_errors.h"
+#include "engine/task_pool.h"
 #include "engine/walk_state.h"
 
 namespace halvoren::engine {
 
 namespace {
 
-// Copies each row's file into its target folder.
+// A copy in flight on the copy threads, and what it came to.
+struct CopySlot {
+  std::mutex Mutex;
+  std::condition_variable Done;
+  bool Finished = false;
+  PreparedCopy Copy;
+  // The bytes copied so far, for the file gauge.
+  std::atomic<std::int64_t> Copied{0};
+};
+
+// Copies each row's file into its target folder. With copy threads, the rows after the current
+// one are copied side by side ahead of it, each into its own temporary file; the walk's thread
+// takes their results in the rows' order and only it puts a copy under its target name, logs and
+// counts it, so the pass reads as one made file after file. A stop, a folder left or the pass's
+// end drops every copy still in flight, and its target stays as it was.
 class PlainCopyWriter final : public TargetWriter {
  public:
   PlainCopyWriter(SyncContext& context, const SyncOptions& options, WalkState& walk, std::string targetFolder)
       : context_(context), options_(options), walk_(walk), targetFolder_(std::move(targetFolder)) {}
+  ~PlainCopyWriter() override { DropInFlight(); }
+  PlainCopyWriter(const PlainCopyWriter&) = delete;
+  PlainCopyWriter& operator=(const PlainCopyWriter&) = delete;
 
   int Transfer(const DeltaRow& row) override {
     if (options_.DeleteUnMatchPriorToSync) return kTransferIgnored;
@@ -34,8 +59,14 @@ class PlainCopyWriter final : public TargetWriter {
       return kTransferIgnored;
     }
     try {
+      if (context_.State.CopyPool != nullptr) {
+        const std::size_t current = context_.State.Delta.CurrentRow;
+        FillWindow(current);
+        if (!inFlight_.empty() && inFlight_.front().Row == current) return TakeInFlight(row);
+      }
       return CopyOneFile(context_, CopyRequestOf(row));
     } catch (const std::exception&) {
+      DropInFlight();
       return kTransferStopPass;
     }
   }
@@ -45,11 +76,125 @@ class PlainCopyWriter final : public TargetWriter {
     walk_.NoteWritten(context_.Fs, row.TargetFolder);
   }
 
+  int Finish(const std::function<void(const DeltaRow&)>& /*written*/) override {
+    DropInFlight();
+    return kTransferDone;
+  }
+
  private:
+  struct InFlight {
+    std::size_t Row = 0;
+    std::int64_t Size = 0;
+    std::shared_ptr<CopySlot> Slot;
+  };
+
+  // Hands the rows from `current` on to the copy threads, as many as may be in flight. A row
+  // is left to its turn when it may not be copied ahead: one the pass skips, one whose name may
+  // collide with a sibling's, a large one, or one the target's free space (less what is in
+  // flight) may not hold, which its turn asks about.
+  static constexpr std::int64_t kSideBySideLimit = 1024 * 1024;
+  void FillWindow(std::size_t current) {
+    const TargetDeltaGrid& grid = context_.State.Delta;
+    const auto rows = static_cast<std::size_t>(std::max<std::int64_t>(context_.Counters.DeltaCount, 0));
+    nextRow_ = std::max(nextRow_, current);
+    const auto limit = static_cast<std::size_t>(std::max(context_.State.CopiesInFlight, 1));
+    while (inFlight_.size() < limit && nextRow_ <= rows && nextRow_ < grid.Rows.size()) {
+      const DeltaRow& row = grid.Rows[nextRow_];
+      if (DecideTransfer(options_, row) == TransferDecision::Skip || (row.CaseSibling && row.IsAdd())) {
+        ++nextRow_;
+        continue;
+      }
+      // A large file is copied at its turn on the walk's thread, where a stop asked during it
+      // halts it at once (the question stops the copy), as it always did.
+      if (row.Size > kSideBySideLimit) break;
+      const std::int64_t freeSpace = context_.State.TargetFreeSpace;
+      if (!options_.IgnoreTargetSpace && freeSpace != -1 && freeSpace - inFlightBytes_ < row.Size) break;
+      auto slot = std::make_shared<CopySlot>();
+      auto cancel = cancel_;
+      platform::FileSystem& fs = context_.Fs;
+      const bool checkReadOnly = options_.CheckReadOnly;
+      const bool kernelCopy = context_.State.KernelCopies;
+      CopyRequest request = CopyRequestOf(row);
+      context_.State.CopyPool->Run([slot, cancel, &fs, checkReadOnly, kernelCopy, request = std::move(request)] {
+        PreparedCopy copy;
+        if (!cancel->load()) {
+          try {
+            copy = PrepareCopy(fs, request, checkReadOnly, kernelCopy, *cancel, &slot->Copied);
+          } catch (const std::exception&) {
+            copy.reset();
+          }
+        }
+        {
+          std::lock_guard lock(slot->Mutex);
+          slot->Copy = std::move(copy);
+          slot->Finished = true;
+        }
+        slot->Done.notify_all();
+      });
+      inFlight_.push_back(InFlight{nextRow_, row.Size, std::move(slot)});
+      inFlightBytes_ += row.Size;
+      ++nextRow_;
+    }
+  }
+
+  // The current row's copy, waited for with the stop and the gauge kept alive.
+  int TakeInFlight(const DeltaRow& row) {
+    // As a copy that had not begun yet: a pending stop touches nothing.
+    if (context_.State.StopRequest > kNoStop) {
+      DropInFlight();
+      return kTransferDone;
+    }
+    InFlight job = std::move(inFlight_.front());
+    inFlight_.pop_front();
+    inFlightBytes_ -= job.Size;
+    CopySlot& slot = *job.Slot;
+    int& gauge = context_.State.Progress.FileGauge;
+    gauge = 0;
+    for (;;) {
+      {
+        std::unique_lock lock(slot.Mutex);
+        if (slot.Done.wait_for(lock, std::chrono::milliseconds(50), [&] { return slot.Finished; })) break;
+      }
+      const std::int64_t copied = slot.Copied.load();
+      gauge = row.Size > 0 ? static_cast<int>(std::min<std::int64_t>(copied * 100 / row.Size, 100)) : 0;
+      context_.NoteGaugesChanged();
+      if (PollStop(context_) > 0) {
+        // A stop confirmed while the walk waited for this copy drops it with all the others,
+        // finished or not: the copy went on while the question was asked, as one made on the
+        // walk's thread would not have.
+        inFlight_.push_front(std::move(job));
+        DropInFlight();
+        return kTransferStopPass;
+      }
+    }
+    if (!slot.Copy) {
+      // The copy could not even be begun off the walk's thread: it is made at its turn.
+      return CopyOneFile(context_, CopyRequestOf(row));
+    }
+    return FinishCopy(context_, std::move(slot.Copy));
+  }
+
+  void DropInFlight() {
+    if (inFlight_.empty()) return;
+    cancel_->store(true);
+    for (InFlight& job : inFlight_) {
+      std::unique_lock lock(job.Slot->Mutex);
+      job.Slot->Done.wait(lock, [&] { return job.Slot->Finished; });
+      job.Slot->Copy.reset();
+    }
+    inFlight_.clear();
+    inFlightBytes_ = 0;
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+  }
+
   SyncContext& context_;
   const SyncOptions& options_;
   WalkState& walk_;
   std::string targetFolder_;
+  std::deque<InFlight> inFlight_;
+  std::size_t nextRow_ = 0;
+  std::int64_t inFlightBytes_ = 0;
+  std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 // Compresses each row's file into the target's archive, or extracts it from the source's; the

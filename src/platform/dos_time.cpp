@@ -91,7 +91,28 @@ std::optional<std::uint32_t> PackLocal(std::int64_t seconds, std::optional<std::
 
 std::optional<std::uint32_t> DosTimeFromUnix(std::int64_t seconds) { return PackLocal(seconds, std::nullopt); }
 
-std::optional<std::uint32_t> EntryDosTime(std::int64_t seconds) { return PackLocal(seconds, kDosTimeLast); }
+std::optional<std::uint32_t> EntryDosTime(std::int64_t seconds) {
+  // The files of a folder mostly share a few times: each is taken to local time once. A slot
+  // remembers the zone it was converted in, so a zone set anew (tzset) converts again.
+  struct Slot {
+    std::int64_t Seconds = 0;
+    const char* Zone = nullptr;
+    long Offset = 0;
+    std::optional<std::uint32_t> Packed;
+    bool Used = false;
+  };
+  constexpr std::size_t kSlots = 64;
+  thread_local Slot slots[kSlots];
+  Slot& slot = slots[static_cast<std::uint64_t>(seconds) % kSlots];
+  if (slot.Used && slot.Seconds == seconds && slot.Zone == tzname[0] && slot.Offset == timezone) return slot.Packed;
+  slot.Packed = PackLocal(seconds, kDosTimeLast);
+  slot.Seconds = seconds;
+  // Read after the conversion, which sets the zone up the first time.
+  slot.Zone = tzname[0];
+  slot.Offset = timezone;
+  slot.Used = true;
+  return slot.Packed;
+}
 
 bool AfterLastDosTime(std::int64_t seconds) {
   const auto time = static_cast<std::time_t>(seconds);

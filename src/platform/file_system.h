@@ -4,6 +4,7 @@
 // throws.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,6 +69,14 @@ struct DirEntry {
   std::uint32_t Mode = 0;
   std::uint32_t Owner = 0;
   std::uint32_t Group = 0;
+  // The bytes the file takes on its disk (st_blocks); fewer than Size for a file with holes.
+  std::int64_t AllocatedBytes = 0;
+};
+
+// A run of data in a file: bytes [Start, End). Start == End: no data from the offset asked on.
+struct DataRegion {
+  std::int64_t Start = 0;
+  std::int64_t End = 0;
 };
 
 struct SearchOptions {
@@ -146,6 +155,19 @@ class FileSystem {
   [[nodiscard]] virtual IoValue<DirEntry> StatHandle(FileHandle handle, bool readStoredAttributes) = 0;
 
   [[nodiscard]] virtual IoValue<FileHandle> OpenRead(const std::string& path) = 0;
+  // OpenRead and StatHandle(false) of the opened file in one; the file system may read the status
+  // once for both. On failure no handle is left open.
+  [[nodiscard]] virtual IoValue<FileHandle> OpenReadWithStatus(const std::string& path, DirEntry& status) {
+    auto opened = OpenRead(path);
+    if (!opened) return opened;
+    auto stat = StatHandle(opened.Value, false);
+    if (!stat) {
+      (void)Close(opened.Value);
+      return {kNoHandle, stat.Error};
+    }
+    status = std::move(stat.Value);
+    return opened;
+  }
   // Creates or truncates a regular file for writing (mode 0666 before umask), or opens it for
   // appending when `append` is set. Never follows a final symbolic link.
   [[nodiscard]] virtual IoValue<FileHandle> OpenWrite(const std::string& path, bool append) = 0;
@@ -155,6 +177,11 @@ class FileSystem {
   // An unnamed temporary file in `folder` (O_TMPFILE) with the permission bits 0600; EOPNOTSUPP
   // or EISDIR where the file system lacks it, so the caller can fall back to a named file.
   [[nodiscard]] virtual IoValue<FileHandle> CreateUnnamed(const std::string& folder) = 0;
+  // The same with the permission bits `mode & 0777` asked for at the creation (narrowed as the
+  // system narrows a new file's bits); a file system that cannot gives 0600, as CreateUnnamed.
+  [[nodiscard]] virtual IoValue<FileHandle> CreateUnnamedAs(const std::string& folder, std::uint32_t /*mode*/) {
+    return CreateUnnamed(folder);
+  }
   // Gives an unnamed temporary file the name `path`; fails with EEXIST when the name is taken.
   [[nodiscard]] virtual IoStatus LinkUnnamed(FileHandle handle, const std::string& path) = 0;
   // Reads up to `size` bytes; 0 at the end of the file.
@@ -168,6 +195,25 @@ class FileSystem {
   [[nodiscard]] virtual IoStatus WriteAt(FileHandle handle, const void* data, std::size_t size,
                                          std::int64_t offset) = 0;
   [[nodiscard]] virtual IoStatus Sync(FileHandle handle) = 0;
+  // Copies up to `size` bytes from `from` to `to` at their positions, which it moves on, inside
+  // the kernel (copy_file_range: no bytes through this process; a file system that shares
+  // extents may clone them). The bytes copied, 0 at the end of the source. ENOSYS, EXDEV,
+  // EOPNOTSUPP or EINVAL where the kernel will not: the caller then goes on through a buffer
+  // from the same positions. The default copies nothing (ENOSYS), so a wrapper sees every byte
+  // through Read and Write.
+  [[nodiscard]] virtual IoValue<std::size_t> CopyRange(FileHandle /*from*/, FileHandle /*to*/, std::size_t /*size*/) {
+    return {0, ENOSYS};
+  }
+  // The first run of data at or after `offset` (SEEK_DATA, SEEK_HOLE), so that a copy can leave
+  // the holes of a sparse file unwritten; the file's position is left at the run's start. A file
+  // system that cannot tell gives all the rest of the file as data and leaves the position alone.
+  [[nodiscard]] virtual IoValue<DataRegion> NextDataRegion(FileHandle /*handle*/, std::int64_t offset) {
+    return {{offset, INT64_MAX}, 0};
+  }
+  // Moves the position of an open file (past a hole of the copy).
+  [[nodiscard]] virtual IoStatus SeekTo(FileHandle /*handle*/, std::int64_t /*offset*/) { return {ENOSYS}; }
+  // Sets the length of a file open for writing (a copy ending in a hole).
+  [[nodiscard]] virtual IoStatus SetSize(FileHandle /*handle*/, std::int64_t /*size*/) { return {ENOSYS}; }
   virtual IoStatus Close(FileHandle handle) = 0;
 
   [[nodiscard]] virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;
@@ -207,6 +253,14 @@ class FileSystem {
   // this process belongs to), as cp -p does. Fails when the file does not carry the group
   // afterwards: then its group is another than the one asked for.
   [[nodiscard]] virtual IoStatus SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) = 0;
+  // SetOwner, then SetPermissions with `mode` where the group was given and ForeignGroupBits of
+  // it where not; the file system may leave out the calls that would change nothing. The result
+  // of the permission change.
+  [[nodiscard]] virtual IoStatus SetOwnerAndPermissions(FileHandle handle, std::uint32_t owner, std::uint32_t group,
+                                                        std::uint32_t mode) {
+    const bool groupGiven = static_cast<bool>(SetOwner(handle, owner, group));
+    return SetPermissions(handle, groupGiven ? mode : ForeignGroupBits(mode));
+  }
 
   // The mark of a file this program is still writing (the extended attribute
   // user.halvoren.partial), set on the open file before it gets a name, so that only files the

@@ -1,6 +1,9 @@
 // A file system that hands every call to an inner one. Wrappers (fault injection, tracing)
 // derive from it and override only the calls they change; a call added to FileSystem reaches
-// the inner file system through every wrapper without touching them.
+// the inner file system through every wrapper without touching them. The calls FileSystem
+// composes of others itself (OpenReadWithStatus, CreateUnnamedAs, SetOwnerAndPermissions) and the
+// kernel copy (CopyRange, NextDataRegion, SeekTo, SetSize) are not forwarded: through a wrapper they
+// come down to the calls it sees, and every byte goes through its Read and Write.
 #pragma once
 
 #include "platform/file_system.h"

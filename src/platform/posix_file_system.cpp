@@ -162,6 +162,7 @@ DirEntry MakeEntry(std::string name, const struct stat& st, bool storedRead, std
   entry.Mode = static_cast<std::uint32_t>(st.st_mode & 07777);
   entry.Owner = static_cast<std::uint32_t>(st.st_uid);
   entry.Group = static_cast<std::uint32_t>(st.st_gid);
+  entry.AllocatedBytes = static_cast<std::int64_t>(st.st_blocks) * 512;
   entry.Name = std::move(name);
   return entry;
 }
@@ -182,11 +183,14 @@ int RefuseKind(mode_t mode) {
   return 0;
 }
 
-// Opened with O_NONBLOCK so that a FIFO cannot stall the open; regular files only.
-IoValue<FileHandle> OpenRegularAt(int dir, const char* name, int flags, mode_t mode = 0666) {
+// Opened with O_NONBLOCK so that a FIFO cannot stall the open; regular files only. `status`,
+// when given, receives the status the kind check read.
+IoValue<FileHandle> OpenRegularAt(int dir, const char* name, int flags, mode_t mode = 0666,
+                                  struct stat* status = nullptr) {
   const int fd = openat(dir, name, flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, mode);
   if (fd < 0) return {kNoHandle, errno};
-  struct stat st {};
+  struct stat own {};
+  struct stat& st = status != nullptr ? *status : own;
   int error = 0;
   if (fstat(fd, &st) != 0) {
     error = errno;
@@ -239,9 +243,10 @@ int OpenFolderOfAnyLength(const std::string& path) {
 
 // Gives the new file or folder `fd` the owner and group, or the group alone where the owner
 // cannot be given (only a privileged process gives things away). True when it carries the group
-// afterwards; else errno says why not.
-bool GiveOwner(int fd, std::uint32_t owner, std::uint32_t group) {
-  struct stat st {};
+// afterwards; else errno says why not. `status`, when given, receives the status read first.
+bool GiveOwner(int fd, std::uint32_t owner, std::uint32_t group, struct stat* status = nullptr) {
+  struct stat own {};
+  struct stat& st = status != nullptr ? *status : own;
   if (fstat(fd, &st) != 0) return false;
   const auto uid = static_cast<uid_t>(owner);
   const auto gid = static_cast<gid_t>(group);
@@ -340,6 +345,58 @@ struct Place {
     return "/proc/self/fd/" + std::to_string(DirFd) + "/" + Name;
   }
 };
+
+// One entry as getdents64 returns it.
+struct DirectoryItem {
+  std::uint64_t d_ino;
+  std::int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[1];
+};
+
+// Reads a folder's entries straight from the kernel into a buffer of its own: no status call
+// and no descriptor flags changed per folder, as readdir's fdopendir makes. Owns the descriptor.
+class DirectoryReader {
+ public:
+  explicit DirectoryReader(int fd) : fd_(fd) {}
+  ~DirectoryReader() { close(fd_); }
+  DirectoryReader(const DirectoryReader&) = delete;
+  DirectoryReader& operator=(const DirectoryReader&) = delete;
+
+  // The next entry, or nullptr at the end or on an error (Error()).
+  const DirectoryItem* Next() {
+    if (position_ >= filled_) {
+      if (ended_) return nullptr;
+      long got = 0;
+      do {
+        got = syscall(SYS_getdents64, fd_, buffer_.get(), kBufferSize);
+      } while (got < 0 && errno == EINTR);
+      if (got <= 0) {
+        if (got < 0) error_ = errno;
+        ended_ = true;
+        return nullptr;
+      }
+      filled_ = static_cast<std::size_t>(got);
+      position_ = 0;
+    }
+    const auto* item = reinterpret_cast<const DirectoryItem*>(buffer_.get() + position_);
+    position_ += item->d_reclen;
+    return item;
+  }
+  [[nodiscard]] int Error() const { return error_; }
+
+ private:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+  int fd_;
+  std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  std::size_t filled_ = 0;
+  std::size_t position_ = 0;
+  int error_ = 0;
+  bool ended_ = false;
+};
+
+bool MatchesEveryName(std::string_view pattern) { return pattern == "*.*" || pattern == "*"; }
 
 constexpr int kFolderHandleFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::size_t kCachedFolders = 8;
@@ -583,32 +640,27 @@ IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& f
     result.Error = errno;
     return result;
   }
-  DIR* dir = fdopendir(folderFd);
-  if (dir == nullptr) {
-    result.Error = errno;
-    close(folderFd);
-    return result;
-  }
+  DirectoryReader dir(folderFd);
   // The stored bits are read through the folder's handle, never through a name that may lead
   // elsewhere by now.
   std::string base = "/proc/self/fd/" + std::to_string(folderFd) + "/";
   const std::size_t baseLength = base.size();
   const bool acceptFolders = (options.AcceptAttributes & kAttrDirectory) != 0;
   const bool acceptHidden = (options.AcceptAttributes & kAttrHidden) != 0;
+  const bool everyName = MatchesEveryName(pattern);
 
   for (;;) {
-    errno = 0;
-    const dirent* item = readdir(dir);
+    const DirectoryItem* item = dir.Next();
     if (item == nullptr) {
-      if (errno != 0) {
-        result.Error = errno;
+      if (dir.Error() != 0) {
+        result.Error = dir.Error();
         result.Value.clear();
       }
       break;
     }
     const std::string_view name = item->d_name;
     if (name == "." || name == "..") continue;
-    if (!MatchesWildcard(pattern, name)) continue;
+    if (!everyName && !MatchesWildcard(pattern, name)) continue;
     // What the directory itself tells rules an entry out before any status call.
     const unsigned char type = item->d_type;
     const bool plainKind = type == DT_REG || type == DT_DIR;
@@ -646,7 +698,6 @@ IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& f
     if (kind != EntryKind::Other && (entry.Attributes & kFilteredBits & ~options.AcceptAttributes) != 0) continue;
     result.Value.push_back(std::move(entry));
   }
-  closedir(dir);
   return result;
 }
 
@@ -675,6 +726,15 @@ IoValue<FileHandle> PosixFileSystem::OpenRead(const std::string& path) {
   return OpenRegularAt(place.DirFd, place.Name.c_str(), O_RDONLY);
 }
 
+IoValue<FileHandle> PosixFileSystem::OpenReadWithStatus(const std::string& path, DirEntry& status) {
+  const Place place = folders_->Locate(path);
+  if (place.Error != 0) return {kNoHandle, place.Error};
+  struct stat st {};
+  auto opened = OpenRegularAt(place.DirFd, place.Name.c_str(), O_RDONLY, 0666, &st);
+  if (opened) status = MakeEntry(std::string(), st, false, std::nullopt);
+  return opened;
+}
+
 IoValue<FileHandle> PosixFileSystem::OpenWrite(const std::string& path, bool append) {
   const Place place = folders_->Locate(path);
   if (place.Error != 0) return {kNoHandle, place.Error};
@@ -695,6 +755,16 @@ IoValue<FileHandle> PosixFileSystem::CreateUnnamed(const std::string& folder) {
   if (place.Error != 0) return {kNoHandle, place.Error};
   // Private until the copy gives it its final bits.
   const int fd = openat(place.DirFd, place.Name.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return {kNoHandle, errno};
+  return {fd, 0};
+}
+
+IoValue<FileHandle> PosixFileSystem::CreateUnnamedAs(const std::string& folder, std::uint32_t mode) {
+  const Place place = folders_->LocateFolder(folder);
+  if (place.Error != 0) return {kNoHandle, place.Error};
+  // Without a name nobody else can open the file, so it may carry its final bits from the start
+  // and need no mode change later.
+  const int fd = openat(place.DirFd, place.Name.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
   if (fd < 0) return {kNoHandle, errno};
   return {fd, 0};
 }
@@ -758,6 +828,40 @@ IoStatus PosixFileSystem::WriteAt(FileHandle handle, const void* data, std::size
 IoStatus PosixFileSystem::Sync(FileHandle handle) {
   if (fsync(handle) == 0) return {};
   return Failure();
+}
+
+IoValue<std::size_t> PosixFileSystem::CopyRange(FileHandle from, FileHandle to, std::size_t size) {
+  for (;;) {
+    const ssize_t copied = copy_file_range(from, nullptr, to, nullptr, size, 0);
+    if (copied >= 0) return {static_cast<std::size_t>(copied), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
+IoValue<DataRegion> PosixFileSystem::NextDataRegion(FileHandle handle, std::int64_t offset) {
+  const off_t data = lseek(handle, static_cast<off_t>(offset), SEEK_DATA);
+  if (data < 0) {
+    // ENXIO: only a hole (or nothing) from the offset on. The position is the caller's again.
+    if (errno == ENXIO) return {{offset, offset}, 0};
+    // A file system that cannot tell: everything is data (lseek failed, so nothing moved).
+    if (errno == EINVAL || errno == EOPNOTSUPP) return {{offset, INT64_MAX}, 0};
+    return {{}, errno};
+  }
+  const off_t hole = lseek(handle, data, SEEK_HOLE);
+  if (hole < 0 || lseek(handle, data, SEEK_SET) < 0) return {{}, errno};
+  return {{static_cast<std::int64_t>(data), static_cast<std::int64_t>(hole)}, 0};
+}
+
+IoStatus PosixFileSystem::SeekTo(FileHandle handle, std::int64_t offset) {
+  if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) >= 0) return {};
+  return Failure();
+}
+
+IoStatus PosixFileSystem::SetSize(FileHandle handle, std::int64_t size) {
+  for (;;) {
+    if (ftruncate(handle, static_cast<off_t>(size)) == 0) return {};
+    if (errno != EINTR) return Failure();
+  }
 }
 
 IoStatus PosixFileSystem::Close(FileHandle handle) {
@@ -927,6 +1031,20 @@ IoStatus PosixFileSystem::SetPermissions(FileHandle handle, std::uint32_t mode) 
 IoStatus PosixFileSystem::SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) {
   if (GiveOwner(handle, owner, group)) return {};
   return {errno != 0 ? errno : EPERM};
+}
+
+IoStatus PosixFileSystem::SetOwnerAndPermissions(FileHandle handle, std::uint32_t owner, std::uint32_t group,
+                                                 std::uint32_t mode) {
+  struct stat st {};
+  errno = 0;
+  const bool groupGiven = GiveOwner(handle, owner, group, &st);
+  const auto wanted = static_cast<mode_t>((groupGiven ? mode : ForeignGroupBits(mode)) & 07777);
+  // The status read before any owner change: an owner change clears set-id bits, so only a file
+  // that kept its owner and group is known to carry those bits still.
+  const bool unchanged = groupGiven && st.st_uid == static_cast<uid_t>(owner) && st.st_gid == static_cast<gid_t>(group);
+  if (unchanged && S_ISREG(st.st_mode) && (st.st_mode & 07777) == wanted) return {};
+  if (fchmod(handle, wanted) == 0) return {};
+  return Failure();
 }
 
 IoStatus PosixFileSystem::MarkPartial(FileHandle handle) {

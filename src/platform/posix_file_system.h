@@ -30,15 +30,21 @@ class PosixFileSystem : public FileSystem {
   IoValue<DirEntry> Stat(const std::string& path, bool readStoredAttributes) override;
   IoValue<DirEntry> StatHandle(FileHandle handle, bool readStoredAttributes) override;
   IoValue<FileHandle> OpenRead(const std::string& path) override;
+  IoValue<FileHandle> OpenReadWithStatus(const std::string& path, DirEntry& status) override;
   IoValue<FileHandle> OpenWrite(const std::string& path, bool append) override;
   IoValue<FileHandle> CreateNew(const std::string& path) override;
   IoValue<FileHandle> CreateUnnamed(const std::string& folder) override;
+  IoValue<FileHandle> CreateUnnamedAs(const std::string& folder, std::uint32_t mode) override;
   IoStatus LinkUnnamed(FileHandle handle, const std::string& path) override;
   IoValue<std::size_t> Read(FileHandle handle, void* buffer, std::size_t size) override;
   IoStatus Write(FileHandle handle, const void* data, std::size_t size) override;
   IoValue<std::size_t> ReadAt(FileHandle handle, void* buffer, std::size_t size, std::int64_t offset) override;
   IoStatus WriteAt(FileHandle handle, const void* data, std::size_t size, std::int64_t offset) override;
   IoStatus Sync(FileHandle handle) override;
+  IoValue<std::size_t> CopyRange(FileHandle from, FileHandle to, std::size_t size) override;
+  IoStatus SeekTo(FileHandle handle, std::int64_t offset) override;
+  IoValue<DataRegion> NextDataRegion(FileHandle handle, std::int64_t offset) override;
+  IoStatus SetSize(FileHandle handle, std::int64_t size) override;
   IoStatus Close(FileHandle handle) override;
   IoStatus Rename(const std::string& from, const std::string& to) override;
   IoStatus RemoveFile(const std::string& path) override;
@@ -55,6 +61,8 @@ class PosixFileSystem : public FileSystem {
   IoValue<std::uint32_t> GetAttributes(const std::string& path) override;
   IoStatus SetPermissions(FileHandle handle, std::uint32_t mode) override;
   IoStatus SetOwner(FileHandle handle, std::uint32_t owner, std::uint32_t group) override;
+  IoStatus SetOwnerAndPermissions(FileHandle handle, std::uint32_t owner, std::uint32_t group,
+                                  std::uint32_t mode) override;
   IoStatus MarkPartial(FileHandle handle) override;
   IoValue<bool> HasPartialMark(const std::string& path) override;
   IoStatus ClearPartialMark(const std::string& path) override;

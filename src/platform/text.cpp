@@ -174,6 +174,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*" || pattern == "*") return true;
   if (MatchFrom(pattern, name)) return true;
   // "stem.*" also takes the bare stem, so "*.*" takes every name.
   if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*") {

@@ -1,5 +1,7 @@
 #include "program/program.h"
 
+#include "engine/listing_read_ahead.h"
+
 #include <utility>
 
 #include "settings/batch_file.h"
@@ -27,6 +29,8 @@ Program::Program(engine::Host& host, std::string programFolder)
     automation::HalfSecondTick(Automation);
     DialUp.ConnectionWatch();
   });
+  Context.State.ReadAheadThreads = engine::DefaultReadAheadThreads();
+  Context.State.CopiesInFlight = engine::DefaultReadAheadThreads();
 }
 
 namespace {

@@ -369,6 +369,13 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend, const StartA
   settings::SettingsState& settings = program.Settings;
   automation::AutomationContext& automation = program.Automation;
   context.Unattended = plan.Unattended;
+  // In the window copies go through a buffer: with kernel copy steps its Stop did not come
+  // through during a large copy in every case; without a window a signal stops at any step.
+  context.State.KernelCopies = !frontend.Windowed();
+  // Without a window nobody reads the Added, Updated and Excluded pages: they are not kept.
+  if (plan.Unattended && !frontend.Windowed()) {
+    context.KeptReportPages = (1u << reporting::kMessages) | (1u << reporting::kDeletions) | (1u << reporting::kUnMatched);
+  }
   // The default configuration is read at start; an unattended run never saves it.
   program.LoadStartupSettings();
   automation.Arguments = line;

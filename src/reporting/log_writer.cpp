@@ -1,5 +1,7 @@
 #include "reporting/log_writer.h"
 
+#include <chrono>
+
 #include <cerrno>
 #include <utility>
 
@@ -154,11 +156,35 @@ void LogWriter::Open(const std::string& path, bool overwrite) {
 
 void LogWriter::WriteRaw(const std::string& line) {
   if (handle_ == platform::kNoHandle) return;
-  // One write per line and no buffer of our own: a line written is in the file, whatever
-  // happens to the process afterwards.
+  if (holds_ > 0) {
+    // Lines of a folder's transfers go out in blocks: a crash may lose the block being
+    // gathered (at most a second's or kBlockBytes' worth), never a file the run copied.
+    if (block_.empty()) blockStarted_ = std::chrono::steady_clock::now();
+    block_ += line;
+    block_ += "\r\n";
+    if (block_.size() >= kBlockBytes || std::chrono::steady_clock::now() - blockStarted_ >= kBlockAge) Flush();
+    return;
+  }
+  // Without a hold, one write per line: a line written is in the file, whatever happens to the
+  // process afterwards.
   const std::string bytes = line + "\r\n";
   const platform::IoStatus written = fs_.Write(handle_, bytes.data(), bytes.size());
   if (!written) NoteFailure(written.Error, openPath_);
+}
+
+void LogWriter::Hold() { ++holds_; }
+
+void LogWriter::Release() {
+  if (holds_ > 0 && --holds_ == 0) Flush();
+}
+
+void LogWriter::Flush() {
+  if (block_.empty()) return;
+  if (handle_ != platform::kNoHandle) {
+    const platform::IoStatus written = fs_.Write(handle_, block_.data(), block_.size());
+    if (!written) NoteFailure(written.Error, openPath_);
+  }
+  block_.clear();
 }
 
 void LogWriter::NoteFailure(int error, const std::string& path) {
@@ -168,6 +194,7 @@ void LogWriter::NoteFailure(int error, const std::string& path) {
 }
 
 void LogWriter::CloseHandle() {
+  Flush();
   if (handle_ == platform::kNoHandle) return;
   (void)fs_.Close(handle_);
   handle_ = platform::kNoHandle;

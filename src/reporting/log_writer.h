@@ -2,6 +2,7 @@
 // in the program folder. It never reports a failure to its caller.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -68,6 +69,12 @@ class LogWriter {
   // (FixLogName of the configured name), never a file named only by the configuration.
   void ApplyLogSizeLimit();
 
+  // While held (holds nest), lines are gathered and written in blocks instead of one write
+  // each; the last Release, a close and Flush write what was gathered. LogHold holds for a scope.
+  void Hold();
+  void Release();
+  void Flush();
+
   [[nodiscard]] int LogOpen() const { return logOpen_; }
   // The first failure to open or write a log since the last sync log or pre-sync report was
   // opened: the errno (0 when none) and the file. Callers are never told otherwise.
@@ -100,6 +107,23 @@ class LogWriter {
   std::string writeErrorPath_;
 
   void NoteFailure(int error, const std::string& path);
+
+  static constexpr std::size_t kBlockBytes = 32 * 1024;
+  static constexpr std::chrono::seconds kBlockAge{1};
+  int holds_ = 0;
+  std::string block_;
+  std::chrono::steady_clock::time_point blockStarted_{};
+};
+
+class LogHold {
+ public:
+  explicit LogHold(LogWriter& log) : log_(log) { log_.Hold(); }
+  ~LogHold() { log_.Release(); }
+  LogHold(const LogHold&) = delete;
+  LogHold& operator=(const LogHold&) = delete;
+
+ private:
+  LogWriter& log_;
 };
 
 }  // namespace halvoren::reporting

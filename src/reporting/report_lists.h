@@ -24,12 +24,17 @@ struct ReportGate {
   bool UseReportForm = true;
   bool ListUnMatchedFiles = false;
   bool UseCompression = false;
+  // The pages anybody will read (bit 1 << category): a run without a window keeps only those it
+  // writes out, reports or deletes from.
+  std::uint32_t KeptPages = ~std::uint32_t{0};
 
   // Whether an entry of `category` is collected now: messages always, the rest only during an
-  // operation with the report form on, the UnMatched page only while it is listed.
+  // operation with the report form on, the UnMatched page only while it is listed, and only
+  // on a page that is kept.
   [[nodiscard]] bool Accepts(int category) const {
     if (category == kMessages) return true;
     if (!(OperationActive && UseReportForm)) return false;
+    if (category >= 0 && category < 32 && (KeptPages & (std::uint32_t{1} << category)) == 0) return false;
     return category != kUnMatched || ListUnMatchedFiles;
   }
 };

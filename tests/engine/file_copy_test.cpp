@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/file_copy.h"
 #include "engine/folder_listing.h"
@@ -611,6 +613,198 @@ TEST(CopyPumpTest, StopSetBetweenPumpsEndsTheCopyAtTheNextBuffer) {
   EXPECT_EQ(reads, 10) << "the stop is seen after the buffer it was set in";
   EXPECT_EQ(f.Host.ProcessEventsCalls, 1) << "no second pump within the interval";
   EXPECT_FALSE(f.Tree.Exists("dst/f.txt"));
+}
+
+}  // namespace
+}  // namespace halvoren::engine
+
+namespace halvoren::engine {
+namespace {
+
+// The fault wrapper with the kernel copy let through to the disk, so that a test can watch its
+// steps, fail one, or press Stop between two.
+class KernelCopyFileSystem : public platform::FaultFileSystem {
+ public:
+  using FaultFileSystem::FaultFileSystem;
+  platform::IoValue<std::size_t> CopyRange(platform::FileHandle from, platform::FileHandle to,
+                                           std::size_t size) override {
+    ++Steps;
+    if (OnStep) OnStep(Steps);
+    if (Steps == FailStep) return {0, FailError};
+    return Inner().CopyRange(from, to, size);
+  }
+  platform::IoValue<platform::DataRegion> NextDataRegion(platform::FileHandle handle, std::int64_t offset) override {
+    return Inner().NextDataRegion(handle, offset);
+  }
+  platform::IoStatus SetSize(platform::FileHandle handle, std::int64_t size) override {
+    return Inner().SetSize(handle, size);
+  }
+  platform::IoStatus SeekTo(platform::FileHandle handle, std::int64_t offset) override {
+    return Inner().SeekTo(handle, offset);
+  }
+  int Steps = 0;
+  int FailStep = 0;
+  int FailError = 0;
+  std::function<void(int)> OnStep;
+};
+
+struct KernelCopyFixture : CopyFixture {
+  KernelCopyFixture() {
+    Context = std::make_unique<SyncContext>(Kernel, Host, Home.Root(), Time);
+    Ctx().State.OperationActive = true;
+    Ctx().Pump.Interval = {};
+  }
+  KernelCopyFileSystem Kernel{Disk};
+};
+
+struct stat StatusOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+TEST(KernelCopy, BytesGoInStepsWithTheStopPolledBetweenThem) {
+  KernelCopyFixture f;
+  const std::int64_t size = 2 * kKernelCopyStep + 12345;
+  f.Tree.AddSizedFile("src/f.bin", size, 0, 5);
+  EXPECT_EQ(f.Copy("f.bin"), kTransferDone);
+  EXPECT_EQ(f.Kernel.Steps, 3);
+  EXPECT_EQ(f.Faults.Calls(FaultOp::Read) + f.Kernel.Calls(FaultOp::Read), 0) << "no byte through the buffer";
+  EXPECT_EQ(f.Host.ProcessEventsCalls, 3) << "one stop check per step";
+  EXPECT_EQ(f.Ctx().State.Progress.FileGauge, 100);
+  EXPECT_EQ(f.Tree.Read("dst/f.bin"), f.Tree.Read("src/f.bin"));
+  EXPECT_EQ(f.Tree.MTime("dst/f.bin"), kDosSeconds);
+}
+
+TEST(KernelCopy, AStopBetweenStepsDiscardsTheCopyAndKeepsTheOldTarget) {
+  KernelCopyFixture f;
+  f.Tree.AddSizedFile("src/f.txt", 3 * kKernelCopyStep);
+  f.OldTarget();
+  f.Host.OnProcessEvents = [&](int call) {
+    if (call == 1) StopButtonClick(f.Ctx());
+  };
+  f.Host.Answers.push_back(kMrYes);
+  EXPECT_EQ(f.Copy("f.txt"), kTransferStopPass);
+  EXPECT_EQ(f.Kernel.Steps, 1);
+  EXPECT_EQ(f.Tree.Read("dst/f.txt"), "the old target");
+  EXPECT_THAT(f.Tree.List("dst"), ElementsAre("f.txt"));
+}
+
+// A refused or failed kernel step hands over to the buffer loop where it stood: the bytes are
+// whole, and a failure is told as the read or write failure it is.
+TEST(KernelCopy, ARefusedStepFallsBackToTheBufferFromWhereItStood) {
+  struct Case {
+    const char* Name;
+    int FailStep;
+    int Error;
+    std::function<void(platform::FaultFileSystem&)> Inject;
+    const char* Label;  // empty: the copy succeeds
+  } cases[] = {
+      {"other file system at the first step", 1, EXDEV, nullptr, ""},
+      {"refused half-way", 2, EOPNOTSUPP, nullptr, ""},
+      {"read error half-way", 2, EIO, [](auto& fs) { fs.FailNth(FaultOp::Read, 1, EIO); }, "Could Not Read File:"},
+      {"disk full half-way", 2, ENOSPC, [](auto& fs) { fs.FailNth(FaultOp::Write, 1, ENOSPC); },
+       "Could Not Write File:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    KernelCopyFixture f;
+    f.OpenLog();
+    f.Tree.AddSizedFile("src/f.bin", kKernelCopyStep + 3 * 8192 + 7, 0, 9);
+    f.OldTarget("f.bin");
+    f.Kernel.FailStep = c.FailStep;
+    f.Kernel.FailError = c.Error;
+    if (c.Inject) c.Inject(f.Kernel);
+    const int result = f.Copy("f.bin");
+    if (*c.Label == '\0') {
+      EXPECT_EQ(result, kTransferDone);
+      EXPECT_EQ(f.Tree.Read("dst/f.bin"), f.Tree.Read("src/f.bin"));
+      EXPECT_EQ(f.Kernel.Steps, c.FailStep) << "no kernel step after the refused one";
+    } else {
+      EXPECT_EQ(result, kTransferFailed);
+      EXPECT_THAT(f.LastMessage(), HasSubstr(c.Label));
+      EXPECT_EQ(f.Tree.Read("dst/f.bin"), "the old target");
+    }
+    EXPECT_THAT(f.Tree.List("dst"), ElementsAre("f.bin"));
+  }
+}
+
+// Holes at the start, between the data and at the end stay holes; the copy is as long as the
+// source and takes no more room than it.
+TEST(KernelCopy, ASparseFileStaysSparse) {
+  constexpr std::int64_t kMiB = 1024 * 1024;
+  struct Case {
+    const char* Name;
+    std::int64_t Size;
+    std::vector<std::int64_t> DataAt;  // 8 KiB of data at each offset
+  } cases[] = {
+      {"data in the middle", 256 * kMiB, {128 * kMiB}},
+      {"data at both ends", 64 * kMiB, {0, 64 * kMiB - 8192}},
+      {"only a hole", 32 * kMiB, {}},
+      {"data past a step", 64 * kMiB, {kMiB, 20 * kMiB, 40 * kMiB}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    KernelCopyFixture f;
+    const std::string source = f.Tree.Path("src/f.img");
+    {
+      const int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ASSERT_GE(fd, 0);
+      const std::string block(8192, 'x');
+      for (std::int64_t at : c.DataAt) ASSERT_EQ(pwrite(fd, block.data(), block.size(), at), 8192);
+      ASSERT_EQ(ftruncate(fd, c.Size), 0);
+      close(fd);
+    }
+    EXPECT_EQ(f.Copy("f.img"), kTransferDone);
+    const struct stat from = StatusOf(source);
+    const struct stat to = StatusOf(f.Tree.Path("dst/f.img"));
+    EXPECT_EQ(to.st_size, c.Size);
+    EXPECT_LE(to.st_blocks, from.st_blocks);
+    const int a = open(source.c_str(), O_RDONLY);
+    const int b = open(f.Tree.Path("dst/f.img").c_str(), O_RDONLY);
+    std::string x(kMiB, '\0');
+    std::string y(kMiB, '\0');
+    bool same = true;
+    for (std::int64_t at = 0; at < c.Size && same; at += kMiB) {
+      same = pread(a, x.data(), kMiB, at) == kMiB && pread(b, y.data(), kMiB, at) == kMiB && x == y;
+    }
+    EXPECT_TRUE(same) << "the copy holds the source's bytes, zeros in its holes";
+    close(a);
+    close(b);
+  }
+}
+
+}  // namespace
+}  // namespace halvoren::engine
+
+namespace halvoren::engine {
+namespace {
+
+// A source rewritten between its listing and its copy (a listing may be read a moment ahead)
+// is copied as it is, with the time of the bytes it holds.
+TEST(FileCopyListedTime, ASourceChangedSinceItsListingCarriesItsOwnTime) {
+  CopyFixture f;
+  const std::int64_t listed = LocalTime(2021, 3, 4, 5, 6, 8);
+  const std::int64_t rewritten = LocalTime(2021, 3, 4, 5, 7, 10);
+  f.Tree.AddFile("src/f.txt", "listed", listed);
+  const platform::Timestamp listedTime{listed, 0};
+  f.Tree.AddFile("src/f.txt", "rewritten since", rewritten);
+  CopyRequest request{.Name = "f.txt",
+                      .SourceFolder = f.Tree.Path("src"),
+                      .TargetFolder = f.Tree.Path("dst"),
+                      .Attributes = kAttrArchive,
+                      .DosTime = *platform::DosTimeFromUnix(listed),
+                      .WriteTime = listedTime,
+                      .Size = 6};
+  EXPECT_EQ(CopyOneFile(f.Ctx(), request), kTransferDone);
+  EXPECT_EQ(f.Tree.Read("dst/f.txt"), "rewritten since");
+  EXPECT_EQ(f.Tree.MTime("dst/f.txt"), rewritten);
+  // Unchanged since its listing: the listed time, exactly.
+  f.Tree.AddFile("src/g.txt", "same", listed);
+  request.Name = "g.txt";
+  request.Size = 4;
+  EXPECT_EQ(CopyOneFile(f.Ctx(), request), kTransferDone);
+  EXPECT_EQ(f.Tree.MTime("dst/g.txt"), listed);
 }
 
 }  // namespace

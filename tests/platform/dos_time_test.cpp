@@ -162,3 +162,32 @@ TEST(ClockTest, SystemClockGivesAValidDay) {
 
 }  // namespace
 }  // namespace halvoren::platform
+
+namespace halvoren::platform {
+namespace {
+
+// A listing's times are taken to local time once per value; a zone set anew converts anew.
+TEST(EntryDosTimeTest, TheSameSecondsInAnotherZoneConvertAgain) {
+  const std::int64_t seconds = 1'650'000'000;  // 2022-04-15 05:20:00 UTC
+  std::uint32_t utc = 0;
+  std::uint32_t newYork = 0;
+  {
+    testing::ScopedEnv zone("TZ", "UTC0");
+    tzset();
+    utc = EntryDosTime(seconds).value_or(0);
+    EXPECT_EQ(EntryDosTime(seconds).value_or(1), utc);
+    EXPECT_EQ(utc, DosTimeFromUnix(seconds).value_or(2));
+  }
+  {
+    testing::ScopedEnv zone("TZ", "EST5EDT");
+    tzset();
+    newYork = EntryDosTime(seconds).value_or(0);
+    EXPECT_EQ(newYork, DosTimeFromUnix(seconds).value_or(2));
+  }
+  tzset();
+  EXPECT_EQ(UnpackDosDateTime(utc).Hour, 5);
+  EXPECT_EQ(UnpackDosDateTime(newYork).Hour, 1);
+}
+
+}  // namespace
+}  // namespace halvoren::platform

@@ -244,6 +244,32 @@ TEST_F(FindEntriesTest, StoredBitsOfAFolder) {
   EXPECT_EQ(Find(hidden.Value, "sub")->Attributes, kAttrDirectory | kAttrHidden);
 }
 
+// A folder whose entries fill the directory buffer many times over: each listed once, with its
+// status, whatever pattern takes them all.
+TEST(FindEntriesLargeFolder, EveryEntryOnceAcrossManyDirectoryReads) {
+  TempTree tree;
+  tree.AddFolder("big");
+  constexpr int kFiles = 3000;
+  const std::string stem(120, 'n');
+  for (int i = 0; i < kFiles; ++i) tree.AddFile("big/" + stem + std::to_string(i) + ".dat", std::to_string(i));
+  tree.AddFolder("big/sub");
+  PosixFileSystem fs;
+  for (const char* pattern : {"*.*", "*", "N*.DAT"}) {
+    SCOPED_TRACE(pattern);
+    SearchOptions options;
+    options.AcceptAttributes = kFileAttributes | kAttrDirectory;
+    auto found = fs.FindEntries(tree.Path("big"), pattern, options);
+    ASSERT_TRUE(found) << found.Error;
+    std::vector<std::string> names = Names(found.Value);
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "no entry twice";
+    const bool folderToo = std::string(pattern) != "N*.DAT";
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(kFiles) + (folderToo ? 1 : 0));
+    const DirEntry* last = Find(found.Value, stem + std::to_string(kFiles - 1) + ".dat");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->Size, static_cast<std::int64_t>(std::to_string(kFiles - 1).size()));
+  }
+}
+
 TEST(NetworkPathTest, ReachedThroughTheShareFolder) {
   TempTree tree;
   tree.AddFile("gvfs/smb-share:server=nas,share=media/film.mkv", "abc");

@@ -446,3 +446,57 @@ TEST_F(LogWriterTest, ErrorLogWriteFailureStillClosesIt) {
 
 }  // namespace
 }  // namespace halvoren::reporting
+
+namespace halvoren::reporting {
+namespace {
+
+// Held lines go out in blocks, in their order, at the last release or the close; unheld lines
+// are in the file at once. A failed block write is remembered like a failed line.
+TEST_F(LogWriterTest, HeldLinesGoOutInBlocksAndInOrder) {
+  log_.WriteLogLine("", LogKind::OpenSyncLog);
+  const int writesAtOpen = fs_.Calls(FaultOp::Write);
+  {
+    const LogHold outer(log_);
+    log_.WriteLogLine("one", LogKind::PlainLine);
+    {
+      const LogHold inner(log_);
+      log_.WriteLogLine("two", LogKind::FolderLine);
+    }
+    log_.WriteLogLine("three", LogKind::PlainLine);
+    EXPECT_EQ(fs_.Calls(FaultOp::Write), writesAtOpen) << "nothing written while held";
+  }
+  EXPECT_EQ(fs_.Calls(FaultOp::Write), writesAtOpen + 1) << "one block";
+  log_.WriteLogLine("four", LogKind::PlainLine);
+  const std::vector<std::string> lines = Lines("Halvoren.Log");
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_THAT(std::vector<std::string>(lines.end() - 4, lines.end()), ElementsAre("one", "two", "three", "four"));
+
+  {
+    const LogHold hold(log_);
+    log_.WriteLogLine("closed while held", LogKind::PlainLine);
+    log_.WriteLogLine("", LogKind::CloseSyncLog);
+  }
+  const std::string content = tree_.Read("Halvoren.Log");
+  EXPECT_LT(content.find("closed while held"), content.find("Synchronization Completed"));
+
+  log_.WriteLogLine("", LogKind::OpenSyncLog);
+  fs_.FailNth(FaultOp::Write, 1, ENOSPC);
+  {
+    const LogHold hold(log_);
+    log_.WriteLogLine("lost", LogKind::PlainLine);
+  }
+  EXPECT_EQ(log_.WriteError(), ENOSPC);
+}
+
+// A long hold still writes: a block goes out once it is large.
+TEST_F(LogWriterTest, ALargeBlockIsWrittenWithoutWaitingForTheRelease) {
+  log_.WriteLogLine("", LogKind::OpenSyncLog);
+  const LogHold hold(log_);
+  const int before = fs_.Calls(FaultOp::Write);
+  for (int i = 0; i < 2000; ++i) log_.WriteLogLine(std::string(60, 'x') + std::to_string(i), LogKind::PlainLine);
+  EXPECT_GT(fs_.Calls(FaultOp::Write), before);
+  EXPECT_LT(fs_.Calls(FaultOp::Write), before + 10);
+}
+
+}  // namespace
+}  // namespace halvoren::reporting

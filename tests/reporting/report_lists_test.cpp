@@ -93,6 +93,21 @@ TEST_F(ReportListsTest, GateDecidesWhatIsCollected) {
   }
 }
 
+// A run without a window keeps the pages it writes out, reports or deletes from, and no other.
+TEST_F(ReportListsTest, OnlyTheKeptPagesCollect) {
+  gate_.OperationActive = true;
+  gate_.ListUnMatchedFiles = true;
+  gate_.KeptPages = (1u << kMessages) | (1u << kDeletions) | (1u << kUnMatched);
+  for (int category = 0; category < kReportCategoryCount; ++category) Add("f", "1", "---", "Reason", category);
+  for (int category = 0; category < kReportCategoryCount; ++category) {
+    const bool kept = category == kMessages || category == kDeletions || category == kUnMatched;
+    EXPECT_EQ(Page(category).Size(), kept ? 1u : 0u) << category;
+  }
+  gate_.KeptPages = 0;
+  Add("m", "2", "---", "Another", kMessages);
+  EXPECT_EQ(Page(kMessages).Size(), 2u) << "messages are always collected";
+}
+
 TEST_F(ReportListsTest, ReportFormOffCollectsOnlyMessages) {
   gate_.UseReportForm = false;
   for (int category = 0; category < kReportCategoryCount; ++category) Add("f", "1", "---", "Reason", category);

@@ -1,0 +1,98 @@
+#include "engine/listing_read_ahead.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "platform/processors.h"
+
+namespace halvoren::engine {
+
+bool SameRequest(const ListingRequest& a, const ListingRequest& b) {
+  return a.Folder == b.Folder && a.Pattern == b.Pattern && a.Search.AcceptAttributes == b.Search.AcceptAttributes &&
+         a.Search.ReadStoredAttributes == b.Search.ReadStoredAttributes &&
+         a.Search.IncludeOtherKinds == b.Search.IncludeOtherKinds &&
+         a.Search.DirectoriesOnly == b.Search.DirectoriesOnly;
+}
+
+ListingReadAhead::ListingReadAhead(platform::FileSystem& fs, std::vector<std::array<ListingRequest, 2>> queue,
+                                   int threads, std::size_t window)
+    : fs_(fs), queue_(std::move(queue)), slots_(queue_.size()), window_(std::max<std::size_t>(window, 1)) {
+  threads = std::max(threads, 1);
+  threads_.reserve(static_cast<std::size_t>(threads));
+  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+ListingReadAhead::~ListingReadAhead() {
+  Stop();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void ListingReadAhead::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+}
+
+void ListingReadAhead::Reach(std::size_t position) {
+  {
+    std::lock_guard lock(mutex_);
+    for (std::size_t p = reached_; p < position && p < slots_.size(); ++p) slots_[p] = Slot{};
+    reached_ = std::max(reached_, position);
+  }
+  changed_.notify_all();
+}
+
+std::optional<std::vector<platform::DirEntry>> ListingReadAhead::Take(int side, const ListingRequest& request) {
+  std::unique_lock lock(mutex_);
+  const std::size_t position = reached_;
+  if (stopping_ || position >= queue_.size() || side < 0 || side > 1 ||
+      slots_[position].Taken[side] || !SameRequest(queue_[position][static_cast<std::size_t>(side)], request)) {
+    return std::nullopt;
+  }
+  // Once only: a second listing of the same folder reads it anew.
+  slots_[position].Taken[side] = true;
+  changed_.wait(lock, [&] { return stopping_ || slots_[position].Result[side].has_value(); });
+  if (stopping_ && !slots_[position].Result[side]) return std::nullopt;
+  platform::IoValue<std::vector<platform::DirEntry>> result = std::move(*slots_[position].Result[side]);
+  slots_[position].Result[side].reset();
+  // A folder that could not be read is read again by the walk: it may have been made since.
+  if (!result) return std::nullopt;
+  return std::move(result.Value);
+}
+
+void ListingReadAhead::Work() {
+  for (;;) {
+    std::size_t position = 0;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stopping_ || (next_ < queue_.size() && next_ < reached_ + window_); });
+      if (stopping_) return;
+      // Positions the walk has passed are not read.
+      next_ = std::max(next_, reached_);
+      if (next_ >= queue_.size()) continue;
+      position = next_++;
+    }
+    for (std::size_t side = 0; side < 2; ++side) {
+      const ListingRequest& request = queue_[position][side];
+      platform::IoValue<std::vector<platform::DirEntry>> found;
+      if (request.Folder.empty()) {
+        found.Error = ENOENT;
+      } else {
+        found = fs_.FindEntries(request.Folder, request.Pattern, request.Search);
+      }
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        if (position >= reached_) slots_[position].Result[side] = std::move(found);
+      }
+      changed_.notify_all();
+    }
+  }
+}
+
+int DefaultReadAheadThreads() { return std::clamp(platform::ProcessorsAvailable(), 1, 8); }
+
+}  // namespace halvoren::engine

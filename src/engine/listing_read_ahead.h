@@ -1,0 +1,73 @@
+// Listings read ahead of the walk: while the walk works on one folder pair, a few threads list
+// the folders of the pairs that follow it in the queue, so that the walk finds each listing
+// ready. The threads only read (FindEntries, through the same file system and with the same
+// rules as the walk's own reads); everything else stays on the walk's thread, which takes the
+// listings strictly in queue order.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace halvoren::engine {
+
+// One folder listing: what FindEntries is asked.
+struct ListingRequest {
+  std::string Folder;
+  std::string Pattern;
+  platform::SearchOptions Search;
+};
+
+[[nodiscard]] bool SameRequest(const ListingRequest& a, const ListingRequest& b);
+
+class ListingReadAhead {
+ public:
+  // `queue[i]` holds the source and the target listing of queue position i. At most `window`
+  // positions past the walk's are read.
+  ListingReadAhead(platform::FileSystem& fs, std::vector<std::array<ListingRequest, 2>> queue, int threads,
+                   std::size_t window);
+  // Stops the threads (a listing being read is finished first) and waits for them.
+  ~ListingReadAhead();
+  ListingReadAhead(const ListingReadAhead&) = delete;
+  ListingReadAhead& operator=(const ListingReadAhead&) = delete;
+
+  // The walk is at queue position `position`: what lies before it is not wanted any more.
+  void Reach(std::size_t position);
+  // The listing of `request` when the walk's position (side 0 source, 1 target) read it ahead,
+  // waiting for it when it is being read; nullopt when it was not asked for, did not succeed or
+  // the read-ahead has stopped: the walk then reads the folder itself.
+  [[nodiscard]] std::optional<std::vector<platform::DirEntry>> Take(int side, const ListingRequest& request);
+  // Ends the threads at once; every later Take gives nullopt.
+  void Stop();
+
+ private:
+  struct Slot {
+    std::optional<platform::IoValue<std::vector<platform::DirEntry>>> Result[2];
+    bool Taken[2] = {false, false};
+  };
+  void Work();
+
+  platform::FileSystem& fs_;
+  std::vector<std::array<ListingRequest, 2>> queue_;
+  std::vector<Slot> slots_;
+  std::size_t window_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  // The walk's position and the next position a thread takes.
+  std::size_t reached_ = 0;
+  std::size_t next_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// The threads a run reads ahead with by default: the processor's cores, at most 8.
+[[nodiscard]] int DefaultReadAheadThreads();
+
+}  // namespace halvoren::engine
