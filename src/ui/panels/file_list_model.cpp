@@ -67,6 +67,31 @@ void TFileListModel::BeginFill() {
   endResetModel();
 }
 
+void TFileListModel::BeginGrowing() {
+  beginResetModel();
+  filling_ = false;
+  copy_ = false;
+  copied_.clear();
+  order_.clear();
+  endResetModel();
+}
+
+void TFileListModel::Grow() {
+  if (filling_ || copy_ || order_.size() >= list_.Items.size()) return;
+  const auto first = static_cast<int>(order_.size());
+  beginInsertRows({}, first, static_cast<int>(list_.Items.size()) - 1);
+  while (order_.size() < list_.Items.size()) order_.push_back(order_.size());
+  endInsertRows();
+}
+
+void TFileListModel::EndGrowing() {
+  if (sorted_ || filling_ || copy_ || order_.size() != list_.Items.size()) {
+    Reload();
+  } else {
+    Grow();
+  }
+}
+
 void TFileListModel::ShowCopyOf(const engine::FileList& list) {
   beginResetModel();
   filling_ = false;

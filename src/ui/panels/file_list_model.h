@@ -29,6 +29,13 @@ class TFileListModel : public QAbstractListModel {
   // The list is about to be refilled: no row is read until Reload, as the records are replaced
   // while the listing lets events be handled.
   void BeginFill();
+  // The list is refilled while it shows: rows are added by Grow as records come, in list order.
+  void BeginGrowing();
+  // Shows the records added to the list since the last call as new rows at the end.
+  void Grow();
+  // The list is whole: sorted by name while sorting is on, else the rows stay as they grew
+  // (the user's selection and scroll position with them).
+  void EndGrowing();
   // Shows the list as it is now (sorted by name while sorting is on).
   void Reload();
   // Shows the names of a list the model does not hold on to (the folder a run is walking):

@@ -46,6 +46,7 @@
 #include "ui/panels/file_list_model.h"
 #include "ui/panels/folder_panel.h"
 #include "ui/panels/launch.h"
+#include "ui/panels/panel_loader.h"
 #include "ui/synchronize_page.h"
 #include "ui/widgets.h"
 
@@ -209,7 +210,7 @@ void TFolderPanels::Wire(TFolderPanel& panel) {
   const Side side = panel.Side();
   connect(panel.FolderBox, &QTreeWidget::itemActivated, this, [this, side, &panel](QTreeWidgetItem* item) {
     const std::string path = Bytes(panel.FolderBox->PathOf(item));
-    if (!path.empty() && path != Folder(side)) (void)MoveFolderBox(side, path);
+    if (!path.empty() && path != Folder(side)) (void)PickFolder(side, path);
   });
   connect(panel.FolderBox, &QTreeWidget::itemDoubleClicked, this,
           [this, side] { FolderBoxDoubleClicked(side); });
@@ -262,6 +263,7 @@ void TFolderPanels::RefreshFileListings() {
 }
 
 void TFolderPanels::BuildFileListing(Side side) {
+  AbandonListing(side, false);
   TFolderPanel& panel = Panel(side);
   panel.Model->BeginFill();
   if (zip_ != nullptr) {
@@ -272,6 +274,54 @@ void TFolderPanels::BuildFileListing(Side side) {
   panel.Model->SetSorted(settings_.SortFileLists);
   panel.Model->Reload();
   ShowLabels(side);
+}
+
+void TFolderPanels::StartFileListing(Side side) {
+  AbandonListing(side, false);
+  TFolderPanel& panel = Panel(side);
+  if (zip_ != nullptr && compression::ListPanelArchive(context_, *zip_, side)) {
+    // The archive's members are listed from its directory at once.
+    panel.Model->SetSorted(settings_.SortFileLists);
+    panel.Model->Reload();
+    ShowLabels(side);
+    context_.StatusMsg("Ready");
+    return;
+  }
+  panel.Model->SetSorted(settings_.SortFileLists);
+  loaders_[side == Side::Source ? 0 : 1] =
+      new TPanelLoader(context_, side, *panel.Model, [this, side] { ListingDone(side); }, this);
+  // The path, tree and drive of the new folder at once; count and size once it is whole.
+  ShowLabels(side);
+}
+
+bool TFolderPanels::Listing(Side side) const {
+  const TPanelLoader* loader = loaders_[side == Side::Source ? 0 : 1];
+  return loader != nullptr && loader->Active();
+}
+
+void TFolderPanels::AbandonListing(Side side, bool clear) {
+  QPointer<TPanelLoader>& loader = loaders_[side == Side::Source ? 0 : 1];
+  if (loader == nullptr) return;
+  const bool active = loader->Active();
+  loader->Abandon();
+  loader->deleteLater();
+  loader = nullptr;
+  if (!active || !clear) return;
+  // A list left half read is not the folder: it is shown empty until it is listed again.
+  List(side).Clear();
+  (side == Side::Source ? context_.Counters.SDirSize : context_.Counters.TDirSize) = 0;
+  Panel(side).Model->Reload();
+  ShowLabels(side);
+}
+
+void TFolderPanels::ListingDone(Side side) {
+  if (zip_ != nullptr) compression::FolderPanelListed(context_, *zip_, side);
+  TFolderPanel& panel = Panel(side);
+  panel.Model->SetSorted(settings_.SortFileLists);
+  panel.Model->EndGrowing();
+  ShowLabels(side);
+  if (!Listing(Other(side))) context_.StatusMsg("Ready");
+  form_.Repaint(engine::Changed::Counters);
 }
 
 bool TFolderPanels::Walking() const { return context_.Walk != nullptr && context_.Walk->Walking; }
@@ -343,6 +393,11 @@ void TFolderPanels::FollowWalk() {
 }
 
 void TFolderPanels::ApplyLock(bool locked) {
+  // A run takes over the panels: a listing under way would fill a list the run may read.
+  if (locked) {
+    AbandonListing(Side::Source, true);
+    AbandonListing(Side::Target, true);
+  }
   for (const Side side : {Side::Source, Side::Target}) {
     TFolderPanel& panel = Panel(side);
     for (QWidget* control : std::initializer_list<QWidget*>{panel.DriveBox, panel.FolderBox, panel.FileList}) {
@@ -489,7 +544,7 @@ void TFolderPanels::RefreshDriveList(Side side) {
 void TFolderPanels::DriveChosen(Side side, int index) {
   const std::string drive = Bytes(Panel(side).DriveBox->itemText(index));
   if (drive.empty()) return;
-  if (!MoveFolderBox(side, drive)) {
+  if (!PickFolder(side, drive)) {
     // A drive that cannot be opened leaves the panel where it was.
     SelectDrive(side);
   }
@@ -503,17 +558,29 @@ bool TFolderPanels::MoveFolderBox(Side side, const std::string& folder) {
   return true;
 }
 
-void TFolderPanels::FolderChanged(Side side) {
-  if (context_.BusyCount == 0) {
+bool TFolderPanels::PickFolder(Side side, const std::string& folder) {
+  const std::string path = folder.size() > 1 ? platform::WithoutTrailingSlash(folder) : folder;
+  if (!platform::IsNetworkPath(path) && !platform::IsFolder(fs_, path)) return false;
+  Folder(side) = path;
+  FolderChanged(side, true);
+  return true;
+}
+
+void TFolderPanels::FolderChanged(Side side, bool asRead) {
+  if (context_.BusyCount == 0 && asRead) {
+    // Listed while the window goes on; it says "Ready" once the list is whole.
+    StartFileListing(side);
+  } else if (context_.BusyCount == 0) {
     context_.StatusMsg("Working.....");
     const bool busy = context_.State.StopRequest == engine::kNoStop;
     if (busy) context_.SetCursor(true);
     BuildFileListing(side);
     if (busy) context_.SetCursor(false);
+    context_.StatusMsg("Ready");
   } else {
     ShowLabels(side);
+    context_.StatusMsg("Ready");
   }
-  context_.StatusMsg("Ready");
   context_.PumpEventsNow();
   engine::ClearDelta(context_);
   form_.Repaint(engine::Changed::Counters);
@@ -595,7 +662,7 @@ void TFolderPanels::SelectAlternateFolder(Side side) {
   dialog.setOption(QFileDialog::ShowDirsOnly);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-    (void)MoveFolderBox(side, Bytes(dialog.selectedFiles().front()));
+    (void)PickFolder(side, Bytes(dialog.selectedFiles().front()));
   }
   context_.PumpEventsNow();
 }
