@@ -319,7 +319,8 @@ void TFolderPanels::ListingDone(Side side) {
   TFolderPanel& panel = Panel(side);
   panel.Model->SetSorted(settings_.SortFileLists);
   panel.Model->EndGrowing();
-  ShowLabels(side);
+  // The tree and drive were shown for the folder when the listing began.
+  ShowCounts(side);
   if (!Listing(Other(side))) context_.StatusMsg("Ready");
   form_.Repaint(engine::Changed::Counters);
 }
@@ -339,12 +340,8 @@ const engine::FileList& TFolderPanels::ShownList(Side side) const {
 void TFolderPanels::ShowLabels(Side side) {
   TFolderPanel& panel = Panel(side);
   const std::string& folder = ShownFolder(side);
-  const engine::FileList& list = ShownList(side);
   panel.PathLabel->SetFullText(Text(folder));
-  std::int64_t bytes = 0;
-  for (const auto& item : list.Items) bytes += item.FileSize;
-  panel.FileCount->setText(QString::number(static_cast<qulonglong>(list.Items.size())));
-  panel.DirSize->setText(bytes == 0 ? QStringLiteral("0") : Text(engine::FormatByteSize(bytes)));
+  ShowCounts(side);
   if (folder.empty()) {
     panel.DriveSpaceValue->setText(QStringLiteral("0"));
   } else if (side == Side::Source) {
@@ -367,6 +364,15 @@ void TFolderPanels::ShowLabels(Side side) {
   }
   FillTree(side);
   SelectDrive(side);
+}
+
+void TFolderPanels::ShowCounts(Side side) {
+  TFolderPanel& panel = Panel(side);
+  const engine::FileList& list = ShownList(side);
+  std::int64_t bytes = 0;
+  for (const auto& item : list.Items) bytes += item.FileSize;
+  panel.FileCount->setText(QString::number(static_cast<qulonglong>(list.Items.size())));
+  panel.DirSize->setText(bytes == 0 ? QStringLiteral("0") : Text(engine::FormatByteSize(bytes)));
 }
 
 void TFolderPanels::ShowPanels() {

@@ -125,6 +125,8 @@ class TFolderPanels final : public QObject, public engine::PanelRefresher {
   void BuildMenus();
   void FolderChanged(engine::Side side, bool asRead = false);
   void ShowLabels(engine::Side side);
+  // The list's file count and size labels.
+  void ShowCounts(engine::Side side);
   void FillTree(engine::Side side);
   void FillDrives(engine::Side side);
   void SelectDrive(engine::Side side);
