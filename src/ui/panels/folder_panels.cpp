@@ -29,6 +29,7 @@
 #include "engine/folder_listing.h"
 #include "engine/folder_pass.h"
 #include "engine/option_entries.h"
+#include "engine/panel_listing.h"
 #include "engine/scoped_value.h"
 #include "engine/stop_and_errors.h"
 #include "engine/unmatched.h"
@@ -81,6 +82,21 @@ const QIcon& NetworkIcon() {
 }
 
 Side Other(Side side) { return side == Side::Source ? Side::Target : Side::Source; }
+
+// The folders inside `folder` under its tree item, in the order of their letters.
+void AddFolderItems(QTreeWidget& tree, QTreeWidgetItem* parent, const std::string& folder,
+                    std::vector<std::string> names) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return QString::compare(Text(a), Text(b), Qt::CaseInsensitive) < 0;
+  });
+  const QIcon closed = tree.style()->standardIcon(QStyle::SP_DirClosedIcon);
+  for (const std::string& name : names) {
+    auto* item = new QTreeWidgetItem(parent);
+    item->setText(0, Text(name));
+    item->setIcon(0, closed);
+    item->setData(0, kFolderPathRole, Text(platform::AddBackslash(folder) + name));
+  }
+}
 
 }  // namespace
 
@@ -289,9 +305,15 @@ void TFolderPanels::StartFileListing(Side side) {
   }
   panel.Model->SetSorted(settings_.SortFileLists);
   loaders_[side == Side::Source ? 0 : 1] =
-      new TPanelLoader(context_, side, *panel.Model, [this, side] { ListingDone(side); }, this);
+      new TPanelLoader(
+          context_, side, *panel.Model,
+          [this, side](std::vector<std::string> names) { AddTreeFolders(side, std::move(names)); },
+          [this, side](engine::PanelListing& listing, bool stopped) { ListingDone(side, listing, stopped); }, this);
   // The path, tree and drive of the new folder at once; count and size once it is whole.
-  ShowLabels(side);
+  {
+    const engine::ScopedValue<bool> later(foldersWithListing_, true);
+    ShowLabels(side);
+  }
 }
 
 bool TFolderPanels::Listing(Side side) const {
@@ -314,8 +336,12 @@ void TFolderPanels::AbandonListing(Side side, bool clear) {
   ShowLabels(side);
 }
 
-void TFolderPanels::ListingDone(Side side) {
-  if (zip_ != nullptr) compression::FolderPanelListed(context_, *zip_, side);
+void TFolderPanels::ListingDone(Side side, engine::PanelListing& listing, bool stopped) {
+  {
+    const engine::ScopedValue<int> ending(endingListing_, side == Side::Source ? 0 : 1);
+    (void)listing.Finish(stopped);
+    if (zip_ != nullptr) compression::FolderPanelListed(context_, *zip_, side);
+  }
   TFolderPanel& panel = Panel(side);
   panel.Model->SetSorted(settings_.SortFileLists);
   panel.Model->EndGrowing();
@@ -382,6 +408,12 @@ void TFolderPanels::ShowPanels() {
       // A run shows the pair its walk is on; the walk's lists change under it, so the panel
       // shows a copy of their names.
       panel.Model->ShowCopyOf(ShownList(side));
+    } else if (endingListing_ == (side == Side::Source ? 0 : 1)) {
+      // Its rows grew as it was read, and its tree was filled when it began.
+      panel.Model->SetSorted(settings_.SortFileLists);
+      panel.Model->EndGrowing();
+      ShowCounts(side);
+      continue;
     } else {
       panel.Model->SetSorted(settings_.SortFileLists);
       panel.Model->Reload();
@@ -445,7 +477,6 @@ void TFolderPanels::FillTree(Side side) {
     start = end + 1;
   }
   QTreeWidgetItem* parent = nullptr;
-  const QIcon closed = tree.style()->standardIcon(QStyle::SP_DirClosedIcon);
   const QIcon open = tree.style()->standardIcon(QStyle::SP_DirOpenIcon);
   for (std::size_t i = 0; i < chain.size(); ++i) {
     const std::string& path = chain[i];
@@ -458,21 +489,28 @@ void TFolderPanels::FillTree(Side side) {
     parent = item;
   }
   tree.setCurrentItem(parent);
-  auto names = platform::SubFolderNames(fs_, platform::AddBackslash(folder), false);
-  if (names) {
-    std::sort(names.Value.begin(), names.Value.end(), [](const std::string& a, const std::string& b) {
-      return QString::compare(Text(a), Text(b), Qt::CaseInsensitive) < 0;
-    });
-    for (const std::string& name : names.Value) {
-      auto* item = new QTreeWidgetItem(parent);
-      item->setText(0, Text(name));
-      item->setIcon(0, closed);
-      item->setData(0, kFolderPathRole, Text(platform::AddBackslash(folder) + name));
-    }
+  if (!foldersWithListing_) {
+    auto names = platform::SubFolderNames(fs_, platform::AddBackslash(folder), false);
+    if (names) AddFolderItems(tree, parent, folder, std::move(names.Value));
   }
   parent->setExpanded(true);
   // The panel's folder at the top, so that the folders inside it show below it.
   tree.scrollToItem(parent, QAbstractItemView::PositionAtTop);
+}
+
+void TFolderPanels::AddTreeFolders(Side side, std::vector<std::string> names) {
+  TFolderTree& tree = *Panel(side).FolderBox;
+  if (tree.topLevelItemCount() == 0) return;
+  // The panel's folder is the last item of the chain, which has no folders under it yet.
+  QTreeWidgetItem* item = tree.topLevelItem(0);
+  while (item->childCount() > 0) item = item->child(0);
+  const std::string folder = platform::WithoutTrailingSlash(Folder(side));
+  // A tree filled again meanwhile holds its folders already.
+  if (Bytes(tree.PathOf(item)) != folder) return;
+  const QSignalBlocker blocker(&tree);
+  AddFolderItems(tree, item, folder, std::move(names));
+  item->setExpanded(true);
+  tree.scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
 void TFolderPanels::FillDrives(Side side) {

@@ -20,6 +20,7 @@ namespace halvoren::compression {
 class ZipComponent;
 }
 namespace halvoren::engine {
+class PanelListing;
 class SyncContext;
 }
 namespace halvoren::platform {
@@ -121,13 +122,15 @@ class TFolderPanels final : public QObject, public engine::PanelRefresher {
   void Wire(TFolderPanel& panel);
   // Stops the panel's listing under way; `clear` empties the list it left half filled.
   void AbandonListing(engine::Side side, bool clear);
-  void ListingDone(engine::Side side);
+  void ListingDone(engine::Side side, engine::PanelListing& listing, bool stopped);
   void BuildMenus();
   void FolderChanged(engine::Side side, bool asRead = false);
   void ShowLabels(engine::Side side);
   // The list's file count and size labels.
   void ShowCounts(engine::Side side);
   void FillTree(engine::Side side);
+  // The folders inside the panel's folder, read with its listing, under its item of the tree.
+  void AddTreeFolders(engine::Side side, std::vector<std::string> names);
   void FillDrives(engine::Side side);
   void SelectDrive(engine::Side side);
   void DriveChosen(engine::Side side, int index);
@@ -160,6 +163,11 @@ class TFolderPanels final : public QObject, public engine::PanelRefresher {
   std::vector<std::string> drives_;
   // The listings under way, one per panel.
   QPointer<TPanelLoader> loaders_[2];
+  // The tree being filled leaves the folders inside the panel's folder to its listing.
+  bool foldersWithListing_ = false;
+  // The panel whose listing is ending (0 source, 1 target, -1 none): the lists shown again then
+  // leave its grown rows, selection and tree as they are.
+  int endingListing_ = -1;
   // The folders the trees were last filled for.
   std::string treeFolders_[2];
 };

@@ -19,10 +19,22 @@ constexpr int kPollMs = 5;
 }  // namespace
 
 TPanelLoader::TPanelLoader(engine::SyncContext& context, engine::Side side, TFileListModel& model,
-                           std::function<void()> done, QObject* parent)
-    : QObject(parent), context_(context), side_(side), model_(model), done_(std::move(done)) {
+                           Subfolders subfolders, Done done, QObject* parent)
+    : QObject(parent),
+      context_(context),
+      side_(side),
+      model_(model),
+      subfolders_(std::move(subfolders)),
+      done_(std::move(done)) {
   listing_ = std::make_unique<engine::PanelListing>(context_, side_);
   std::vector<std::unique_ptr<platform::FolderReader>> readers;
+  // The folder's own folders first, for its tree: a read that skips the files without a status
+  // call each. The options are those of platform::SubFolderNames.
+  platform::SearchOptions folders;
+  folders.AcceptAttributes = platform::kAttrDirectory;
+  folders.ReadStoredAttributes = true;
+  folders.DirectoriesOnly = true;
+  readers.push_back(context_.Fs.OpenFolderReader(listing_->Folder(), "*.*", folders));
   for (const std::string& pattern : listing_->Patterns()) {
     readers.push_back(context_.Fs.OpenFolderReader(listing_->Folder(), pattern, listing_->Search()));
   }
@@ -52,6 +64,19 @@ bool TPanelLoader::TakeSlice() {
   slice.start();
   while (!pending_.empty() && slice.elapsed() < kSliceMs) {
     platform::FolderBatch& batch = pending_.front();
+    if (batch.Reader == 0) {
+      if (batch.Error != 0) subfolderNames_.clear();
+      for (const platform::DirEntry& entry : batch.Entries) {
+        if (entry.Kind == platform::EntryKind::Directory) subfolderNames_.push_back(entry.Name);
+      }
+      if (batch.Last) {
+        --readersLeft_;
+        if (subfolders_) subfolders_(std::move(subfolderNames_));
+        subfolderNames_.clear();
+      }
+      pending_.pop_front();
+      continue;
+    }
     if (batch.Error != 0) listing_->Unreadable();
     // A few hundred entries between looks at the clock.
     const std::size_t count = std::min<std::size_t>(batch.Entries.size() - taken_, 256);
@@ -82,8 +107,11 @@ void TPanelLoader::Tick() {
   timer_.stop();
   read_.reset();
   pending_.clear();
-  (void)listing_->Finish(stopped);
-  if (done_) done_();
+  if (done_) {
+    done_(*listing_, stopped);
+  } else {
+    (void)listing_->Finish(stopped);
+  }
 }
 
 }  // namespace halvoren::ui

@@ -9,6 +9,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/panel_listing.h"
 #include "platform/folder_reader.h"
@@ -24,9 +26,13 @@ class TFileListModel;
 class TPanelLoader final : public QObject {
   Q_OBJECT
  public:
-  // `done` is called once, when the whole folder is in the list (or a stop ended the listing).
-  TPanelLoader(engine::SyncContext& context, engine::Side side, TFileListModel& model, std::function<void()> done,
-               QObject* parent);
+  using Subfolders = std::function<void(std::vector<std::string> names)>;
+  // `subfolders` is called once with the names of the folders inside the folder (read first,
+  // hidden ones left out; none when they cannot be read), `done` once the whole folder is in
+  // the list (or a stop ended the listing, `stopped`): it ends the engine's listing with Finish.
+  using Done = std::function<void(engine::PanelListing& listing, bool stopped)>;
+  TPanelLoader(engine::SyncContext& context, engine::Side side, TFileListModel& model, Subfolders subfolders,
+               Done done, QObject* parent);
   ~TPanelLoader() override;
 
   // Stops reading; nothing more reaches the list or the model, and `done` is never called.
@@ -43,7 +49,9 @@ class TPanelLoader final : public QObject {
   engine::SyncContext& context_;
   engine::Side side_;
   TFileListModel& model_;
-  std::function<void()> done_;
+  Subfolders subfolders_;
+  std::vector<std::string> subfolderNames_;
+  Done done_;
   std::unique_ptr<engine::PanelListing> listing_;
   std::unique_ptr<platform::BackgroundFolderRead> read_;
   std::deque<platform::FolderBatch> pending_;
