@@ -476,6 +476,12 @@ void FolderPanelsTest::APickedFolderListsLikeTheListingAtOnce() {
   const QString size = w.Label("SourceDirSize");
   QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path("top/big"));
   QVERIFY(picked.size() > 2000);
+  // The tree holds the picked folder's own folder, under it.
+  ui::TFolderTree* tree = w.Panel(Side::Source).FolderBox;
+  const QList<QTreeWidgetItem*> inner = tree->findItems(QStringLiteral("inner"), Qt::MatchRecursive);
+  QCOMPARE(inner.size(), 1);
+  QCOMPARE(inner.front()->parent()->text(0), QStringLiteral("big"));
+  QCOMPARE(tree->PathOf(inner.front()), Q(w.tree.Path("top/big/inner")));
   if (include.isEmpty()) {
     for (int i = 0; i < kFiles; ++i) bytes += i % 97;
     QCOMPARE(picked.size(), std::size_t{kFiles + 1});  // and .hidden

@@ -28,13 +28,16 @@ TPanelLoader::TPanelLoader(engine::SyncContext& context, engine::Side side, TFil
       done_(std::move(done)) {
   listing_ = std::make_unique<engine::PanelListing>(context_, side_);
   std::vector<std::unique_ptr<platform::FolderReader>> readers;
-  // The folder's own folders first, for its tree: a read that skips the files without a status
-  // call each. The options are those of platform::SubFolderNames.
+  // The folder's own folders, for its tree: a read that skips the files without a status call
+  // each. The options are those of platform::SubFolderNames.
   platform::SearchOptions folders;
   folders.AcceptAttributes = platform::kAttrDirectory;
   folders.ReadStoredAttributes = true;
   folders.DirectoriesOnly = true;
-  readers.push_back(context_.Fs.OpenFolderReader(listing_->Folder(), "*.*", folders));
+  std::vector<std::unique_ptr<platform::FolderReader>> folderReaders;
+  folderReaders.push_back(context_.Fs.OpenFolderReader(listing_->Folder(), "*.*", folders));
+  // On a thread of its own, so that the first files need not wait for it.
+  foldersRead_ = std::make_unique<platform::BackgroundFolderRead>(std::move(folderReaders), kBatchEntries * 8);
   for (const std::string& pattern : listing_->Patterns()) {
     readers.push_back(context_.Fs.OpenFolderReader(listing_->Folder(), pattern, listing_->Search()));
   }
@@ -54,29 +57,32 @@ void TPanelLoader::Abandon() {
   abandoned_ = true;
   timer_.stop();
   read_.reset();
+  foldersRead_.reset();
   pending_.clear();
 }
 
 bool TPanelLoader::TakeSlice() {
+  if (foldersRead_ != nullptr) {
+    bool last = false;
+    for (const platform::FolderBatch& batch : foldersRead_->Take()) {
+      if (batch.Error != 0) subfolderNames_.clear();
+      for (const platform::DirEntry& entry : batch.Entries) {
+        if (entry.Kind == platform::EntryKind::Directory) subfolderNames_.push_back(entry.Name);
+      }
+      last = last || batch.Last;
+    }
+    if (last) {
+      foldersRead_.reset();
+      if (subfolders_) subfolders_(std::move(subfolderNames_));
+      subfolderNames_.clear();
+    }
+  }
   std::vector<platform::FolderBatch> batches = read_->Take();
   for (platform::FolderBatch& batch : batches) pending_.push_back(std::move(batch));
   QElapsedTimer slice;
   slice.start();
   while (!pending_.empty() && slice.elapsed() < kSliceMs) {
     platform::FolderBatch& batch = pending_.front();
-    if (batch.Reader == 0) {
-      if (batch.Error != 0) subfolderNames_.clear();
-      for (const platform::DirEntry& entry : batch.Entries) {
-        if (entry.Kind == platform::EntryKind::Directory) subfolderNames_.push_back(entry.Name);
-      }
-      if (batch.Last) {
-        --readersLeft_;
-        if (subfolders_) subfolders_(std::move(subfolderNames_));
-        subfolderNames_.clear();
-      }
-      pending_.pop_front();
-      continue;
-    }
     if (batch.Error != 0) listing_->Unreadable();
     // A few hundred entries between looks at the clock.
     const std::size_t count = std::min<std::size_t>(batch.Entries.size() - taken_, 256);
@@ -88,7 +94,7 @@ bool TPanelLoader::TakeSlice() {
       taken_ = 0;
     }
   }
-  return readersLeft_ == 0 && pending_.empty();
+  return readersLeft_ == 0 && pending_.empty() && foldersRead_ == nullptr;
 }
 
 void TPanelLoader::Tick() {
@@ -106,6 +112,7 @@ void TPanelLoader::Tick() {
   finished_ = true;
   timer_.stop();
   read_.reset();
+  foldersRead_.reset();
   pending_.clear();
   if (done_) {
     done_(*listing_, stopped);

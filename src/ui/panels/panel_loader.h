@@ -27,8 +27,8 @@ class TPanelLoader final : public QObject {
   Q_OBJECT
  public:
   using Subfolders = std::function<void(std::vector<std::string> names)>;
-  // `subfolders` is called once with the names of the folders inside the folder (read first,
-  // hidden ones left out; none when they cannot be read), `done` once the whole folder is in
+  // `subfolders` is called once with the names of the folders inside the folder (read on a
+  // thread of their own, hidden ones left out; none when they cannot be read), `done` once the whole folder is in
   // the list (or a stop ended the listing, `stopped`): it ends the engine's listing with Finish.
   using Done = std::function<void(engine::PanelListing& listing, bool stopped)>;
   TPanelLoader(engine::SyncContext& context, engine::Side side, TFileListModel& model, Subfolders subfolders,
@@ -54,6 +54,7 @@ class TPanelLoader final : public QObject {
   Done done_;
   std::unique_ptr<engine::PanelListing> listing_;
   std::unique_ptr<platform::BackgroundFolderRead> read_;
+  std::unique_ptr<platform::BackgroundFolderRead> foldersRead_;
   std::deque<platform::FolderBatch> pending_;
   // Entries of pending_.front() already taken.
   std::size_t taken_ = 0;
