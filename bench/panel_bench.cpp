@@ -137,6 +137,9 @@ int main(int argc, char** argv) {
   };
   bool whole = measure(true, "listing as read (a user's pick)");
   whole = measure(false, "listing at once (commands)") && whole;
+  settings.SortFileLists = true;
+  whole = measure(true, "listing as read, sorted by name") && whole;
+  settings.SortFileLists = false;
   // The part of it that is the folder read itself (one status call and one stored-attribute
   // read per entry), which hands its entries over all at once.
   clock.restart();

@@ -244,6 +244,7 @@ class FolderPanelsTest : public QObject {
   void AReadOnlyFolderKeepsItsFilesForAnUnprivilegedUser();
   void APickedFolderListsLikeTheListingAtOnce_data();
   void APickedFolderListsLikeTheListingAtOnce();
+  void AListGrownInChunksSortsLikeOneReload();
   void APickOvertakenByAnotherShowsOnlyTheLast();
   void ARunAbandonsAListingUnderWay();
   void AnUnreadablePickedFolderSaysWhatTheListingAtOnceSays();
@@ -502,6 +503,39 @@ void FolderPanelsTest::APickedFolderListsLikeTheListingAtOnce() {
                      [](const QString& a, const QString& b) { return a.toCaseFolded() < b.toCaseFolded(); });
     QCOMPARE(shown, inOrder);
   }
+}
+
+// Rows grown a chunk at a time, sorting on: the order at the end is the one a sort of the
+// whole list gives, names equal but for their case in list order.
+void FolderPanelsTest::AListGrownInChunksSortsLikeOneReload() {
+  engine::FileList list;
+  ui::TFileListModel grown(list, false, nullptr);
+  grown.SetSorted(true);
+  grown.BeginGrowing();
+  const std::vector<std::string> names = {"b.txt", "A.txt", "c", "a.TXT", "B.txt", "Zeta", "alpha", "a.txt",
+                                          "ß", "SS", "é.doc", "E.doc", "x1", "X1", "10", "9"};
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{0}, std::size_t{5}, std::size_t{7}}) {
+    for (std::size_t i = 0; i < chunk && list.Items.size() < names.size(); ++i) {
+      engine::TFileData record;
+      record.FileName = names[list.Items.size()];
+      list.Items.push_back(record);
+    }
+    grown.Grow();
+    QCOMPARE(grown.rowCount(), static_cast<int>(list.Items.size()));
+  }
+  QCOMPARE(list.Items.size(), names.size());
+  grown.EndGrowing();
+  ui::TFileListModel once(list, false, nullptr);
+  once.SetSorted(true);
+  once.Reload();
+  QStringList grownOrder;
+  QStringList onceOrder;
+  for (int row = 0; row < once.rowCount(); ++row) {
+    grownOrder << grown.index(row).data().toString();
+    onceOrder << once.index(row).data().toString();
+  }
+  QCOMPARE(grownOrder, onceOrder);
+  QCOMPARE(onceOrder.indexOf(QStringLiteral("A.txt")) + 1, onceOrder.indexOf(QStringLiteral("a.TXT")));
 }
 
 // The user picks a large folder and, before it is listed, another one: only the second one's

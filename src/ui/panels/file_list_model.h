@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 #include "engine/file_data.h"
@@ -55,9 +56,14 @@ class TFileListModel : public QAbstractListModel {
   bool sorted_ = false;
   bool red_ = false;
   bool filling_ = false;
+  // Rows are added by Grow until EndGrowing.
+  bool growing_ = false;
   std::vector<std::size_t> order_;
   bool copy_ = false;
   std::vector<QString> copied_;
+  // While sorting is on, the folded names of the rows grown so far with their indices, kept in
+  // order as they grow, so that the end of a listing need not sort.
+  std::vector<std::pair<QString, std::size_t>> sortKeys_;
 };
 
 }  // namespace halvoren::ui
