@@ -1,5 +1,5 @@
-// Lists a folder of 100,000 files in the source panel of the window, at once (as commands do)
-// and as a user's pick does (read while the window goes on), and reports for each the time to
+// Lists a folder of 100,000 files in the source panel of the window as a user's pick does (read
+// while the window goes on), at once (as commands do) and as a pick with sorting on, and reports for each the time to
 // the first paint that shows rows, the time to the full list, how long the window went without
 // handling its events meanwhile, and the memory the list took. Runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise.
