@@ -1,6 +1,7 @@
-// Lists a folder of 100,000 files in the source panel of the window and reports the time to
-// the full list, the time to the first paint that shows its rows, how long the window went
-// without handling its events meanwhile, and the memory the list took. Runs on the offscreen
+// Lists a folder of 100,000 files in the source panel of the window as a user's pick does (read
+// while the window goes on), at once (as commands do) and as a pick with sorting on, and reports for each the time to
+// the first paint that shows rows, the time to the full list, how long the window went without
+// handling its events meanwhile, and the memory the list took. Runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise.
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -98,21 +99,47 @@ int main(int argc, char** argv) {
     longestGap = std::max(longestGap, sinceTick.restart());
     ++ticks;
   });
-  const long before = KilobytesOf("VmRSS:");
-  ticker.start();
-  sinceTick.start();
-  clock.start();
-  (void)form.FolderPanels().MoveFolderBox(engine::Side::Source, root + "/big");
-  const qint64 listed = clock.elapsed();
-  while (watch.FirstRowsPainted < 0 && clock.elapsed() < 10000) QApplication::processEvents();
-  ticker.stop();
-  const long after = KilobytesOf("VmRSS:");
-  std::printf("panel listing of %d files (%s)\n", view->model()->rowCount(), qPrintable(QGuiApplication::platformName()));
-  std::printf("  full list in the model:     %lld ms\n", static_cast<long long>(listed));
-  std::printf("  first paint showing rows:   %lld ms\n", static_cast<long long>(watch.FirstRowsPainted));
-  std::printf("  longest gap between events: %lld ms (%d ticks of 10 ms)\n", static_cast<long long>(longestGap), ticks);
-  std::printf("  memory: %ld KiB before, %ld KiB after (+%ld KiB, %.0f bytes per file)\n", before, after,
-              after - before, static_cast<double>(after - before) * 1024.0 / std::max(files, 1));
+  // One listing: `pick` lists the folder as a user's pick does (while the window goes on), else
+  // at once as the commands do. The window handles its events throughout.
+  const auto measure = [&](bool pick, const char* title) {
+    (void)form.FolderPanels().MoveFolderBox(engine::Side::Source, root + "/empty");
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    watch.FirstRowsPainted = -1;
+    longestGap = 0;
+    ticks = 0;
+    const long before = KilobytesOf("VmRSS:");
+    ticker.start();
+    sinceTick.start();
+    clock.start();
+    if (pick) {
+      (void)form.FolderPanels().PickFolder(engine::Side::Source, root + "/big");
+    } else {
+      (void)form.FolderPanels().MoveFolderBox(engine::Side::Source, root + "/big");
+    }
+    const qint64 returned = clock.elapsed();
+    while ((form.FolderPanels().Listing(engine::Side::Source) || watch.FirstRowsPainted < 0) &&
+           clock.elapsed() < 60000) {
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    const qint64 listed = clock.elapsed();
+    // The list's own last paint.
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    ticker.stop();
+    const long after = KilobytesOf("VmRSS:");
+    std::printf("%s: %d files (%s)\n", title, view->model()->rowCount(), qPrintable(QGuiApplication::platformName()));
+    std::printf("  call returned after:        %lld ms\n", static_cast<long long>(returned));
+    std::printf("  first paint showing rows:   %lld ms\n", static_cast<long long>(watch.FirstRowsPainted));
+    std::printf("  full list in the model:     %lld ms\n", static_cast<long long>(listed));
+    std::printf("  longest gap between events: %lld ms (%d ticks of 10 ms)\n", static_cast<long long>(longestGap), ticks);
+    std::printf("  memory: %ld KiB before, %ld KiB after (+%ld KiB, %.0f bytes per file)\n", before, after,
+                after - before, static_cast<double>(after - before) * 1024.0 / std::max(files, 1));
+    return view->model()->rowCount() == files;
+  };
+  bool whole = measure(true, "listing as read (a user's pick)");
+  whole = measure(false, "listing at once (commands)") && whole;
+  settings.SortFileLists = true;
+  whole = measure(true, "listing as read, sorted by name") && whole;
+  settings.SortFileLists = false;
   // The part of it that is the folder read itself (one status call and one stored-attribute
   // read per entry), which hands its entries over all at once.
   clock.restart();
@@ -125,5 +152,5 @@ int main(int argc, char** argv) {
   std::printf("  sorted by name:             %lld ms\n", static_cast<long long>(clock.elapsed()));
   host.SetForm(nullptr);
   std::filesystem::remove_all(root);
-  return view->model()->rowCount() == files ? 0 : 1;
+  return whole && view->model()->rowCount() == files ? 0 : 1;
 }

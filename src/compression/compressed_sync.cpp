@@ -337,19 +337,29 @@ void ListArchive(SyncContext& context, ZipComponent& zip, Side side) {
 }
 
 void ListPanel(SyncContext& context, ZipComponent& zip, Side side) {
+  if (ListPanelArchive(context, zip, side)) return;
+  engine::ListFolderFiles(context, side);
+  FolderPanelListed(context, zip, side);
+}
+
+bool ListPanelArchive(SyncContext& context, ZipComponent& zip, Side side) {
   ArchivePanel& panel = zip.Panel(side);
   const std::string archive = FolderArchiveName(context, zip, side);
   if (ZipArchive(context.Fs, archive).Exists()) {
     panel.ViewCompressedEnabled = true;
     if (panel.ViewCompressed) {
       ListArchive(context, zip, side);
-      return;
+      return true;
     }
   } else {
     panel.ViewCompressedEnabled = false;
     panel.Red = false;
   }
-  engine::ListFolderFiles(context, side);
+  return false;
+}
+
+void FolderPanelListed(SyncContext& context, ZipComponent& zip, Side side) {
+  ArchivePanel& panel = zip.Panel(side);
   const std::int64_t bytes = side == Side::Source ? context.Counters.SDirSize : context.Counters.TDirSize;
   panel.FileCountText = std::to_string(SideList(context, side).Items.size());
   panel.FolderSizeText = bytes == 0 ? "0" : engine::FormatByteSize(bytes);

@@ -139,6 +139,11 @@ std::size_t FillListFromArchive(engine::SyncContext& context, ZipComponent& zip,
 // The panel's listing with its archive check: "View Compressed" is enabled while the folder's
 // archive exists, and while it is checked the archive is listed instead of the folder.
 void ListPanel(engine::SyncContext& context, ZipComponent& zip, engine::Side side);
+// ListPanel in two steps, for a folder listed a batch at a time: the archive check, which lists
+// the archive and returns true while "View Compressed" is checked (the folder is then not
+// listed), and the panel's texts once the folder has been listed.
+bool ListPanelArchive(engine::SyncContext& context, ZipComponent& zip, engine::Side side);
+void FolderPanelListed(engine::SyncContext& context, ZipComponent& zip, engine::Side side);
 
 // Adds FilesToProcess to ArchiveName (and empties FilesToProcess) or extracts FilesToProcess
 // from it into ExtractDirectory, with the options of the run; returns ZipResult.

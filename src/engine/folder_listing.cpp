@@ -170,6 +170,12 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
   return SelectInto(context, context.Work(), name, folder, side, compressedSize, attributes, fileTime, size, writeTime);
 }
 
+bool SelectListedFile(SyncContext& context, WorkPair pair, const std::string& name, const std::string& folder,
+                      Side side, std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
+                      std::int64_t size, std::optional<platform::Timestamp> writeTime) {
+  return SelectInto(context, pair, name, folder, side, compressedSize, attributes, fileTime, size, writeTime);
+}
+
 bool ListFolderFiles(SyncContext& context, Side side) { return ListFolderFiles(context, context.Work(), side); }
 
 bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side) {

@@ -33,4 +33,9 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
                       std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
                       std::int64_t size, std::optional<platform::Timestamp> writeTime = std::nullopt);
 
+// The same for a pair of the caller's.
+bool SelectListedFile(SyncContext& context, WorkPair pair, const std::string& name, const std::string& folder,
+                      Side side, std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
+                      std::int64_t size, std::optional<platform::Timestamp> writeTime);
+
 }  // namespace halvoren::engine

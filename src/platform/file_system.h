@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,8 @@ struct Ownership {
   std::uint32_t Group = 0;
 };
 
+class FolderReader;
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -148,6 +151,11 @@ class FileSystem {
   [[nodiscard]] virtual IoValue<std::vector<DirEntry>> FindEntries(const std::string& folder,
                                                                    const std::string& pattern,
                                                                    const SearchOptions& options) = 0;
+  // The same entries read a batch at a time (see FolderReader); the folder is opened by this
+  // call. The plain form reads them all here with FindEntries.
+  [[nodiscard]] virtual std::unique_ptr<FolderReader> OpenFolderReader(const std::string& folder,
+                                                                      const std::string& pattern,
+                                                                      const SearchOptions& options);
   // The entry for one path, without following a final symbolic link (a link gives ELOOP).
   [[nodiscard]] virtual IoValue<DirEntry> Stat(const std::string& path, bool readStoredAttributes) = 0;
   // The entry of an open file (its name left empty): size, time, permission bits, owner, and

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "platform/folder_reader.h"
 
 namespace halvoren::platform {
 
@@ -18,6 +19,10 @@ class ForwardingFileSystem : public FileSystem {
   IoValue<std::vector<DirEntry>> FindEntries(const std::string& folder, const std::string& pattern,
                                              const SearchOptions& options) override {
     return inner_.FindEntries(folder, pattern, options);
+  }
+  std::unique_ptr<FolderReader> OpenFolderReader(const std::string& folder, const std::string& pattern,
+                                                 const SearchOptions& options) override {
+    return inner_.OpenFolderReader(folder, pattern, options);
   }
   IoValue<DirEntry> Stat(const std::string& path, bool readStoredAttributes) override {
     return inner_.Stat(path, readStoredAttributes);

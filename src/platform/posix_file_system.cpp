@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "platform/dos_time.h"
+#include "platform/folder_reader.h"
 #include "platform/mounts.h"
 #include "platform/text.h"
 
@@ -1145,6 +1146,124 @@ IoStatus PosixFileSystem::FlushFileSystem(const std::string& path) {
   if (syncfs(fd) != 0) result = Failure();
   close(fd);
   return result;
+}
+
+namespace {
+
+// FindEntries' reading, an entry at a time from a folder handle of its own: Next touches no
+// state of the file system, so it may run on a thread of its own. The choice of entries is the
+// one FindEntries makes.
+class PosixFolderReader final : public FolderReader {
+ public:
+  PosixFolderReader(int error, int folderFd, std::string pattern, const SearchOptions& options)
+      : error_(error), pattern_(std::move(pattern)), options_(options) {
+    if (error_ != 0) return;
+    dir_ = fdopendir(folderFd);
+    if (dir_ == nullptr) {
+      error_ = errno;
+      close(folderFd);
+      return;
+    }
+    fd_ = folderFd;
+    base_ = "/proc/self/fd/" + std::to_string(folderFd) + "/";
+    baseLength_ = base_.size();
+  }
+  ~PosixFolderReader() override {
+    if (dir_ != nullptr) closedir(dir_);
+  }
+  PosixFolderReader(const PosixFolderReader&) = delete;
+  PosixFolderReader& operator=(const PosixFolderReader&) = delete;
+
+  [[nodiscard]] bool Done() const override { return done_; }
+
+  IoValue<std::vector<DirEntry>> Next(std::size_t most) override {
+    IoValue<std::vector<DirEntry>> result;
+    if (done_) return result;
+    if (error_ != 0) {
+      result.Error = error_;
+      Finish();
+      return result;
+    }
+    const bool acceptFolders = (options_.AcceptAttributes & kAttrDirectory) != 0;
+    const bool acceptHidden = (options_.AcceptAttributes & kAttrHidden) != 0;
+    while (result.Value.size() < most) {
+      errno = 0;
+      const dirent* item = readdir(dir_);
+      if (item == nullptr) {
+        if (errno != 0) {
+          result.Error = errno;
+          result.Value.clear();
+        }
+        Finish();
+        break;
+      }
+      const std::string_view name = item->d_name;
+      if (name == "." || name == "..") continue;
+      if (!MatchesWildcard(pattern_, name)) continue;
+      const unsigned char type = item->d_type;
+      const bool plainKind = type == DT_REG || type == DT_DIR;
+      if (type != DT_UNKNOWN && !plainKind && !options_.IncludeOtherKinds) continue;
+      if (!acceptHidden && name.front() == '.' && (plainKind || !options_.IncludeOtherKinds)) continue;
+      if (type == DT_DIR && !acceptFolders) continue;
+      if (options_.DirectoriesOnly && type != DT_DIR && type != DT_UNKNOWN) continue;
+
+      struct stat st {};
+      if (fstatat(fd_, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int statusError = errno;
+        if (statusError == ENOENT || (type != DT_REG && type != DT_DIR)) continue;
+        DirEntry entry;
+        entry.Name = name;
+        entry.StatusError = statusError;
+        entry.Kind = type == DT_DIR ? EntryKind::Directory : EntryKind::File;
+        entry.Attributes = AttributesOf(name, S_IWUSR | (type == DT_DIR ? S_IFDIR : S_IFREG), std::nullopt);
+        entry.TimeValid = false;
+        if ((entry.Attributes & kFilteredBits & ~options_.AcceptAttributes) == 0) result.Value.push_back(std::move(entry));
+        continue;
+      }
+      const EntryKind kind = KindOf(st.st_mode);
+      if (kind == EntryKind::Other && !options_.IncludeOtherKinds) continue;
+      if (options_.DirectoriesOnly && kind != EntryKind::Directory) continue;
+      std::optional<std::uint32_t> stored;
+      const bool readStored = options_.ReadStoredAttributes && kind != EntryKind::Other;
+      if (readStored) {
+        base_.resize(baseLength_);
+        base_.append(name);
+        stored = StoredAttributesAt(base_.c_str());
+      }
+      DirEntry entry = MakeEntry(std::string(name), st, readStored, stored);
+      if (kind != EntryKind::Other && (entry.Attributes & kFilteredBits & ~options_.AcceptAttributes) != 0) continue;
+      result.Value.push_back(std::move(entry));
+    }
+    return result;
+  }
+
+ private:
+  void Finish() {
+    done_ = true;
+    if (dir_ != nullptr) closedir(dir_);
+    dir_ = nullptr;
+  }
+
+  int error_;
+  std::string pattern_;
+  SearchOptions options_;
+  DIR* dir_ = nullptr;
+  int fd_ = -1;
+  std::string base_;
+  std::size_t baseLength_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<FolderReader> PosixFileSystem::OpenFolderReader(const std::string& folder, const std::string& pattern,
+                                                                const SearchOptions& options) {
+  const Place place = folders_->Locate(folder);
+  if (place.Error != 0) return std::make_unique<PosixFolderReader>(place.Error, -1, pattern, options);
+  const int folderFd =
+      openat(place.DirFd, place.Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (place.Beneath ? O_NOFOLLOW : 0));
+  if (folderFd < 0) return std::make_unique<PosixFolderReader>(errno, -1, pattern, options);
+  return std::make_unique<PosixFolderReader>(0, folderFd, pattern, options);
 }
 
 }  // namespace halvoren::platform

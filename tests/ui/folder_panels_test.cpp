@@ -30,6 +30,8 @@
 #include "compression/zip_archive_side.h"
 #include "engine/context.h"
 #include "engine/option_entries.h"
+#include "engine/folder_pass.h"
+#include "engine/sync_options.h"
 #include "platform/paths.h"
 #include "platform/posix_file_system.h"
 #include "settings/config_file.h"
@@ -51,6 +53,7 @@ using engine::Side;
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+std::string Bytes(const QString& text) { return text.toStdString(); }
 
 // Presses `button` on each message box shown next, remembering their texts, until stopped.
 class BoxAnswers {
@@ -149,6 +152,22 @@ struct Panels {
     if (control == nullptr) qFatal("no control %s", name);
     return control;
   }
+  // The user picks the folder `name` in the panel's tree: a click on it, then Return; the
+  // listing it starts is waited for.
+  void Pick(Side side, const QString& name) {
+    QTreeWidget* tree = Panel(side).FolderBox;
+    const QList<QTreeWidgetItem*> items = tree->findItems(name, Qt::MatchRecursive | Qt::MatchExactly);
+    if (items.size() != 1) qFatal("no single folder %s in the tree", qPrintable(name));
+    PickWithoutWaiting(side, items.front());
+    if (!QTest::qWaitFor([this, side] { return !P().Listing(side); }, 20000)) qFatal("the listing did not end");
+  }
+  void PickWithoutWaiting(Side side, QTreeWidgetItem* item) {
+    QTreeWidget* tree = Panel(side).FolderBox;
+    tree->setFocus();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    QTest::keyClick(tree, Qt::Key_Return);
+  }
+  QString Label(const char* name) { return Get<QLabel>(name)->text(); }
   // The names the list of a panel shows, in its order.
   QStringList Shown(Side side) {
     QListView* view = Panel(side).FileList;
@@ -223,6 +242,12 @@ class FolderPanelsTest : public QObject {
   void DeletingInAFolderBothPanelsShowRelistsBoth();
   void AFileThatCannotBeDeletedIsToldAndTheOthersGo();
   void AReadOnlyFolderKeepsItsFilesForAnUnprivilegedUser();
+  void APickedFolderListsLikeTheListingAtOnce_data();
+  void APickedFolderListsLikeTheListingAtOnce();
+  void AListGrownInChunksSortsLikeOneReload();
+  void APickOvertakenByAnotherShowsOnlyTheLast();
+  void ARunAbandonsAListingUnderWay();
+  void AnUnreadablePickedFolderSaysWhatTheListingAtOnceSays();
   void DeleteFolderLeavesTheRootAlone();
   void DeleteFolderRemovesAFolderAfterTheQuestion();
   void DetailsOfAPlainFileShowNoCompressedSize();
@@ -396,6 +421,205 @@ void FolderPanelsTest::AReadOnlyFolderKeepsItsFilesForAnUnprivilegedUser() {
   QCOMPARE(w.Shown(Side::Source), QStringList{QStringLiteral("a.txt")});
   QCOMPARE(w.context.Reports.Page(reporting::kDeletions).Size(), std::size_t{0});
   QFile::setPermissions(Q(w.tree.Path("locked")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+namespace {
+// Everything a record holds, for comparing two listings.
+std::vector<std::string> RecordTexts(const engine::FileList& list) {
+  std::vector<std::string> texts;
+  for (const engine::TFileData& r : list.Items) {
+    std::ostringstream text;
+    text << r.FileName << '|' << r.FileSize << '|' << r.FileTime << '|'
+         << (r.WriteTime ? std::to_string(r.WriteTime->Seconds) + "." + std::to_string(r.WriteTime->Nanoseconds) : "-")
+         << '|' << r.AttrLetters << '|' << r.CompressedSize << '|' << r.FolderPath << '|' << r.ArchiveName;
+    texts.push_back(text.str());
+  }
+  return texts;
+}
+}  // namespace
+
+void FolderPanelsTest::APickedFolderListsLikeTheListingAtOnce_data() {
+  QTest::addColumn<bool>("sorted");
+  QTest::addColumn<QString>("include");
+  QTest::newRow("as read") << false << QString();
+  QTest::newRow("sorted") << true << QString();
+  // Two patterns read in turn, a name both match listed once.
+  QTest::newRow("two patterns") << false << QStringLiteral("*.dat;FILE-1*");
+}
+
+// A folder of a few thousand files, with folders, hidden and excluded names among them: the
+// picked folder's list, its order, records and labels are those of the listing at once.
+void FolderPanelsTest::APickedFolderListsLikeTheListingAtOnce() {
+  QFETCH(bool, sorted);
+  QFETCH(QString, include);
+  Panels w;
+  constexpr int kFiles = 3000;
+  std::int64_t bytes = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string content(static_cast<std::size_t>(i % 97), 'x');
+    w.tree.AddFile("top/big/file-" + std::to_string(i) + (i % 10 == 0 ? ".txt" : ".dat"), content,
+                   1600000000 + i * 60);
+  }
+  w.tree.AddFile("top/big/.hidden", "h");
+  w.tree.AddFile("top/big/skip-me.dat", "s");
+  w.tree.AddFolder("top/big/inner");
+  w.tree.AddFile("top/one.txt", "1");
+  w.tree.AddFolder("dst");
+  w.settings.SortFileLists = sorted;
+  w.context.Options.ExcludeString = "skip-me";
+  engine::RebuildExcludeList(w.context.Options);
+  w.context.Options.IncludeString = Bytes(include);
+  w.Open("top", "dst");
+  w.Pick(Side::Source, QStringLiteral("big"));
+  const std::vector<std::string> picked = RecordTexts(w.context.SourcePanel.List);
+  const QStringList shown = w.Shown(Side::Source);
+  const QString count = w.Label("SourceFileCount");
+  const QString size = w.Label("SourceDirSize");
+  QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path("top/big"));
+  QVERIFY(picked.size() > 2000);
+  // The tree holds the picked folder's own folder, under it.
+  ui::TFolderTree* tree = w.Panel(Side::Source).FolderBox;
+  const QList<QTreeWidgetItem*> inner = tree->findItems(QStringLiteral("inner"), Qt::MatchRecursive);
+  QCOMPARE(inner.size(), 1);
+  QCOMPARE(inner.front()->parent()->text(0), QStringLiteral("big"));
+  QCOMPARE(tree->PathOf(inner.front()), Q(w.tree.Path("top/big/inner")));
+  if (include.isEmpty()) {
+    for (int i = 0; i < kFiles; ++i) bytes += i % 97;
+    QCOMPARE(picked.size(), std::size_t{kFiles + 1});  // and .hidden
+    QCOMPARE(size, Q(engine::FormatByteSize(bytes + 1)));
+  }
+  QCOMPARE(count, QString::number(picked.size()));
+  QCOMPARE(w.context.StatusText, std::string("Ready"));
+
+  // The listing at once of the same folder.
+  w.P().BuildFileListing(Side::Source);
+  QCOMPARE(RecordTexts(w.context.SourcePanel.List), picked);
+  QCOMPARE(w.Shown(Side::Source), shown);
+  QCOMPARE(w.Label("SourceFileCount"), count);
+  QCOMPARE(w.Label("SourceDirSize"), size);
+  if (sorted) {
+    QStringList inOrder = shown;
+    std::stable_sort(inOrder.begin(), inOrder.end(),
+                     [](const QString& a, const QString& b) { return a.toCaseFolded() < b.toCaseFolded(); });
+    QCOMPARE(shown, inOrder);
+  }
+}
+
+// Rows grown a chunk at a time, sorting on: the order at the end is the one a sort of the
+// whole list gives, names equal but for their case in list order.
+void FolderPanelsTest::AListGrownInChunksSortsLikeOneReload() {
+  engine::FileList list;
+  ui::TFileListModel grown(list, false, nullptr);
+  grown.SetSorted(true);
+  grown.BeginGrowing();
+  const std::vector<std::string> names = {"b.txt", "A.txt", "c", "a.TXT", "B.txt", "Zeta", "alpha", "a.txt",
+                                          "ß", "SS", "é.doc", "E.doc", "x1", "X1", "10", "9"};
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{0}, std::size_t{5}, std::size_t{7}}) {
+    for (std::size_t i = 0; i < chunk && list.Items.size() < names.size(); ++i) {
+      engine::TFileData record;
+      record.FileName = names[list.Items.size()];
+      list.Items.push_back(record);
+    }
+    grown.Grow();
+    QCOMPARE(grown.rowCount(), static_cast<int>(list.Items.size()));
+  }
+  QCOMPARE(list.Items.size(), names.size());
+  grown.EndGrowing();
+  ui::TFileListModel once(list, false, nullptr);
+  once.SetSorted(true);
+  once.Reload();
+  QStringList grownOrder;
+  QStringList onceOrder;
+  for (int row = 0; row < once.rowCount(); ++row) {
+    grownOrder << grown.index(row).data().toString();
+    onceOrder << once.index(row).data().toString();
+  }
+  QCOMPARE(grownOrder, onceOrder);
+  QCOMPARE(onceOrder.indexOf(QStringLiteral("A.txt")) + 1, onceOrder.indexOf(QStringLiteral("a.TXT")));
+}
+
+// The user picks a large folder and, before it is listed, another one: only the second one's
+// files show, with its labels, and the first listing adds nothing later.
+void FolderPanelsTest::APickOvertakenByAnotherShowsOnlyTheLast() {
+  Panels w;
+  for (int i = 0; i < 4000; ++i) w.tree.AddFile("top/big/file-" + std::to_string(i) + ".dat", "12");
+  w.tree.AddFile("top/small/only.txt", "1234");
+  w.tree.AddFolder("dst");
+  w.Open("top", "dst");
+  QTreeWidget* tree = w.Panel(Side::Source).FolderBox;
+  // Both picks before the window handles the first listing's reading.
+  QTreeWidgetItem* big = tree->findItems(QStringLiteral("big"), Qt::MatchRecursive).front();
+  w.PickWithoutWaiting(Side::Source, big);
+  QVERIFY(w.P().Listing(Side::Source));
+  QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path("top/big"));
+  QTreeWidgetItem* top = tree->findItems(QStringLiteral("top"), Qt::MatchRecursive).front();
+  w.PickWithoutWaiting(Side::Source, top);
+  QTRY_VERIFY_WITH_TIMEOUT(!w.P().Listing(Side::Source), 20000);
+  w.Pick(Side::Source, QStringLiteral("small"));
+  QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path("top/small"));
+  // Whatever of the big folder was still read is long handed over by now.
+  QTest::qWait(100);
+  QCOMPARE(w.Shown(Side::Source), QStringList{QStringLiteral("only.txt")});
+  QCOMPARE(w.context.SourcePanel.List.Items.size(), std::size_t{1});
+  QCOMPARE(w.Label("SourceFileCount"), QStringLiteral("1"));
+  QCOMPARE(w.Label("SourceDirSize"), QStringLiteral("4 bytes"));
+  // The target panel was never touched.
+  QVERIFY(w.context.TargetPanel.List.Items.empty());
+  QCOMPARE(w.Label("TargetFileCount"), QStringLiteral("0"));
+}
+
+// A run that starts while a pick is still listed takes the panels over: the listing is
+// abandoned and adds nothing to the list the run may read.
+void FolderPanelsTest::ARunAbandonsAListingUnderWay() {
+  Panels w;
+  for (int i = 0; i < 4000; ++i) w.tree.AddFile("top/big/file-" + std::to_string(i) + ".dat", "12");
+  w.tree.AddFolder("dst");
+  w.Open("top", "dst");
+  QTreeWidget* tree = w.Panel(Side::Source).FolderBox;
+  w.PickWithoutWaiting(Side::Source, tree->findItems(QStringLiteral("big"), Qt::MatchRecursive).front());
+  QVERIFY(w.P().Listing(Side::Source));
+  w.P().ApplyLock(true);
+  QVERIFY(!w.P().Listing(Side::Source));
+  QTest::qWait(100);
+  QVERIFY(w.context.SourcePanel.List.Items.empty());
+  QCOMPARE(w.Shown(Side::Source), QStringList{});
+  QCOMPARE(w.Label("SourceFileCount"), QStringLiteral("0"));
+  w.P().ApplyLock(false);
+}
+
+// Run by the unprivileged copy of this test as well: a picked folder that cannot be read (no
+// read permission), or whose files cannot be reached (no search permission), shows what the
+// listing at once shows, and asks nothing.
+void FolderPanelsTest::AnUnreadablePickedFolderSaysWhatTheListingAtOnceSays() {
+  Panels w;
+  w.tree.AddFile("top/closed/a.txt", "a");
+  w.tree.AddFile("top/blind/b.txt", "b");
+  w.tree.AddFolder("dst");
+  w.Open("top", "dst");
+  const bool unprivileged = !qEnvironmentVariableIsEmpty("HALVOREN_UNPRIVILEGED");
+  QFile::setPermissions(Q(w.tree.Path("top/closed")), QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(Q(w.tree.Path("top/blind")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  BoxAnswers ok(QMessageBox::Ok);
+  for (const char* name : {"closed", "blind"}) {
+    w.Pick(Side::Source, QString::fromLatin1(name));
+    const std::vector<std::string> picked = RecordTexts(w.context.SourcePanel.List);
+    const QStringList shown = w.Shown(Side::Source);
+    const QString count = w.Label("SourceFileCount");
+    const QString size = w.Label("SourceDirSize");
+    if (unprivileged) QVERIFY2(shown.isEmpty(), name);
+    QCOMPARE(w.context.StatusText, std::string("Ready"));
+    w.P().BuildFileListing(Side::Source);
+    QCOMPARE(RecordTexts(w.context.SourcePanel.List), picked);
+    QCOMPARE(w.Shown(Side::Source), shown);
+    QCOMPARE(w.Label("SourceFileCount"), count);
+    QCOMPARE(w.Label("SourceDirSize"), size);
+    // Back up for the next pick.
+    QVERIFY(w.P().MoveFolderBox(Side::Source, w.tree.Path("top")));
+  }
+  QCOMPARE(ok.Texts, QStringList{});
+  for (const char* name : {"top/closed", "top/blind"}) {
+    QFile::setPermissions(Q(w.tree.Path(name)), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
 }
 
 void FolderPanelsTest::DeleteFolderLeavesTheRootAlone() {

@@ -63,15 +63,60 @@ void TFileListModel::BeginFill() {
   if (filling_) return;
   beginResetModel();
   filling_ = true;
+  growing_ = false;
   order_.clear();
+  sortKeys_.clear();
   endResetModel();
+}
+
+void TFileListModel::BeginGrowing() {
+  beginResetModel();
+  filling_ = false;
+  copy_ = false;
+  growing_ = true;
+  copied_.clear();
+  order_.clear();
+  sortKeys_.clear();
+  endResetModel();
+}
+
+void TFileListModel::Grow() {
+  if (filling_ || copy_ || order_.size() >= list_.Items.size()) return;
+  const auto first = static_cast<int>(order_.size());
+  beginInsertRows({}, first, static_cast<int>(list_.Items.size()) - 1);
+  while (order_.size() < list_.Items.size()) order_.push_back(order_.size());
+  endInsertRows();
+  if (sorted_ && sortKeys_.size() == static_cast<std::size_t>(first)) {
+    // The new names sorted among themselves, then merged into those before them: stable both,
+    // so the order is the one a sort of the whole list gives, and no tick sorts it all.
+    for (std::size_t at = sortKeys_.size(); at < list_.Items.size(); ++at) {
+      sortKeys_.emplace_back(Text(list_.Items[at].FileName).toCaseFolded(), at);
+    }
+    const auto byName = [](const auto& a, const auto& b) { return a.first < b.first; };
+    const auto middle = sortKeys_.begin() + first;
+    std::stable_sort(middle, sortKeys_.end(), byName);
+    std::inplace_merge(sortKeys_.begin(), middle, sortKeys_.end(), byName);
+  }
+}
+
+void TFileListModel::EndGrowing() {
+  // The change notices at a listing's end may end it more than once.
+  if (!growing_) return;
+  growing_ = false;
+  if (sorted_ || filling_ || copy_ || order_.size() != list_.Items.size()) {
+    Reload();
+  } else {
+    Grow();
+  }
 }
 
 void TFileListModel::ShowCopyOf(const engine::FileList& list) {
   beginResetModel();
   filling_ = false;
   copy_ = true;
+  growing_ = false;
   copied_.clear();
+  sortKeys_.clear();
   copied_.reserve(list.Items.size());
   for (const auto& item : list.Items) copied_.push_back(Text(item.FileName));
   order_.resize(copied_.size());
@@ -87,13 +132,20 @@ void TFileListModel::Reload() {
   order_.resize(list_.Items.size());
   std::iota(order_.begin(), order_.end(), std::size_t{0});
   if (sorted_) {
-    // Names in the order of their letters, letter case aside, whatever the locale.
-    std::vector<QString> names;
-    names.reserve(list_.Items.size());
-    for (const auto& item : list_.Items) names.push_back(Text(item.FileName).toCaseFolded());
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    // Names in the order of their letters, letter case aside, whatever the locale; a listing
+    // that grew has folded them as they came.
+    if (sortKeys_.size() != list_.Items.size()) {
+      // Each name beside its index: the sort reads them in place, not scattered over the heap.
+      sortKeys_.clear();
+      sortKeys_.reserve(list_.Items.size());
+      for (std::size_t at = 0; at < list_.Items.size(); ++at) {
+        sortKeys_.emplace_back(Text(list_.Items[at].FileName).toCaseFolded(), at);
+      }
+      std::stable_sort(sortKeys_.begin(), sortKeys_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    for (std::size_t at = 0; at < sortKeys_.size(); ++at) order_[at] = sortKeys_[at].second;
   }
+  sortKeys_.clear();
   endResetModel();
 }
 

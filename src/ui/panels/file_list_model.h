@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 #include "engine/file_data.h"
@@ -29,6 +30,13 @@ class TFileListModel : public QAbstractListModel {
   // The list is about to be refilled: no row is read until Reload, as the records are replaced
   // while the listing lets events be handled.
   void BeginFill();
+  // The list is refilled while it shows: rows are added by Grow as records come, in list order.
+  void BeginGrowing();
+  // Shows the records added to the list since the last call as new rows at the end.
+  void Grow();
+  // The list is whole: sorted by name while sorting is on, else the rows stay as they grew
+  // (the user's selection and scroll position with them).
+  void EndGrowing();
   // Shows the list as it is now (sorted by name while sorting is on).
   void Reload();
   // Shows the names of a list the model does not hold on to (the folder a run is walking):
@@ -48,9 +56,14 @@ class TFileListModel : public QAbstractListModel {
   bool sorted_ = false;
   bool red_ = false;
   bool filling_ = false;
+  // Rows are added by Grow until EndGrowing.
+  bool growing_ = false;
   std::vector<std::size_t> order_;
   bool copy_ = false;
   std::vector<QString> copied_;
+  // While sorting is on, the folded names of the rows grown so far with their indices, kept in
+  // order as they grow, so that the end of a listing need not sort.
+  std::vector<std::pair<QString, std::size_t>> sortKeys_;
 };
 
 }  // namespace halvoren::ui

@@ -29,6 +29,7 @@
 #include "engine/folder_listing.h"
 #include "engine/folder_pass.h"
 #include "engine/option_entries.h"
+#include "engine/panel_listing.h"
 #include "engine/scoped_value.h"
 #include "engine/stop_and_errors.h"
 #include "engine/unmatched.h"
@@ -46,6 +47,7 @@
 #include "ui/panels/file_list_model.h"
 #include "ui/panels/folder_panel.h"
 #include "ui/panels/launch.h"
+#include "ui/panels/panel_loader.h"
 #include "ui/synchronize_page.h"
 #include "ui/widgets.h"
 
@@ -80,6 +82,21 @@ const QIcon& NetworkIcon() {
 }
 
 Side Other(Side side) { return side == Side::Source ? Side::Target : Side::Source; }
+
+// The folders inside `folder` under its tree item, in the order of their letters.
+void AddFolderItems(QTreeWidget& tree, QTreeWidgetItem* parent, const std::string& folder,
+                    std::vector<std::string> names) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return QString::compare(Text(a), Text(b), Qt::CaseInsensitive) < 0;
+  });
+  const QIcon closed = tree.style()->standardIcon(QStyle::SP_DirClosedIcon);
+  for (const std::string& name : names) {
+    auto* item = new QTreeWidgetItem(parent);
+    item->setText(0, Text(name));
+    item->setIcon(0, closed);
+    item->setData(0, kFolderPathRole, Text(platform::AddBackslash(folder) + name));
+  }
+}
 
 }  // namespace
 
@@ -209,7 +226,7 @@ void TFolderPanels::Wire(TFolderPanel& panel) {
   const Side side = panel.Side();
   connect(panel.FolderBox, &QTreeWidget::itemActivated, this, [this, side, &panel](QTreeWidgetItem* item) {
     const std::string path = Bytes(panel.FolderBox->PathOf(item));
-    if (!path.empty() && path != Folder(side)) (void)MoveFolderBox(side, path);
+    if (!path.empty() && path != Folder(side)) (void)PickFolder(side, path);
   });
   connect(panel.FolderBox, &QTreeWidget::itemDoubleClicked, this,
           [this, side] { FolderBoxDoubleClicked(side); });
@@ -262,6 +279,7 @@ void TFolderPanels::RefreshFileListings() {
 }
 
 void TFolderPanels::BuildFileListing(Side side) {
+  AbandonListing(side, false);
   TFolderPanel& panel = Panel(side);
   panel.Model->BeginFill();
   if (zip_ != nullptr) {
@@ -272,6 +290,65 @@ void TFolderPanels::BuildFileListing(Side side) {
   panel.Model->SetSorted(settings_.SortFileLists);
   panel.Model->Reload();
   ShowLabels(side);
+}
+
+void TFolderPanels::StartFileListing(Side side) {
+  AbandonListing(side, false);
+  TFolderPanel& panel = Panel(side);
+  if (zip_ != nullptr && compression::ListPanelArchive(context_, *zip_, side)) {
+    // The archive's members are listed from its directory at once.
+    panel.Model->SetSorted(settings_.SortFileLists);
+    panel.Model->Reload();
+    ShowLabels(side);
+    context_.StatusMsg("Ready");
+    return;
+  }
+  panel.Model->SetSorted(settings_.SortFileLists);
+  loaders_[side == Side::Source ? 0 : 1] =
+      new TPanelLoader(
+          context_, side, *panel.Model,
+          [this, side](std::vector<std::string> names) { AddTreeFolders(side, std::move(names)); },
+          [this, side](engine::PanelListing& listing, bool stopped) { ListingDone(side, listing, stopped); }, this);
+  // The path, tree and drive of the new folder at once; count and size once it is whole.
+  {
+    const engine::ScopedValue<bool> later(foldersWithListing_, true);
+    ShowLabels(side);
+  }
+}
+
+bool TFolderPanels::Listing(Side side) const {
+  const TPanelLoader* loader = loaders_[side == Side::Source ? 0 : 1];
+  return loader != nullptr && loader->Active();
+}
+
+void TFolderPanels::AbandonListing(Side side, bool clear) {
+  QPointer<TPanelLoader>& loader = loaders_[side == Side::Source ? 0 : 1];
+  if (loader == nullptr) return;
+  const bool active = loader->Active();
+  loader->Abandon();
+  loader->deleteLater();
+  loader = nullptr;
+  if (!active || !clear) return;
+  // A list left half read is not the folder: it is shown empty until it is listed again.
+  List(side).Clear();
+  (side == Side::Source ? context_.Counters.SDirSize : context_.Counters.TDirSize) = 0;
+  Panel(side).Model->Reload();
+  ShowLabels(side);
+}
+
+void TFolderPanels::ListingDone(Side side, engine::PanelListing& listing, bool stopped) {
+  {
+    const engine::ScopedValue<int> ending(endingListing_, side == Side::Source ? 0 : 1);
+    (void)listing.Finish(stopped);
+    if (zip_ != nullptr) compression::FolderPanelListed(context_, *zip_, side);
+  }
+  TFolderPanel& panel = Panel(side);
+  panel.Model->SetSorted(settings_.SortFileLists);
+  panel.Model->EndGrowing();
+  // The tree and drive were shown for the folder when the listing began.
+  ShowCounts(side);
+  if (!Listing(Other(side))) context_.StatusMsg("Ready");
+  form_.Repaint(engine::Changed::Counters);
 }
 
 bool TFolderPanels::Walking() const { return context_.Walk != nullptr && context_.Walk->Walking; }
@@ -289,12 +366,8 @@ const engine::FileList& TFolderPanels::ShownList(Side side) const {
 void TFolderPanels::ShowLabels(Side side) {
   TFolderPanel& panel = Panel(side);
   const std::string& folder = ShownFolder(side);
-  const engine::FileList& list = ShownList(side);
   panel.PathLabel->SetFullText(Text(folder));
-  std::int64_t bytes = 0;
-  for (const auto& item : list.Items) bytes += item.FileSize;
-  panel.FileCount->setText(QString::number(static_cast<qulonglong>(list.Items.size())));
-  panel.DirSize->setText(bytes == 0 ? QStringLiteral("0") : Text(engine::FormatByteSize(bytes)));
+  ShowCounts(side);
   if (folder.empty()) {
     panel.DriveSpaceValue->setText(QStringLiteral("0"));
   } else if (side == Side::Source) {
@@ -319,6 +392,15 @@ void TFolderPanels::ShowLabels(Side side) {
   SelectDrive(side);
 }
 
+void TFolderPanels::ShowCounts(Side side) {
+  TFolderPanel& panel = Panel(side);
+  const engine::FileList& list = ShownList(side);
+  std::int64_t bytes = 0;
+  for (const auto& item : list.Items) bytes += item.FileSize;
+  panel.FileCount->setText(QString::number(static_cast<qulonglong>(list.Items.size())));
+  panel.DirSize->setText(bytes == 0 ? QStringLiteral("0") : Text(engine::FormatByteSize(bytes)));
+}
+
 void TFolderPanels::ShowPanels() {
   for (const Side side : {Side::Source, Side::Target}) {
     TFolderPanel& panel = Panel(side);
@@ -326,6 +408,12 @@ void TFolderPanels::ShowPanels() {
       // A run shows the pair its walk is on; the walk's lists change under it, so the panel
       // shows a copy of their names.
       panel.Model->ShowCopyOf(ShownList(side));
+    } else if (endingListing_ == (side == Side::Source ? 0 : 1)) {
+      // Its rows grew as it was read, and its tree was filled when it began.
+      panel.Model->SetSorted(settings_.SortFileLists);
+      panel.Model->EndGrowing();
+      ShowCounts(side);
+      continue;
     } else {
       panel.Model->SetSorted(settings_.SortFileLists);
       panel.Model->Reload();
@@ -343,6 +431,11 @@ void TFolderPanels::FollowWalk() {
 }
 
 void TFolderPanels::ApplyLock(bool locked) {
+  // A run takes over the panels: a listing under way would fill a list the run may read.
+  if (locked) {
+    AbandonListing(Side::Source, true);
+    AbandonListing(Side::Target, true);
+  }
   for (const Side side : {Side::Source, Side::Target}) {
     TFolderPanel& panel = Panel(side);
     for (QWidget* control : std::initializer_list<QWidget*>{panel.DriveBox, panel.FolderBox, panel.FileList}) {
@@ -384,7 +477,6 @@ void TFolderPanels::FillTree(Side side) {
     start = end + 1;
   }
   QTreeWidgetItem* parent = nullptr;
-  const QIcon closed = tree.style()->standardIcon(QStyle::SP_DirClosedIcon);
   const QIcon open = tree.style()->standardIcon(QStyle::SP_DirOpenIcon);
   for (std::size_t i = 0; i < chain.size(); ++i) {
     const std::string& path = chain[i];
@@ -397,21 +489,28 @@ void TFolderPanels::FillTree(Side side) {
     parent = item;
   }
   tree.setCurrentItem(parent);
-  auto names = platform::SubFolderNames(fs_, platform::AddBackslash(folder), false);
-  if (names) {
-    std::sort(names.Value.begin(), names.Value.end(), [](const std::string& a, const std::string& b) {
-      return QString::compare(Text(a), Text(b), Qt::CaseInsensitive) < 0;
-    });
-    for (const std::string& name : names.Value) {
-      auto* item = new QTreeWidgetItem(parent);
-      item->setText(0, Text(name));
-      item->setIcon(0, closed);
-      item->setData(0, kFolderPathRole, Text(platform::AddBackslash(folder) + name));
-    }
+  if (!foldersWithListing_) {
+    auto names = platform::SubFolderNames(fs_, platform::AddBackslash(folder), false);
+    if (names) AddFolderItems(tree, parent, folder, std::move(names.Value));
   }
   parent->setExpanded(true);
   // The panel's folder at the top, so that the folders inside it show below it.
   tree.scrollToItem(parent, QAbstractItemView::PositionAtTop);
+}
+
+void TFolderPanels::AddTreeFolders(Side side, std::vector<std::string> names) {
+  TFolderTree& tree = *Panel(side).FolderBox;
+  if (tree.topLevelItemCount() == 0) return;
+  // The panel's folder is the last item of the chain, which has no folders under it yet.
+  QTreeWidgetItem* item = tree.topLevelItem(0);
+  while (item->childCount() > 0) item = item->child(0);
+  const std::string folder = platform::WithoutTrailingSlash(Folder(side));
+  // A tree filled again meanwhile holds its folders already.
+  if (Bytes(tree.PathOf(item)) != folder) return;
+  const QSignalBlocker blocker(&tree);
+  AddFolderItems(tree, item, folder, std::move(names));
+  item->setExpanded(true);
+  tree.scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
 void TFolderPanels::FillDrives(Side side) {
@@ -489,7 +588,7 @@ void TFolderPanels::RefreshDriveList(Side side) {
 void TFolderPanels::DriveChosen(Side side, int index) {
   const std::string drive = Bytes(Panel(side).DriveBox->itemText(index));
   if (drive.empty()) return;
-  if (!MoveFolderBox(side, drive)) {
+  if (!PickFolder(side, drive)) {
     // A drive that cannot be opened leaves the panel where it was.
     SelectDrive(side);
   }
@@ -503,17 +602,29 @@ bool TFolderPanels::MoveFolderBox(Side side, const std::string& folder) {
   return true;
 }
 
-void TFolderPanels::FolderChanged(Side side) {
-  if (context_.BusyCount == 0) {
+bool TFolderPanels::PickFolder(Side side, const std::string& folder) {
+  const std::string path = folder.size() > 1 ? platform::WithoutTrailingSlash(folder) : folder;
+  if (!platform::IsNetworkPath(path) && !platform::IsFolder(fs_, path)) return false;
+  Folder(side) = path;
+  FolderChanged(side, true);
+  return true;
+}
+
+void TFolderPanels::FolderChanged(Side side, bool asRead) {
+  if (context_.BusyCount == 0 && asRead) {
+    // Listed while the window goes on; it says "Ready" once the list is whole.
+    StartFileListing(side);
+  } else if (context_.BusyCount == 0) {
     context_.StatusMsg("Working.....");
     const bool busy = context_.State.StopRequest == engine::kNoStop;
     if (busy) context_.SetCursor(true);
     BuildFileListing(side);
     if (busy) context_.SetCursor(false);
+    context_.StatusMsg("Ready");
   } else {
     ShowLabels(side);
+    context_.StatusMsg("Ready");
   }
-  context_.StatusMsg("Ready");
   context_.PumpEventsNow();
   engine::ClearDelta(context_);
   form_.Repaint(engine::Changed::Counters);
@@ -595,7 +706,7 @@ void TFolderPanels::SelectAlternateFolder(Side side) {
   dialog.setOption(QFileDialog::ShowDirsOnly);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-    (void)MoveFolderBox(side, Bytes(dialog.selectedFiles().front()));
+    (void)PickFolder(side, Bytes(dialog.selectedFiles().front()));
   }
   context_.PumpEventsNow();
 }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace halvoren::compression {
 class ZipComponent;
 }
 namespace halvoren::engine {
+class PanelListing;
 class SyncContext;
 }
 namespace halvoren::platform {
@@ -32,6 +34,7 @@ namespace halvoren::ui {
 
 class TFolderPanel;
 class TMainSyncForm;
+class TPanelLoader;
 
 class TFolderPanels final : public QObject, public engine::PanelRefresher {
   Q_OBJECT
@@ -46,9 +49,17 @@ class TFolderPanels final : public QObject, public engine::PanelRefresher {
   // The list of one panel from its folder (or its archive while "View Compressed" is checked),
   // then its labels.
   void BuildFileListing(engine::Side side);
+  // The same while the window goes on: the rows show as the folder is read, the labels once it
+  // is whole. A listing of the panel under way is abandoned first; so it is by BuildFileListing.
+  void StartFileListing(engine::Side side);
+  // A listing of the panel is under way.
+  [[nodiscard]] bool Listing(engine::Side side) const;
   // Moves the panel's folder box to `folder`, which lists the panel; false (nothing changed)
   // when it is no folder.
   bool MoveFolderBox(engine::Side side, const std::string& folder);
+  // The user's pick of a folder (tree, drive box, folder dialog): the same, the panel listed
+  // while the window goes on (StartFileListing).
+  bool PickFolder(engine::Side side, const std::string& folder);
   // The lists, labels, trees and drive boxes shown again from the data.
   void ShowPanels();
   // During a run: the panels move on with the walk when it has entered another folder pair.
@@ -109,10 +120,17 @@ class TFolderPanels final : public QObject, public engine::PanelRefresher {
 
  private:
   void Wire(TFolderPanel& panel);
+  // Stops the panel's listing under way; `clear` empties the list it left half filled.
+  void AbandonListing(engine::Side side, bool clear);
+  void ListingDone(engine::Side side, engine::PanelListing& listing, bool stopped);
   void BuildMenus();
-  void FolderChanged(engine::Side side);
+  void FolderChanged(engine::Side side, bool asRead = false);
   void ShowLabels(engine::Side side);
+  // The list's file count and size labels.
+  void ShowCounts(engine::Side side);
   void FillTree(engine::Side side);
+  // The folders inside the panel's folder, read with its listing, under its item of the tree.
+  void AddTreeFolders(engine::Side side, std::vector<std::string> names);
   void FillDrives(engine::Side side);
   void SelectDrive(engine::Side side);
   void DriveChosen(engine::Side side, int index);
@@ -143,6 +161,13 @@ class TFolderPanels final : public QObject, public engine::PanelRefresher {
   // Network roots the drive boxes carry until the drive list is read again.
   std::vector<std::string> networkRoots_;
   std::vector<std::string> drives_;
+  // The listings under way, one per panel.
+  QPointer<TPanelLoader> loaders_[2];
+  // The tree being filled leaves the folders inside the panel's folder to its listing.
+  bool foldersWithListing_ = false;
+  // The panel whose listing is ending (0 source, 1 target, -1 none): the lists shown again then
+  // leave its grown rows, selection and tree as they are.
+  int endingListing_ = -1;
   // The folders the trees were last filled for.
   std::string treeFolders_[2];
 };
