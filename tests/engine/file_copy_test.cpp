@@ -654,6 +654,8 @@ struct KernelCopyFixture : CopyFixture {
     Ctx().State.OperationActive = true;
     Ctx().Pump.Interval = {};
   }
+  // The context (and its open log) works through Kernel: it goes first.
+  ~KernelCopyFixture() { Context.reset(); }
   KernelCopyFileSystem Kernel{Disk};
 };
 
