@@ -28,15 +28,15 @@ class UnattendedHost final : public ConsoleHost {
   // The automatic runs whose Stop a signal presses.
   void PressStopOn(automation::AutomationContext& automation) { automation_ = &automation; }
 
-  // Run while events are handled, at most every half second: the dial-up connection's watch,
-  // which the window's tick runs and a console run would otherwise not.
-  std::function<void()> Watch;
+  // The dial-up connection whose watch runs while events are handled, at most every half second:
+  // the window's tick runs it, and a console run would otherwise not.
+  void WatchConnectionOf(connections::DialUp& dialUp) { dialUp_ = &dialUp; }
   void ProcessEvents() override {
     ConsoleHost::ProcessEvents();
     const auto now = std::chrono::steady_clock::now();
-    if (Watch && now - lastWatch_ >= std::chrono::milliseconds(500)) {
+    if (dialUp_ != nullptr && now - lastWatch_ >= std::chrono::milliseconds(500)) {
       lastWatch_ = now;
-      Watch();
+      dialUp_->ConnectionWatch();
     }
   }
 
@@ -52,6 +52,7 @@ class UnattendedHost final : public ConsoleHost {
 
  private:
   automation::AutomationContext* automation_ = nullptr;
+  connections::DialUp* dialUp_ = nullptr;
   std::chrono::steady_clock::time_point lastWatch_{};
 };
 
@@ -77,7 +78,7 @@ class ConsoleFrontend final : public program::StartFrontend {
     platform::InstallStopSignalHandlers();
     host_.PressStopOn(parts.Automation);
     connections::DialUp& dialUp = parts.DialUp;
-    host_.Watch = [&dialUp] { dialUp.ConnectionWatch(); };
+    host_.WatchConnectionOf(dialUp);
     // The dial-up log has no window here: its lines go to standard error as they come.
     dialUp.OnLogLine = [this](const std::string& line) {
       host_.EndStatusLine();
