@@ -228,6 +228,8 @@ void DialUp::ConnectionWatch() {
         Log("Connection terminated!");
         service_.HangUpConnection();
         EnableDialUpControls(settings_.UseRAS);
+        // Seen here before its status event: the run under it ends all the same.
+        if (context_.State.RunActive || context_.State.OperationActive) context_.State.StopRequest = engine::kStopConfirmed;
       }
       break;
     case LinkState::Dialling:

@@ -53,6 +53,8 @@ class ScriptedDialUp final : public connections::DialUpService {
 
   // The line goes down: the next pump tells of it.
   void Drop() { pending_.push_back({LinkState::Disconnected, "Disconnected: the device was disconnected"}); }
+  // The line goes down and the state says so before any event does.
+  void DropSilently() { state_ = LinkState::Disconnected; }
 
   std::vector<std::string> ProfileNames;
   std::deque<bool> Outcomes;
@@ -233,6 +235,18 @@ TEST_F(DialUpTest, AConnectionThatDropsDuringARunStopsItAndIsReportedOnce) {
   EXPECT_FALSE(Dial->State.DisconnectEnabled);
   EXPECT_EQ(Ctx().State.StopRequest, engine::kStopConfirmed);
   EXPECT_GT(engine::PollStop(Ctx()), 0);
+}
+
+// The watch may find the line down before the status event tells of it: the run stops all the
+// same, and the drop is reported once.
+TEST_F(DialUpTest, ADropTheWatchSeesFirstStopsTheRunToo) {
+  ASSERT_TRUE(Dial->OpenFolderWithDialUp(engine::Originator::SyncButton, "//srv/data/data", true));
+  Service.DropSilently();
+  Dial->ConnectionWatch();
+  Dial->ConnectionWatch();
+  EXPECT_EQ(MemoCount("Connection terminated!"), 1) << Memo();
+  EXPECT_FALSE(Dial->State.DialUpConnected);
+  EXPECT_EQ(Ctx().State.StopRequest, engine::kStopConfirmed);
 }
 
 // A whole run of the Synchronize command over a batch list whose row lies behind the line: the
