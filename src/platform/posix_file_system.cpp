@@ -627,6 +627,55 @@ PosixFileSystem::~PosixFileSystem() = default;
 
 void PosixFileSystem::SetRunRoots(const std::vector<std::string>& roots) { folders_->SetRoots(roots); }
 
+namespace {
+
+// FindEntries' choice of one directory entry, shared by the whole read and the reader by
+// batches: what the directory tells rules an entry out before any status call; the status and
+// the stored bits are read through the folder's handle. `base` is "/proc/self/fd/N/" of the
+// folder; its first `baseLength` characters stay. False when the entry is passed over.
+bool ChooseEntry(int folderFd, const char* entryName, unsigned char type, const std::string& pattern, bool everyName,
+                 const SearchOptions& options, std::string& base, std::size_t baseLength, DirEntry& entry) {
+  const std::string_view name = entryName;
+  if (name == "." || name == "..") return false;
+  if (!everyName && !MatchesWildcard(pattern, name)) return false;
+  const bool acceptFolders = (options.AcceptAttributes & kAttrDirectory) != 0;
+  const bool acceptHidden = (options.AcceptAttributes & kAttrHidden) != 0;
+  const bool plainKind = type == DT_REG || type == DT_DIR;
+  if (type != DT_UNKNOWN && !plainKind && !options.IncludeOtherKinds) return false;
+  if (!acceptHidden && name.front() == '.' && (plainKind || !options.IncludeOtherKinds)) return false;
+  if (type == DT_DIR && !acceptFolders) return false;
+  if (options.DirectoriesOnly && type != DT_DIR && type != DT_UNKNOWN) return false;
+
+  struct stat st {};
+  if (fstatat(folderFd, entryName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    // Gone since the directory was read, or its status cannot be read: an entry whose kind
+    // the directory told is listed without a time, anything else is passed over.
+    const int statusError = errno;
+    if (statusError == ENOENT || (type != DT_REG && type != DT_DIR)) return false;
+    entry = DirEntry{};
+    entry.Name = name;
+    entry.StatusError = statusError;
+    entry.Kind = type == DT_DIR ? EntryKind::Directory : EntryKind::File;
+    entry.Attributes = AttributesOf(name, S_IWUSR | (type == DT_DIR ? S_IFDIR : S_IFREG), std::nullopt);
+    entry.TimeValid = false;
+    return (entry.Attributes & kFilteredBits & ~options.AcceptAttributes) == 0;
+  }
+  const EntryKind kind = KindOf(st.st_mode);
+  if (kind == EntryKind::Other && !options.IncludeOtherKinds) return false;
+  if (options.DirectoriesOnly && kind != EntryKind::Directory) return false;
+  std::optional<std::uint32_t> stored;
+  const bool readStored = options.ReadStoredAttributes && kind != EntryKind::Other;
+  if (readStored) {
+    base.resize(baseLength);
+    base.append(name);
+    stored = StoredAttributesAt(base.c_str());
+  }
+  entry = MakeEntry(std::string(name), st, readStored, stored);
+  return kind == EntryKind::Other || (entry.Attributes & kFilteredBits & ~options.AcceptAttributes) == 0;
+}
+
+}  // namespace
+
 IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& folder, const std::string& pattern,
                                                             const SearchOptions& options) {
   IoValue<std::vector<DirEntry>> result;
@@ -646,8 +695,6 @@ IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& f
   // elsewhere by now.
   std::string base = "/proc/self/fd/" + std::to_string(folderFd) + "/";
   const std::size_t baseLength = base.size();
-  const bool acceptFolders = (options.AcceptAttributes & kAttrDirectory) != 0;
-  const bool acceptHidden = (options.AcceptAttributes & kAttrHidden) != 0;
   const bool everyName = MatchesEveryName(pattern);
 
   for (;;) {
@@ -659,45 +706,10 @@ IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& f
       }
       break;
     }
-    const std::string_view name = item->d_name;
-    if (name == "." || name == "..") continue;
-    if (!everyName && !MatchesWildcard(pattern, name)) continue;
-    // What the directory itself tells rules an entry out before any status call.
-    const unsigned char type = item->d_type;
-    const bool plainKind = type == DT_REG || type == DT_DIR;
-    if (type != DT_UNKNOWN && !plainKind && !options.IncludeOtherKinds) continue;
-    if (!acceptHidden && name.front() == '.' && (plainKind || !options.IncludeOtherKinds)) continue;
-    if (type == DT_DIR && !acceptFolders) continue;
-    if (options.DirectoriesOnly && type != DT_DIR && type != DT_UNKNOWN) continue;
-
-    struct stat st {};
-    if (fstatat(folderFd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      // Gone since the directory was read, or its status cannot be read: an entry whose kind
-      // the directory told is listed without a time, anything else is passed over.
-      const int statusError = errno;
-      if (statusError == ENOENT || (type != DT_REG && type != DT_DIR)) continue;
-      DirEntry entry;
-      entry.Name = name;
-      entry.StatusError = statusError;
-      entry.Kind = type == DT_DIR ? EntryKind::Directory : EntryKind::File;
-      entry.Attributes = AttributesOf(name, S_IWUSR | (type == DT_DIR ? S_IFDIR : S_IFREG), std::nullopt);
-      entry.TimeValid = false;
-      if ((entry.Attributes & kFilteredBits & ~options.AcceptAttributes) == 0) result.Value.push_back(std::move(entry));
-      continue;
+    DirEntry entry;
+    if (ChooseEntry(folderFd, item->d_name, item->d_type, pattern, everyName, options, base, baseLength, entry)) {
+      result.Value.push_back(std::move(entry));
     }
-    const EntryKind kind = KindOf(st.st_mode);
-    if (kind == EntryKind::Other && !options.IncludeOtherKinds) continue;
-    if (options.DirectoriesOnly && kind != EntryKind::Directory) continue;
-    std::optional<std::uint32_t> stored;
-    const bool readStored = options.ReadStoredAttributes && kind != EntryKind::Other;
-    if (readStored) {
-      base.resize(baseLength);
-      base.append(name);
-      stored = StoredAttributesAt(base.c_str());
-    }
-    DirEntry entry = MakeEntry(std::string(name), st, readStored, stored);
-    if (kind != EntryKind::Other && (entry.Attributes & kFilteredBits & ~options.AcceptAttributes) != 0) continue;
-    result.Value.push_back(std::move(entry));
   }
   return result;
 }
@@ -1184,8 +1196,7 @@ class PosixFolderReader final : public FolderReader {
       Finish();
       return result;
     }
-    const bool acceptFolders = (options_.AcceptAttributes & kAttrDirectory) != 0;
-    const bool acceptHidden = (options_.AcceptAttributes & kAttrHidden) != 0;
+    const bool everyName = MatchesEveryName(pattern_);
     while (result.Value.size() < most) {
       errno = 0;
       const dirent* item = readdir(dir_);
@@ -1197,42 +1208,10 @@ class PosixFolderReader final : public FolderReader {
         Finish();
         break;
       }
-      const std::string_view name = item->d_name;
-      if (name == "." || name == "..") continue;
-      if (!MatchesWildcard(pattern_, name)) continue;
-      const unsigned char type = item->d_type;
-      const bool plainKind = type == DT_REG || type == DT_DIR;
-      if (type != DT_UNKNOWN && !plainKind && !options_.IncludeOtherKinds) continue;
-      if (!acceptHidden && name.front() == '.' && (plainKind || !options_.IncludeOtherKinds)) continue;
-      if (type == DT_DIR && !acceptFolders) continue;
-      if (options_.DirectoriesOnly && type != DT_DIR && type != DT_UNKNOWN) continue;
-
-      struct stat st {};
-      if (fstatat(fd_, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        const int statusError = errno;
-        if (statusError == ENOENT || (type != DT_REG && type != DT_DIR)) continue;
-        DirEntry entry;
-        entry.Name = name;
-        entry.StatusError = statusError;
-        entry.Kind = type == DT_DIR ? EntryKind::Directory : EntryKind::File;
-        entry.Attributes = AttributesOf(name, S_IWUSR | (type == DT_DIR ? S_IFDIR : S_IFREG), std::nullopt);
-        entry.TimeValid = false;
-        if ((entry.Attributes & kFilteredBits & ~options_.AcceptAttributes) == 0) result.Value.push_back(std::move(entry));
-        continue;
+      DirEntry entry;
+      if (ChooseEntry(fd_, item->d_name, item->d_type, pattern_, everyName, options_, base_, baseLength_, entry)) {
+        result.Value.push_back(std::move(entry));
       }
-      const EntryKind kind = KindOf(st.st_mode);
-      if (kind == EntryKind::Other && !options_.IncludeOtherKinds) continue;
-      if (options_.DirectoriesOnly && kind != EntryKind::Directory) continue;
-      std::optional<std::uint32_t> stored;
-      const bool readStored = options_.ReadStoredAttributes && kind != EntryKind::Other;
-      if (readStored) {
-        base_.resize(baseLength_);
-        base_.append(name);
-        stored = StoredAttributesAt(base_.c_str());
-      }
-      DirEntry entry = MakeEntry(std::string(name), st, readStored, stored);
-      if (kind != EntryKind::Other && (entry.Attributes & kFilteredBits & ~options_.AcceptAttributes) != 0) continue;
-      result.Value.push_back(std::move(entry));
     }
     return result;
   }
