@@ -1003,7 +1003,9 @@ void TMainSyncForm::changeEvent(QEvent* event) {
     }
     return;
   }
-  if (!wasMinimised || minimised) return;
+  // A hidden window has no place on the task bar to be brought back from: the state it drops
+  // while it is hidden for the tray, or before it was first shown, is the window system's.
+  if (!wasMinimised || minimised || !isVisible()) return;
   const bool granted = std::exchange(restoreGranted_, false);
   // A window brought back from the task bar is asked for the password, as its tray's "Show".
   if (AccessGuard && !granted && !closeUnasked_ && !AccessGuard()) {

@@ -780,6 +780,13 @@ void BatchTrayTest::TrayShowAndExitAskForThePassword() {
   };
   w.form->showMinimized();
   QTRY_VERIFY(!w.form->isVisible());  // only the icon stays
+  // The window system dropping the minimised state of the hidden window is nobody's restore:
+  // nothing is asked and the window stays hidden.
+  w.form->setWindowState(Qt::WindowNoState);
+  QTest::qWait(50);
+  QCOMPARE(asked, 0);
+  QVERIFY(!w.form->isVisible());
+  w.form->setWindowState(Qt::WindowMinimized);
   QAction* show = tray->Menu()->findChild<QAction*>(QStringLiteral("Show1"));
   QAction* exit = tray->Menu()->findChild<QAction*>(QStringLiteral("Exit2"));
   show->trigger();

@@ -771,12 +771,17 @@ TEST_F(WindowE2ETest, AnUnattendedMinStartLivesInTheTrayAndRunsEveryMinute) {
 
   // Only the icon shows: the window has no place on the desktop.
   std::string icon;
+  std::vector<std::string> iconShown;
   ASSERT_TRUE(WaitFor([&] {
-    const std::vector<std::string> shown = SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"}));
-    if (shown.size() != 1) return false;
-    icon = shown.front();
+    iconShown = SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"}));
+    if (iconShown.size() != 1) return false;
+    icon = iconShown.front();
     return true;
-  }, 30s)) << ProgramErr();
+  }, 30s)) << ProgramErr() << [&] {
+    std::string names = "windows shown:";
+    for (const std::string& window : iconShown) names += " [" + Xdo({"getwindowname", window}) + "]";
+    return names;
+  }();
   EXPECT_FALSE(Visible(kMainTitle));
 
   // The tip counts the seconds down to the next run.
