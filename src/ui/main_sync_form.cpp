@@ -1003,10 +1003,11 @@ void TMainSyncForm::changeEvent(QEvent* event) {
     }
     return;
   }
-  // A hidden window has no place on the task bar to be brought back from: the state it drops
-  // while it is hidden for the tray, or before it was first shown, is the window system's.
-  if (!wasMinimised || minimised || !isVisible()) return;
+  if (!wasMinimised || minimised) return;
   const bool granted = std::exchange(restoreGranted_, false);
+  // A hidden window has no place on the task bar to be brought back from: unless the tray's
+  // "Show" is bringing it back, the state it drops while hidden is the window system's.
+  if (!granted && !isVisible()) return;
   // A window brought back from the task bar is asked for the password, as its tray's "Show".
   if (AccessGuard && !granted && !closeUnasked_ && !AccessGuard()) {
     QTimer::singleShot(0, this, [this] { showMinimized(); });
