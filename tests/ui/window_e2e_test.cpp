@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -331,6 +332,27 @@ class WindowE2ETest : public ::testing::Test {
     return -1;
   }
 
+  // Whether the program holds a change watch on the folder at `path`: an inotify descriptor
+  // whose record names the folder's inode (the window's only inotify user is the monitor).
+  [[nodiscard]] bool WatchesFolder(const std::string& path) const {
+    struct stat folder {};
+    if (stat(path.c_str(), &folder) != 0) return false;
+    std::ostringstream inode;
+    inode << "ino:" << std::hex << folder.st_ino;
+    const std::string process = "/proc/" + std::to_string(program_.Pid());
+    std::error_code error;
+    for (std::filesystem::directory_iterator fd(process + "/fd", error), end; !error && fd != end;
+         fd.increment(error)) {
+      std::error_code linkError;
+      if (std::filesystem::read_symlink(fd->path(), linkError) != "anon_inode:inotify") continue;
+      std::ifstream info(process + "/fdinfo/" + fd->path().filename().string());
+      for (std::string word; info >> word;) {
+        if (word == inode.str()) return true;
+      }
+    }
+    return false;
+  }
+
   // Freezes the program as soon as it has read `bytes` of the file at `path`; false when it
   // ended first.
   bool FreezeOnceRead(const std::string& path, std::int64_t bytes) {
@@ -490,6 +512,9 @@ TEST_F(WindowE2ETest, ASavedMonitorWatchesTheSourceItStartsOn) {
   Tree.AddFolder("Outbox");
   ASSERT_TRUE(StartProgram({Tree.Path("Inbox"), Tree.Path("Outbox")}));
   WaitForTheStart();
+  // The monitor moves to the folder the automatic start points the panel at, a moment after the
+  // splash has gone.
+  ASSERT_TRUE(WaitFor([&] { return WatchesFolder(Tree.Path("Inbox")); }, 30s)) << ProgramErr();
   Tree.AddFile("Inbox/dropped.txt", "dropped\n");
   ASSERT_TRUE(WaitFor([&] { return Tree.Exists("Outbox/Inbox/dropped.txt") && LastStatusIs("Ready"); }, 30s))
       << ProgramErr();
