@@ -633,9 +633,10 @@ namespace {
 // batches: what the directory tells rules an entry out before any status call; the status and
 // the stored bits are read through the folder's handle. `base` is "/proc/self/fd/N/" of the
 // folder; its first `baseLength` characters stay. False when the entry is passed over.
-bool ChooseEntry(int folderFd, const char* entryName, unsigned char type, const std::string& pattern, bool everyName,
-                 const SearchOptions& options, std::string& base, std::size_t baseLength, DirEntry& entry) {
-  const std::string_view name = entryName;
+// What the directory alone tells of an entry: false when it is passed over before any status
+// call (its name, its pattern, the kind the directory gives).
+bool MayChooseEntry(std::string_view name, unsigned char type, const std::string& pattern, bool everyName,
+                    const SearchOptions& options) {
   if (name == "." || name == "..") return false;
   if (!everyName && !MatchesWildcard(pattern, name)) return false;
   const bool acceptFolders = (options.AcceptAttributes & kAttrDirectory) != 0;
@@ -645,7 +646,13 @@ bool ChooseEntry(int folderFd, const char* entryName, unsigned char type, const 
   if (!acceptHidden && name.front() == '.' && (plainKind || !options.IncludeOtherKinds)) return false;
   if (type == DT_DIR && !acceptFolders) return false;
   if (options.DirectoriesOnly && type != DT_DIR && type != DT_UNKNOWN) return false;
+  return true;
+}
 
+// The status part of the choice, for an entry MayChooseEntry let through.
+bool ChooseAdmittedEntry(int folderFd, const char* entryName, unsigned char type, const SearchOptions& options,
+                         std::string& base, std::size_t baseLength, DirEntry& entry) {
+  const std::string_view name = entryName;
   struct stat st {};
   if (fstatat(folderFd, entryName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
     // Gone since the directory was read, or its status cannot be read: an entry whose kind
@@ -674,6 +681,12 @@ bool ChooseEntry(int folderFd, const char* entryName, unsigned char type, const 
   return kind == EntryKind::Other || (entry.Attributes & kFilteredBits & ~options.AcceptAttributes) == 0;
 }
 
+bool ChooseEntry(int folderFd, const char* entryName, unsigned char type, const std::string& pattern, bool everyName,
+                 const SearchOptions& options, std::string& base, std::size_t baseLength, DirEntry& entry) {
+  return MayChooseEntry(entryName, type, pattern, everyName, options) &&
+         ChooseAdmittedEntry(folderFd, entryName, type, options, base, baseLength, entry);
+}
+
 }  // namespace
 
 IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& folder, const std::string& pattern,
@@ -697,17 +710,31 @@ IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& f
   const std::size_t baseLength = base.size();
   const bool everyName = MatchesEveryName(pattern);
 
+  // The names first, then their status: the entries are then held in a list of their exact
+  // size, which for a folder of many files is far less than a list grown by doubling.
+  std::string names;
+  std::vector<unsigned char> types;
   for (;;) {
     const DirectoryItem* item = dir.Next();
     if (item == nullptr) {
       if (dir.Error() != 0) {
         result.Error = dir.Error();
-        result.Value.clear();
+        return result;
       }
       break;
     }
+    if (!MayChooseEntry(item->d_name, item->d_type, pattern, everyName, options)) continue;
+    names.append(item->d_name);
+    names.push_back('\0');
+    types.push_back(item->d_type);
+  }
+  result.Value.reserve(types.size());
+  std::size_t at = 0;
+  for (const unsigned char type : types) {
+    const char* name = names.c_str() + at;
+    at += std::strlen(name) + 1;
     DirEntry entry;
-    if (ChooseEntry(folderFd, item->d_name, item->d_type, pattern, everyName, options, base, baseLength, entry)) {
+    if (ChooseAdmittedEntry(folderFd, name, type, options, base, baseLength, entry)) {
       result.Value.push_back(std::move(entry));
     }
   }
