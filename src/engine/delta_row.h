@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/file_data.h"
 #include "platform/timestamp.h"
 
 namespace halvoren::engine {
@@ -24,9 +25,9 @@ enum class DeltaStatus : unsigned char {
 
 struct DeltaRow {
   std::string Name;
-  // Both end with '/'.
-  std::string SourceFolder;
-  std::string TargetFolder;
+  // Both end with '/'; the rows of one pass share them.
+  SharedText SourceFolder;
+  SharedText TargetFolder;
   // The matched target's own name when it differs in letter case from Name; empty otherwise.
   std::string TargetName;
   // The full 64-bit size: a file past 2 GiB is copied and counted as what it is.

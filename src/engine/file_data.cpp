@@ -16,6 +16,8 @@ std::string AttrLettersOf(std::uint32_t bits) {
   return letters;
 }
 
+std::string TFileData::AttrLetters() const { return AttrLettersOf(AttrBits); }
+
 std::uint32_t AttrMaskOf(const std::string& letters) {
   std::uint32_t mask = 0;
   for (char c : letters) {

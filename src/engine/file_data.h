@@ -1,10 +1,14 @@
 // The record of one listed file, and the file lists of the two panels.
 #pragma once
 
+#include <atomic>
 #include <compare>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/paths.h"
@@ -16,19 +20,85 @@ struct DirEntry;
 
 namespace halvoren::engine {
 
+// A text held once and shared by every record that names it: the folder of one listing, the
+// archive it was read from. A flat folder of many files then keeps its path once, not per file.
+class SharedText {
+ public:
+  SharedText() = default;
+  SharedText(std::string text) : block_(new Block{std::move(text)}) {}  // NOLINT: a text is one
+  SharedText(const char* text) : SharedText(std::string(text)) {}     // NOLINT
+  SharedText(const SharedText& other) noexcept : block_(other.block_) {
+    if (block_ != nullptr) block_->Count.fetch_add(1, std::memory_order_relaxed);
+  }
+  SharedText(SharedText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+  SharedText& operator=(SharedText other) noexcept {
+    std::swap(block_, other.block_);
+    return *this;
+  }
+  ~SharedText() {
+    if (block_ != nullptr && block_->Count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+  }
+
+  [[nodiscard]] const std::string& str() const { return block_ != nullptr ? block_->Text : Empty(); }
+  operator const std::string&() const { return str(); }  // NOLINT: read wherever a text is
+  [[nodiscard]] bool empty() const { return str().empty(); }
+  [[nodiscard]] std::size_t size() const { return str().size(); }
+  friend bool operator==(const SharedText& a, const SharedText& b) { return a.str() == b.str(); }
+  friend bool operator==(const SharedText& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const SharedText& a, const char* b) { return a.str() == b; }
+  friend std::string operator+(const SharedText& a, const std::string& b) { return a.str() + b; }
+  friend std::string operator+(const std::string& a, const SharedText& b) { return a + b.str(); }
+  friend std::string operator+(const SharedText& a, const char* b) { return a.str() + b; }
+  friend std::string operator+(const char* a, const SharedText& b) { return a + b.str(); }
+  friend std::ostream& operator<<(std::ostream& out, const SharedText& text) { return out << text.str(); }
+
+ private:
+  struct Block {
+    std::string Text;
+    std::atomic<std::uint32_t> Count{1};
+  };
+  static const std::string& Empty() {
+    static const std::string empty;
+    return empty;
+  }
+  Block* block_ = nullptr;
+};
+
+// A modification time that may be absent, in the room of the time itself (an absent time has
+// a negative nanosecond part, which no real time has).
+class ListedTime {
+ public:
+  ListedTime() = default;
+  ListedTime(std::optional<platform::Timestamp> time) : time_(time.value_or(kAbsent)) {}  // NOLINT
+  explicit operator bool() const { return time_.Nanoseconds >= 0; }
+  [[nodiscard]] bool has_value() const { return time_.Nanoseconds >= 0; }
+  const platform::Timestamp& operator*() const { return time_; }
+  const platform::Timestamp* operator->() const { return &time_; }
+  operator std::optional<platform::Timestamp>() const {  // NOLINT
+    return has_value() ? std::optional<platform::Timestamp>(time_) : std::nullopt;
+  }
+
+ private:
+  static constexpr platform::Timestamp kAbsent{0, -1};
+  platform::Timestamp time_ = kAbsent;
+};
+
 struct TFileData {
   std::string FileName;
   // The full 64-bit size: files past 2 GiB must compare and copy as what they are.
   std::int64_t FileSize = 0;
   // The packed DOS date-time that logs, reports and the work list show.
   std::uint32_t FileTime = 0;
+  // The platform::kAttr* bits the file was listed with; AttrLetters() gives them as letters.
+  std::uint8_t AttrBits = 0;
   // The modification time as the folder's file system keeps it (the 1980 floor's when the
   // listing used that); none for an archive member, which is compared by FileTime.
-  std::optional<platform::Timestamp> WriteTime;
-  std::string AttrLetters;
+  ListedTime WriteTime;
   std::int64_t CompressedSize = -1;
-  std::string FolderPath;
-  std::string ArchiveName;
+  SharedText FolderPath;
+  SharedText ArchiveName;
+
+  [[nodiscard]] std::string AttrLetters() const;
 };
 
 enum class Side : int { Source = 1, Target = 2 };
@@ -36,10 +106,15 @@ enum class Side : int { Source = 1, Target = 2 };
 // A panel's file list: items in the order they were found, each owning its record.
 struct FileList {
   std::vector<TFileData> Items;
+  // The folder and archive texts the records of the last listing share.
+  SharedText ListedFolder;
+  SharedText ListedArchive;
   // The step between the modification times the listed folder's file system keeps.
   std::int64_t TimeStep = platform::kNanosecondStep;
   void Clear() {
     Items.clear();
+    ListedFolder = {};
+    ListedArchive = {};
     TimeStep = platform::kNanosecondStep;
   }
 };

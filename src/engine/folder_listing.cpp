@@ -56,7 +56,7 @@ std::unordered_set<std::string> FoldedSourceNames(const FileList& sourceList) {
   return names;
 }
 
-bool SelectInto(SyncContext& context, WorkPair pair, const std::string& name, const std::string& folder, Side side,
+bool SelectInto(SyncContext& context, WorkPair pair, std::string&& name, const std::string& folder, Side side,
                 std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime, std::int64_t size,
                 std::optional<platform::Timestamp> writeTime) {
   const SyncOptions& options = context.Options;
@@ -102,21 +102,22 @@ bool SelectInto(SyncContext& context, WorkPair pair, const std::string& name, co
   }
 
   FileList& list = side == Side::Source ? pair.SourceList : pair.TargetList;
-  TFileData record;
-  record.FileName = name;
-  record.FileSize = size;
-  record.FileTime = fileTime;
-  record.WriteTime = writeTime;
-  record.AttrLetters = AttrLettersOf(attributes);
-  record.CompressedSize = compressedSize;
-  record.FolderPath = folder;
-  if (options.UseCompression) record.ArchiveName = context.ArchiveName;
-  list.Items.push_back(std::move(record));
-
+  // The records of one listing share their folder's text (and their archive's).
+  if (list.ListedFolder != folder) list.ListedFolder = folder;
+  if (options.UseCompression && list.ListedArchive != context.ArchiveName) list.ListedArchive = context.ArchiveName;
   if (side == Side::Target && context.ReportCollects(reporting::kUnMatched) &&
       !(options.UseCompression && pair.SourceFolder == pair.TargetFolder)) {
     context.AddReportEntry(reporting::FileEntry(name, folder, size, fileTime, "UnMatched Files"), reporting::kUnMatched);
   }
+  TFileData& record = list.Items.emplace_back();
+  record.FileName = std::move(name);
+  record.FileSize = size;
+  record.FileTime = fileTime;
+  record.WriteTime = writeTime;
+  record.AttrBits = static_cast<std::uint8_t>(attributes & 0xFF);
+  record.CompressedSize = compressedSize;
+  record.FolderPath = list.ListedFolder;
+  if (options.UseCompression) record.ArchiveName = list.ListedArchive;
   return true;
 }
 
@@ -167,13 +168,15 @@ std::optional<ListingRequest> WalkListingRequest(SyncContext& context, const std
 bool SelectListedFile(SyncContext& context, const std::string& name, const std::string& folder, Side side,
                       std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
                       std::int64_t size, std::optional<platform::Timestamp> writeTime) {
-  return SelectInto(context, context.Work(), name, folder, side, compressedSize, attributes, fileTime, size, writeTime);
+  return SelectInto(context, context.Work(), std::string(name), folder, side, compressedSize, attributes, fileTime, size,
+                    writeTime);
 }
 
 bool SelectListedFile(SyncContext& context, WorkPair pair, const std::string& name, const std::string& folder,
                       Side side, std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
                       std::int64_t size, std::optional<platform::Timestamp> writeTime) {
-  return SelectInto(context, pair, name, folder, side, compressedSize, attributes, fileTime, size, writeTime);
+  return SelectInto(context, pair, std::string(name), folder, side, compressedSize, attributes, fileTime, size,
+                    writeTime);
 }
 
 bool ListFolderFiles(SyncContext& context, Side side) { return ListFolderFiles(context, context.Work(), side); }
@@ -232,7 +235,9 @@ bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side) {
       complete = false;
       continue;
     }
-    for (const platform::DirEntry& entry : found.Value) {
+    // Sized once for what may pass; each entry's name moves into its record.
+    list.Items.reserve(list.Items.size() + found.Value.size());
+    for (platform::DirEntry& entry : found.Value) {
       const bool repeat = !first && entry.Name == previous;
       first = false;
       previous = entry.Name;
@@ -285,8 +290,8 @@ bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side) {
         // Shown and logged with the last date there is; compared and copied with its own.
         HandleRunError(context, path + "  Date stamp is later than 2107!  Listed as: 2107.", kErrorLogOnly);
       }
-      if (SelectInto(context, pair, entry.Name, folder, side, -1, entry.Attributes, fileTime, entry.Size,
-                           ListedWriteTime(entry))) {
+      if (SelectInto(context, pair, std::move(entry.Name), folder, side, -1, entry.Attributes, fileTime, entry.Size,
+                     ListedWriteTime(entry))) {
         dirSize += entry.Size;
       }
     }

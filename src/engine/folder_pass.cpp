@@ -26,11 +26,36 @@ namespace halvoren::engine {
 
 namespace {
 
-std::vector<std::string> FileNames(const std::vector<TFileData>& items) {
-  std::vector<std::string> names;
+std::vector<std::string_view> FileNames(const std::vector<TFileData>& items) {
+  std::vector<std::string_view> names;
   names.reserve(items.size());
-  for (const TFileData& item : items) names.push_back(item.FileName);
+  for (const TFileData& item : items) names.emplace_back(item.FileName);
   return names;
+}
+
+// Which source files share their folded name with another source name: both must find room on a
+// target that folds case. Names that fold to themselves and are distinct cannot collide, so the
+// common folder of such names needs no table at all.
+std::vector<bool> CaseSiblings(const std::vector<TFileData>& sources) {
+  std::vector<bool> siblings(sources.size(), false);
+  const bool anyFolds = std::any_of(sources.begin(), sources.end(), [](const TFileData& source) {
+    return platform::FoldCase(source.FileName) != source.FileName;
+  });
+  if (!anyFolds) return siblings;
+  struct Spelling {
+    std::string_view First;
+    bool Several = false;
+  };
+  std::unordered_map<std::string, Spelling> byFolded;
+  byFolded.reserve(sources.size());
+  for (const TFileData& source : sources) {
+    auto [it, added] = byFolded.try_emplace(platform::FoldCase(source.FileName), Spelling{source.FileName});
+    if (!added && it->second.First != source.FileName) it->second.Several = true;
+  }
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    siblings[i] = byFolded.at(platform::FoldCase(sources[i].FileName)).Several;
+  }
+  return siblings;
 }
 
 
@@ -50,7 +75,7 @@ std::string TwoDecimals(double value) {
   return grouped + platform::DecimalSeparator() + fraction;
 }
 
-DeltaRow MakeRow(const TFileData& source, DeltaStatus status, const std::string& targetFolder) {
+DeltaRow MakeRow(const TFileData& source, DeltaStatus status, const SharedText& targetFolder) {
   DeltaRow row;
   row.Name = source.FileName;
   row.SourceFolder = source.FolderPath;
@@ -58,7 +83,7 @@ DeltaRow MakeRow(const TFileData& source, DeltaStatus status, const std::string&
   row.Size = source.FileSize;
   row.DosTime = source.FileTime;
   row.WriteTime = source.WriteTime;
-  row.Attributes = AttrMaskOf(source.AttrLetters);
+  row.Attributes = source.AttrBits & platform::kAttrFileBits;
   row.CompressedSize = source.CompressedSize;
   row.Status = status;
   return row;
@@ -180,9 +205,9 @@ void BuildTargetDelta(SyncContext& context, WorkPair pair) {
   grid.CurrentRow = 1;
 
   const bool walking = context.State.OperationActive;
-  const std::string targetFolder = AddBackslash(pair.TargetFolder);
+  const SharedText targetFolder = AddBackslash(pair.TargetFolder);
   std::string archiveRelative;
-  if (options.UseCompression && context.ArchiveName.rfind(targetFolder, 0) == 0) {
+  if (options.UseCompression && context.ArchiveName.rfind(targetFolder.str(), 0) == 0) {
     archiveRelative = context.ArchiveName.substr(targetFolder.size());
   }
 
@@ -192,10 +217,7 @@ void BuildTargetDelta(SyncContext& context, WorkPair pair) {
   const std::int64_t timeStep = std::max(pair.SourceList.TimeStep, pair.TargetList.TimeStep);
   const std::vector<std::size_t> partners = MatchPartners(FileNames(sources), FileNames(targets));
   std::vector<bool> consumed(targets.size(), false);
-  // How many distinct source names share each folded name: more than one collide on a target
-  // that folds case.
-  std::unordered_map<std::string, std::unordered_set<std::string>> sourceNames;
-  for (const TFileData& source : sources) sourceNames[platform::FoldCase(source.FileName)].insert(source.FileName);
+  const std::vector<bool> siblings = CaseSiblings(sources);
 
   std::size_t next = 0;
   for (; next < sources.size(); ++next) {
@@ -207,7 +229,6 @@ void BuildTargetDelta(SyncContext& context, WorkPair pair) {
       continue;
     }
     if (walking) ++counters.TotalFilesCheckedValue;
-    const std::string folded = platform::FoldCase(source.FileName);
     const std::size_t match = partners[next];
     DeltaStatus status = DeltaStatus::NoMatch;
     bool row = false;
@@ -244,7 +265,7 @@ void BuildTargetDelta(SyncContext& context, WorkPair pair) {
     if (row) {
       DeltaRow deltaRow = MakeRow(source, status, targetFolder);
       if (!targetName.empty() && targetName != source.FileName) deltaRow.TargetName = targetName;
-      deltaRow.CaseSibling = sourceNames[folded].size() > 1;
+      deltaRow.CaseSibling = siblings[next];
       grid.Rows.push_back(std::move(deltaRow));
       grid.ComparisonTotal += source.FileSize;
       if (status == DeltaStatus::NoMatch) {
@@ -344,7 +365,7 @@ int SyncFolderPass(SyncContext& context, const SyncOptions& options, WorkPair pa
       context.StatusMsg("Preparing list of files...");
       zip->PrepareFolder(archiveSide);
       archiveName = context.ArchiveName;
-      const std::string targetFolder = AddBackslash(pair.TargetFolder);
+      const SharedText targetFolder = AddBackslash(pair.TargetFolder);
       if (archiveName.rfind(targetFolder, 0) == 0) archiveRelative = archiveName.substr(targetFolder.size());
     }
     // What a transfer that came through leaves behind: the log line, the report entry and the

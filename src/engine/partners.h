@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace halvoren::engine {
@@ -13,6 +14,8 @@ inline constexpr std::size_t kNoPartner = static_cast<std::size_t>(-1);
 // that differ only in case: a source name takes its exact partner first, and a partner differing
 // only in case when it has no exact one and that target name is no other source name's own; no
 // target item is the partner of two source items. Among equals the lowest index is taken.
+[[nodiscard]] std::vector<std::size_t> MatchPartners(const std::vector<std::string_view>& source,
+                                                     const std::vector<std::string_view>& target);
 [[nodiscard]] std::vector<std::size_t> MatchPartners(const std::vector<std::string>& source,
                                                      const std::vector<std::string>& target);
 

@@ -88,7 +88,7 @@ TEST_F(CompressedSyncTest, ArchiveMembersGoThroughTheIncludeTextAndTheSelectionR
   EXPECT_EQ(c.FileSize, 5);
   EXPECT_GT(c.CompressedSize, 0);
   EXPECT_EQ(c.FileTime, DosTimeOf(Tree.Path("src/c.txt")));
-  EXPECT_EQ(c.AttrLetters, "ar");
+  EXPECT_EQ(c.AttrLetters(), "ar");
   EXPECT_EQ(c.FolderPath, Tree.Path("dst/"));
   const ArchivePanel& panel = Zip->Panel(Side::Target);
   EXPECT_TRUE(panel.Red);

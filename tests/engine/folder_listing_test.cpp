@@ -61,13 +61,13 @@ TEST_F(ListingTest, ReadsNamesSizesTimesAndAttributes) {
       EXPECT_EQ(t.Year, 2021);
       EXPECT_EQ(t.Hour, 10);
       EXPECT_EQ(t.Second, 30) << "two-second resolution, truncated";
-      EXPECT_EQ(item.AttrLetters, "a");
+      EXPECT_EQ(item.AttrLetters(), "a");
     }
     if (item.FileName == ".hidden") {
-      EXPECT_EQ(item.AttrLetters, "ah");
+      EXPECT_EQ(item.AttrLetters(), "ah");
     }
     if (item.FileName == "ro.txt") {
-      EXPECT_EQ(item.AttrLetters.back(), 'r');
+      EXPECT_EQ(item.AttrLetters().back(), 'r');
     }
   }
   EXPECT_EQ(Ctx().Counters.SDirSize, 5 + 1 + 2);

@@ -431,7 +431,7 @@ std::vector<std::string> RecordTexts(const engine::FileList& list) {
     std::ostringstream text;
     text << r.FileName << '|' << r.FileSize << '|' << r.FileTime << '|'
          << (r.WriteTime ? std::to_string(r.WriteTime->Seconds) + "." + std::to_string(r.WriteTime->Nanoseconds) : "-")
-         << '|' << r.AttrLetters << '|' << r.CompressedSize << '|' << r.FolderPath << '|' << r.ArchiveName;
+         << '|' << r.AttrLetters() << '|' << r.CompressedSize << '|' << r.FolderPath << '|' << r.ArchiveName;
     texts.push_back(text.str());
   }
   return texts;

@@ -113,7 +113,7 @@ std::string FileDetailsText(const engine::TFileData& record) {
   text += "Size: \t" + engine::FormatByteSize(record.FileSize) + "\r";
   text += "Date: \t" + platform::ShortDateText(record.FileTime) + "\r";
   text += "Time: \t" + platform::LongTimeText(record.FileTime) + "\r";
-  text += "Attr: \t" + record.AttrLetters + "\r";
+  text += "Attr: \t" + record.AttrLetters() + "\r";
   if (record.CompressedSize >= 1) text += "\r\rCompressed Size: " + engine::FormatByteSize(record.CompressedSize) + "\r";
   return text;
 }
@@ -873,7 +873,7 @@ int TFolderPanels::DeleteMultipleFiles(bool consolidate, Side side, const std::s
     if (names.size() < 2) {
       const auto attributes = fs_.GetAttributes(folder + current->FileName);
       detail = "\n\tFile: " + platform::UpperCase(current->FileName) + "\n\tAttr: " +
-               (attributes ? engine::AttrLettersOf(attributes.Value) : current->AttrLetters);
+               (attributes ? engine::AttrLettersOf(attributes.Value) : current->AttrLetters());
     } else {
       detail = "these " + std::to_string(names.size()) + " files?";
     }
