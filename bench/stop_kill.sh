@@ -46,10 +46,8 @@ for signal in INT KILL; do
     kill -s "$signal" "$pid" 2>/dev/null || true
     wait "$pid" || true
     # Every file under a target name holds its old bytes or its source's, whole.
-    bad=$(cd dst && find . -type f | while read -r f; do
-      if ! cmp -s "$f" "../src/${f#./src/}" && ! cmp -s "$f" "../before/$f"; then echo "$f"; fi
-    done | head -n 3)
-    lost=$(cd before && find . -type f | while read -r f; do [ -e "../dst/$f" ] || echo "$f"; done | head -n 3)
+    bad=$(python3 "$here/stop_kill_check.py" whole dst src before)
+    lost=$(python3 "$here/stop_kill_check.py" kept before dst)
     if ! run; then echo "round $signal/$round: the next run did not complete" >&2; failures=$((failures + 1)); fi
     if ! diff -rq src dst/src >/dev/null; then echo "round $signal/$round: target differs after the next run" >&2; failures=$((failures + 1)); fi
     if [ -n "$bad" ]; then echo "round $signal/$round after ${delay_ms} ms: partial files: $bad" >&2; failures=$((failures + 1)); fi
