@@ -216,34 +216,15 @@ bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side) {
     start = end + 1;
     if (wildcard.empty()) break;
 
-    // The walk's listing may have been read ahead (only while the walk is under way).
-    std::optional<std::vector<platform::DirEntry>> ahead;
-    if (walking && context.State.ReadAhead != nullptr) {
-      ahead = context.State.ReadAhead->Take(source ? 0 : 1, ListingRequest{folder, wildcard, search});
-    }
-    platform::IoValue<std::vector<platform::DirEntry>> found;
-    if (ahead) {
-      found.Value = std::move(*ahead);
-    } else {
-      found = context.Fs.FindEntries(folder, wildcard, search);
-    }
-    if (!found) {
-      // An unreadable folder is not an empty one: its target partner must not look unmatched.
-      if (complete && walking) {
-        HandleRunError(context, MessageLabel("Cannot read folder:") + folder + " (" + std::strerror(found.Error) + ")", kErrorDefaultBox);
-      }
-      complete = false;
-      continue;
-    }
-    // Sized once for what may pass; each entry's name moves into its record.
-    list.Items.reserve(list.Items.size() + found.Value.size());
-    for (platform::DirEntry& entry : found.Value) {
+    // Each entry as it is read: a folder of many files is never held twice, once as entries and
+    // once as records. Each entry's name moves into its record.
+    auto take = [&](platform::DirEntry& entry) -> bool {
       const bool repeat = !first && entry.Name == previous;
       first = false;
       previous = entry.Name;
-      if (repeat) continue;
-      if (PollStop(context) > 0) break;
-      if (entry.Kind == platform::EntryKind::Directory) continue;
+      if (repeat) return true;
+      if (PollStop(context) > 0) return false;
+      if (entry.Kind == platform::EntryKind::Directory) return true;
       if (entry.Kind == platform::EntryKind::Other) {
         if (logOthers && othersLogged.insert(entry.Name).second) {
           context.WriteLogLine("Not copied (" + std::string(OtherKindText(entry.Other)) + "): " + folder + entry.Name,
@@ -256,18 +237,18 @@ bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side) {
               reporting::FileEntry(entry.Name, folder, 0, entry.DosTime, "UnMatched Files", reporting::LineKind::Other),
               reporting::kUnMatched);
         }
-        continue;
+        return true;
       }
       // What a copy cut short left behind is no file of the user's: the run of its folder
       // removes it (a pre-sync report leaves it). A user's file that only looks like one is
       // listed like any other.
       if (IsCopyLeftover(context.Fs, folder, entry.Name)) {
         if (walking && !source && !context.State.PreSyncRun) (void)context.Fs.RemoveFile(folder + entry.Name);
-        continue;
+        return true;
       }
       if (walking && source) ++context.Counters.TotalFileCount;
       const std::string path = folder + entry.Name;
-      if (walking && !source && options.UseCompression && path == context.ArchiveName) continue;
+      if (walking && !source && options.UseCompression && path == context.ArchiveName) return true;
 
       std::uint32_t fileTime = entry.DosTime;
       if (entry.StatusError != 0) {
@@ -276,12 +257,12 @@ bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side) {
                        MessageLabel("Could Not Read File:") + path + " (" + std::strerror(entry.StatusError) + ")",
                        kErrorLogOnly);
         complete = false;
-        continue;
+        return true;
       }
       if (!entry.TimeValid) {
         HandleRunError(context, path + "  Date stamp is not valid!  Skipping file!.", kErrorLogOnly);
         complete = false;
-        continue;
+        return true;
       }
       if (platform::DosTimeBelowFloor(fileTime)) {
         fileTime = platform::kDosTimeFloor;
@@ -294,6 +275,31 @@ bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side) {
                      ListedWriteTime(entry))) {
         dirSize += entry.Size;
       }
+      return true;
+    };
+    auto expect = [&](std::size_t most) { list.Items.reserve(list.Items.size() + most); };
+
+    // The walk's listing may have been read ahead (only while the walk is under way).
+    std::optional<std::vector<platform::DirEntry>> ahead;
+    if (walking && context.State.ReadAhead != nullptr) {
+      ahead = context.State.ReadAhead->Take(source ? 0 : 1, ListingRequest{folder, wildcard, search});
+    }
+    platform::IoStatus read;
+    if (ahead) {
+      expect(ahead->size());
+      for (platform::DirEntry& entry : *ahead) {
+        if (!take(entry)) break;
+      }
+    } else {
+      read = context.Fs.ForEachEntry(folder, wildcard, search, expect, take);
+    }
+    if (!read) {
+      // An unreadable folder is not an empty one: its target partner must not look unmatched.
+      if (complete && walking) {
+        HandleRunError(context, MessageLabel("Cannot read folder:") + folder + " (" + std::strerror(read.Error) + ")", kErrorDefaultBox);
+      }
+      complete = false;
+      continue;
     }
   }
   context.Ui.NotifyChanged(source ? Changed::SourceList : Changed::TargetList);

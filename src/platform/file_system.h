@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <string>
@@ -151,6 +153,14 @@ class FileSystem {
   [[nodiscard]] virtual IoValue<std::vector<DirEntry>> FindEntries(const std::string& folder,
                                                                    const std::string& pattern,
                                                                    const SearchOptions& options) = 0;
+  // The same entries handed to `take` one at a time instead of held in a list: `expect` first
+  // learns how many can come at most (to size what they go into), and `take` returns false to end
+  // the read. A folder that cannot be read gives its error and calls neither. The plain form
+  // reads them all with FindEntries.
+  [[nodiscard]] virtual IoStatus ForEachEntry(const std::string& folder, const std::string& pattern,
+                                              const SearchOptions& options,
+                                              const std::function<void(std::size_t)>& expect,
+                                              const std::function<bool(DirEntry&)>& take);
   // The same entries read a batch at a time (see FolderReader); the folder is opened by this
   // call. The plain form reads them all here with FindEntries.
   [[nodiscard]] virtual std::unique_ptr<FolderReader> OpenFolderReader(const std::string& folder,

@@ -82,6 +82,18 @@ void BackgroundFolderRead::Run() {
 
 namespace halvoren::platform {
 
+IoStatus FileSystem::ForEachEntry(const std::string& folder, const std::string& pattern, const SearchOptions& options,
+                                  const std::function<void(std::size_t)>& expect,
+                                  const std::function<bool(DirEntry&)>& take) {
+  IoValue<std::vector<DirEntry>> found = FindEntries(folder, pattern, options);
+  if (!found) return {found.Error};
+  expect(found.Value.size());
+  for (DirEntry& entry : found.Value) {
+    if (!take(entry)) break;
+  }
+  return {};
+}
+
 std::unique_ptr<FolderReader> FileSystem::OpenFolderReader(const std::string& folder, const std::string& pattern,
                                                            const SearchOptions& options) {
   return std::make_unique<ReadFolderReader>(FindEntries(folder, pattern, options));

@@ -692,17 +692,24 @@ bool ChooseEntry(int folderFd, const char* entryName, unsigned char type, const 
 IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& folder, const std::string& pattern,
                                                             const SearchOptions& options) {
   IoValue<std::vector<DirEntry>> result;
+  const IoStatus read = ForEachEntry(
+      folder, pattern, options, [&](std::size_t most) { result.Value.reserve(most); },
+      [&](DirEntry& entry) {
+        result.Value.push_back(std::move(entry));
+        return true;
+      });
+  result.Error = read.Error;
+  return result;
+}
+
+IoStatus PosixFileSystem::ForEachEntry(const std::string& folder, const std::string& pattern,
+                                       const SearchOptions& options, const std::function<void(std::size_t)>& expect,
+                                       const std::function<bool(DirEntry&)>& take) {
   const Place place = folders_->Locate(folder);
-  if (place.Error != 0) {
-    result.Error = place.Error;
-    return result;
-  }
+  if (place.Error != 0) return {place.Error};
   const int folderFd =
       openat(place.DirFd, place.Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (place.Beneath ? O_NOFOLLOW : 0));
-  if (folderFd < 0) {
-    result.Error = errno;
-    return result;
-  }
+  if (folderFd < 0) return {errno};
   DirectoryReader dir(folderFd);
   // The stored bits are read through the folder's handle, never through a name that may lead
   // elsewhere by now.
@@ -710,17 +717,15 @@ IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& f
   const std::size_t baseLength = base.size();
   const bool everyName = MatchesEveryName(pattern);
 
-  // The names first, then their status: the entries are then held in a list of their exact
-  // size, which for a folder of many files is far less than a list grown by doubling.
+  // The names first, then their status: what they go into is sized once, which for a folder of
+  // many files is far less than a list grown by doubling, and a read error ends the read before
+  // any entry is handed out.
   std::string names;
   std::vector<unsigned char> types;
   for (;;) {
     const DirectoryItem* item = dir.Next();
     if (item == nullptr) {
-      if (dir.Error() != 0) {
-        result.Error = dir.Error();
-        return result;
-      }
+      if (dir.Error() != 0) return {dir.Error()};
       break;
     }
     if (!MayChooseEntry(item->d_name, item->d_type, pattern, everyName, options)) continue;
@@ -728,17 +733,15 @@ IoValue<std::vector<DirEntry>> PosixFileSystem::FindEntries(const std::string& f
     names.push_back('\0');
     types.push_back(item->d_type);
   }
-  result.Value.reserve(types.size());
+  expect(types.size());
   std::size_t at = 0;
   for (const unsigned char type : types) {
     const char* name = names.c_str() + at;
     at += std::strlen(name) + 1;
     DirEntry entry;
-    if (ChooseAdmittedEntry(folderFd, name, type, options, base, baseLength, entry)) {
-      result.Value.push_back(std::move(entry));
-    }
+    if (ChooseAdmittedEntry(folderFd, name, type, options, base, baseLength, entry) && !take(entry)) break;
   }
-  return result;
+  return {};
 }
 
 IoValue<DirEntry> PosixFileSystem::Stat(const std::string& path, bool readStoredAttributes) {

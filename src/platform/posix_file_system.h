@@ -27,6 +27,9 @@ class PosixFileSystem : public FileSystem {
   void SetRunRoots(const std::vector<std::string>& roots) override;
   IoValue<std::vector<DirEntry>> FindEntries(const std::string& folder, const std::string& pattern,
                                              const SearchOptions& options) override;
+  IoStatus ForEachEntry(const std::string& folder, const std::string& pattern, const SearchOptions& options,
+                        const std::function<void(std::size_t)>& expect,
+                        const std::function<bool(DirEntry&)>& take) override;
   // Reads through the folder's own handle, so its Next may run on another thread.
   std::unique_ptr<FolderReader> OpenFolderReader(const std::string& folder, const std::string& pattern,
                                                  const SearchOptions& options) override;
