@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_time.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/posix_file_system.h"
 #include "support/temp_tree.h"
 
@@ -267,6 +268,56 @@ TEST(FindEntriesLargeFolder, EveryEntryOnceAcrossManyDirectoryReads) {
     const DirEntry* last = Find(found.Value, stem + std::to_string(kFiles - 1) + ".dat");
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->Size, static_cast<std::int64_t>(std::to_string(kFiles - 1).size()));
+  }
+}
+
+// The entries handed on one at a time are FindEntries' own, after a count that holds them all;
+// a false answer ends the read, and a folder that cannot be read hands on nothing. The plain form
+// (a file system of its own kind) behaves the same.
+TEST(ForEachEntryTest, TheSameEntriesAsFindEntriesOneAtATime) {
+  TempTree tree;
+  tree.AddFolder("big");
+  for (int i = 0; i < 2500; ++i) tree.AddFile("big/f" + std::to_string(i) + (i % 2 ? ".txt" : ".dat"), "x");
+  tree.AddFolder("big/sub");
+  tree.AddFile("big/.hidden", "h");
+  PosixFileSystem posix;
+  ForwardingFileSystem plain(posix);  // its ForEachEntry is FileSystem's, over FindEntries
+  SearchOptions options;
+  options.AcceptAttributes = kAttrReadOnly | kAttrArchive;
+  for (FileSystem* fs : {static_cast<FileSystem*>(&posix), static_cast<FileSystem*>(&plain)}) {
+    for (const char* pattern : {"*.*", "*.TXT"}) {
+      SCOPED_TRACE(pattern);
+      auto found = fs->FindEntries(tree.Path("big"), pattern, options);
+      ASSERT_TRUE(found);
+      std::size_t expected = 0;
+      int expectCalls = 0;
+      std::vector<DirEntry> taken;
+      const IoStatus read = fs->ForEachEntry(
+          tree.Path("big"), pattern, options,
+          [&](std::size_t most) {
+            ++expectCalls;
+            expected = most;
+          },
+          [&](DirEntry& entry) {
+            EXPECT_EQ(expectCalls, 1) << "the count comes first, once";
+            taken.push_back(entry);
+            return true;
+          });
+      ASSERT_TRUE(read) << read.Error;
+      EXPECT_EQ(Names(taken), Names(found.Value));
+      EXPECT_GE(expected, taken.size());
+      EXPECT_EQ(Find(taken, ".hidden"), nullptr);
+    }
+    int calls = 0;
+    EXPECT_TRUE(fs->ForEachEntry(tree.Path("big"), "*.*", options, [](std::size_t) {},
+                                 [&](DirEntry&) { return ++calls < 10; }));
+    EXPECT_EQ(calls, 10) << "a false answer ends the read";
+    bool called = false;
+    const IoStatus missing = fs->ForEachEntry(
+        tree.Path("gone"), "*.*", options, [&](std::size_t) { called = true; },
+        [&](DirEntry&) { return called = true; });
+    EXPECT_EQ(missing.Error, ENOENT);
+    EXPECT_FALSE(called);
   }
 }
 
