@@ -1,6 +1,12 @@
 #include "platform/dos_time.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -91,27 +97,119 @@ std::optional<std::uint32_t> PackLocal(std::int64_t seconds, std::optional<std::
 
 std::optional<std::uint32_t> DosTimeFromUnix(std::int64_t seconds) { return PackLocal(seconds, std::nullopt); }
 
-std::optional<std::uint32_t> EntryDosTime(std::int64_t seconds) {
-  // The files of a folder mostly share a few times: each is taken to local time once. A slot
-  // remembers the zone it was converted in, so a zone set anew (tzset) converts again.
-  struct Slot {
-    std::int64_t Seconds = 0;
-    const char* Zone = nullptr;
+namespace {
+
+// Stretches of time over which the local zone's offset from UTC stays the same, each found once
+// through the C library and shared by every thread: the library's conversion takes one lock
+// for the whole process, on which the threads that read folders side by side would queue for
+// every file. A zone set anew (tzset) starts the table afresh.
+class OffsetSpans {
+ public:
+  std::optional<long> Find(std::int64_t seconds) {
+    std::shared_lock lock(mutex_);
+    if (!SameZone()) return std::nullopt;
+    auto after = std::upper_bound(spans_.begin(), spans_.end(), seconds,
+                                  [](std::int64_t t, const Span& span) { return t < span.From; });
+    if (after == spans_.begin()) return std::nullopt;
+    const Span& span = *(after - 1);
+    if (seconds >= span.To) return std::nullopt;
+    return span.Offset;
+  }
+
+  // The offset at `seconds`, with the stretch around it added to the table; none when the
+  // library cannot convert the time.
+  std::optional<long> Learn(std::int64_t seconds) {
+    const std::optional<long> offset = OffsetAt(seconds);
+    if (!offset) return std::nullopt;
+    const std::int64_t to = Edge(seconds, *offset, +1);
+    const std::int64_t from = Edge(seconds, *offset, -1);
+    std::unique_lock lock(mutex_);
+    if (!SameZone()) {
+      spans_.clear();
+      zone_ = tzname[0];
+      offset_ = timezone;
+    }
+    // Spans found by different threads may overlap; each is right wherever it reaches.
+    auto at = std::upper_bound(spans_.begin(), spans_.end(), from,
+                               [](std::int64_t t, const Span& span) { return t < span.From; });
+    if (spans_.size() < kMostSpans) spans_.insert(at, Span{from, to + 1, *offset});
+    return offset;
+  }
+
+ private:
+  struct Span {
+    std::int64_t From = 0;
+    std::int64_t To = 0;  // past the last second
     long Offset = 0;
-    std::optional<std::uint32_t> Packed;
-    bool Used = false;
   };
-  constexpr std::size_t kSlots = 64;
-  thread_local Slot slots[kSlots];
-  Slot& slot = slots[static_cast<std::uint64_t>(seconds) % kSlots];
-  if (slot.Used && slot.Seconds == seconds && slot.Zone == tzname[0] && slot.Offset == timezone) return slot.Packed;
-  slot.Packed = PackLocal(seconds, kDosTimeLast);
-  slot.Seconds = seconds;
-  // Read after the conversion, which sets the zone up the first time.
-  slot.Zone = tzname[0];
-  slot.Offset = timezone;
-  slot.Used = true;
-  return slot.Packed;
+  static constexpr std::size_t kMostSpans = 4096;
+  // Zones change their offset at most a few times a year: probes a week apart at most cannot
+  // step over a change and its return.
+  static constexpr std::int64_t kLongestStep = 7 * 86400;
+  static constexpr std::int64_t kLongestSpan = 400 * 86400;
+
+  bool SameZone() const { return zone_ == tzname[0] && offset_ == timezone; }
+
+  static std::optional<long> OffsetAt(std::int64_t seconds) {
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    if (localtime_r(&time, &tm) == nullptr) return std::nullopt;
+    return tm.tm_gmtoff;
+  }
+
+  // The last second, going in `direction` from `seconds`, that still has `offset`.
+  static std::int64_t Edge(std::int64_t seconds, long offset, int direction) {
+    std::int64_t same = seconds;
+    std::int64_t step = 3600;
+    while (std::abs(same - seconds) < kLongestSpan) {
+      const std::int64_t probe = same + direction * step;
+      if (OffsetAt(probe) != offset) {
+        // The change lies between `same` and `probe`: halve until it is found to the second.
+        std::int64_t other = probe;
+        while (std::abs(other - same) > 1) {
+          const std::int64_t middle = same + (other - same) / 2;
+          if (OffsetAt(middle) == offset) {
+            same = middle;
+          } else {
+            other = middle;
+          }
+        }
+        return same;
+      }
+      same = probe;
+      step = std::min(step * 2, kLongestStep);
+    }
+    return same;
+  }
+
+  std::shared_mutex mutex_;
+  std::vector<Span> spans_;
+  const char* zone_ = nullptr;
+  long offset_ = 0;
+};
+
+std::optional<std::uint32_t> PackWithOffset(std::int64_t seconds, long offset) {
+  const std::int64_t local = seconds + offset;
+  const std::int64_t days = (local >= 0 ? local : local - 86399) / 86400;
+  const std::int64_t ofDay = local - days * 86400;
+  DosDateTime value;
+  CivilFromDays(days, value.Year, value.Month, value.Day);
+  if (value.Year < kFirstYear) return 0u;
+  if (value.Year > kLastYear) return kDosTimeLast;
+  value.Hour = static_cast<int>(ofDay / 3600);
+  value.Minute = static_cast<int>(ofDay / 60 % 60);
+  value.Second = static_cast<int>(ofDay % 60);
+  return PackDosDateTime(value);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> EntryDosTime(std::int64_t seconds) {
+  static OffsetSpans spans;
+  std::optional<long> offset = spans.Find(seconds);
+  if (!offset) offset = spans.Learn(seconds);
+  if (!offset) return PackLocal(seconds, kDosTimeLast);
+  return PackWithOffset(seconds, *offset);
 }
 
 bool AfterLastDosTime(std::int64_t seconds) {

@@ -1,6 +1,10 @@
 #include "platform/dos_time.h"
 
 #include <gtest/gtest.h>
+#include <vector>
+#include <thread>
+#include <filesystem>
+#include <atomic>
 
 #include "platform/file_system.h"
 #include "platform/clock.h"
@@ -187,6 +191,56 @@ TEST(EntryDosTimeTest, TheSameSecondsInAnotherZoneConvertAgain) {
   tzset();
   EXPECT_EQ(UnpackDosDateTime(utc).Hour, 5);
   EXPECT_EQ(UnpackDosDateTime(newYork).Hour, 1);
+}
+
+// The listing's conversion, which learns once over what stretches a zone keeps its offset, gives
+// what the C library gives for each second: on both sides of every change of a year (a half-hour
+// change too), from many threads at once.
+TEST(EntryDosTimeTest, EverySecondAroundAChangeAsTheLibraryGivesIt) {
+  struct Zone {
+    const char* Name;
+    std::int64_t Change;  // a moment the zone changes its offset (UTC seconds)
+  };
+  const Zone zones[] = {
+      {"Europe/Berlin", 1'679'792'400},       // 2023-03-26 01:00 UTC
+      {"America/New_York", 1'699'164'000},    // 2023-11-05 06:00 UTC
+      {"Australia/Lord_Howe", 1'680'359'400}, // 2023-04-01 14:30 UTC, a half-hour change
+      {"UTC0", 1'700'000'000},
+  };
+  for (const Zone& zone : zones) {
+    SCOPED_TRACE(zone.Name);
+    if (zone.Name[0] != 'U' && !std::filesystem::exists(std::string("/usr/share/zoneinfo/") + zone.Name)) continue;
+    testing::ScopedEnv tz("TZ", zone.Name);
+    tzset();
+    // The second before the change first, then the change itself: the stretch learned from the
+    // first must end where the change is.
+    std::vector<std::int64_t> moments = {zone.Change - 1, zone.Change, zone.Change + 1, zone.Change - 2,
+                                         zone.Change + 2};
+    for (std::int64_t d = -7200; d <= 7200; d += 17) moments.push_back(zone.Change + d);
+    // Far from the change as well, in the order a folder may give them.
+    for (std::int64_t k = 0; k < 200; ++k) moments.push_back(zone.Change + (k % 2 ? 1 : -1) * k * 86'413);
+    for (const std::int64_t moment : moments) {
+      ASSERT_EQ(EntryDosTime(moment), DosTimeFromUnix(moment)) << moment;
+    }
+    // Again with a table learned afresh by many threads at once.
+    testing::ScopedEnv utc("TZ", "UTC0");
+    tzset();
+    (void)EntryDosTime(0);
+    testing::ScopedEnv again("TZ", zone.Name);
+    tzset();
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back([&, t] {
+        for (std::size_t i = static_cast<std::size_t>(t); i < moments.size(); i += 3) {
+          if (EntryDosTime(moments[i]) != DosTimeFromUnix(moments[i])) ++wrong;
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+  }
+  tzset();
 }
 
 }  // namespace
