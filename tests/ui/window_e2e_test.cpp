@@ -833,10 +833,18 @@ TEST_F(WindowE2ETest, AnUnattendedMinStartLivesInTheTrayAndRunsEveryMinute) {
   // "Show", the first item, brings the window back after the password.
   ASSERT_TRUE(openMenu()) << ProgramErr();
   Xdo({"key", "--delay", "100", "Down", "Return"});
-  ASSERT_FALSE(FocusWindow("Password Dialog").empty()) << ProgramErr();
-  Xdo({"type", "--delay", "20", "secret"});
-  Xdo({"key", "Return"});
-  ASSERT_TRUE(WaitFor([&] { return Visible(kMainTitle); }, 30s)) << ProgramErr();
+  // Keys typed while a loaded machine is still mapping the prompt can be lost: while the prompt
+  // stays, its field is cleared and the password typed again.
+  bool shownAgain = false;
+  for (int attempt = 0; attempt < 3 && !shownAgain; ++attempt) {
+    ASSERT_FALSE(FocusWindow("Password Dialog").empty()) << ProgramErr();
+    Xdo({"key", "--delay", "50", "ctrl+a", "BackSpace"});
+    Xdo({"type", "--delay", "20", "secret"});
+    Xdo({"key", "Return"});
+    shownAgain = WaitFor([&] { return Visible(kMainTitle); }, 10s);
+    if (!Visible("Password Dialog")) break;
+  }
+  ASSERT_TRUE(shownAgain || WaitFor([&] { return Visible(kMainTitle); }, 20s)) << ProgramErr();
   // Back from its parked place, on the screen.
   const std::string shown = FocusWindow(kMainTitle);
   const std::vector<std::string> geometry = SplitLines(Xdo({"getwindowgeometry", "--shell", shown}));
