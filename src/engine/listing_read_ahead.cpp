@@ -33,16 +33,18 @@ void ListingReadAhead::Stop() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  work_.notify_all();
+  ready_.notify_all();
 }
 
 void ListingReadAhead::Reach(std::size_t position) {
   {
     std::lock_guard lock(mutex_);
     for (std::size_t p = reached_; p < position && p < slots_.size(); ++p) slots_[p] = Slot{};
-    reached_ = std::max(reached_, position);
+    if (position <= reached_) return;
+    reached_ = position;
   }
-  changed_.notify_all();
+  work_.notify_all();
 }
 
 std::optional<std::vector<platform::DirEntry>> ListingReadAhead::Take(int side, const ListingRequest& request) {
@@ -54,7 +56,9 @@ std::optional<std::vector<platform::DirEntry>> ListingReadAhead::Take(int side, 
   }
   // Once only: a second listing of the same folder reads it anew.
   slots_[position].Taken[side] = true;
-  changed_.wait(lock, [&] { return stopping_ || slots_[position].Result[side].has_value(); });
+  waitingSide_ = side;
+  ready_.wait(lock, [&] { return stopping_ || slots_[position].Result[side].has_value(); });
+  waitingSide_ = -1;
   if (stopping_ && !slots_[position].Result[side]) return std::nullopt;
   platform::IoValue<std::vector<platform::DirEntry>> result = std::move(*slots_[position].Result[side]);
   slots_[position].Result[side].reset();
@@ -68,7 +72,7 @@ void ListingReadAhead::Work() {
     std::size_t position = 0;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || (next_ < queue_.size() && next_ < reached_ + window_); });
+      work_.wait(lock, [&] { return stopping_ || (next_ < queue_.size() && next_ < reached_ + window_); });
       if (stopping_) return;
       // Positions the walk has passed are not read.
       next_ = std::max(next_, reached_);
@@ -83,16 +87,20 @@ void ListingReadAhead::Work() {
       } else {
         found = fs_.FindEntries(request.Folder, request.Pattern, request.Search);
       }
+      bool wanted = false;
       {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
         if (position >= reached_) slots_[position].Result[side] = std::move(found);
+        wanted = position == reached_ && waitingSide_ == static_cast<int>(side);
       }
-      changed_.notify_all();
+      if (wanted) ready_.notify_one();
     }
   }
 }
 
 int DefaultReadAheadThreads() { return std::clamp(platform::ProcessorsAvailable(), 1, 8); }
+
+int DefaultCopiesInFlight() { return 4 * DefaultReadAheadThreads(); }
 
 }  // namespace halvoren::engine

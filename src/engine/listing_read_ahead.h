@@ -59,7 +59,12 @@ class ListingReadAhead {
   std::vector<Slot> slots_;
   std::size_t window_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // Work for the threads (the walk moved on, or a stop), and a listing for the walk: two
+  // signals, so that a finished listing does not wake every thread, and a moved walk not the walk.
+  std::condition_variable work_;
+  std::condition_variable ready_;
+  // The walk waits for this side of its position (-1: it waits for nothing).
+  int waitingSide_ = -1;
   // The walk's position and the next position a thread takes.
   std::size_t reached_ = 0;
   std::size_t next_ = 0;
@@ -69,5 +74,8 @@ class ListingReadAhead {
 
 // The threads a run reads ahead with by default: the processor's cores, at most 8.
 [[nodiscard]] int DefaultReadAheadThreads();
+// The copies a folder pass keeps in flight by default: a few per copy thread, so that the
+// threads never wait for the walk to hand them the next one.
+[[nodiscard]] int DefaultCopiesInFlight();
 
 }  // namespace halvoren::engine

@@ -512,7 +512,11 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
   const ScopedValue<ListingReadAhead*> aheadInUse(state.ReadAhead, readAhead.get(), nullptr);
   // The threads the folder passes copy side by side on.
   std::unique_ptr<TaskPool> copyPool;
-  if (state.CopiesInFlight > 1 && !context.Compressing()) copyPool = std::make_unique<TaskPool>(state.CopiesInFlight);
+  // A thread per core at most: the copies beyond that wait queued, so that a thread that
+  // finishes one takes the next at once instead of sleeping until the walk hands it one.
+  if (state.CopiesInFlight > 1 && !context.Compressing()) {
+    copyPool = std::make_unique<TaskPool>(std::min(state.CopiesInFlight, DefaultReadAheadThreads()));
+  }
   const ScopedValue<TaskPool*> poolInUse(state.CopyPool, copyPool.get(), nullptr);
   while (next < walk.SourceDirList.size()) {
     // A stop that a folder pass or a row's selection confirmed (and so took) ends the walk too:

@@ -98,6 +98,12 @@ class PlainCopyWriter final : public TargetWriter {
     const auto rows = static_cast<std::size_t>(std::max<std::int64_t>(context_.Counters.DeltaCount, 0));
     nextRow_ = std::max(nextRow_, current);
     const auto limit = static_cast<std::size_t>(std::max(context_.State.CopiesInFlight, 1));
+    // With room for several rows per thread the window is topped up a group at a time; the
+    // current row is always handed over at once.
+    const std::size_t groupSize = std::clamp<std::size_t>(limit / 8, 1, kRowsPerTask);
+    const bool currentInFlight = !inFlight_.empty() && inFlight_.front().Row == current;
+    if (currentInFlight && inFlight_.size() + groupSize > limit) return;
+    std::vector<GroupedCopy> group;
     while (inFlight_.size() < limit && nextRow_ <= rows && nextRow_ < grid.Rows.size()) {
       const DeltaRow& row = grid.Rows[nextRow_];
       if (DecideTransfer(options_, row) == TransferDecision::Skip || (row.CaseSibling && row.IsAdd())) {
@@ -110,31 +116,49 @@ class PlainCopyWriter final : public TargetWriter {
       const std::int64_t freeSpace = context_.State.TargetFreeSpace;
       if (!options_.IgnoreTargetSpace && freeSpace != -1 && freeSpace - inFlightBytes_ < row.Size) break;
       auto slot = std::make_shared<CopySlot>();
-      auto cancel = cancel_;
-      platform::FileSystem& fs = context_.Fs;
-      const bool checkReadOnly = options_.CheckReadOnly;
-      const bool kernelCopy = context_.State.KernelCopies;
-      CopyRequest request = CopyRequestOf(row);
-      context_.State.CopyPool->Run([slot, cancel, &fs, checkReadOnly, kernelCopy, request = std::move(request)] {
+      group.push_back(GroupedCopy{slot, CopyRequestOf(row)});
+      inFlight_.push_back(InFlight{nextRow_, row.Size, std::move(slot)});
+      inFlightBytes_ += row.Size;
+      ++nextRow_;
+      if (group.size() == groupSize) HandOver(group);
+    }
+    HandOver(group);
+  }
+
+  struct GroupedCopy {
+    std::shared_ptr<CopySlot> Slot;
+    CopyRequest Request;
+  };
+  // A few rows per task, copied one after the other by one thread: small files cost the walk one
+  // thread wake-up per group instead of one per file.
+  static constexpr std::size_t kRowsPerTask = 4;
+
+  void HandOver(std::vector<GroupedCopy>& group) {
+    if (group.empty()) return;
+    auto cancel = cancel_;
+    platform::FileSystem& fs = context_.Fs;
+    const bool checkReadOnly = options_.CheckReadOnly;
+    const bool kernelCopy = context_.State.KernelCopies;
+    context_.State.CopyPool->Run([cancel, &fs, checkReadOnly, kernelCopy, group = std::move(group)] {
+      for (const GroupedCopy& job : group) {
+        CopySlot& slot = *job.Slot;
         PreparedCopy copy;
         if (!cancel->load()) {
           try {
-            copy = PrepareCopy(fs, request, checkReadOnly, kernelCopy, *cancel, &slot->Copied);
+            copy = PrepareCopy(fs, job.Request, checkReadOnly, kernelCopy, *cancel, &slot.Copied);
           } catch (const std::exception&) {
             copy.reset();
           }
         }
         {
-          std::lock_guard lock(slot->Mutex);
-          slot->Copy = std::move(copy);
-          slot->Finished = true;
+          std::lock_guard lock(slot.Mutex);
+          slot.Copy = std::move(copy);
+          slot.Finished = true;
         }
-        slot->Done.notify_all();
-      });
-      inFlight_.push_back(InFlight{nextRow_, row.Size, std::move(slot)});
-      inFlightBytes_ += row.Size;
-      ++nextRow_;
-    }
+        slot.Done.notify_all();
+      }
+    });
+    group.clear();
   }
 
   // The current row's copy, waited for with the stop and the gauge kept alive.

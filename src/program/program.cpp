@@ -30,7 +30,7 @@ Program::Program(engine::Host& host, std::string programFolder)
     DialUp.ConnectionWatch();
   });
   Context.State.ReadAheadThreads = engine::DefaultReadAheadThreads();
-  Context.State.CopiesInFlight = engine::DefaultReadAheadThreads();
+  Context.State.CopiesInFlight = engine::DefaultCopiesInFlight();
 }
 
 namespace {
