@@ -150,7 +150,8 @@ TEST(ReadAheadOrderTest, ARunReadsTheSameWithAndWithoutReadAhead) {
     int Threads;
     int Copies;
   };
-  const Mode modes[] = {{8, 1}, {0, 8}, {8, 8}};
+  // 32 in flight hands the rows to the threads in groups.
+  const Mode modes[] = {{8, 1}, {0, 8}, {8, 8}, {8, 32}};
   const std::vector<std::function<void(SyncContext&)>> setups = {
       [](SyncContext&) {},
       [](SyncContext& context) {
