@@ -41,6 +41,8 @@ struct DeltaRow {
   // The member's compressed size when the source is an archive, else -1.
   std::int64_t CompressedSize = -1;
   DeltaStatus Status = DeltaStatus::NoMatch;
+  // The listing found no stored bits on the source (see TFileData::NoStoredBits).
+  bool NoStoredBits = false;
   // The source holds another name differing only in case: the target must be able to hold both.
   bool CaseSibling = false;
 

@@ -309,6 +309,7 @@ CopyRequest CopyRequestOf(const DeltaRow& row) {
   request.Size = row.Size;
   request.TargetName = row.TargetName;
   request.Hint = row.IsAdd() ? CopyHint::TargetListedMissing : CopyHint::None;
+  request.NoStoredBits = row.NoStoredBits;
   return request;
 }
 
@@ -391,8 +392,8 @@ class FileCopier {
       const std::int64_t total = copied.Total;
 
       // The stored bits come from the open source, so they reach the target even when the
-      // listing did not read them.
-      auto after = fs_.StatHandle(source_->Handle(), true);
+      // listing did not read them (where it read them and found none, they are not read again).
+      auto after = fs_.StatHandle(source_->Handle(), !request_.NoStoredBits);
       const bool same = after && after.Value.Size == expectedSize && total == after.Value.Size &&
                         after.Value.ModifiedSeconds == before_.ModifiedSeconds &&
                         after.Value.ModifiedNanoseconds == before_.ModifiedNanoseconds;

@@ -47,6 +47,8 @@ struct CopyRequest {
   // only); it is kept.
   std::string TargetName;
   CopyHint Hint = CopyHint::None;
+  // The listing found no stored bits on the source: the copy does not read them again.
+  bool NoStoredBits = false;
 };
 
 // The request for a work-list row.

@@ -91,6 +91,8 @@ struct TFileData {
   std::uint32_t FileTime = 0;
   // The platform::kAttr* bits the file was listed with; AttrLetters() gives them as letters.
   std::uint8_t AttrBits = 0;
+  // The listing read the file's stored bits and found none: its copy need not read them again.
+  bool NoStoredBits = false;
   // The modification time as the folder's file system keeps it (the 1980 floor's when the
   // listing used that); none for an archive member, which is compared by FileTime.
   ListedTime WriteTime;

@@ -274,6 +274,7 @@ bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side) {
       if (SelectInto(context, pair, std::move(entry.Name), folder, side, -1, entry.Attributes, fileTime, entry.Size,
                      ListedWriteTime(entry))) {
         dirSize += entry.Size;
+        list.Items.back().NoStoredBits = entry.StoredAttributesRead && !entry.StoredAttributesFound;
       }
       return true;
     };

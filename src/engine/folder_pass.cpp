@@ -85,6 +85,7 @@ DeltaRow MakeRow(const TFileData& source, DeltaStatus status, const SharedText& 
   row.WriteTime = source.WriteTime;
   row.Attributes = source.AttrBits & platform::kAttrFileBits;
   row.CompressedSize = source.CompressedSize;
+  row.NoStoredBits = source.NoStoredBits;
   row.Status = status;
   return row;
 }

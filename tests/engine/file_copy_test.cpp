@@ -13,6 +13,8 @@
 
 #include "engine/file_copy.h"
 #include "engine/folder_listing.h"
+#include "engine/option_entries.h"
+#include "engine/run_driver.h"
 #include "engine/stop_and_errors.h"
 #include "engine_fixture.h"
 #include "platform/dos_time.h"
@@ -472,6 +474,29 @@ TEST_F(FileCopyTest, StoredBitsReachTheTargetWhenTheListingDidNotReadThem) {
     // The bits as a listing that skipped the stored bits gives them: archive alone.
     EXPECT_EQ(f.Copy("f.txt", kAttrArchive), kTransferDone);
     EXPECT_EQ(f.Attributes("dst/f.txt"), c.Stored);
+  }
+}
+
+// A listing that read the stored bits (a box is off) and found none spares the copy reading them
+// again; a file that carries some still hands them on. With every box on the listing reads none,
+// and every copy reads them.
+TEST_F(FileCopyTest, ACopyReadsNoStoredBitsTheListingFoundAbsent) {
+  if (!StoredAttributesSupported()) GTEST_SKIP() << "no user xattrs here";
+  for (const bool hiddenBoxOff : {true, false}) {
+    SCOPED_TRACE(hiddenBoxOff ? "hidden box off" : "every box on");
+    CopyFixture f;
+    f.Tree.AddFile("src/plain.txt", "plain");
+    f.Tree.AddFile("src/system.txt", "system");
+    ASSERT_TRUE(f.Tree.SetAttributes("src/system.txt", kAttrArchive | kAttrSystem));
+    f.Tree.AddFolder("dst");
+    f.Ctx().SourcePanel.Folder = f.Tree.Path("src");
+    f.Ctx().TargetPanel.Folder = f.Tree.Path("dst");
+    f.Ctx().Options.DisplayMessages = false;
+    SetOption(f.Ctx(), Option::CheckHidden, !hiddenBoxOff);
+    SyncButtonClick(f.Ctx(), Originator::SyncButton);
+    EXPECT_EQ(f.Tree.Read("dst/src/plain.txt"), "plain");
+    EXPECT_EQ(f.Attributes("dst/src/system.txt"), kAttrArchive | kAttrSystem);
+    EXPECT_EQ(f.Faults.StoredBitsReadsOnHandles(), hiddenBoxOff ? 1 : 2);
   }
 }
 

@@ -79,6 +79,7 @@ IoValue<DirEntry> FaultFileSystem::Stat(const std::string& path, bool readStored
 
 IoValue<DirEntry> FaultFileSystem::StatHandle(FileHandle handle, bool readStoredAttributes) {
   if (int error = Hit(FaultOp::Stat)) return {{}, error};
+  if (readStoredAttributes) ++storedBitsReads_;
   return ForwardingFileSystem::StatHandle(handle, readStoredAttributes);
 }
 

@@ -37,6 +37,8 @@ class FaultFileSystem : public ForwardingFileSystem {
   void OnCall(CallHook hook);
   void Clear();
   [[nodiscard]] int Calls(FaultOp op) const;
+  // Status calls on an open file that asked for its stored bits.
+  [[nodiscard]] int StoredBitsReadsOnHandles() const { return storedBitsReads_; }
 
   IoValue<std::vector<DirEntry>> FindEntries(const std::string& folder, const std::string& pattern,
                                              const SearchOptions& options) override;
@@ -82,6 +84,7 @@ class FaultFileSystem : public ForwardingFileSystem {
   std::optional<std::vector<MountEntry>> MountsOverride;
 
  private:
+  int storedBitsReads_ = 0;
   struct Rule {
     FaultOp Op{};
     int Nth = 0;
