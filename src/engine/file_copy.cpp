@@ -431,6 +431,8 @@ class FileCopier {
       } else {
         (void)fs_.SetFileDosTime(temp_->Handle(), stampTime);
       }
+      // The disk gets the bytes while the run goes on, not all at its final flush.
+      fs_.StartWriteBack(temp_->Handle());
       return Step::Done;
     }
   }

@@ -298,6 +298,9 @@ class FileSystem {
   // parent); -1 when it cannot be measured.
   [[nodiscard]] virtual std::int64_t FreeSpace(const std::string& path) = 0;
 
+  // Starts writing an open file's bytes to its disk without waiting for them, so that a flush
+  // of the whole file system later finds most of them written. A hint: nothing fails.
+  virtual void StartWriteBack(FileHandle /*handle*/) {}
   // Flushes the whole file system holding `path` to its disk (syncfs), once for all the files
   // a run wrote there.
   [[nodiscard]] virtual IoStatus FlushFileSystem(const std::string& path) = 0;

@@ -24,6 +24,7 @@ class ForwardingFileSystem : public FileSystem {
                                                  const SearchOptions& options) override {
     return inner_.OpenFolderReader(folder, pattern, options);
   }
+  void StartWriteBack(FileHandle handle) override { inner_.StartWriteBack(handle); }
   IoValue<DirEntry> Stat(const std::string& path, bool readStoredAttributes) override {
     return inner_.Stat(path, readStoredAttributes);
   }

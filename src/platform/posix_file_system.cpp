@@ -744,6 +744,11 @@ IoStatus PosixFileSystem::ForEachEntry(const std::string& folder, const std::str
   return {};
 }
 
+void PosixFileSystem::StartWriteBack(FileHandle handle) {
+  // Only starts the write-out of the dirty pages; the flush at the run's end waits for them.
+  (void)sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 IoValue<DirEntry> PosixFileSystem::Stat(const std::string& path, bool readStoredAttributes) {
   const Place place = folders_->Locate(path);
   if (place.Error != 0) return {{}, place.Error};
