@@ -820,6 +820,13 @@ IoValue<FileHandle> PosixFileSystem::CreateUnnamedAs(const std::string& folder, 
 IoStatus PosixFileSystem::LinkUnnamed(FileHandle handle, const std::string& path) {
   const Place place = folders_->Locate(path);
   if (place.Error != 0) return {place.Error};
+  // Straight from the handle where the kernel allows it (it asks for a capability), which spares
+  // resolving the handle's path; else through that path.
+  if (!noEmptyPathLink_.load(std::memory_order_relaxed)) {
+    if (linkat(handle, "", place.DirFd, place.Name.c_str(), AT_EMPTY_PATH) == 0) return {};
+    if (errno != ENOENT && errno != EPERM && errno != EINVAL) return Failure();
+    noEmptyPathLink_.store(true, std::memory_order_relaxed);
+  }
   char procPath[40];
   std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", handle);
   if (linkat(AT_FDCWD, procPath, place.DirFd, place.Name.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};

@@ -4,6 +4,7 @@
 // folder at a time opens each folder about once.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "platform/file_system.h"
@@ -82,6 +83,8 @@ class PosixFileSystem : public FileSystem {
 
  private:
   std::unique_ptr<Folders> folders_;
+  // Linking a handle without its path was refused once (no capability for it): not tried again.
+  std::atomic<bool> noEmptyPathLink_{false};
 };
 
 }  // namespace halvoren::platform
