@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/listing_read_ahead.h"
+#include "engine/tree_read_ahead.h"
 #include "engine/task_pool.h"
 
 #include <algorithm>
@@ -392,6 +393,13 @@ void QueueSourceFolders(SyncContext& context, WalkState& walk, Originator origin
     walk.TargetDirList.resize(walk.QueueTags.size());
     context.Fs.SetRunRoots(roots);
   } else if (context.Options.IncludeSubFolderOption) {
+    // The sub-folders read ahead of the queue, which takes them in its own order.
+    std::unique_ptr<FolderTreeReadAhead> treeAhead;
+    if (state.ReadAheadThreads > 0) {
+      treeAhead = std::make_unique<FolderTreeReadAhead>(context.Fs, context.SourcePanel.Folder, target,
+                                                        walk.WalkExcludedSources, state.ReadAheadThreads);
+    }
+    const ScopedValue<FolderTreeReadAhead*> treeInUse(state.TreeAhead, treeAhead.get(), nullptr);
     std::int64_t below = QueueFolderTree(context, walk, context.SourcePanel.Folder, target);
     counters.PreFolderCount = below < 0 ? 0 : below + 1;
   } else {
@@ -409,7 +417,13 @@ std::int64_t QueueFolderTree(SyncContext& context, WalkState& walk, const std::s
                              const std::string& target) {
   walk.SourceDirList.push_back(source);
   walk.TargetDirList.push_back(target);
-  auto found = platform::SubFolderNames(context.Fs, AddBackslash(source), false);
+  auto namesOf = [&](const std::string& folder, bool hiddenToo) {
+    if (context.State.TreeAhead != nullptr) {
+      if (auto ahead = context.State.TreeAhead->Take(folder, hiddenToo)) return std::move(*ahead);
+    }
+    return platform::SubFolderNames(context.Fs, folder, hiddenToo);
+  };
+  auto found = namesOf(AddBackslash(source), false);
   if (!found) {
     // Its sub-folders stay unknown: their target partners must not look unmatched.
     HandleRunError(context,
@@ -418,7 +432,7 @@ std::int64_t QueueFolderTree(SyncContext& context, WalkState& walk, const std::s
     return 0;
   }
   const std::vector<std::string>& sourceNames = found.Value;
-  const std::vector<std::string> targetNames = platform::SubFolderNames(context.Fs, AddBackslash(target), true).Value;
+  const std::vector<std::string> targetNames = namesOf(AddBackslash(target), true).Value;
   const std::vector<std::size_t> partners = MatchPartners(sourceNames, targetNames);
   std::int64_t result = 0;
   for (std::size_t s = 0; s < sourceNames.size(); ++s) {

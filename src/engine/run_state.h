@@ -50,6 +50,7 @@ struct Gauges {
 };
 
 class ListingReadAhead;
+class FolderTreeReadAhead;
 class TaskPool;
 
 struct RunState {
@@ -59,6 +60,8 @@ struct RunState {
   // and, while a walk has them, the read-ahead it takes its listings from.
   int ReadAheadThreads = 0;
   ListingReadAhead* ReadAhead = nullptr;
+  // While the walk's queue is built, the sub-folder names read ahead of it.
+  FolderTreeReadAhead* TreeAhead = nullptr;
   // The copies a folder pass keeps in flight side by side (1: one after the other, on the walk's
   // thread), and while a walk has them, the threads that make them.
   int CopiesInFlight = 1;

@@ -12,10 +12,12 @@
 
 #include "engine/folder_listing.h"
 #include "engine/listing_read_ahead.h"
+#include "engine/tree_read_ahead.h"
 #include "engine/option_entries.h"
 #include "engine/run_driver.h"
 #include "engine/stop_and_errors.h"
 #include "engine_fixture.h"
+#include "platform/posix_file_system.h"
 #include "reporting/report_lists.h"
 
 namespace halvoren::engine {
@@ -141,6 +143,57 @@ struct OrderRun : testing::EngineFixture {
     return record;
   }
 };
+
+// The sub-folder names read ahead are those the queue would read itself, for the source and the
+// target folders it pairs (a target partner differing in case included); an excluded folder and
+// one outside the tree are not read ahead; with room for only a few names the rest still come,
+// read next when asked for.
+TEST(FolderTreeReadAheadTest, GivesTheNamesTheQueueWouldRead) {
+  TempTree tree;
+  for (const char* folder : {"src/a/x", "src/a/y/deep", "src/b", "src/skip/inner", "src/.hid/in", "dst/src/A/x",
+                             "dst/src/b/old"}) {
+    tree.AddFolder(folder);
+  }
+  tree.AddFile("src/a/file.txt", "f");
+  platform::PosixFileSystem fs;
+  const std::string skip = tree.Path("src/skip/");
+  for (const std::size_t most : {std::size_t{4096}, std::size_t{2}}) {
+    SCOPED_TRACE(most);
+    FolderTreeReadAhead ahead(fs, tree.Path("src"), tree.Path("dst/src"), {skip}, 4, most);
+    auto sorted = [](std::vector<std::string> v) {
+      std::sort(v.begin(), v.end());
+      return v;
+    };
+    // Asked as the queue asks: depth first in the order the folder gives its names, the source's
+    // names before the target's, each checked against a read of its own.
+    int asked = 0;
+    std::function<void(const std::string&, const std::string&)> walk = [&](const std::string& source,
+                                                                           const std::string& target) {
+      std::vector<std::string> sourceNames;
+      for (const bool hiddenToo : {false, true}) {
+        const std::string& folder = hiddenToo ? target : source;
+        SCOPED_TRACE(folder);
+        auto names = ahead.Take(folder, hiddenToo);
+        ASSERT_TRUE(names.has_value()) << "read ahead";
+        ++asked;
+        auto expected = platform::SubFolderNames(fs, folder, hiddenToo);
+        EXPECT_EQ(names->Error, expected.Error);
+        EXPECT_EQ(sorted(names->Value), sorted(expected.Value));
+        EXPECT_FALSE(ahead.Take(folder, hiddenToo).has_value()) << "given once";
+        if (!hiddenToo) sourceNames = names->Value;
+      }
+      for (const std::string& name : sourceNames) {
+        if (source + name + "/" == skip) continue;
+        std::string targetName = name == "a" ? "A" : name;
+        walk(source + name + "/", target + targetName + "/");
+      }
+    };
+    walk(tree.Path("src/"), tree.Path("dst/src/"));
+    EXPECT_EQ(asked, 12) << "six pairs";
+    EXPECT_FALSE(ahead.Take(skip, false).has_value()) << "an excluded folder is not read";
+    EXPECT_FALSE(ahead.Take(tree.Path("elsewhere/"), false).has_value());
+  }
+}
 
 // The same tree synchronised with the walk reading every folder itself and with listings read
 // ahead, copying one file after another and several side by side, leaves the same target, log,
