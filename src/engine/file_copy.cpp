@@ -329,6 +329,7 @@ class FileCopier {
         targetPath_(folder_ + (request.TargetName.empty() ? request.Name : request.TargetName)) {}
 
   enum class Step { Done, Failed, Stopped };
+  static constexpr std::int64_t kEarlyWriteBackLimit = 1024 * 1024;
   struct Failed {
     const char* Label = kCouldNotWrite;
     std::string Path;
@@ -431,8 +432,10 @@ class FileCopier {
       } else {
         (void)fs_.SetFileDosTime(temp_->Handle(), stampTime);
       }
-      // The disk gets the bytes while the run goes on, not all at its final flush.
-      fs_.StartWriteBack(temp_->Handle());
+      // The disk gets a small file's bytes while the run goes on, not all at its final flush. A
+      // large file is left to the kernel's own write-back: starting it here would hold the copy
+      // while the whole file is queued for the disk.
+      if (total <= kEarlyWriteBackLimit) fs_.StartWriteBack(temp_->Handle());
       return Step::Done;
     }
   }
