@@ -205,6 +205,11 @@ std::optional<std::uint32_t> PackWithOffset(std::int64_t seconds, long offset) {
 }  // namespace
 
 std::optional<std::uint32_t> EntryDosTime(std::int64_t seconds) {
+  // Only times a packed date can hold are learned (1980 to 2107, with a day to spare): a time far
+  // outside goes to the library at once, and the probes around it cannot overflow.
+  constexpr std::int64_t kFirstLearned = 315'446'400;   // 1979-12-31
+  constexpr std::int64_t kLastLearned = 4'354'905'600;  // 2108-01-02
+  if (seconds < kFirstLearned || seconds > kLastLearned) return PackLocal(seconds, kDosTimeLast);
   static OffsetSpans spans;
   std::optional<long> offset = spans.Find(seconds);
   if (!offset) offset = spans.Learn(seconds);
