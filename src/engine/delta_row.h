@@ -35,7 +35,7 @@ struct DeltaRow {
   // The source's packed DOS date and time.
   std::uint32_t DosTime = 0;
   // The source's modification time as its file system keeps it; none for an archive member.
-  std::optional<platform::Timestamp> WriteTime;
+  ListedTime WriteTime;
   // The source's platform::kAttr* bits (read-only, hidden, system, archive).
   std::uint32_t Attributes = 0;
   // The member's compressed size when the source is an archive, else -1.

@@ -282,6 +282,10 @@ void BuildTargetDelta(SyncContext& context, WorkPair pair) {
     if (!consumed[i]) targets[kept++] = std::move(targets[i]);
   }
   targets.resize(kept);
+  // The rows now hold what the pass needs of the listed files: a large folder's records are not
+  // kept beside them.
+  sources.shrink_to_fit();
+  targets.shrink_to_fit();
 
   counters.DeltaCount = static_cast<std::int64_t>(grid.FileRows());
   if (walking && (counters.DeltaCount > 0 || context.LogOptions.ReportEmptyFoldersCheck)) {
