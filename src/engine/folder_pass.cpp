@@ -219,6 +219,9 @@ void BuildTargetDelta(SyncContext& context, WorkPair pair) {
   const std::vector<std::size_t> partners = MatchPartners(FileNames(sources), FileNames(targets));
   std::vector<bool> consumed(targets.size(), false);
   const std::vector<bool> siblings = CaseSiblings(sources);
+  // Every source without a partner becomes a row: a first sync of a large folder sizes its rows
+  // once instead of doubling them (which held the old rows and the new at once).
+  grid.Rows.reserve(1 + static_cast<std::size_t>(std::count(partners.begin(), partners.end(), kNoPartner)));
 
   std::size_t next = 0;
   for (; next < sources.size(); ++next) {
