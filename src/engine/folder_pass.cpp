@@ -6,6 +6,7 @@
 #include <exception>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -218,7 +219,8 @@ void BuildTargetDelta(SyncContext& context, WorkPair pair) {
   const std::int64_t timeStep = std::max(pair.SourceList.TimeStep, pair.TargetList.TimeStep);
   const std::vector<std::size_t> partners = MatchPartners(FileNames(sources), FileNames(targets));
   std::vector<bool> consumed(targets.size(), false);
-  const std::vector<bool> siblings = CaseSiblings(sources);
+  // Only a pass that makes rows needs to know them.
+  std::optional<std::vector<bool>> siblings;
   // Every source without a partner becomes a row: a first sync of a large folder sizes its rows
   // once instead of doubling them (which held the old rows and the new at once).
   grid.Rows.reserve(1 + static_cast<std::size_t>(std::count(partners.begin(), partners.end(), kNoPartner)));
@@ -269,7 +271,8 @@ void BuildTargetDelta(SyncContext& context, WorkPair pair) {
     if (row) {
       DeltaRow deltaRow = MakeRow(source, status, targetFolder);
       if (!targetName.empty() && targetName != source.FileName) deltaRow.TargetName = targetName;
-      deltaRow.CaseSibling = siblings[next];
+      if (!siblings) siblings = CaseSiblings(sources);
+      deltaRow.CaseSibling = (*siblings)[next];
       grid.Rows.push_back(std::move(deltaRow));
       grid.ComparisonTotal += source.FileSize;
       if (status == DeltaStatus::NoMatch) {
