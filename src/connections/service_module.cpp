@@ -20,13 +20,24 @@ void* ServiceFactory(const char* symbol, std::string& error) {
   return factory;
 }
 
+namespace {
+
+// The service the module's factory `symbol` makes; null with `failure` set when there is none.
+template <class Service>
+std::unique_ptr<Service> MakeFromModule(const char* symbol, const char* cannotMake, std::string& failure) {
+  auto make = reinterpret_cast<Service* (*)()>(ServiceFactory(symbol, failure));
+  if (make == nullptr) return nullptr;
+  std::unique_ptr<Service> service(make());
+  if (!service) failure = cannotMake;
+  return service;
+}
+
+}  // namespace
+
 DialUpService* OnDemandDialUpService::Service() {
   if (!tried_) {
     tried_ = true;
-    if (auto make = reinterpret_cast<MakeDialUpService>(ServiceFactory(kMakeDialUpServiceSymbol, failure_))) {
-      service_.reset(make());
-      if (!service_) failure_ = "the dial-up service cannot be made";
-    }
+    service_ = MakeFromModule<DialUpService>(kMakeDialUpServiceSymbol, "the dial-up service cannot be made", failure_);
     if (service_) {
       // Events reach whoever listens to this service.
       service_->OnStatus = [this](const StatusEvent& event) {
@@ -71,10 +82,7 @@ std::string OnDemandDialUpService::ProfileUuid(const std::string& name) {
 ShareService* OnDemandShareService::Service() {
   if (!tried_) {
     tried_ = true;
-    if (auto make = reinterpret_cast<MakeShareService>(ServiceFactory(kMakeShareServiceSymbol, failure_))) {
-      service_.reset(make());
-      if (!service_) failure_ = "the share service cannot be made";
-    }
+    service_ = MakeFromModule<ShareService>(kMakeShareServiceSymbol, "the share service cannot be made", failure_);
   }
   return service_.get();
 }
