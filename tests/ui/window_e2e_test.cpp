@@ -305,13 +305,29 @@ class WindowE2ETest : public ::testing::Test {
 
   // Opens a menu of the main window by its access key and, once the menu is on the screen,
   // chooses its item by the item's key: on a slow machine a key pressed before the menu shows
-  // goes to the window instead.
+  // goes to the window instead. The menu is a window that was not there before (one still
+  // closing, such as a dialog's completer popup, must not hide it), and keys lost to a window
+  // still taking its focus are pressed again while no new window shows.
   void ChooseFromMenu(const std::string& window, const std::string& menuKeys, const std::string& itemKey) {
-    const auto shown = [&] { return SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"})).size(); };
-    const std::size_t before = shown();
-    PressKeys(window, menuKeys);
-    ASSERT_TRUE(WaitFor([&] { return shown() > before; }, 30s)) << "the menu did not open";
+    const std::vector<std::string> before = ProgramWindows();
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+      PressKeys(window, menuKeys);
+      opened = WaitFor([&] { return NewWindowSince(before); }, 10s);
+    }
+    ASSERT_TRUE(opened) << "the menu did not open";
     Xdo({"key", "--delay", "100", itemKey});
+  }
+
+  [[nodiscard]] std::vector<std::string> ProgramWindows() {
+    return SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"}));
+  }
+
+  [[nodiscard]] bool NewWindowSince(const std::vector<std::string>& before) {
+    for (const std::string& id : ProgramWindows()) {
+      if (std::find(before.begin(), before.end(), id) == before.end()) return true;
+    }
+    return false;
   }
 
   // How far the program has read the file at `path`; -1 while it does not hold it open.
@@ -826,9 +842,9 @@ TEST_F(WindowE2ETest, AnUnattendedMinStartLivesInTheTrayAndRunsEveryMinute) {
 
   // The icon's menu opens over it: one more window of the program shows.
   const auto openMenu = [&] {
-    const std::size_t before = SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"})).size();
+    const std::vector<std::string> before = ProgramWindows();
     Xdo({"mousemove", "--window", icon, "11", "11", "click", "3"});
-    return WaitFor([&] { return SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"})).size() == before + 1; }, 10s);
+    return WaitFor([&] { return NewWindowSince(before); }, 10s);
   };
   // "Show", the first item, brings the window back after the password.
   ASSERT_TRUE(openMenu()) << ProgramErr();
