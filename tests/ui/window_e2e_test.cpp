@@ -323,6 +323,13 @@ class WindowE2ETest : public ::testing::Test {
     return SplitLines(Xdo({"search", "--onlyvisible", "--class", "Halvoren"}));
   }
 
+  // The titles of the program's windows on the screen, for a failure's message.
+  [[nodiscard]] std::string WindowNames() {
+    std::string names = "windows shown:\n";
+    for (const std::string& id : ProgramWindows()) names += "  " + id + " \"" + Xdo({"getwindowname", id}) + "\"\n";
+    return names;
+  }
+
   [[nodiscard]] bool NewWindowSince(const std::vector<std::string>& before) {
     for (const std::string& id : ProgramWindows()) {
       if (std::find(before.begin(), before.end(), id) == before.end()) return true;
@@ -860,7 +867,7 @@ TEST_F(WindowE2ETest, AnUnattendedMinStartLivesInTheTrayAndRunsEveryMinute) {
     shownAgain = WaitFor([&] { return Visible(kMainTitle); }, 10s);
     if (!Visible("Password Dialog")) break;
   }
-  ASSERT_TRUE(shownAgain || WaitFor([&] { return Visible(kMainTitle); }, 20s)) << ProgramErr();
+  ASSERT_TRUE(shownAgain || WaitFor([&] { return Visible(kMainTitle); }, 20s)) << WindowNames() << ProgramErr();
   // Back from its parked place, on the screen.
   const std::string shown = FocusWindow(kMainTitle);
   const std::vector<std::string> geometry = SplitLines(Xdo({"getwindowgeometry", "--shell", shown}));
