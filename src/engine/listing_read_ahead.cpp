@@ -103,4 +103,9 @@ int DefaultReadAheadThreads() { return std::clamp(platform::ProcessorsAvailable(
 
 int DefaultCopiesInFlight() { return 4 * DefaultReadAheadThreads(); }
 
+int CopiesInFlightFor(int setting) {
+  if (setting <= 0) return DefaultCopiesInFlight();
+  return std::min(setting, kMostCopiesInFlight);
+}
+
 }  // namespace halvoren::engine

@@ -77,5 +77,9 @@ class ListingReadAhead {
 // The copies a folder pass keeps in flight by default: a few per copy thread, so that the
 // threads never wait for the walk to hand them the next one.
 [[nodiscard]] int DefaultCopiesInFlight();
+// The copies in flight for the configured number: 0 or less is the default, 1 copies one file
+// after another, and more than kMostCopiesInFlight is cut to it (each copy holds a buffer).
+inline constexpr int kMostCopiesInFlight = 256;
+[[nodiscard]] int CopiesInFlightFor(int setting);
 
 }  // namespace halvoren::engine

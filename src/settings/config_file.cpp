@@ -5,6 +5,7 @@
 #include <span>
 
 #include "engine/context.h"
+#include "engine/listing_read_ahead.h"
 #include "engine/option_entries.h"
 #include "engine/scoped_value.h"
 #include "platform/dos_time.h"
@@ -298,6 +299,7 @@ constexpr ApplicationKey kApplicationKeys[] = {
     AppFlag("SaveSettingsOnExit", ApplicationLoad::Always, &SettingsState::SaveSettingsOnExit, true),
     AppFlag("SortFileLists", ApplicationLoad::Lists, &SettingsState::SortFileLists, false),
     AppOption("DisplayMessages", ApplicationLoad::Always, Option::DisplayMessages, true),
+    AppNumber("CopiesInFlight", ApplicationLoad::Always, &SettingsState::CopiesInFlight, 0, true),
 };
 
 // Reads the keys of one load; `context` is needed only for the keys held as options.
@@ -547,6 +549,7 @@ void ReadConfigFile(SyncContext& context, SettingsState& settings, platform::Fil
     settings.HomeLeft = settings.MainLeft;
   }
   ReadApplicationKeys(&context, settings, profile, ApplicationLoad::Always);
+  context.State.CopiesInFlight = engine::CopiesInFlightFor(settings.CopiesInFlight);
 
   ReadOptions(context, profile, kCompression, kCompressionKeys);
   const std::string& extension = context.Options.CompressedFileExt;

@@ -151,6 +151,9 @@ struct SettingsState {
   bool ExpandOptionsDisplay = false;    // ExpandOptions1
   bool SaveSettingsOnExit = true;       // SaveSettingsOnExit1
   bool SortFileLists = false;           // SortFileLists1
+  // Files a run copies side by side; 0 (the default, not saved) leaves it to the machine, 1 copies
+  // one file after another.
+  int CopiesInFlight = 0;
 
   // Compression and the administrative prompt.
   std::string CompressedExt = ".ZIP";

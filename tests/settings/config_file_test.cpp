@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "engine/listing_read_ahead.h"
 #include "engine/option_entries.h"
 #include "platform/dos_time.h"
 #include "platform/locale_format.h"
@@ -92,6 +93,7 @@ void SetEveryKey(SettingsFixture& f, const std::string& dialUpPassword) {
   s.ExpandOptionsDisplay = true;
   s.SaveSettingsOnExit = false;
   s.SortFileLists = true;
+  s.CopiesInFlight = 3;
   s.IncludeItems = {"*.*", "*.txt", "", "*.doc"};
   s.IncludeSelected = 1;
   s.ExcludeItems = {".bak;.tmp", "", "~"};
@@ -188,6 +190,8 @@ TEST_F(ConfigFileTest, AWrittenConfigurationReadsBackEveryKey) {
   EXPECT_TRUE(s.ExpandOptionsDisplay);
   EXPECT_FALSE(s.SaveSettingsOnExit);
   EXPECT_TRUE(s.SortFileLists);
+  EXPECT_EQ(s.CopiesInFlight, 3);
+  EXPECT_EQ(next.Ctx().State.CopiesInFlight, 3);
   EXPECT_EQ(s.IncludeItems, (std::vector<std::string>{"*.txt", "*.*", "*.doc"}));
   EXPECT_EQ(o.IncludeString, "*.txt");
   EXPECT_EQ(s.ExcludeItems, (std::vector<std::string>{".bak;.tmp", "", "~"}));
@@ -256,6 +260,8 @@ TEST_F(ConfigFileTest, AFreshFileHoldsEachGroupsKeysInItsOrder) {
             (std::vector<std::string>{"Use Dial-Up Service", "User Name", "Pass Word", "Phone Number",
                                       "CallBack Number", "Domain", "Device Name", "Retry Attempts",
                                       "Retry Interval Seconds", "Use PhoneBook Entry"}));
+  // The copies in flight left to the machine are not written, so older files stay as they were.
+  EXPECT_EQ(file.ReadString("Application Options", "CopiesInFlight", "absent"), "absent");
   // A file without the keys loads every switch and flag at its default.
   SetEveryKey(*this, "");
   SetOption(Ctx(), Option::UseReportForm, false);
@@ -458,6 +464,18 @@ TEST_F(ConfigFileTest, LoadingFollowsTheRulesOfEachKey) {
          EXPECT_TRUE(f.Ctx().LogOptions.UseLogFileCheck);
          EXPECT_EQ(f.Ctx().Options.DeletionDelay, 10);
        }},
+      {"no copies in flight given: the machine's number", "",
+       [](SettingsFixture& f) {
+         EXPECT_EQ(f.Settings.CopiesInFlight, 0);
+         EXPECT_EQ(f.Ctx().State.CopiesInFlight, engine::DefaultCopiesInFlight());
+       }},
+      {"one copy in flight: one file after another", "[Application Options]\nCopiesInFlight=1\n",
+       [](SettingsFixture& f) { EXPECT_EQ(f.Ctx().State.CopiesInFlight, 1); }},
+      {"copies in flight that are none: the machine's number",
+       "[Application Options]\nCopiesInFlight=-4\n",
+       [](SettingsFixture& f) { EXPECT_EQ(f.Ctx().State.CopiesInFlight, engine::DefaultCopiesInFlight()); }},
+      {"copies in flight beyond reason are cut", "[Application Options]\nCopiesInFlight=100000\n",
+       [](SettingsFixture& f) { EXPECT_EQ(f.Ctx().State.CopiesInFlight, engine::kMostCopiesInFlight); }},
   };
   for (const Case& c : cases) {
     SettingsFixture f;
