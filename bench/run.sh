@@ -11,7 +11,8 @@
 # HALVOREN32 (the program; default: built into build/ first), HALVOREN32_BASE (an earlier build,
 # timed beside it), BENCH_TOOLS (which of halvoren, base, rsync, cp to time), BENCH_WINDOW (1: also time the
 # same first sync started through the window, under its own Xvfb; "only": just that).
-# Timings are warm-cache: the page cache is not dropped between runs (that needs root).
+# Timings are warm-cache: the page cache is not dropped between runs (that needs root). The
+# tools take turns run by run, so each median is of runs interleaved with the other tools'.
 # Halvoren32 flushes the target file systems (syncfs) before it reports "Done!", rsync and cp do
 # not: "first" times each tool alone, "first+sync" adds a final sync to every tool, and the line
 # under the table sets Halvoren's "first" against "rsync -a; sync", both with the data on disk.
@@ -137,65 +138,98 @@ median() { sort -g | awk '{v[NR]=$1} END{ if (NR==0) {print "nan"; exit} if (NR%
 
 record() { echo "$1 $2 $3 $4" >>"$results"; }  # set phase tool value
 
-bench_tool() {
-  local set=$1 tool=$2 n=$3
-  # Every tool writes into the same folder, so that each run meets the same disk: the previous
-  # run's copy just removed.
-  local src=$bench_dir/sets/${label[$set]} dst=$work/target
-  local eff times peak=0 out
-  set_cmd "$tool" "sets/${label[$set]}" "work/target"
-  eff=$(effective_target "$tool" "$src" "$dst")
-  echo "  $tool" >&2
-
-  for phase in first first+sync; do
-    times=()
-    for ((i = 0; i < n; i++)); do
-      rm -rf "$dst"; mkdir -p "$dst"; sync
-      out=$(timed "$([ $phase = first+sync ] && echo 1 || echo 0)" "${cmd[@]}")
-      times+=("${out% *}")
-      [ "${out#* }" -gt "$peak" ] && peak=${out#* }
+# The tools' runs of each phase are interleaved, the order turning each round, so that the
+# machine's noise and the caches a run leaves behind hit every tool alike.
+bench_set() {
+  local set=$1 n=$2
+  local src=$bench_dir/sets/${label[$set]} phase i k tool out
+  local count=${#tools[@]}
+  declare -A times=() peak=()
+  record_times() {  # record_times PHASE
+    for tool in "${tools[@]}"; do
+      record "$set" "$1" "$tool" "$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | median)"
     done
-    record "$set" "$phase" "$tool" "$(printf '%s\n' "${times[@]}" | median)"
-  done
+    times=()
+  }
+  run_once() {  # run_once TOOL SYNC TARGET
+    set_cmd "$1" "sets/${label[$set]}" "$3"
+    out=$(timed "$2" "${cmd[@]}")
+    times[$1]+="${out% *} "
+    [ "${out#* }" -gt "${peak[$1]:-0}" ] && peak[$1]=${out#* }
+    return 0
+  }
 
-  times=()
-  for ((i = 0; i < n; i++)); do
-    out=$(timed 0 "${cmd[@]}")
-    times+=("${out% *}")
-    [ "${out#* }" -gt "$peak" ] && peak=${out#* }
+  # First syncs: every tool writes into the same folder, so that each run meets the same disk:
+  # the previous run's copy just removed.
+  for phase in first first+sync; do
+    for ((i = 0; i < n; i++)); do
+      for ((k = 0; k < count; k++)); do
+        tool=${tools[$(((i + k) % count))]}
+        rm -rf "$work/target"; mkdir -p "$work/target"; sync
+        run_once "$tool" "$([ $phase = first+sync ] && echo 1 || echo 0)" "work/target"
+      done
+    done
+    record_times "$phase"
   done
-  record "$set" no-change "$tool" "$(printf '%s\n' "${times[@]}" | median)"
+  rm -rf "$work/target"
+
+  # The runs over a synchronised target: each tool keeps a target of its own, made by its own
+  # first sync (untimed).
+  for tool in "${tools[@]}"; do
+    rm -rf "$work/target-$tool"; mkdir -p "$work/target-$tool"
+    set_cmd "$tool" "sets/${label[$set]}" "work/target-$tool"
+    timed 0 "${cmd[@]}" >/dev/null
+  done
+  sync
+  for ((i = 0; i < n; i++)); do
+    for ((k = 0; k < count; k++)); do
+      tool=${tools[$(((i + k) % count))]}
+      run_once "$tool" 0 "work/target-$tool"
+    done
+  done
+  record_times no-change
 
   if [ "$have_strace" = 1 ]; then
-    rm -f "$home/Halvoren.Log"
-    strace -f -c -o "$work/strace.txt" "${cmd[@]}" >/dev/null 2>&1 || true
-    local calls files
-    calls=$(awk '$NF=="total" {print ($4 ~ /^[0-9]+$/) ? $4 : $3}' "$work/strace.txt")
-    read -r files _ <<<"${shape[$set]}"
-    record "$set" syscalls/file "$tool" "$(awk -v c="${calls:-0}" -v f="$files" 'BEGIN{printf "%.1f", c/f}')"
+    for tool in "${tools[@]}"; do
+      rm -f "$home/Halvoren.Log"
+      set_cmd "$tool" "sets/${label[$set]}" "work/target-$tool"
+      strace -f -c -o "$work/strace.txt" "${cmd[@]}" >/dev/null 2>&1 || true
+      local calls files
+      calls=$(awk '$NF=="total" {print ($4 ~ /^[0-9]+$/) ? $4 : $3}' "$work/strace.txt")
+      read -r files _ <<<"${shape[$set]}"
+      record "$set" syscalls/file "$tool" "$(awk -v c="${calls:-0}" -v f="$files" 'BEGIN{printf "%.1f", c/f}')"
+    done
   fi
 
+  # 1% changed: each round rewrites every 100th source file, then every tool brings its target
+  # up to date. The rewritten files are flushed first (untimed): Halvoren's flush of the target
+  # file system would otherwise write the generator's data too.
   rm -f "$src.stamp"
-  times=()
   for ((i = 1; i <= n; i++)); do
     gen "$set" mutate --variant "$i"
-    out=$(timed 0 "${cmd[@]}")
-    times+=("${out% *}")
-    [ "${out#* }" -gt "$peak" ] && peak=${out#* }
+    sync
+    for ((k = 0; k < count; k++)); do
+      tool=${tools[$(((i + k) % count))]}
+      run_once "$tool" 0 "work/target-$tool"
+    done
   done
-  record "$set" 1%-changed "$tool" "$(printf '%s\n' "${times[@]}" | median)"
-  record "$set" peak-KiB "$tool" "$peak"
+  record_times 1%-changed
 
-  if diff -rq --no-dereference "$src" "$eff" >"$work/diff.txt" 2>&1; then
-    record "$set" target-equal "$tool" yes
-  else
-    record "$set" target-equal "$tool" NO
-    echo "    target of $tool differs from the source:" >&2
-    head -n 5 "$work/diff.txt" >&2
-  fi
+  local eff
+  for tool in "${tools[@]}"; do
+    record "$set" peak-KiB "$tool" "${peak[$tool]}"
+    eff=$(effective_target "$tool" "$src" "$work/target-$tool")
+    if diff -rq --no-dereference "$src" "$eff" >"$work/diff.txt" 2>&1; then
+      record "$set" target-equal "$tool" yes
+    else
+      record "$set" target-equal "$tool" NO
+      echo "    target of $tool differs from the source:" >&2
+      head -n 5 "$work/diff.txt" >&2
+    fi
+    rm -rf "$work/target-$tool"
+  done
   gen "$set" mutate --variant 0
   echo "${shape[$set]}" >"$src.stamp"
-  rm -rf "$dst"
 }
 
 cd "$bench_dir"
@@ -209,7 +243,8 @@ for set in $sets; do
   [ "$set" = D ] && n=$repeat_big
   read -r files folders size <<<"${shape[$set]}"
   echo "set $set: $files files of $size bytes$([ "$folders" -gt 0 ] && echo " in $folders folders"), $n runs each" >&2
-  for tool in "${tools[@]}"; do bench_tool "$set" "$tool" "$n"; done
+  echo "  tools, interleaved: ${tools[*]}" >&2
+  bench_set "$set" "$n"
 done
 
 # The window against the windowless program: the same first sync into an empty target, started
