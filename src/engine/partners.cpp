@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,16 +11,48 @@
 
 namespace halvoren::engine {
 
+namespace {
+
+// The target names by their exact spelling: an open table of indices, a few bytes per name where
+// a node-based map costs a node each, and one comparison per lookup where a sorted list costs a
+// dozen (a folder may hold a great many names).
+class ExactNames {
+ public:
+  explicit ExactNames(const std::vector<std::string_view>& names) : names_(names) {
+    std::size_t capacity = 8;
+    while (capacity * 3 < names.size() * 4) capacity *= 2;
+    slots_.assign(capacity, kEmpty);
+    mask_ = capacity - 1;
+    // Inserted in index order, equal names lie along their probe sequence lowest index first.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      std::size_t slot = std::hash<std::string_view>{}(names[i]) & mask_;
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask_;
+      slots_[slot] = static_cast<std::uint32_t>(i);
+    }
+  }
+
+  // The lowest index spelt exactly `name` that `taken` does not hold; kNoPartner when none.
+  [[nodiscard]] std::size_t FirstFree(std::string_view name, const std::vector<bool>& taken) const {
+    for (std::size_t slot = std::hash<std::string_view>{}(name) & mask_; slots_[slot] != kEmpty;
+         slot = (slot + 1) & mask_) {
+      const std::uint32_t index = slots_[slot];
+      if (!taken[index] && names_[index] == name) return index;
+    }
+    return kNoPartner;
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  const std::vector<std::string_view>& names_;
+  std::vector<std::uint32_t> slots_;
+  std::size_t mask_ = 0;
+};
+
+}  // namespace
+
 std::vector<std::size_t> MatchPartners(const std::vector<std::string_view>& source,
                                        const std::vector<std::string_view>& target) {
-  // The targets in name order, equal names by index: a sorted list of indices costs a few bytes
-  // per name where a hash table costs a node each, and a folder may hold a great many names.
-  std::vector<std::uint32_t> byExact(target.size());
-  std::iota(byExact.begin(), byExact.end(), std::uint32_t{0});
-  std::sort(byExact.begin(), byExact.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int order = target[a].compare(target[b]);
-    return order != 0 ? order < 0 : a < b;
-  });
+  const ExactNames byExact(target);
   // The folded tables are built at the first name without an exact partner: a folder whose
   // names all match as they are spelt (every no-change run) never needs them.
   std::optional<std::unordered_multimap<std::string, std::size_t>> byFolded;
@@ -30,15 +62,7 @@ std::vector<std::size_t> MatchPartners(const std::vector<std::string_view>& sour
   std::vector<std::size_t> partners(source.size(), kNoPartner);
   for (std::size_t s = 0; s < source.size(); ++s) {
     const std::string_view name = source[s];
-    std::size_t match = kNoPartner;
-    auto at = std::lower_bound(byExact.begin(), byExact.end(), name,
-                               [&](std::uint32_t t, std::string_view wanted) { return target[t] < wanted; });
-    for (; at != byExact.end() && target[*at] == name; ++at) {
-      if (!taken[*at]) {
-        match = *at;
-        break;
-      }
-    }
+    std::size_t match = byExact.FirstFree(name, taken);
     if (match == kNoPartner && !target.empty()) {
       if (!byFolded) {
         byFolded.emplace();
