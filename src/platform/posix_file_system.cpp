@@ -11,20 +11,28 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <climits>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/dos_time.h"
 #include "platform/folder_reader.h"
 #include "platform/mounts.h"
+#include "platform/processors.h"
 #include "platform/text.h"
 
 namespace halvoren::platform {
@@ -681,6 +689,112 @@ bool ChooseAdmittedEntry(int folderFd, const char* entryName, unsigned char type
   return kind == EntryKind::Other || (entry.Attributes & kFilteredBits & ~options.AcceptAttributes) == 0;
 }
 
+// A large folder's status calls are shared out over helper threads: the names go out in chunks,
+// are read side by side, and come back strictly in the folder's order. A small folder is read on
+// the calling thread, where starting helpers would cost more than they save.
+constexpr std::size_t kSharedStatusFrom = 4096;
+constexpr std::size_t kStatusChunk = 256;
+// Helpers of all reads together, so that reads side by side do not each start a full set.
+std::atomic<int> statusHelpersInUse{0};
+
+int ClaimStatusHelpers() {
+  const int most = std::min(ProcessorsAvailable(), 8) - 1;
+  int inUse = statusHelpersInUse.load(std::memory_order_relaxed);
+  for (;;) {
+    if (most - inUse <= 0) return 0;
+    if (statusHelpersInUse.compare_exchange_weak(inUse, most)) return most - inUse;
+  }
+}
+
+// Hands `take` every admitted entry of the names (NUL-separated, with their directory kinds) in
+// their order, until it returns false.
+void TakeSharingStatus(int folderFd, const std::string& names, const std::vector<unsigned char>& types,
+                       const SearchOptions& options, const std::string& base, int helpers,
+                       const std::function<bool(DirEntry&)>& take) {
+  std::vector<std::uint32_t> starts;
+  starts.reserve(types.size());
+  for (std::size_t at = 0; starts.size() < types.size(); at += std::strlen(names.c_str() + at) + 1) {
+    starts.push_back(static_cast<std::uint32_t>(at));
+  }
+  const std::size_t chunks = (types.size() + kStatusChunk - 1) / kStatusChunk;
+  struct Slot {
+    std::vector<DirEntry> Entries = std::vector<DirEntry>(kStatusChunk);
+    std::vector<char> Chosen = std::vector<char>(kStatusChunk);
+    std::size_t Chunk = SIZE_MAX;  // the chunk the slot holds, once read
+  };
+  const std::size_t ringSize = 2 * static_cast<std::size_t>(helpers + 1);
+  std::vector<Slot> ring(ringSize);
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::condition_variable room;
+  std::size_t consumed = 0;
+  bool stopping = false;
+  std::atomic<std::size_t> nextChunk{0};
+
+  const auto work = [&] {
+    std::string ownBase = base;
+    const std::size_t baseLength = ownBase.size();
+    for (;;) {
+      const std::size_t chunk = nextChunk.fetch_add(1, std::memory_order_relaxed);
+      if (chunk >= chunks) return;
+      {
+        std::unique_lock lock(mutex);
+        room.wait(lock, [&] { return stopping || chunk < consumed + ringSize; });
+        if (stopping) return;
+      }
+      Slot& slot = ring[chunk % ringSize];
+      const std::size_t first = chunk * kStatusChunk;
+      const std::size_t count = std::min(kStatusChunk, types.size() - first);
+      for (std::size_t i = 0; i < count; ++i) {
+        slot.Chosen[i] = ChooseAdmittedEntry(folderFd, names.c_str() + starts[first + i], types[first + i], options,
+                                             ownBase, baseLength, slot.Entries[i]) ? 1 : 0;
+      }
+      {
+        const std::lock_guard lock(mutex);
+        slot.Chunk = chunk;
+      }
+      ready.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  // The helpers end and are given back however the hand-out ends.
+  struct Finish {
+    std::mutex& Mutex;
+    bool& Stopping;
+    std::condition_variable& Room;
+    std::vector<std::thread>& Threads;
+    int Helpers;
+    ~Finish() {
+      {
+        const std::lock_guard lock(Mutex);
+        Stopping = true;
+      }
+      Room.notify_all();
+      for (std::thread& thread : Threads) thread.join();
+      statusHelpersInUse.fetch_sub(Helpers);
+    }
+  } finish{mutex, stopping, room, threads, helpers};
+  threads.reserve(static_cast<std::size_t>(helpers));
+  for (int i = 0; i < helpers; ++i) threads.emplace_back(work);
+
+  for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+    Slot& slot = ring[chunk % ringSize];
+    {
+      std::unique_lock lock(mutex);
+      ready.wait(lock, [&] { return slot.Chunk == chunk; });
+    }
+    const std::size_t count = std::min(kStatusChunk, types.size() - chunk * kStatusChunk);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (slot.Chosen[i] != 0 && !take(slot.Entries[i])) return;
+    }
+    {
+      const std::lock_guard lock(mutex);
+      ++consumed;
+    }
+    room.notify_all();
+  }
+}
+
 bool ChooseEntry(int folderFd, const char* entryName, unsigned char type, const std::string& pattern, bool everyName,
                  const SearchOptions& options, std::string& base, std::size_t baseLength, DirEntry& entry) {
   return MayChooseEntry(entryName, type, pattern, everyName, options) &&
@@ -734,6 +848,12 @@ IoStatus PosixFileSystem::ForEachEntry(const std::string& folder, const std::str
     types.push_back(item->d_type);
   }
   expect(types.size());
+  if (types.size() >= kSharedStatusFrom) {
+    if (const int helpers = ClaimStatusHelpers(); helpers > 0) {
+      TakeSharingStatus(folderFd, names, types, options, base, helpers, take);
+      return {};
+    }
+  }
   std::size_t at = 0;
   for (const unsigned char type : types) {
     const char* name = names.c_str() + at;

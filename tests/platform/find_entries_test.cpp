@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -5,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos_time.h"
@@ -319,6 +321,60 @@ TEST(ForEachEntryTest, TheSameEntriesAsFindEntriesOneAtATime) {
     EXPECT_EQ(missing.Error, ENOENT);
     EXPECT_FALSE(called);
   }
+}
+
+// A folder large enough that its status calls are shared out over helper threads: every entry is
+// handed on once, in the folder's own order, with its own status; a false answer ends the read in
+// the middle of a chunk, and reads side by side each get every entry.
+TEST(ForEachEntryTest, ALargeFolderReadSideBySideKeepsTheFoldersOrder) {
+  TempTree tree;
+  tree.AddFolder("huge");
+  constexpr int kFiles = 9000;
+  for (int i = 0; i < kFiles; ++i) tree.AddFile("huge/f" + std::to_string(i), std::string(static_cast<std::size_t>(i % 7), 'x'));
+  tree.AddFolder("huge/sub");
+  std::vector<std::string> folderOrder;
+  if (DIR* dir = opendir(tree.Path("huge").c_str()); dir != nullptr) {
+    while (const dirent* item = readdir(dir)) {
+      const std::string name = item->d_name;
+      if (name != "." && name != "..") folderOrder.push_back(name);
+    }
+    closedir(dir);
+  }
+  PosixFileSystem fs;
+  SearchOptions options;
+  options.AcceptAttributes = kAttrReadOnly | kAttrArchive | kAttrDirectory;
+  const auto readAll = [&] {
+    std::vector<DirEntry> taken;
+    const IoStatus read = fs.ForEachEntry(tree.Path("huge"), "*.*", options, [](std::size_t) {}, [&](DirEntry& entry) {
+      taken.push_back(std::move(entry));
+      return true;
+    });
+    EXPECT_TRUE(read) << read.Error;
+    return taken;
+  };
+  const std::vector<DirEntry> taken = readAll();
+  std::vector<std::string> order;
+  for (const DirEntry& entry : taken) order.push_back(entry.Name);
+  EXPECT_EQ(order, folderOrder);
+  for (const DirEntry& entry : taken) {
+    if (entry.Name == "sub") {
+      EXPECT_EQ(entry.Kind, EntryKind::Directory);
+      continue;
+    }
+    ASSERT_EQ(entry.Size, std::stoi(entry.Name.substr(1)) % 7) << entry.Name;
+    EXPECT_TRUE(entry.TimeValid) << entry.Name;
+  }
+
+  int calls = 0;
+  EXPECT_TRUE(fs.ForEachEntry(tree.Path("huge"), "*.*", options, [](std::size_t) {},
+                              [&](DirEntry&) { return ++calls < 300; }));
+  EXPECT_EQ(calls, 300) << "a false answer ends the read";
+
+  std::vector<std::size_t> counts(4);
+  std::vector<std::thread> readers;
+  for (std::size_t& count : counts) readers.emplace_back([&] { count = readAll().size(); });
+  for (std::thread& reader : readers) reader.join();
+  for (const std::size_t count : counts) EXPECT_EQ(count, static_cast<std::size_t>(kFiles + 1));
 }
 
 TEST(NetworkPathTest, ReachedThroughTheShareFolder) {
