@@ -106,8 +106,9 @@ class TempFile {
     return error;
   }
 
-  // Puts the finished file under the target's name; 0 or the errno of the failed step.
-  int Publish(bool targetExists) {
+  // Puts the finished file under the target's name; 0 or the errno of the failed step. With
+  // `closeNow` false an unnamed file's handle stays open until the file is destroyed.
+  int Publish(bool targetExists, bool closeNow) {
     if (named_) {
       platform::IoStatus closed = fs_.Close(handle_);
       handle_ = kNoHandle;
@@ -130,8 +131,10 @@ class TempFile {
       named_ = true;
       if (int error = RenameOverTarget(); error != 0) return error;
     }
-    (void)fs_.Close(handle_);
-    handle_ = kNoHandle;
+    if (closeNow) {
+      (void)fs_.Close(handle_);
+      handle_ = kNoHandle;
+    }
     return 0;
   }
 
@@ -441,20 +444,21 @@ class FileCopier {
   }
 
   // Puts the prepared file under the target's name.
-  bool Publish() {
-    int published = temp_->Publish(targetExists_);
+  // `closeNow` false leaves the handles of a published copy to its destruction.
+  bool Publish(bool closeNow = true) {
+    int published = temp_->Publish(targetExists_, closeNow);
     if (published == EEXIST && !targetExists_) {
       if (!CheckTarget()) {
         temp_.reset();
         return false;
       }
-      published = temp_->Publish(targetExists_);
+      published = temp_->Publish(targetExists_, closeNow);
     }
     if (published != 0) {
       temp_.reset();
       return Fail(kCouldNotWrite, targetPath_);
     }
-    temp_.reset();
+    if (closeNow) temp_.reset();
     return true;
   }
 
@@ -510,13 +514,14 @@ PreparedCopy PrepareCopy(platform::FileSystem& fs, const CopyRequest& request, b
   return copy;
 }
 
-TransferResult FinishCopy(SyncContext& context, PreparedCopy copy) {
+TransferResult FinishCopy(SyncContext& context, PreparedCopy copy, std::vector<PreparedCopy>* retired) {
   FileCopier& copier = *copy;
   if (copier.Outcome == FileCopier::Step::Stopped) return kTransferStopPass;
-  if (copier.Outcome == FileCopier::Step::Failed || !copier.Publish()) {
+  if (copier.Outcome == FileCopier::Step::Failed || !copier.Publish(retired == nullptr)) {
     ReportCopyFailure(context, copier);
     return kTransferFailed;
   }
+  if (retired != nullptr) retired->push_back(std::move(copy));
   context.State.Progress.FileGauge = 100;
   context.NoteGaugesChanged();
   return kTransferDone;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/delta_row.h"
 #include "platform/file_system.h"
@@ -81,8 +82,11 @@ using PreparedCopy = std::unique_ptr<FileCopier, PreparedCopyDeleter>;
                                        bool kernelCopy, const std::atomic<bool>& cancel,
                                        std::atomic<std::int64_t>* copied);
 // Reports the failure the copy met or publishes it, as CopyOneFile would have. A stop pending when
-// the copy's turn came is the caller's to tell (CopyOneFile's copy would not have begun).
-[[nodiscard]] TransferResult FinishCopy(SyncContext& context, PreparedCopy copy);
+// the copy's turn came is the caller's to tell (CopyOneFile's copy would not have begun). With
+// `retired`, a published copy goes there with its files still open, for the caller to close off
+// the walk's thread (closing is a good part of a small file's cost); without it they are closed.
+[[nodiscard]] TransferResult FinishCopy(SyncContext& context, PreparedCopy copy,
+                                        std::vector<PreparedCopy>* retired = nullptr);
 
 // 0 when the file can be opened (and no other program holds it locked for writing), else the
 // user's choice: 2 Ignore, 4 Abort.

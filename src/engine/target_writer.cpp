@@ -78,6 +78,7 @@ class PlainCopyWriter final : public TargetWriter {
 
   int Finish(const std::function<void(const DeltaRow&)>& /*written*/) override {
     DropInFlight();
+    RetireCopies();
     return kTransferDone;
   }
 
@@ -195,7 +196,18 @@ class PlainCopyWriter final : public TargetWriter {
       // The copy could not even be begun off the walk's thread: it is made at its turn.
       return CopyOneFile(context_, CopyRequestOf(row));
     }
-    return FinishCopy(context_, std::move(slot.Copy));
+    const TransferResult result = FinishCopy(context_, std::move(slot.Copy), &retired_);
+    if (retired_.size() >= kRetiredPerTask) RetireCopies();
+    return result;
+  }
+
+  // Published copies closed a batch at a time on a copy thread.
+  static constexpr std::size_t kRetiredPerTask = 16;
+  void RetireCopies() {
+    if (retired_.empty()) return;
+    auto batch = std::make_shared<std::vector<PreparedCopy>>(std::move(retired_));
+    retired_.clear();
+    context_.State.CopyPool->Run([batch] { batch->clear(); });
   }
 
   void DropInFlight() {
@@ -216,6 +228,7 @@ class PlainCopyWriter final : public TargetWriter {
   WalkState& walk_;
   std::string targetFolder_;
   std::deque<InFlight> inFlight_;
+  std::vector<PreparedCopy> retired_;
   std::size_t nextRow_ = 0;
   std::int64_t inFlightBytes_ = 0;
   std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);

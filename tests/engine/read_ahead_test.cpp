@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
@@ -89,6 +90,13 @@ std::string Neutral(std::string text, const std::string& root) {
   for (std::size_t at = text.find(upper); at != std::string::npos; at = text.find(upper, at)) text.replace(at, upper.size(), "ROOT/");
   static const std::regex stamp("[0-9]{2}/[0-9]{2}/[0-9]{2}( [0-9]{2}:[0-9]{2}:[0-9]{2})?");
   return std::regex_replace(text, stamp, "STAMP");
+}
+
+std::size_t OpenDescriptors() {
+  std::error_code error;
+  std::size_t count = 0;
+  for (std::filesystem::directory_iterator fd("/proc/self/fd", error), end; !error && fd != end; fd.increment(error)) ++count;
+  return count;
 }
 
 struct OrderRun : testing::EngineFixture {
@@ -220,8 +228,10 @@ TEST(ReadAheadOrderTest, ARunReadsTheSameWithAndWithoutReadAhead) {
     OrderRun ahead(mode.Threads, mode.Copies);
     setups[s](sequential.Ctx());
     setups[s](ahead.Ctx());
+    const std::size_t descriptors = OpenDescriptors();
     SyncButtonClick(sequential.Ctx(), Originator::SyncButton);
     SyncButtonClick(ahead.Ctx(), Originator::SyncButton);
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "a copy left its files open";
     const RunRecord one = sequential.Record();
     const RunRecord two = ahead.Record();
     const auto& messages = one.Pages[reporting::kMessages];
