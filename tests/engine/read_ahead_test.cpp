@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/folder_listing.h"
@@ -254,35 +256,52 @@ TEST(ReadAheadOrderTest, ARunReadsTheSameWithAndWithoutReadAhead) {
 }
 
 // A stop ends the walk, its read-ahead and the copies in flight; every file under a target name
-// is whole, what was copied is what the log says, and nothing is deleted.
+// is whole, what was copied is what the log and the counts say (copies published ahead of the
+// walk included), and nothing is deleted. Stops at several moments, early and late in folders.
 TEST(ReadAheadOrderTest, AStopEndsTheReadAheadWithTheWalk) {
-  OrderRun run(8, 8);
-  SetOption(run.Ctx(), Option::DeleteUnmatched, true);
-  SetOption(run.Ctx(), Option::DeletionDelay, 0);
-  run.Host.OnProcessEvents = [&](int call) {
-    if (call == 30) StopButtonClick(run.Ctx());
-  };
-  run.Host.Answers.push_back(kMrYes);
-  SyncButtonClick(run.Ctx(), Originator::SyncButton);
-  EXPECT_TRUE(run.Ctx().State.RunStopped);
-  EXPECT_EQ(run.Ctx().State.ReadAhead, nullptr);
-  EXPECT_TRUE(run.Tree.Exists("Backup/Proj/a4/stray.txt"));
-  EXPECT_LT(run.Ctx().Counters.TotFilesAdded, 140);
-  int whole = 0;
-  for (const std::string& path : run.Tree.List("Backup/Proj")) {
-    struct stat st {};
-    if (lstat(run.Tree.Path("Backup/Proj/" + path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    const std::string copy = run.Tree.Read("Backup/Proj/" + path);
-    if (run.Tree.Exists("Proj/" + path) && copy == run.Tree.Read("Proj/" + path)) {
-      ++whole;
-      EXPECT_NE(run.Home.Read("Halvoren.Log").find("  Added: " + path.substr(path.rfind('/') + 1)), std::string::npos)
-          << path << " is in the target, so the log names it";
-    } else {
-      EXPECT_TRUE(copy == "old" || copy == "newer" || copy == "other size" || copy == "stray" || copy == "protected")
-          << path << " holds neither its old bytes nor its source's";
+  // Stopped after a number of counted copies, with the walk held up there for a moment (a
+  // window repainting), so that the copy threads publish ahead of it.
+  for (const int stopAfter : {1, 5, 40, 100}) {
+    SCOPED_TRACE(stopAfter);
+    OrderRun run(8, 8);
+    SetOption(run.Ctx(), Option::DeleteUnmatched, true);
+    SetOption(run.Ctx(), Option::DeletionDelay, 0);
+    int counted = 0;
+    run.Host.OnNotice = [&](const ChangeNotice& notice) {
+      if (notice.What != Changed::Counters || run.Ctx().State.StopRequest > kNoStop || ++counted != stopAfter) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      StopButtonClick(run.Ctx());
+    };
+    run.Host.Answers.push_back(kMrYes);
+    SyncButtonClick(run.Ctx(), Originator::SyncButton);
+    EXPECT_TRUE(run.Ctx().State.RunStopped);
+    EXPECT_EQ(run.Ctx().State.ReadAhead, nullptr);
+    EXPECT_TRUE(run.Tree.Exists("Backup/Proj/a4/stray.txt"));
+    EXPECT_LT(run.Ctx().Counters.TotFilesAdded, 140);
+    const std::string log = run.Home.Read("Halvoren.Log");
+    const auto lines = [&](const std::string& caption) {
+      std::int64_t count = 0;
+      for (std::size_t at = log.find(caption); at != std::string::npos; at = log.find(caption, at + 1)) ++count;
+      return count;
+    };
+    std::int64_t whole = 0;
+    for (const std::string& path : run.Tree.List("Backup/Proj")) {
+      struct stat st {};
+      if (lstat(run.Tree.Path("Backup/Proj/" + path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      const std::string copy = run.Tree.Read("Backup/Proj/" + path);
+      if (run.Tree.Exists("Proj/" + path) && copy == run.Tree.Read("Proj/" + path)) {
+        ++whole;
+      } else {
+        EXPECT_TRUE(copy == "old" || copy == "newer" || copy == "other size" || copy == "stray" || copy == "protected")
+            << path << " holds neither its old bytes nor its source's";
+      }
     }
+    const RunCounters& counts = run.Ctx().Counters;
+    EXPECT_GT(whole, 0);
+    EXPECT_EQ(whole, counts.TotFilesAdded + counts.TotFilesUpdated) << "every whole copy is counted, once";
+    EXPECT_EQ(lines("  Added: "), counts.TotFilesAdded) << log;
+    EXPECT_EQ(lines("Updated: "), counts.TotFilesUpdated) << log;
   }
-  EXPECT_GT(whole, 0);
 }
 
 }  // namespace

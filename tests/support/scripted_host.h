@@ -28,6 +28,7 @@ class ScriptedHost : public Host {
   void NotifyChanged(const ChangeNotice& notice) override {
     ++Changes;
     Notices.push_back(notice);
+    if (OnNotice) OnNotice(notice);
   }
   DeletionWarningResult ShowDeletionWarning(int count, int seconds, bool manualDeleteEnabled) override;
   int ShowReplicateNotice(int& deletionDelay) override;
@@ -39,6 +40,8 @@ class ScriptedHost : public Host {
   std::deque<std::pair<int, int>> ReplicateAnswers;
   // Run at each ProcessEvents call with its 1-based number (to press Stop at a chosen point).
   std::function<void(int)> OnProcessEvents;
+  // Run at each change notice, after it is recorded.
+  std::function<void(const ChangeNotice&)> OnNotice;
 
   std::vector<Box> Boxes;
   std::vector<std::string> Statuses;
