@@ -229,6 +229,13 @@ CopiedBytes CopyBytes(FileSystem& fs, FileHandle from, FileHandle to, const plat
   bool holeSkipped = false;
   const bool sparse = status.AllocatedBytes < status.Size;
   std::unique_ptr<char[]> buffer;
+  // A large file's bytes go to the disk while the copy goes on, a stretch at a time, instead of
+  // all at the final flush; a stretch is small enough that starting it never holds the copy long.
+  std::int64_t writtenBack = 0;
+  const auto writeBack = [&] {
+    if (total > writtenBack) fs.StartWriteBack(to, writtenBack, total - writtenBack);
+    writtenBack = total;
+  };
   // Both files stand at `total`: every step moves both positions by what it copied.
   for (;;) {
     std::int64_t regionEnd = INT64_MAX;
@@ -283,12 +290,16 @@ CopiedBytes CopyBytes(FileSystem& fs, FileHandle from, FileHandle to, const plat
       }
     }
     total += static_cast<std::int64_t>(got);
+    if (total - writtenBack >= kWriteBackStretch) writeBack();
     if (progress(total, expected)) {
       result.Outcome = CopyOutcome::Stopped;
       return result;
     }
     if (got < asked) break;
   }
+  // The rest of a file that was written back in stretches; a small file's bytes are started
+  // once it is complete.
+  if (writtenBack > 0) writeBack();
   if (holeSkipped) {
     if (!fs.SetSize(to, total)) {
       result.Outcome = CopyOutcome::WriteFailed;
@@ -435,10 +446,9 @@ class FileCopier {
       } else {
         (void)fs_.SetFileDosTime(temp_->Handle(), stampTime);
       }
-      // The disk gets a small file's bytes while the run goes on, not all at its final flush. A
-      // large file is left to the kernel's own write-back: starting it here would hold the copy
-      // while the whole file is queued for the disk.
-      if (total <= kEarlyWriteBackLimit) fs_.StartWriteBack(temp_->Handle());
+      // The disk gets a small file's bytes while the run goes on, not all at its final flush (a
+      // large one's went out in stretches as it was copied).
+      if (total <= kEarlyWriteBackLimit) fs_.StartWriteBack(temp_->Handle(), 0, 0);
       return Step::Done;
     }
   }

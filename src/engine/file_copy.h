@@ -28,6 +28,8 @@ enum TransferResult : int {
 inline constexpr std::size_t kCopyBufferSize = 8192;
 // The most one kernel copy step moves: the stop is polled between steps.
 inline constexpr std::int64_t kKernelCopyStep = 4 * 1024 * 1024;
+// How much of a large copy is written before its write-out to the disk is started.
+inline constexpr std::int64_t kWriteBackStretch = 8 * 1024 * 1024;
 
 // What the caller knows of the target: the comparison found no file of that name.
 enum class CopyHint { None, TargetListedMissing };

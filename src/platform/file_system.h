@@ -299,8 +299,9 @@ class FileSystem {
   [[nodiscard]] virtual std::int64_t FreeSpace(const std::string& path) = 0;
 
   // Starts writing an open file's bytes to its disk without waiting for them, so that a flush
-  // of the whole file system later finds most of them written. A hint: nothing fails.
-  virtual void StartWriteBack(FileHandle /*handle*/) {}
+  // of the whole file system later finds most of them written: `length` bytes from `offset`, or
+  // all from `offset` on when `length` is 0. A hint: nothing fails.
+  virtual void StartWriteBack(FileHandle /*handle*/, std::int64_t /*offset*/, std::int64_t /*length*/) {}
   // Flushes the whole file system holding `path` to its disk (syncfs), once for all the files
   // a run wrote there.
   [[nodiscard]] virtual IoStatus FlushFileSystem(const std::string& path) = 0;

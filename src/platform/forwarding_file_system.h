@@ -24,7 +24,9 @@ class ForwardingFileSystem : public FileSystem {
                                                  const SearchOptions& options) override {
     return inner_.OpenFolderReader(folder, pattern, options);
   }
-  void StartWriteBack(FileHandle handle) override { inner_.StartWriteBack(handle); }
+  void StartWriteBack(FileHandle handle, std::int64_t offset, std::int64_t length) override {
+    inner_.StartWriteBack(handle, offset, length);
+  }
   IoValue<DirEntry> Stat(const std::string& path, bool readStoredAttributes) override {
     return inner_.Stat(path, readStoredAttributes);
   }

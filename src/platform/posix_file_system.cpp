@@ -864,9 +864,9 @@ IoStatus PosixFileSystem::ForEachEntry(const std::string& folder, const std::str
   return {};
 }
 
-void PosixFileSystem::StartWriteBack(FileHandle handle) {
+void PosixFileSystem::StartWriteBack(FileHandle handle, std::int64_t offset, std::int64_t length) {
   // Only starts the write-out of the dirty pages; the flush at the run's end waits for them.
-  (void)sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+  (void)sync_file_range(handle, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
 }
 
 IoValue<DirEntry> PosixFileSystem::Stat(const std::string& path, bool readStoredAttributes) {

@@ -35,7 +35,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<FolderReader> OpenFolderReader(const std::string& folder, const std::string& pattern,
                                                  const SearchOptions& options) override;
   IoValue<DirEntry> Stat(const std::string& path, bool readStoredAttributes) override;
-  void StartWriteBack(FileHandle handle) override;
+  void StartWriteBack(FileHandle handle, std::int64_t offset, std::int64_t length) override;
   IoValue<DirEntry> StatHandle(FileHandle handle, bool readStoredAttributes) override;
   IoValue<FileHandle> OpenRead(const std::string& path) override;
   IoValue<FileHandle> OpenReadWithStatus(const std::string& path, DirEntry& status) override;

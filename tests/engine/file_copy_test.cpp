@@ -667,6 +667,11 @@ class KernelCopyFileSystem : public platform::FaultFileSystem {
   platform::IoStatus SeekTo(platform::FileHandle handle, std::int64_t offset) override {
     return Inner().SeekTo(handle, offset);
   }
+  void StartWriteBack(platform::FileHandle handle, std::int64_t offset, std::int64_t length) override {
+    WriteBacks.emplace_back(offset, length);
+    Inner().StartWriteBack(handle, offset, length);
+  }
+  std::vector<std::pair<std::int64_t, std::int64_t>> WriteBacks;
   int Steps = 0;
   int FailStep = 0;
   int FailError = 0;
@@ -701,6 +706,36 @@ TEST(KernelCopy, BytesGoInStepsWithTheStopPolledBetweenThem) {
   EXPECT_EQ(f.Ctx().State.Progress.FileGauge, 100);
   EXPECT_EQ(f.Tree.Read("dst/f.bin"), f.Tree.Read("src/f.bin"));
   EXPECT_EQ(f.Tree.MTime("dst/f.bin"), kDosSeconds);
+}
+
+// A large copy's bytes are sent to the disk in stretches as they are written, each stretch once,
+// together the whole file; a small file's once it is complete; one between the two is left to
+// the kernel and the final flush.
+TEST(KernelCopy, WriteBackStartsInStretchesThatCoverTheFileOnce) {
+  KernelCopyFixture f;
+  const std::int64_t large = 5 * kKernelCopyStep + 777;
+  f.Tree.AddSizedFile("src/large.bin", large, 0, 3);
+  ASSERT_EQ(f.Copy("large.bin"), kTransferDone);
+  std::int64_t covered = 0;
+  for (const auto& [offset, length] : f.Kernel.WriteBacks) {
+    EXPECT_EQ(offset, covered) << "stretches follow each other";
+    EXPECT_GT(length, 0);
+    EXPECT_LE(length, kWriteBackStretch + kKernelCopyStep);
+    covered += length;
+  }
+  EXPECT_EQ(covered, large);
+  EXPECT_GE(f.Kernel.WriteBacks.size(), 2U);
+  EXPECT_EQ(f.Tree.Read("dst/large.bin"), f.Tree.Read("src/large.bin"));
+
+  f.Kernel.WriteBacks.clear();
+  f.Tree.AddFile("src/small.txt", "small");
+  ASSERT_EQ(f.Copy("small.txt"), kTransferDone);
+  EXPECT_EQ(f.Kernel.WriteBacks, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}})) << "the whole file";
+
+  f.Kernel.WriteBacks.clear();
+  f.Tree.AddSizedFile("src/middle.bin", 2 * 1024 * 1024, 0, 4);
+  ASSERT_EQ(f.Copy("middle.bin"), kTransferDone);
+  EXPECT_TRUE(f.Kernel.WriteBacks.empty());
 }
 
 TEST(KernelCopy, AStopBetweenStepsDiscardsTheCopyAndKeepsTheOldTarget) {
