@@ -38,13 +38,21 @@ void ListingReadAhead::Stop() {
 }
 
 void ListingReadAhead::Reach(std::size_t position) {
+  std::size_t opened = 0;
   {
     std::lock_guard lock(mutex_);
     for (std::size_t p = reached_; p < position && p < slots_.size(); ++p) slots_[p] = Slot{};
     if (position <= reached_) return;
+    opened = position - reached_;
     reached_ = position;
   }
-  work_.notify_all();
+  // One thread per position the window gained: waking them all, most to find nothing to read,
+  // cost the walk more than a listing of a small folder.
+  if (opened >= threads_.size()) {
+    work_.notify_all();
+  } else {
+    for (std::size_t i = 0; i < opened; ++i) work_.notify_one();
+  }
 }
 
 std::optional<std::vector<platform::DirEntry>> ListingReadAhead::Take(int side, const ListingRequest& request) {
