@@ -59,7 +59,9 @@ class PlainCopyWriter final : public TargetWriter {
       return kTransferIgnored;
     }
     try {
-      if (context_.State.CopyPool != nullptr) {
+      // A pass of one or two copies makes them itself: handing a copy to a thread and waiting
+      // for it costs more than making it.
+      if (context_.State.CopyPool != nullptr && context_.Counters.DeltaCount > kFewestSideBySide) {
         const std::size_t current = context_.State.Delta.CurrentRow;
         FillWindow(current);
         if (!inFlight_.empty() && inFlight_.front().Row == current) return TakeInFlight(row);
@@ -94,6 +96,7 @@ class PlainCopyWriter final : public TargetWriter {
   // collide with a sibling's, a large one, or one the target's free space (less what is in
   // flight) may not hold, which its turn asks about.
   static constexpr std::int64_t kSideBySideLimit = 1024 * 1024;
+  static constexpr std::int64_t kFewestSideBySide = 2;
   void FillWindow(std::size_t current) {
     const TargetDeltaGrid& grid = context_.State.Delta;
     const auto rows = static_cast<std::size_t>(std::max<std::int64_t>(context_.Counters.DeltaCount, 0));
