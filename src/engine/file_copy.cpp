@@ -216,6 +216,9 @@ struct CopiedBytes {
   std::int64_t Total = 0;
 };
 
+// The largest copy whose bytes start for the disk only once it is complete.
+constexpr std::int64_t kEarlyWriteBackLimit = 1024 * 1024;
+
 // Copies the source's bytes into the temporary file: through the kernel where it copies between
 // the two, else through a buffer; the holes of a sparse source stay holes. As the buffer loop
 // always did, it copies until a step comes back short (the source's end), whatever size the
@@ -298,8 +301,12 @@ CopiedBytes CopyBytes(FileSystem& fs, FileHandle from, FileHandle to, const plat
     if (got < asked) break;
   }
   // The rest of a file that was written back in stretches; a small file's bytes are started
-  // once it is complete.
-  if (writtenBack > 0) writeBack();
+  // once it is complete (one in between is left to the kernel and the final flush).
+  if (writtenBack > 0) {
+    writeBack();
+  } else if (total <= kEarlyWriteBackLimit) {
+    fs.StartWriteBack(to, 0, 0);
+  }
   if (holeSkipped) {
     if (!fs.SetSize(to, total)) {
       result.Outcome = CopyOutcome::WriteFailed;
@@ -343,7 +350,6 @@ class FileCopier {
         targetPath_(folder_ + (request.TargetName.empty() ? request.Name : request.TargetName)) {}
 
   enum class Step { Done, Failed, Stopped };
-  static constexpr std::int64_t kEarlyWriteBackLimit = 1024 * 1024;
   struct Failed {
     const char* Label = kCouldNotWrite;
     std::string Path;
@@ -446,9 +452,6 @@ class FileCopier {
       } else {
         (void)fs_.SetFileDosTime(temp_->Handle(), stampTime);
       }
-      // The disk gets a small file's bytes while the run goes on, not all at its final flush (a
-      // large one's went out in stretches as it was copied).
-      if (total <= kEarlyWriteBackLimit) fs_.StartWriteBack(temp_->Handle(), 0, 0);
       return Step::Done;
     }
   }

@@ -706,16 +706,19 @@ int ClaimStatusHelpers() {
   }
 }
 
-// Hands `take` every admitted entry of the names (NUL-separated, with their directory kinds) in
-// their order, until it returns false.
-void TakeSharingStatus(int folderFd, const std::string& names, const std::vector<unsigned char>& types,
-                       const SearchOptions& options, const std::string& base, int helpers,
-                       const std::function<bool(DirEntry&)>& take) {
-  std::vector<std::uint32_t> starts;
-  starts.reserve(types.size());
-  for (std::size_t at = 0; starts.size() < types.size(); at += std::strlen(names.c_str() + at) + 1) {
-    starts.push_back(static_cast<std::uint32_t>(at));
-  }
+// The names a folder read admitted, NUL-separated, each with where it starts and the kind the
+// directory gave.
+struct AdmittedNames {
+  std::string Text;
+  std::vector<std::uint32_t> Starts;
+  std::vector<unsigned char> Types;
+  [[nodiscard]] const char* Name(std::size_t i) const { return Text.c_str() + Starts[i]; }
+};
+
+// Hands `take` every admitted entry of the names in their order, until it returns false.
+void TakeSharingStatus(int folderFd, const AdmittedNames& names, const SearchOptions& options,
+                       const std::string& base, int helpers, const std::function<bool(DirEntry&)>& take) {
+  const std::vector<unsigned char>& types = names.Types;
   const std::size_t chunks = (types.size() + kStatusChunk - 1) / kStatusChunk;
   struct Slot {
     std::vector<DirEntry> Entries = std::vector<DirEntry>(kStatusChunk);
@@ -746,14 +749,15 @@ void TakeSharingStatus(int folderFd, const std::string& names, const std::vector
       const std::size_t first = chunk * kStatusChunk;
       const std::size_t count = std::min(kStatusChunk, types.size() - first);
       for (std::size_t i = 0; i < count; ++i) {
-        slot.Chosen[i] = ChooseAdmittedEntry(folderFd, names.c_str() + starts[first + i], types[first + i], options,
-                                             ownBase, baseLength, slot.Entries[i]) ? 1 : 0;
+        slot.Chosen[i] = ChooseAdmittedEntry(folderFd, names.Name(first + i), types[first + i], options, ownBase,
+                                             baseLength, slot.Entries[i]) ? 1 : 0;
       }
       {
         const std::lock_guard lock(mutex);
         slot.Chunk = chunk;
       }
-      ready.notify_all();
+      // The calling thread is the only one waiting for a chunk.
+      ready.notify_one();
     }
   };
   std::vector<std::thread> threads;
@@ -834,8 +838,7 @@ IoStatus PosixFileSystem::ForEachEntry(const std::string& folder, const std::str
   // The names first, then their status: what they go into is sized once, which for a folder of
   // many files is far less than a list grown by doubling, and a read error ends the read before
   // any entry is handed out.
-  std::string names;
-  std::vector<unsigned char> types;
+  AdmittedNames names;
   for (;;) {
     const DirectoryItem* item = dir.Next();
     if (item == nullptr) {
@@ -843,23 +846,24 @@ IoStatus PosixFileSystem::ForEachEntry(const std::string& folder, const std::str
       break;
     }
     if (!MayChooseEntry(item->d_name, item->d_type, pattern, everyName, options)) continue;
-    names.append(item->d_name);
-    names.push_back('\0');
-    types.push_back(item->d_type);
+    names.Starts.push_back(static_cast<std::uint32_t>(names.Text.size()));
+    names.Text.append(item->d_name);
+    names.Text.push_back('\0');
+    names.Types.push_back(item->d_type);
   }
-  expect(types.size());
-  if (types.size() >= kSharedStatusFrom) {
+  const std::size_t count = names.Types.size();
+  expect(count);
+  if (count >= kSharedStatusFrom) {
     if (const int helpers = ClaimStatusHelpers(); helpers > 0) {
-      TakeSharingStatus(folderFd, names, types, options, base, helpers, take);
+      TakeSharingStatus(folderFd, names, options, base, helpers, take);
       return {};
     }
   }
-  std::size_t at = 0;
-  for (const unsigned char type : types) {
-    const char* name = names.c_str() + at;
-    at += std::strlen(name) + 1;
+  for (std::size_t i = 0; i < count; ++i) {
     DirEntry entry;
-    if (ChooseAdmittedEntry(folderFd, name, type, options, base, baseLength, entry) && !take(entry)) break;
+    if (ChooseAdmittedEntry(folderFd, names.Name(i), names.Types[i], options, base, baseLength, entry) && !take(entry)) {
+      break;
+    }
   }
   return {};
 }
