@@ -27,13 +27,6 @@ namespace halvoren::engine {
 
 namespace {
 
-std::vector<std::string_view> FileNames(const std::vector<TFileData>& items) {
-  std::vector<std::string_view> names;
-  names.reserve(items.size());
-  for (const TFileData& item : items) names.emplace_back(item.FileName);
-  return names;
-}
-
 // Which source files share their folded name with another source name: both must find room on a
 // target that folds case. Names that fold to themselves and are distinct cannot collide, so the
 // common folder of such names needs no table at all.
@@ -217,7 +210,7 @@ void BuildTargetDelta(SyncContext& context, WorkPair pair) {
   std::vector<TFileData>& sources = pair.SourceList.Items;
   // Times are told apart only as finely as both folders' file systems keep them.
   const std::int64_t timeStep = std::max(pair.SourceList.TimeStep, pair.TargetList.TimeStep);
-  const std::vector<std::size_t> partners = MatchPartners(FileNames(sources), FileNames(targets));
+  const std::vector<std::size_t> partners = MatchPartners(sources, targets);
   std::vector<bool> consumed(targets.size(), false);
   // Only a pass that makes rows needs to know them.
   std::optional<std::vector<bool>> siblings;

@@ -8,6 +8,8 @@
 
 namespace halvoren::engine {
 
+struct TFileData;
+
 inline constexpr std::size_t kNoPartner = static_cast<std::size_t>(-1);
 
 // For every source name, the index of its target partner, or kNoPartner. A folder may hold names
@@ -18,5 +20,8 @@ inline constexpr std::size_t kNoPartner = static_cast<std::size_t>(-1);
                                                      const std::vector<std::string_view>& target);
 [[nodiscard]] std::vector<std::size_t> MatchPartners(const std::vector<std::string>& source,
                                                      const std::vector<std::string>& target);
+// The same for two file lists, read in place: a large folder's names are not copied out first.
+[[nodiscard]] std::vector<std::size_t> MatchPartners(const std::vector<TFileData>& source,
+                                                     const std::vector<TFileData>& target);
 
 }  // namespace halvoren::engine
