@@ -1,6 +1,5 @@
 #include "compression/archive.h"
 
-#include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "compression/zip_library.h"
 #include "engine/file_copy.h"
 #include "engine/file_data.h"
 #include "engine/stop_and_errors.h"
@@ -32,6 +32,29 @@ using platform::kNoHandle;
 
 constexpr std::size_t kExtractBlock = 64 * 1024;
 
+// Only once ZipReady has answered yes: every use of the library follows opening an archive.
+const ZipLibrary& ZipApi() {
+  std::string unused;
+  return *LoadZipLibrary(unused);
+}
+
+// The status record a source callback fills, as libzip's ZIP_SOURCE_GET_ARGS gives it.
+zip_stat_t* StatArgs(void* data, zip_uint64_t length, zip_error_t* error) {
+  if (length < sizeof(zip_stat_t)) {
+    ZipApi().zip_error_set(error, ZIP_ER_INVAL, 0);
+    return nullptr;
+  }
+  return static_cast<zip_stat_t*>(data);
+}
+
+bool ZipReady(ZipOutcome& outcome, const std::string& what) {
+  std::string error;
+  if (LoadZipLibrary(error) != nullptr) return true;
+  outcome.Status = ZipStatus::Failed;
+  outcome.Detail = what + ": " + error;
+  return false;
+}
+
 // The file type bits of a Unix mode as zip members made on Unix store them.
 constexpr std::uint32_t kUnixTypeMask = 0170000;
 constexpr std::uint32_t kUnixDirectory = 0040000;
@@ -43,22 +66,23 @@ bool SamePath(const std::string& a, const std::string& b) {
 
 // Records a libzip error in `outcome`; a cancelled operation is an abort, not a failure.
 void SetFailure(ZipOutcome& outcome, zip_error_t* error, const std::string& what) {
-  outcome.ZipError = zip_error_code_zip(error);
-  outcome.SystemError = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+  outcome.ZipError = ZipApi().zip_error_code_zip(error);
+  outcome.SystemError = ZipApi().zip_error_system_type(error) == ZIP_ET_SYS ? ZipApi().zip_error_code_system(error) : 0;
   outcome.Status = outcome.ZipError == ZIP_ER_CANCELLED ? ZipStatus::Aborted : ZipStatus::Failed;
-  outcome.Detail = what + ": " + zip_error_strerror(error);
+  outcome.Detail = what + ": " + ZipApi().zip_error_strerror(error);
 }
 
 void SetFailure(ZipOutcome& outcome, zip_t* archive, const std::string& what) {
-  SetFailure(outcome, zip_get_error(archive), what);
+  SetFailure(outcome, ZipApi().zip_get_error(archive), what);
 }
 
 void SetSystemFailure(ZipOutcome& outcome, int zipError, int systemError, const std::string& what) {
+  if (!ZipReady(outcome, what)) return;
   zip_error_t error;
-  zip_error_init(&error);
-  zip_error_set(&error, zipError, systemError);
+  ZipApi().zip_error_init(&error);
+  ZipApi().zip_error_set(&error, zipError, systemError);
   SetFailure(outcome, &error, what);
-  zip_error_fini(&error);
+  ZipApi().zip_error_fini(&error);
 }
 
 // A name beside the archive for its rewrite: the archive's name, a dot and six letters or digits.
@@ -81,12 +105,12 @@ class ArchiveFile {
  public:
   ArchiveFile(platform::FileSystem& fs, std::string path)
       : fs_(fs), path_(std::move(path)), rewritePath_(RewriteName(path_)) {
-    zip_error_init(&error_);
+    ZipApi().zip_error_init(&error_);
   }
   ~ArchiveFile() {
     CloseRead();
     DiscardWrite();
-    zip_error_fini(&error_);
+    ZipApi().zip_error_fini(&error_);
   }
   ArchiveFile(const ArchiveFile&) = delete;
   ArchiveFile& operator=(const ArchiveFile&) = delete;
@@ -101,7 +125,7 @@ class ArchiveFile {
 
  private:
   zip_int64_t Fail(int zipError, int systemError) {
-    zip_error_set(&error_, zipError, systemError);
+    ZipApi().zip_error_set(&error_, zipError, systemError);
     return -1;
   }
 
@@ -119,7 +143,7 @@ class ArchiveFile {
 
   zip_int64_t Seek(std::int64_t& position, std::int64_t size, void* data, zip_uint64_t length) {
     const zip_int64_t offset =
-        zip_source_seek_compute_offset(static_cast<zip_uint64_t>(position), static_cast<zip_uint64_t>(size), data,
+        ZipApi().zip_source_seek_compute_offset(static_cast<zip_uint64_t>(position), static_cast<zip_uint64_t>(size), data,
                                        length, &error_);
     if (offset < 0) return -1;
     position = offset;
@@ -194,13 +218,13 @@ class ArchiveFile {
       case ZIP_SOURCE_TELL:
         return readPosition_;
       case ZIP_SOURCE_STAT: {
-        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+        auto* st = StatArgs(data, length, &error_);
         if (st == nullptr) return -1;
         auto entry = fs_.Stat(path_, false);
         // libzip takes a read error of ENOENT for an archive still to be created.
         if (!entry) return Fail(ZIP_ER_READ, entry.Error);
         if (entry.Value.Kind != platform::EntryKind::File) return Fail(ZIP_ER_READ, EISDIR);
-        zip_stat_init(st);
+        ZipApi().zip_stat_init(st);
         st->size = static_cast<zip_uint64_t>(entry.Value.Size);
         st->mtime = static_cast<time_t>(entry.Value.ModifiedSeconds);
         st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
@@ -233,11 +257,11 @@ class ArchiveFile {
         return 0;
       }
       case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&error_, data, length);
+        return ZipApi().zip_error_to_data(&error_, data, length);
       case ZIP_SOURCE_FREE:
         return 0;
       case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(
+        return ZipApi().zip_source_make_command_bitmap(
             ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
             ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_ACCEPT_EMPTY, ZIP_SOURCE_BEGIN_WRITE,
             ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE,
@@ -265,39 +289,40 @@ class OpenZip {
  public:
   OpenZip() = default;
   ~OpenZip() {
-    if (archive_ != nullptr) zip_discard(archive_);
+    if (archive_ != nullptr) ZipApi().zip_discard(archive_);
   }
   OpenZip(const OpenZip&) = delete;
   OpenZip& operator=(const OpenZip&) = delete;
 
   bool Open(platform::FileSystem& fs, const std::string& path, int flags, ZipOutcome& outcome) {
+    if (!ZipReady(outcome, "opening " + path)) return false;
     file_ = std::make_unique<ArchiveFile>(fs, path);
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_function_create(&ArchiveFile::Callback, file_.get(), &error);
+    ZipApi().zip_error_init(&error);
+    zip_source_t* source = ZipApi().zip_source_function_create(&ArchiveFile::Callback, file_.get(), &error);
     if (source != nullptr) {
-      archive_ = zip_open_from_source(source, flags, &error);
-      if (archive_ == nullptr) zip_source_free(source);
+      archive_ = ZipApi().zip_open_from_source(source, flags, &error);
+      if (archive_ == nullptr) ZipApi().zip_source_free(source);
     }
     if (archive_ != nullptr) {
-      zip_error_fini(&error);
+      ZipApi().zip_error_fini(&error);
       return true;
     }
     SetFailure(outcome, &error, "opening " + path);
-    if (zip_error_code_zip(&error) == ZIP_ER_NOENT) outcome.Status = ZipStatus::NoArchive;
-    zip_error_fini(&error);
+    if (ZipApi().zip_error_code_zip(&error) == ZIP_ER_NOENT) outcome.Status = ZipStatus::NoArchive;
+    ZipApi().zip_error_fini(&error);
     return false;
   }
 
   // Checks `aborted` between the steps of the rewrite.
   void CancelOn(bool* aborted) {
-    zip_register_cancel_callback_with_state(
+    ZipApi().zip_register_cancel_callback_with_state(
         archive_, [](zip_t*, void* state) { return *static_cast<bool*>(state) ? 1 : 0; }, nullptr, aborted);
   }
 
   // Writes the changes through a new file that replaces the archive when complete.
   bool Close(ZipOutcome& outcome, const std::string& path) {
-    if (zip_close(archive_) == 0) {
+    if (ZipApi().zip_close(archive_) == 0) {
       archive_ = nullptr;
       return true;
     }
@@ -354,7 +379,7 @@ constexpr zip_uint16_t kExtendedTimestamp = 0x5455;
 std::optional<std::int64_t> UniversalTime(zip_t* archive, zip_uint64_t index) {
   zip_uint16_t length = 0;
   const zip_uint8_t* field =
-      zip_file_extra_field_get_by_id(archive, index, kExtendedTimestamp, 0, &length, ZIP_FL_CENTRAL);
+      ZipApi().zip_file_extra_field_get_by_id(archive, index, kExtendedTimestamp, 0, &length, ZIP_FL_CENTRAL);
   if (field == nullptr || length < 5 || (field[0] & 1) == 0) return std::nullopt;
   const std::uint32_t seconds = static_cast<std::uint32_t>(field[1]) | (static_cast<std::uint32_t>(field[2]) << 8) |
                                 (static_cast<std::uint32_t>(field[3]) << 16) |
@@ -364,19 +389,19 @@ std::optional<std::int64_t> UniversalTime(zip_t* archive, zip_uint64_t index) {
 
 // Gives the member the extended timestamp of `seconds`, in place of any it had.
 bool SetUniversalTime(zip_t* archive, zip_uint64_t index, time_t seconds) {
-  (void)zip_file_extra_field_delete_by_id(archive, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_ALL,
+  (void)ZipApi().zip_file_extra_field_delete_by_id(archive, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_ALL,
                                           ZIP_FL_LOCAL | ZIP_FL_CENTRAL);
   const auto value = static_cast<std::uint32_t>(seconds);
   const zip_uint8_t field[5] = {1, static_cast<zip_uint8_t>(value), static_cast<zip_uint8_t>(value >> 8),
                                 static_cast<zip_uint8_t>(value >> 16), static_cast<zip_uint8_t>(value >> 24)};
-  return zip_file_extra_field_set(archive, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_NEW, field, sizeof field,
+  return ZipApi().zip_file_extra_field_set(archive, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_NEW, field, sizeof field,
                                   ZIP_FL_LOCAL | ZIP_FL_CENTRAL) == 0;
 }
 
 bool ReadMember(zip_t* archive, zip_uint64_t index, ArchiveMember& member) {
   zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(archive, index, 0, &st) != 0 || (st.valid & ZIP_STAT_NAME) == 0) return false;
+  ZipApi().zip_stat_init(&st);
+  if (ZipApi().zip_stat_index(archive, index, 0, &st) != 0 || (st.valid & ZIP_STAT_NAME) == 0) return false;
   member.Index = index;
   member.Name = st.name;
   member.Size = static_cast<std::int64_t>(st.size);
@@ -391,14 +416,14 @@ bool ReadMember(zip_t* archive, zip_uint64_t index, ArchiveMember& member) {
   if (member.DosTime < platform::kDosTimeFloor) member.DosTime = platform::kDosTimeFloor;
   zip_uint8_t opsys = ZIP_OPSYS_DOS;
   zip_uint32_t external = 0;
-  if (zip_file_get_external_attributes(archive, index, 0, &opsys, &external) != 0) external = 0;
+  if (ZipApi().zip_file_get_external_attributes(archive, index, 0, &opsys, &external) != 0) external = 0;
   member.Attributes = MemberAttributes(opsys, external, member.Name);
   if (opsys == ZIP_OPSYS_UNIX && ((external >> 16) & kUnixTypeMask) == kUnixRegularFile) member.Mode = (external >> 16) & 0777;
   return true;
 }
 
 bool ReadMembers(zip_t* archive, std::vector<ArchiveMember>& members, ZipOutcome& outcome, const std::string& path) {
-  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  const zip_int64_t count = ZipApi().zip_get_num_entries(archive, 0);
   members.clear();
   members.reserve(static_cast<std::size_t>(count < 0 ? 0 : count));
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -514,11 +539,11 @@ struct AddSource {
 
   AddSource(platform::FileSystem& fs, const ArchiveEvents& events, bool& aborted)
       : Fs(fs), Events(events), Aborted(aborted) {
-    zip_error_init(&Error);
+    ZipApi().zip_error_init(&Error);
   }
   ~AddSource() {
     CloseFile();
-    zip_error_fini(&Error);
+    ZipApi().zip_error_fini(&Error);
   }
   AddSource(const AddSource&) = delete;
   AddSource& operator=(const AddSource&) = delete;
@@ -529,7 +554,7 @@ struct AddSource {
   }
 
   zip_int64_t Fail(int zipError, int systemError) {
-    zip_error_set(&Error, zipError, systemError);
+    ZipApi().zip_error_set(&Error, zipError, systemError);
     return -1;
   }
 
@@ -575,21 +600,21 @@ struct AddSource {
         CloseFile();
         return 0;
       case ZIP_SOURCE_STAT: {
-        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &Error);
+        auto* st = StatArgs(data, length, &Error);
         if (st == nullptr) return -1;
-        zip_stat_init(st);
+        ZipApi().zip_stat_init(st);
         st->size = static_cast<zip_uint64_t>(Size);
         st->mtime = MTime;
         st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
         return sizeof(zip_stat_t);
       }
       case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&Error, data, length);
+        return ZipApi().zip_error_to_data(&Error, data, length);
       case ZIP_SOURCE_FREE:
         CloseFile();
         return 0;
       case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+        return ZipApi().zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                               ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
       default:
         return Fail(ZIP_ER_OPNOTSUPP, 0);
@@ -756,7 +781,7 @@ ZipOutcome ZipArchive::Count(std::int64_t& count) {
   }
   OpenZip zip;
   if (!zip.Open(fs_, path_, ZIP_RDONLY, outcome)) return outcome;
-  count = zip_get_num_entries(zip.Get(), 0);
+  count = ZipApi().zip_get_num_entries(zip.Get(), 0);
   if (count < 0) count = 0;
   return outcome;
 }
@@ -869,7 +894,7 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
     const std::uint32_t dosTime = item.Entry.DosTime < platform::kDosTimeFloor ? platform::kDosTimeFloor : item.Entry.DosTime;
     source->MTime = static_cast<time_t>(platform::UnixFromDosTime(dosTime).value_or(item.Entry.ModifiedSeconds));
 
-    zip_source_t* data = zip_source_function(archive, &AddSource::Callback, source.get());
+    zip_source_t* data = ZipApi().zip_source_function(archive, &AddSource::Callback, source.get());
     if (data == nullptr) {
       SetFailure(outcome, archive, what);
       return outcome;
@@ -879,15 +904,15 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
     if (existing) {
       source->Replacing = true;
       index = members[*existing].Index;
-      if (zip_file_replace(archive, index, data, 0) != 0) {
-        zip_source_free(data);
+      if (ZipApi().zip_file_replace(archive, index, data, 0) != 0) {
+        ZipApi().zip_source_free(data);
         SetFailure(outcome, archive, what);
         return outcome;
       }
     } else {
-      const zip_int64_t added = zip_file_add(archive, item.MemberName.c_str(), data, 0);
+      const zip_int64_t added = ZipApi().zip_file_add(archive, item.MemberName.c_str(), data, 0);
       if (added < 0) {
-        zip_source_free(data);
+        ZipApi().zip_source_free(data);
         SetFailure(outcome, archive, what);
         return outcome;
       }
@@ -899,12 +924,12 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
     const std::uint32_t bits = item.Entry.Attributes & platform::kAttrFileBits;
     const std::uint32_t mode = kUnixRegularFile | MemberMode(item.Entry);
     const bool encrypt = !options.Password.empty();
-    if (zip_set_file_compression(archive, index, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+    if (ZipApi().zip_set_file_compression(archive, index, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                  stored ? 0 : static_cast<zip_uint32_t>(options.Level)) != 0 ||
-        zip_file_set_mtime(archive, index, sources.back()->MTime, 0) != 0 ||
+        ZipApi().zip_file_set_mtime(archive, index, sources.back()->MTime, 0) != 0 ||
         !SetUniversalTime(archive, index, sources.back()->MTime) ||
-        zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, (mode << 16) | bits) != 0 ||
-        zip_file_set_encryption(archive, index, encrypt ? ZIP_EM_AES_256 : ZIP_EM_NONE,
+        ZipApi().zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, (mode << 16) | bits) != 0 ||
+        ZipApi().zip_file_set_encryption(archive, index, encrypt ? ZIP_EM_AES_256 : ZIP_EM_NONE,
                                 encrypt ? options.Password.c_str() : nullptr) != 0) {
       SetFailure(outcome, archive, what);
       return outcome;
@@ -932,8 +957,8 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
     WriteNote note(*this, zip.File().RewritePath());
     if (!zip.Close(outcome, path_)) {
       for (const auto& source : sources) {
-        if (zip_error_code_zip(&source->Error) != ZIP_ER_OK) {
-          outcome.Detail = "adding " + source->Path + " to " + path_ + ": " + zip_error_strerror(&source->Error);
+        if (ZipApi().zip_error_code_zip(&source->Error) != ZIP_ER_OK) {
+          outcome.Detail = "adding " + source->Path + " to " + path_ + ": " + ZipApi().zip_error_strerror(&source->Error);
         }
       }
       if (aborted_) outcome.Status = ZipStatus::Aborted;
@@ -953,8 +978,8 @@ ZipOutcome ZipArchive::Add(const std::vector<std::string>& paths, const AddOptio
     const std::optional<std::size_t> found = writtenTable.Find(placed[i].MemberName);
     if (!found || written[*found].Name != placed[i].MemberName || !source.Complete) continue;
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(check.Get(), written[*found].Index, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) {
+    ZipApi().zip_stat_init(&st);
+    if (ZipApi().zip_stat_index(check.Get(), written[*found].Index, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) {
       continue;
     }
     // AES members may carry no checksum (AE-2); their size and the completed write must do.
@@ -993,7 +1018,7 @@ ZipOutcome MemberExtractor::Open() {
   }
   auto state = std::make_unique<State>();
   if (!state->Zip.Open(archive_.fs_, archive_.path_, ZIP_RDONLY, outcome)) return outcome;
-  if (!password_.empty()) zip_set_default_password(state->Zip.Get(), password_.c_str());
+  if (!password_.empty()) ZipApi().zip_set_default_password(state->Zip.Get(), password_.c_str());
   if (!ReadMembers(state->Zip.Get(), state->Members, outcome, archive_.path_)) return outcome;
   state->Table = std::make_unique<MemberTable>(state->Members, &outcome.Duplicates);
   state_ = std::move(state);
@@ -1056,20 +1081,20 @@ MemberResult MemberExtractor::ExtractOne(const std::string& name, ZipOutcome& ou
   zip_t* archive = state_->Zip.Get();
   // libzip 1.7 leaks the member's sources when asked to open one whose encryption it lacks (the
   // strong-encryption flag) while a password is set; such a member is refused before it is opened.
-  if (member.Encrypted && zip_encryption_method_supported(member.EncryptionMethod, 0) == 0) {
+  if (member.Encrypted && ZipApi().zip_encryption_method_supported(member.EncryptionMethod, 0) == 0) {
     return failure("the member is encrypted by a method that cannot be read");
   }
-  zip_file_t* file = zip_fopen_index(archive, member.Index, 0);
+  zip_file_t* file = ZipApi().zip_fopen_index(archive, member.Index, 0);
   if (file == nullptr) {
-    const int code = zip_error_code_zip(zip_get_error(archive));
+    const int code = ZipApi().zip_error_code_zip(ZipApi().zip_get_error(archive));
     if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD) return MemberResult::WrongPassword;
-    return failure(std::string("reading the member: ") + zip_error_strerror(zip_get_error(archive)));
+    return failure(std::string("reading the member: ") + ZipApi().zip_error_strerror(ZipApi().zip_get_error(archive)));
   }
   // A unique, marked name: only what this program left half-written is ever taken for a leftover.
   const std::string temp = folder_ + engine::CopyTempName();
   FileHandle handle = kNoHandle;
   auto discard = [&](MemberResult result) {
-    if (file != nullptr) zip_fclose(file);
+    if (file != nullptr) ZipApi().zip_fclose(file);
     if (handle != kNoHandle) (void)fs.Close(handle);
     (void)fs.RemoveFile(temp);
     return result;
@@ -1097,12 +1122,12 @@ MemberResult MemberExtractor::ExtractOne(const std::string& name, ZipOutcome& ou
     // One byte beyond the declared size is asked for, to tell a member that holds more.
     const std::int64_t room = declared - done + 1;
     const auto want = static_cast<zip_uint64_t>(room < static_cast<std::int64_t>(kExtractBlock) ? room : kExtractBlock);
-    const zip_int64_t got = zip_fread(file, buffer, want);
+    const zip_int64_t got = ZipApi().zip_fread(file, buffer, want);
     if (got < 0) {
-      zip_error_t* error = zip_file_get_error(file);
+      zip_error_t* error = ZipApi().zip_file_get_error(file);
       // Traditional encryption takes a wrong password one time in 256; the checksum tells.
-      if (member.Encrypted && zip_error_code_zip(error) == ZIP_ER_CRC) return discard(MemberResult::WrongPassword);
-      const std::string detail = std::string("reading the member: ") + zip_error_strerror(error);
+      if (member.Encrypted && ZipApi().zip_error_code_zip(error) == ZIP_ER_CRC) return discard(MemberResult::WrongPassword);
+      const std::string detail = std::string("reading the member: ") + ZipApi().zip_error_strerror(error);
       (void)discard(MemberResult::Failed);
       return failure(detail);
     }
@@ -1126,7 +1151,7 @@ MemberResult MemberExtractor::ExtractOne(const std::string& name, ZipOutcome& ou
   }
   percent(100);
   if (archive_.aborted_) return discard(MemberResult::Aborted);
-  zip_fclose(file);
+  ZipApi().zip_fclose(file);
   file = nullptr;
   if (auto timed = fs.SetFileDosTime(handle, member.DosTime); !timed) {
     (void)discard(MemberResult::Failed);
@@ -1248,7 +1273,7 @@ ZipOutcome ZipArchive::Delete(const std::vector<std::string>& names) {
     if (!chosen[i]) continue;
     if (aborted_) break;
     if (Events.OnDeleting) Events.OnDeleting(members[i].Name);
-    if (zip_delete(archive, members[i].Index) != 0) {
+    if (ZipApi().zip_delete(archive, members[i].Index) != 0) {
       SetFailure(outcome, archive, "deleting " + members[i].Name + " from " + path_);
       return outcome;
     }
@@ -1277,11 +1302,11 @@ ZipOutcome ZipArchive::ChangePassword(const std::string& oldPassword, const std:
   if (!zip.Open(fs_, path_, 0, outcome)) return outcome;
   zip_t* archive = zip.Get();
   zip.CancelOn(&aborted_);
-  if (!oldPassword.empty()) zip_set_default_password(archive, oldPassword.c_str());
+  if (!oldPassword.empty()) ZipApi().zip_set_default_password(archive, oldPassword.c_str());
   const bool encrypt = !newPassword.empty();
-  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  const zip_int64_t count = ZipApi().zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
-    if (zip_file_set_encryption(archive, static_cast<zip_uint64_t>(i), encrypt ? ZIP_EM_AES_256 : ZIP_EM_NONE,
+    if (ZipApi().zip_file_set_encryption(archive, static_cast<zip_uint64_t>(i), encrypt ? ZIP_EM_AES_256 : ZIP_EM_NONE,
                                 encrypt ? newPassword.c_str() : nullptr) != 0) {
       SetFailure(outcome, archive, "changing the password of " + path_);
       return outcome;

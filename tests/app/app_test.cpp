@@ -203,6 +203,8 @@ TEST_F(AppTest, TheWindowIsLoadedOnlyWithADisplayAndItsAbsenceIsSaid) {
     EXPECT_EQ(loads.find("libQt6Widgets") != std::string::npos, c.ToolkitMapped);
     // Nor are the connection services mapped by a run that neither dials nor mounts a share.
     EXPECT_EQ(loads.find("libnm.so"), std::string::npos);
+    // Nor the zip library (and the crypto library it brings) by a run without archives.
+    EXPECT_EQ(loads.find("libzip.so"), std::string::npos);
     const std::string err = Prog().Stderr();
     EXPECT_EQ(err.find("cannot be loaded") != std::string::npos, *c.Says != '\0') << err;
     if (*c.Says != '\0') EXPECT_NE(err.find(c.Says), std::string::npos) << err;
