@@ -103,8 +103,11 @@ bool SelectInto(SyncContext& context, WorkPair pair, std::string&& name, const s
 
   FileList& list = side == Side::Source ? pair.SourceList : pair.TargetList;
   // The records of one listing share their folder's text (and their archive's).
-  if (list.ListedFolder != folder) list.ListedFolder = folder;
-  if (options.UseCompression && list.ListedArchive != context.ArchiveName) list.ListedArchive = context.ArchiveName;
+  static const std::string kNoArchive;
+  const std::string& archive = options.UseCompression ? context.ArchiveName : kNoArchive;
+  if (list.ListedFrom.Folder() != folder || list.ListedFrom.Archive() != archive) {
+    list.ListedFrom = ListingOrigin(folder, archive);
+  }
   if (side == Side::Target && context.ReportCollects(reporting::kUnMatched) &&
       !(options.UseCompression && pair.SourceFolder == pair.TargetFolder)) {
     context.AddReportEntry(reporting::FileEntry(name, folder, size, fileTime, "UnMatched Files"), reporting::kUnMatched);
@@ -115,9 +118,8 @@ bool SelectInto(SyncContext& context, WorkPair pair, std::string&& name, const s
   record.FileTime = fileTime;
   record.WriteTime = writeTime;
   record.AttrBits = static_cast<std::uint8_t>(attributes & 0xFF);
-  record.CompressedSize = compressedSize;
-  record.FolderPath = list.ListedFolder;
-  if (options.UseCompression) record.ArchiveName = list.ListedArchive;
+  if (!writeTime) record.SetCompressedSize(compressedSize);
+  record.Origin = list.ListedFrom;
   return true;
 }
 

@@ -72,13 +72,13 @@ std::string TwoDecimals(double value) {
 DeltaRow MakeRow(const TFileData& source, DeltaStatus status, const SharedText& targetFolder) {
   DeltaRow row;
   row.Name = source.FileName;
-  row.SourceFolder = source.FolderPath;
+  row.SourceFolder = source.FolderPath();
   row.TargetFolder = targetFolder;
   row.Size = source.FileSize;
   row.DosTime = source.FileTime;
   row.WriteTime = source.WriteTime;
   row.Attributes = source.AttrBits & platform::kAttrFileBits;
-  row.CompressedSize = source.CompressedSize;
+  row.CompressedSize = source.CompressedSize();
   row.NoStoredBits = source.NoStoredBits;
   row.Status = status;
   return row;
@@ -239,7 +239,7 @@ void BuildTargetDelta(SyncContext& context, WorkPair pair) {
     } else {
       const TFileData& target = targets[match];
       if (context.ReportCollects(reporting::kUnMatched)) {
-        context.AddReportEntry(reporting::FileEntry(target.FileName, target.FolderPath, target.FileSize,
+        context.AddReportEntry(reporting::FileEntry(target.FileName, target.FolderPath(), target.FileSize,
                                                     target.FileTime, "Delete UnMatched Files"),
                                reporting::kUnMatched);
       }
@@ -254,9 +254,9 @@ void BuildTargetDelta(SyncContext& context, WorkPair pair) {
       if (verdict.SizeDiscrepancy) {
         const std::string dash = MessageLabel("--");
         context.AddMessage(MessageLabel("File Size Discrepancy:") + source.FileName);
-        context.AddMessage(dash + "  Source: " + std::to_string(source.FileSize) + ", " + source.FolderPath +
+        context.AddMessage(dash + "  Source: " + std::to_string(source.FileSize) + ", " + source.FolderPath() +
                                    ", " + platform::DateTimeText(ts));
-        context.AddMessage(dash + "  Target: " + std::to_string(target.FileSize) + ", " + target.FolderPath +
+        context.AddMessage(dash + "  Target: " + std::to_string(target.FileSize) + ", " + target.FolderPath() +
                                    ", " + platform::DateTimeText(tt));
       }
       consumed[match] = true;

@@ -86,10 +86,10 @@ TEST_F(CompressedSyncTest, ArchiveMembersGoThroughTheIncludeTextAndTheSelectionR
   ASSERT_THAT(Names(Ctx().TargetPanel.List), ElementsAre("a.TXT", "c.txt"));
   const engine::TFileData& c = Ctx().TargetPanel.List.Items[1];
   EXPECT_EQ(c.FileSize, 5);
-  EXPECT_GT(c.CompressedSize, 0);
+  EXPECT_GT(c.CompressedSize(), 0);
   EXPECT_EQ(c.FileTime, DosTimeOf(Tree.Path("src/c.txt")));
   EXPECT_EQ(c.AttrLetters(), "ar");
-  EXPECT_EQ(c.FolderPath, Tree.Path("dst/"));
+  EXPECT_EQ(c.FolderPath(), Tree.Path("dst/"));
   const ArchivePanel& panel = Zip->Panel(Side::Target);
   EXPECT_TRUE(panel.Red);
   EXPECT_EQ(panel.FileCountText, "2");

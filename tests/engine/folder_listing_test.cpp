@@ -52,9 +52,11 @@ TEST_F(ListingTest, ReadsNamesSizesTimesAndAttributes) {
   Tree.SetAttributes("src/ro.txt", 1);
   EXPECT_EQ(ListSource(), (std::vector<std::string>{".hidden", "a.txt", "ro.txt"}));
   for (const TFileData& item : Ctx().SourcePanel.List.Items) {
-    EXPECT_EQ(item.FolderPath, Tree.Path("src/"));
-    EXPECT_EQ(item.CompressedSize, -1);
-    EXPECT_TRUE(item.ArchiveName.empty());
+    EXPECT_EQ(item.FolderPath(), Tree.Path("src/"));
+    // One folder text for the whole listing, not one per record.
+    EXPECT_EQ(&item.FolderPath().str(), &Ctx().SourcePanel.List.Items.front().FolderPath().str());
+    EXPECT_EQ(item.CompressedSize(), -1);
+    EXPECT_TRUE(item.ArchiveName().empty());
     if (item.FileName == "a.txt") {
       EXPECT_EQ(item.FileSize, 5);
       platform::DosDateTime t = platform::UnpackDosDateTime(item.FileTime);
@@ -261,7 +263,7 @@ TEST_F(ListingTest, ArchiveInUseIsNeverATargetFile) {
   Ctx().ArchiveName = Tree.Path("dst/dst.ZIP");
   ListFolderFiles(Ctx(), Side::Target);
   ASSERT_EQ(Names(Ctx().TargetPanel.List), (std::vector<std::string>{"other.txt"}));
-  EXPECT_EQ(Ctx().TargetPanel.List.Items[0].ArchiveName, Tree.Path("dst/dst.ZIP"));
+  EXPECT_EQ(Ctx().TargetPanel.List.Items[0].ArchiveName(), Tree.Path("dst/dst.ZIP"));
 }
 
 // A leftover of a copy cut short, made as the copy makes it: a temporary name and the mark.
@@ -357,6 +359,36 @@ TEST(AttrLettersTest, BothWays) {
   for (const Case& c : cases) {
     EXPECT_EQ(AttrLettersOf(c.Bits), c.Letters);
     EXPECT_EQ(AttrMaskOf(c.Letters), c.Mask);
+  }
+}
+
+// A file on disk has a time and no compressed size; an archive member the other way round. The
+// two share one room, so neither may leak into the other.
+TEST(FileRecordTest, ATimeOrACompressedSizeNeverBoth) {
+  const platform::Timestamp noon{1592222400, 250};
+  struct Case {
+    const char* Name;
+    std::optional<platform::Timestamp> TimeFirst;
+    std::int64_t Compressed;
+    std::optional<platform::Timestamp> TimeAfter;
+    bool HasTime;
+    std::int64_t Expected;
+  } cases[] = {
+      {"a record never listed", std::nullopt, -2, std::nullopt, false, -1},
+      {"an empty stored member", std::nullopt, 0, std::nullopt, false, 0},
+      {"a packed member", std::nullopt, 2048, std::nullopt, false, 2048},
+      {"a member past 4 GiB", std::nullopt, 5'000'000'000, std::nullopt, false, 5'000'000'000},
+      {"a file on disk ignores a packed size", noon, 7, std::nullopt, true, -1},
+      {"a time given later takes the room", std::nullopt, 2048, noon, true, -1},
+  };
+  for (const Case& c : cases) {
+    TFileData record;
+    if (c.TimeFirst) record.WriteTime = c.TimeFirst;
+    if (c.Compressed != -2) record.SetCompressedSize(c.Compressed);
+    if (c.TimeAfter) record.WriteTime = c.TimeAfter;
+    EXPECT_EQ(record.WriteTime.has_value(), c.HasTime) << c.Name;
+    if (c.HasTime) EXPECT_EQ(*record.WriteTime, noon) << c.Name;
+    EXPECT_EQ(record.CompressedSize(), c.Expected) << c.Name;
   }
 }
 

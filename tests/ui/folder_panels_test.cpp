@@ -431,7 +431,7 @@ std::vector<std::string> RecordTexts(const engine::FileList& list) {
     std::ostringstream text;
     text << r.FileName << '|' << r.FileSize << '|' << r.FileTime << '|'
          << (r.WriteTime ? std::to_string(r.WriteTime->Seconds) + "." + std::to_string(r.WriteTime->Nanoseconds) : "-")
-         << '|' << r.AttrLetters() << '|' << r.CompressedSize << '|' << r.FolderPath << '|' << r.ArchiveName;
+         << '|' << r.AttrLetters() << '|' << r.CompressedSize() << '|' << r.FolderPath() << '|' << r.ArchiveName();
     texts.push_back(text.str());
   }
   return texts;
@@ -680,7 +680,7 @@ void FolderPanelsTest::DetailsOfAPlainFileShowNoCompressedSize() {
   // A record that knows its packed size shows it on the last line.
   engine::TFileData member;
   member.FileName = "m.txt";
-  member.CompressedSize = 2048;
+  member.SetCompressedSize(2048);
   QVERIFY(ui::FileDetailsText(member).find("\r\rCompressed Size: 2") != std::string::npos);
 }
 

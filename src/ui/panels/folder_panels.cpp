@@ -114,7 +114,7 @@ std::string FileDetailsText(const engine::TFileData& record) {
   text += "Date: \t" + platform::ShortDateText(record.FileTime) + "\r";
   text += "Time: \t" + platform::LongTimeText(record.FileTime) + "\r";
   text += "Attr: \t" + record.AttrLetters() + "\r";
-  if (record.CompressedSize >= 1) text += "\r\rCompressed Size: " + engine::FormatByteSize(record.CompressedSize) + "\r";
+  if (record.CompressedSize() >= 1) text += "\r\rCompressed Size: " + engine::FormatByteSize(record.CompressedSize()) + "\r";
   return text;
 }
 
