@@ -2,8 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include <unicode/uchar.h>
+
+#include "platform/loadable_module.h"
 
 namespace halvoren::platform {
 
@@ -60,13 +65,44 @@ void Encode(char32_t code, std::string& out) {
   }
 }
 
-// Simple (one code point to one code point) mappings from ICU, so that names fold the way the
-// rest of the desktop folds them; the ASCII fast paths below never reach here.
-char32_t LowerCode(char32_t c) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); }
-char32_t UpperCode(char32_t c) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))); }
+// The ICU names carry its version (u_foldCase_72): the text of the macro the header maps them by.
+#define HALVOREN_ICU_NAME(name) HALVOREN_ICU_TEXT(name)
+#define HALVOREN_ICU_TEXT(name) #name
+
+// ICU's simple (one code point to one code point) mappings, so that names fold the way the rest
+// of the desktop folds them. Loaded at the first character past ASCII, which the fast paths below
+// handle themselves: most runs never map ICU and its 30 MB of data.
+struct CaseMaps {
+  decltype(&u_tolower) Lower = nullptr;
+  decltype(&u_toupper) Upper = nullptr;
+  decltype(&u_foldCase) Fold = nullptr;
+};
+
+const CaseMaps& Icu() {
+  static const CaseMaps maps = [] {
+    CaseMaps loaded;
+    std::string error;
+    std::optional<LoadableModule> module = LoadableModule::Load(HALVOREN_ICU_LIBRARY, error);
+    if (module) {
+      loaded.Lower = reinterpret_cast<decltype(&u_tolower)>(module->Symbol(HALVOREN_ICU_NAME(u_tolower), error));
+      loaded.Upper = reinterpret_cast<decltype(&u_toupper)>(module->Symbol(HALVOREN_ICU_NAME(u_toupper), error));
+      loaded.Fold = reinterpret_cast<decltype(&u_foldCase)>(module->Symbol(HALVOREN_ICU_NAME(u_foldCase), error));
+    }
+    if (loaded.Lower == nullptr || loaded.Upper == nullptr || loaded.Fold == nullptr) {
+      // Names that cannot be folded cannot be told apart safely on a target that ignores case.
+      std::fprintf(stderr, "Halvoren32: cannot load the case mappings of ICU (%s)\n", error.c_str());
+      std::_Exit(3);
+    }
+    return loaded;
+  }();
+  return maps;
+}
+
+char32_t LowerCode(char32_t c) { return static_cast<char32_t>(Icu().Lower(static_cast<UChar32>(c))); }
+char32_t UpperCode(char32_t c) { return static_cast<char32_t>(Icu().Upper(static_cast<UChar32>(c))); }
 char32_t FoldCode(char32_t c) {
   if (c < 0x80u) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-  return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+  return static_cast<char32_t>(Icu().Fold(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
 }
 
 char32_t FoldedChar(const Char& ch) { return ch.Valid ? FoldCode(ch.Code) : ch.Code; }

@@ -205,6 +205,8 @@ TEST_F(AppTest, TheWindowIsLoadedOnlyWithADisplayAndItsAbsenceIsSaid) {
     EXPECT_EQ(loads.find("libnm.so"), std::string::npos);
     // Nor the zip library (and the crypto library it brings) by a run without archives.
     EXPECT_EQ(loads.find("libzip.so"), std::string::npos);
+    // Nor ICU by a windowless run over plain ASCII names (the toolkit brings it along).
+    if (!c.ToolkitMapped) EXPECT_EQ(loads.find("libicuuc"), std::string::npos);
     const std::string err = Prog().Stderr();
     EXPECT_EQ(err.find("cannot be loaded") != std::string::npos, *c.Says != '\0') << err;
     if (*c.Says != '\0') EXPECT_NE(err.find(c.Says), std::string::npos) << err;
