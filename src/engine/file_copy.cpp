@@ -32,6 +32,8 @@ constexpr const char* kCouldNotRead = "Could Not Read File:";
 constexpr const char* kCouldNotWrite = "Could Not Write File:";
 constexpr const char* kCouldNotCopy = "Could Not Copy File:";
 constexpr std::string_view kTempPrefix = ".hvpart-";
+// The largest old target a published copy keeps open until its handles are closed.
+constexpr std::int64_t kHeldReplacedLimit = 1024 * 1024;
 
 // The size, date and time columns of the work-list row being transferred.
 reporting::FileLineColumns CurrentRowColumns(const SyncContext& context) {
@@ -107,13 +109,16 @@ class TempFile {
   }
 
   // Puts the finished file under the target's name; 0 or the errno of the failed step. With
-  // `closeNow` false an unnamed file's handle stays open until the file is destroyed.
-  int Publish(bool targetExists, bool closeNow) {
+  // `closeNow` false an unnamed file's handle stays open until the file is destroyed, and with
+  // `holdReplaced` so does the file it replaces: the rename then leaves the freeing of the old
+  // file to that later close, which the caller may make on another thread.
+  int Publish(bool targetExists, bool closeNow, bool holdReplaced) {
     if (named_) {
       platform::IoStatus closed = fs_.Close(handle_);
       handle_ = kNoHandle;
       // A network file system may report lost writes only at the close.
       if (!closed) return closed.Error;
+      if (targetExists && holdReplaced) HoldReplaced();
       return RenameOverTarget();
     }
     if (!targetExists) {
@@ -129,6 +134,7 @@ class TempFile {
       }
       if (!linked) return linked.Error;
       named_ = true;
+      if (holdReplaced) HoldReplaced();
       if (int error = RenameOverTarget(); error != 0) return error;
     }
     if (closeNow) {
@@ -141,12 +147,20 @@ class TempFile {
   void Discard() {
     if (handle_ != kNoHandle) (void)fs_.Close(handle_);
     handle_ = kNoHandle;
+    if (replaced_ != kNoHandle) (void)fs_.Close(replaced_);
+    replaced_ = kNoHandle;
     if (named_) (void)fs_.RemoveFile(tempPath_);
     named_ = false;
   }
 
  private:
   static constexpr int kNameAttempts = 4;
+
+  // Without the handle the rename is made all the same, freeing the old file itself.
+  void HoldReplaced() {
+    auto held = fs_.HoldFile(targetPath_);
+    if (held) replaced_ = held.Value;
+  }
 
   int RenameOverTarget() {
     platform::IoStatus renamed = fs_.Rename(tempPath_, targetPath_);
@@ -162,6 +176,8 @@ class TempFile {
   std::string tempPath_;
   std::string targetPath_;
   FileHandle handle_ = kNoHandle;
+  // The file the copy replaced, while its freeing waits for the close.
+  FileHandle replaced_ = kNoHandle;
   // The temporary file carries tempPath_ as its name (and must be removed when discarded).
   bool named_ = false;
 };
@@ -372,6 +388,7 @@ class FileCopier {
       const bool protectedTarget = !checkReadOnly_ && (target.Value.Attributes & platform::kAttrReadOnly) != 0;
       if (target.Value.Kind != platform::EntryKind::File || protectedTarget) return Fail(kCouldNotWrite, targetPath_);
       targetExists_ = true;
+      targetSize_ = target.Value.AllocatedBytes;
     } else if (target.Error != ENOENT) {
       return Fail(kCouldNotWrite, targetPath_);
     }
@@ -459,13 +476,16 @@ class FileCopier {
   // Puts the prepared file under the target's name.
   // `closeNow` false leaves the handles of a published copy to its destruction.
   bool Publish(bool closeNow = true) {
-    int published = temp_->Publish(targetExists_, closeNow);
+    // Only a small old file waits for its freeing: a large one's space is given back at once, for
+    // the copies after it.
+    auto holdReplaced = [&] { return !closeNow && targetSize_ <= kHeldReplacedLimit; };
+    int published = temp_->Publish(targetExists_, closeNow, holdReplaced());
     if (published == EEXIST && !targetExists_) {
       if (!CheckTarget()) {
         temp_.reset();
         return false;
       }
-      published = temp_->Publish(targetExists_, closeNow);
+      published = temp_->Publish(targetExists_, closeNow, holdReplaced());
     }
     if (published != 0) {
       temp_.reset();
@@ -502,6 +522,8 @@ class FileCopier {
   std::unique_ptr<SourceFile> source_;
   std::unique_ptr<TempFile> temp_;
   bool targetExists_ = false;
+  // The disk space the old target takes.
+  std::int64_t targetSize_ = 0;
   Failed failure_;
 };
 
@@ -540,9 +562,10 @@ TransferResult FinishCopy(SyncContext& context, PreparedCopy copy, std::vector<P
   return kTransferDone;
 }
 
-TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request) {
+TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request, std::vector<PreparedCopy>* retired) {
   if (context.State.StopRequest > kNoStop) return kTransferDone;
-  FileCopier copier(context.Fs, request, context.Options.CheckReadOnly, context.State.KernelCopies);
+  PreparedCopy copy(new FileCopier(context.Fs, request, context.Options.CheckReadOnly, context.State.KernelCopies));
+  FileCopier& copier = *copy;
   if (!copier.Open()) {
     ReportCopyFailure(context, copier);
     return kTransferFailed;
@@ -570,10 +593,11 @@ TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request) {
     return PollStop(context) > 0 && total != expected;
   });
   if (prepared == FileCopier::Step::Stopped) return kTransferStopPass;
-  if (prepared == FileCopier::Step::Failed || !copier.Publish()) {
+  if (prepared == FileCopier::Step::Failed || !copier.Publish(retired == nullptr)) {
     ReportCopyFailure(context, copier);
     return kTransferFailed;
   }
+  if (retired != nullptr) retired->push_back(std::move(copy));
   return kTransferDone;
 }
 

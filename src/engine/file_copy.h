@@ -57,11 +57,6 @@ struct CopyRequest {
 // The request for a work-list row.
 [[nodiscard]] CopyRequest CopyRequestOf(const DeltaRow& row);
 
-// The bytes go into a temporary file in the target folder that replaces the target only once it
-// is complete, so the old target stays whole until then. Returns kTransferDone, kTransferFailed,
-// kTransferLeaveFolder or kTransferStopPass.
-[[nodiscard]] TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request);
-
 // The permission bits of a target folder the run creates: those of the source folder being
 // synchronised (SourceFolder), with the owner's full access kept so that the run can fill it;
 // nullopt (the umask's default) when the source folder's bits cannot be read.
@@ -89,6 +84,13 @@ using PreparedCopy = std::unique_ptr<FileCopier, PreparedCopyDeleter>;
 // the walk's thread (closing is a good part of a small file's cost); without it they are closed.
 [[nodiscard]] TransferResult FinishCopy(SyncContext& context, PreparedCopy copy,
                                         std::vector<PreparedCopy>* retired = nullptr);
+
+// The bytes go into a temporary file in the target folder that replaces the target only once it
+// is complete, so the old target stays whole until then. Returns kTransferDone, kTransferFailed,
+// kTransferLeaveFolder or kTransferStopPass. With `retired` the published copy goes there, as
+// FinishCopy's does.
+[[nodiscard]] TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request,
+                                         std::vector<PreparedCopy>* retired = nullptr);
 
 // 0 when the file can be opened (and no other program holds it locked for writing), else the
 // user's choice: 2 Ignore, 4 Abort.

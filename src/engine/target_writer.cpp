@@ -66,7 +66,11 @@ class PlainCopyWriter final : public TargetWriter {
         FillWindow(current);
         if (!inFlight_.empty() && inFlight_.front().Row == current) return TakeInFlight(row);
       }
-      return CopyOneFile(context_, CopyRequestOf(row));
+      // Closed off the walk's thread too where there are copy threads.
+      const TransferResult result =
+          CopyOneFile(context_, CopyRequestOf(row), context_.State.CopyPool != nullptr ? &retired_ : nullptr);
+      if (retired_.size() >= kRetiredPerTask) RetireCopies();
+      return result;
     } catch (const std::exception&) {
       DropInFlight();
       return kTransferStopPass;

@@ -202,6 +202,11 @@ class FileSystem {
   }
   // Gives an unnamed temporary file the name `path`; fails with EEXIST when the name is taken.
   [[nodiscard]] virtual IoStatus LinkUnnamed(FileHandle handle, const std::string& path) = 0;
+  // A handle on the file at `path` itself, its last part not followed, that reads nothing and
+  // needs no permission; closed with Close. While it is open the file outlives a rename over its
+  // name, which then leaves the freeing of its space to that close. EOPNOTSUPP where the file
+  // system has no such handles.
+  [[nodiscard]] virtual IoValue<FileHandle> HoldFile(const std::string& /*path*/) { return {kNoHandle, EOPNOTSUPP}; }
   // Reads up to `size` bytes; 0 at the end of the file.
   [[nodiscard]] virtual IoValue<std::size_t> Read(FileHandle handle, void* buffer, std::size_t size) = 0;
   // Writes all `size` bytes or fails.

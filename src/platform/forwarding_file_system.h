@@ -38,6 +38,7 @@ class ForwardingFileSystem : public FileSystem {
   IoValue<FileHandle> CreateNew(const std::string& path) override { return inner_.CreateNew(path); }
   IoValue<FileHandle> CreateUnnamed(const std::string& folder) override { return inner_.CreateUnnamed(folder); }
   IoStatus LinkUnnamed(FileHandle handle, const std::string& path) override { return inner_.LinkUnnamed(handle, path); }
+  IoValue<FileHandle> HoldFile(const std::string& path) override { return inner_.HoldFile(path); }
   IoValue<std::size_t> Read(FileHandle handle, void* buffer, std::size_t size) override {
     return inner_.Read(handle, buffer, size);
   }

@@ -957,6 +957,14 @@ IoStatus PosixFileSystem::LinkUnnamed(FileHandle handle, const std::string& path
   return Failure();
 }
 
+IoValue<FileHandle> PosixFileSystem::HoldFile(const std::string& path) {
+  const Place place = folders_->Locate(path);
+  if (place.Error != 0) return {kNoHandle, place.Error};
+  const int fd = openat(place.DirFd, place.Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {kNoHandle, errno};
+  return {fd, 0};
+}
+
 IoValue<std::size_t> PosixFileSystem::Read(FileHandle handle, void* buffer, std::size_t size) {
   for (;;) {
     const ssize_t got = read(handle, buffer, size);

@@ -44,6 +44,7 @@ class PosixFileSystem : public FileSystem {
   IoValue<FileHandle> CreateUnnamed(const std::string& folder) override;
   IoValue<FileHandle> CreateUnnamedAs(const std::string& folder, std::uint32_t mode) override;
   IoStatus LinkUnnamed(FileHandle handle, const std::string& path) override;
+  IoValue<FileHandle> HoldFile(const std::string& path) override;
   IoValue<std::size_t> Read(FileHandle handle, void* buffer, std::size_t size) override;
   IoStatus Write(FileHandle handle, const void* data, std::size_t size) override;
   IoValue<std::size_t> ReadAt(FileHandle handle, void* buffer, std::size_t size, std::int64_t offset) override;

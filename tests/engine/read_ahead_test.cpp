@@ -246,9 +246,11 @@ TEST(ReadAheadOrderTest, ARunReadsTheSameWithAndWithoutReadAhead) {
     EXPECT_EQ(one.Counts, two.Counts);
     EXPECT_GT(one.Counts[0], 100) << "the run copied the tree";
     EXPECT_EQ(ahead.Ctx().State.ReadAhead, nullptr) << "the walk let its read-ahead go";
-    // And the second run, which finds everything in place, reads alike too.
+    // And the second run, which finds everything in place (and, always overwriting, replaces
+    // every file, whose old files it frees only at the close of the copies), reads alike too.
     SyncButtonClick(sequential.Ctx(), Originator::SyncButton);
     SyncButtonClick(ahead.Ctx(), Originator::SyncButton);
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "a replaced file was left open";
     EXPECT_EQ(sequential.Record(), ahead.Record());
     EXPECT_EQ(ahead.Ctx().State.CopyPool, nullptr);
    }
