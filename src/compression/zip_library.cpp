@@ -1,6 +1,5 @@
 #include "compression/zip_library.h"
 
-#include <mutex>
 #include <optional>
 
 #include "platform/loadable_module.h"
@@ -8,28 +7,32 @@
 namespace halvoren::compression {
 
 const ZipLibrary* LoadZipLibrary(std::string& error) {
-  static std::once_flag once;
-  static ZipLibrary library;
-  static bool loaded = false;
-  static std::string failure;
-  std::call_once(once, [] {
+  struct Loaded {
+    ZipLibrary Library;
+    bool Complete = false;
+    std::string Failure;
+  };
+  static const Loaded loaded = [] {
+    Loaded result;
     // By its full path, the one the program was built against: never looked up along a library
     // path that whoever starts the program sets.
-    std::optional<platform::LoadableModule> module = platform::LoadableModule::Load(HALVOREN_ZIP_LIBRARY, failure);
-    if (!module) return;
+    std::optional<platform::LoadableModule> module =
+        platform::LoadableModule::Load(HALVOREN_ZIP_LIBRARY, result.Failure);
+    if (!module) return result;
     bool complete = true;
-#define HALVOREN_ZIP_BIND(name)                                                       \
-    library.name = reinterpret_cast<decltype(&::name)>(module->Symbol(#name, failure)); \
-    complete = complete && library.name != nullptr;
+#define HALVOREN_ZIP_BIND(name)                                                                      \
+    result.Library.name = reinterpret_cast<decltype(&::name)>(module->Symbol(#name, result.Failure)); \
+    complete = complete && result.Library.name != nullptr;
     HALVOREN_ZIP_FUNCTIONS(HALVOREN_ZIP_BIND)
 #undef HALVOREN_ZIP_BIND
-    loaded = complete;
-  });
-  if (!loaded) {
-    error = "cannot load the zip library (" + failure + ")";
+    result.Complete = complete;
+    return result;
+  }();
+  if (!loaded.Complete) {
+    error = "cannot load the zip library (" + loaded.Failure + ")";
     return nullptr;
   }
-  return &library;
+  return &loaded.Library;
 }
 
 }  // namespace halvoren::compression

@@ -549,7 +549,11 @@ PreparedCopy PrepareCopy(platform::FileSystem& fs, const CopyRequest& request, b
   return copy;
 }
 
-TransferResult FinishCopy(SyncContext& context, PreparedCopy copy, std::vector<PreparedCopy>* retired) {
+namespace {
+
+// Puts a prepared copy under its name, or reports the failure it met; with `retired` the
+// published copy goes there with its files still open.
+TransferResult PublishPrepared(SyncContext& context, PreparedCopy copy, std::vector<PreparedCopy>* retired) {
   FileCopier& copier = *copy;
   if (copier.Outcome == FileCopier::Step::Stopped) return kTransferStopPass;
   if (copier.Outcome == FileCopier::Step::Failed || !copier.Publish(retired == nullptr)) {
@@ -557,6 +561,14 @@ TransferResult FinishCopy(SyncContext& context, PreparedCopy copy, std::vector<P
     return kTransferFailed;
   }
   if (retired != nullptr) retired->push_back(std::move(copy));
+  return kTransferDone;
+}
+
+}  // namespace
+
+TransferResult FinishCopy(SyncContext& context, PreparedCopy copy, std::vector<PreparedCopy>* retired) {
+  const TransferResult result = PublishPrepared(context, std::move(copy), retired);
+  if (result != kTransferDone) return result;
   context.State.Progress.FileGauge = 100;
   context.NoteGaugesChanged();
   return kTransferDone;
@@ -592,13 +604,8 @@ TransferResult CopyOneFile(SyncContext& context, const CopyRequest& request, std
     // A stop confirmed while the last step went out keeps the finished file.
     return PollStop(context) > 0 && total != expected;
   });
-  if (prepared == FileCopier::Step::Stopped) return kTransferStopPass;
-  if (prepared == FileCopier::Step::Failed || !copier.Publish(retired == nullptr)) {
-    ReportCopyFailure(context, copier);
-    return kTransferFailed;
-  }
-  if (retired != nullptr) retired->push_back(std::move(copy));
-  return kTransferDone;
+  copier.Outcome = prepared;
+  return PublishPrepared(context, std::move(copy), retired);
 }
 
 // A read-only open is the least a POSIX open grants, so the access asked for cannot be less.
