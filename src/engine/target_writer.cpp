@@ -97,9 +97,11 @@ class PlainCopyWriter final : public TargetWriter {
 
   // Hands the rows from `current` on to the copy threads, as many as may be in flight. A row
   // is left to its turn when it may not be copied ahead: one the pass skips, one whose name may
-  // collide with a sibling's, a large one, or one the target's free space (less what is in
-  // flight) may not hold, which its turn asks about.
-  static constexpr std::int64_t kSideBySideLimit = 1024 * 1024;
+  // collide with a sibling's, or one the target's free space (less what is in flight) may not
+  // hold, which its turn asks about. Large files go a few at a time, each as a task of its own:
+  // side by side they keep more of the disk busy, but more of them only split the same bandwidth.
+  static constexpr std::int64_t kLargeFile = 1024 * 1024;
+  static constexpr std::size_t kLargeSideBySide = 4;
   static constexpr std::int64_t kFewestSideBySide = 2;
   void FillWindow(std::size_t current) {
     const TargetDeltaGrid& grid = context_.State.Delta;
@@ -118,17 +120,18 @@ class PlainCopyWriter final : public TargetWriter {
         ++nextRow_;
         continue;
       }
-      // A large file is copied at its turn on the walk's thread, where a stop asked during it
-      // halts it at once (the question stops the copy), as it always did.
-      if (row.Size > kSideBySideLimit) break;
+      const bool large = row.Size > kLargeFile;
+      if (large && largeInFlight_ >= kLargeSideBySide) break;
       const std::int64_t freeSpace = context_.State.TargetFreeSpace;
       if (!options_.IgnoreTargetSpace && freeSpace != -1 && freeSpace - inFlightBytes_ < row.Size) break;
+      if (large) HandOver(group);
       auto slot = std::make_shared<CopySlot>();
       group.push_back(GroupedCopy{slot, CopyRequestOf(row)});
       inFlight_.push_back(InFlight{nextRow_, row.Size, std::move(slot)});
       inFlightBytes_ += row.Size;
+      if (large) ++largeInFlight_;
       ++nextRow_;
-      if (group.size() == groupSize) HandOver(group);
+      if (large || group.size() == groupSize) HandOver(group);
     }
     HandOver(group);
   }
@@ -179,6 +182,7 @@ class PlainCopyWriter final : public TargetWriter {
     InFlight job = std::move(inFlight_.front());
     inFlight_.pop_front();
     inFlightBytes_ -= job.Size;
+    if (job.Size > kLargeFile) --largeInFlight_;
     CopySlot& slot = *job.Slot;
     int& gauge = context_.State.Progress.FileGauge;
     gauge = 0;
@@ -227,6 +231,7 @@ class PlainCopyWriter final : public TargetWriter {
     }
     inFlight_.clear();
     inFlightBytes_ = 0;
+    largeInFlight_ = 0;
     cancel_ = std::make_shared<std::atomic<bool>>(false);
   }
 
@@ -238,6 +243,7 @@ class PlainCopyWriter final : public TargetWriter {
   std::vector<PreparedCopy> retired_;
   std::size_t nextRow_ = 0;
   std::int64_t inFlightBytes_ = 0;
+  std::size_t largeInFlight_ = 0;
   std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
 };
 

@@ -131,6 +131,10 @@ struct OrderRun : testing::EngineFixture {
     Tree.AddFile("Backup/Proj/a2/b2/f4.txt/inside", "protected", t);
     // Large enough to be copied in several kernel steps while the smaller ones go past it.
     Tree.AddSizedFile("Proj/a4/b1/big.bin", 9 * 1024 * 1024, t, 4);
+    // More large files than go side by side at once, among small ones.
+    for (int f = 0; f < 6; ++f) {
+      Tree.AddSizedFile("Proj/a5/b0/large" + std::to_string(f) + ".bin", 1024 * 1024 + (f + 1) * 4096, t, 10 + f);
+    }
   }
   RunRecord Record() {
     RunRecord record;
