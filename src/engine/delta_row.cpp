@@ -40,7 +40,7 @@ std::string DeltaCellText(const DeltaRow& row, DeltaColumn column) {
     case DeltaColumn::DosTime:
       return std::to_string(row.DosTime);
     case DeltaColumn::CompressedSize:
-      return std::to_string(row.CompressedSize);
+      return std::to_string(row.CompressedSize());
   }
   return {};
 }

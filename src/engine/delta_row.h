@@ -28,24 +28,27 @@ struct DeltaRow {
   // Both end with '/'; the rows of one pass share them.
   SharedText SourceFolder;
   SharedText TargetFolder;
-  // The matched target's own name when it differs in letter case from Name; empty otherwise.
-  std::string TargetName;
+  // The matched target's own name when it differs in letter case from Name; empty otherwise
+  // (nearly always, so it takes no room of its own then).
+  SharedText TargetName;
   // The full 64-bit size: a file past 2 GiB is copied and counted as what it is.
   std::int64_t Size = 0;
-  // The source's packed DOS date and time.
-  std::uint32_t DosTime = 0;
   // The source's modification time as its file system keeps it; none for an archive member.
   ListedTime WriteTime;
+  // The source's packed DOS date and time.
+  std::uint32_t DosTime = 0;
   // The source's platform::kAttr* bits (read-only, hidden, system, archive).
   std::uint32_t Attributes = 0;
-  // The member's compressed size when the source is an archive, else -1.
-  std::int64_t CompressedSize = -1;
   DeltaStatus Status = DeltaStatus::NoMatch;
   // The listing found no stored bits on the source (see TFileData::NoStoredBits).
   bool NoStoredBits = false;
   // The source holds another name differing only in case: the target must be able to hold both.
   bool CaseSibling = false;
 
+  // The member's compressed size when the source is an archive, else -1; in the room of the
+  // time a member has not got, as in its record (a flat folder's first run holds a row per file).
+  [[nodiscard]] std::int64_t CompressedSize() const { return WriteTime.Spare(); }
+  void SetCompressedSize(std::int64_t size) { WriteTime.SetSpare(size); }
   [[nodiscard]] bool IsAdd() const { return Status == DeltaStatus::NoMatch; }
 };
 

@@ -78,7 +78,7 @@ DeltaRow MakeRow(const TFileData& source, DeltaStatus status, const SharedText& 
   row.DosTime = source.FileTime;
   row.WriteTime = source.WriteTime;
   row.Attributes = source.AttrBits & platform::kAttrFileBits;
-  row.CompressedSize = source.CompressedSize();
+  row.SetCompressedSize(source.CompressedSize());
   row.NoStoredBits = source.NoStoredBits;
   row.Status = status;
   return row;
