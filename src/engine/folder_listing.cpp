@@ -190,7 +190,6 @@ bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side) {
   FileList& list = source ? pair.SourceList : pair.TargetList;
   std::int64_t& dirSize = source ? context.Counters.SDirSize : context.Counters.TDirSize;
   list.Clear();
-  list.TimeStep = context.Fs.TimeStep(folder);
   dirSize = 0;
   SyncOptions& options = context.Options;
   const bool walking = context.State.OperationActive;
@@ -210,6 +209,7 @@ bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side) {
   std::string previous;
   bool first = true;
   bool complete = true;
+  bool stepKnown = false;
   std::size_t start = 0;
   while (start < wildcards.size()) {
     std::size_t end = wildcards.find(';', start);
@@ -283,14 +283,20 @@ bool ListFolderFiles(SyncContext& context, WorkPair pair, Side side) {
     auto expect = [&](std::size_t most) { list.Items.reserve(list.Items.size() + most); };
 
     // The walk's listing may have been read ahead (only while the walk is under way).
-    std::optional<std::vector<platform::DirEntry>> ahead;
+    std::optional<ReadAheadListing> ahead;
     if (walking && context.State.ReadAhead != nullptr) {
       ahead = context.State.ReadAhead->Take(source ? 0 : 1, ListingRequest{folder, wildcard, search});
     }
+    if (ahead) {
+      list.TimeStep = ahead->TimeStep;
+    } else if (!stepKnown) {
+      list.TimeStep = context.Fs.TimeStep(folder);
+    }
+    stepKnown = true;
     platform::IoStatus read;
     if (ahead) {
-      expect(ahead->size());
-      for (platform::DirEntry& entry : *ahead) {
+      expect(ahead->Entries.size());
+      for (platform::DirEntry& entry : ahead->Entries) {
         if (!take(entry)) break;
       }
     } else {

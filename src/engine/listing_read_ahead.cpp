@@ -55,7 +55,7 @@ void ListingReadAhead::Reach(std::size_t position) {
   }
 }
 
-std::optional<std::vector<platform::DirEntry>> ListingReadAhead::Take(int side, const ListingRequest& request) {
+std::optional<ReadAheadListing> ListingReadAhead::Take(int side, const ListingRequest& request) {
   std::unique_lock lock(mutex_);
   const std::size_t position = reached_;
   if (stopping_ || position >= queue_.size() || side < 0 || side > 1 ||
@@ -72,7 +72,7 @@ std::optional<std::vector<platform::DirEntry>> ListingReadAhead::Take(int side, 
   slots_[position].Result[side].reset();
   // A folder that could not be read is read again by the walk: it may have been made since.
   if (!result) return std::nullopt;
-  return std::move(result.Value);
+  return ReadAheadListing{std::move(result.Value), slots_[position].TimeStep[side]};
 }
 
 void ListingReadAhead::Work() {
@@ -90,16 +90,21 @@ void ListingReadAhead::Work() {
     for (std::size_t side = 0; side < 2; ++side) {
       const ListingRequest& request = queue_[position][side];
       platform::IoValue<std::vector<platform::DirEntry>> found;
+      std::int64_t timeStep = platform::kNanosecondStep;
       if (request.Folder.empty()) {
         found.Error = ENOENT;
       } else {
         found = fs_.FindEntries(request.Folder, request.Pattern, request.Search);
+        if (found) timeStep = fs_.TimeStep(request.Folder);
       }
       bool wanted = false;
       {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
-        if (position >= reached_) slots_[position].Result[side] = std::move(found);
+        if (position >= reached_) {
+          slots_[position].Result[side] = std::move(found);
+          slots_[position].TimeStep[side] = timeStep;
+        }
         wanted = position == reached_ && waitingSide_ == static_cast<int>(side);
       }
       if (wanted) ready_.notify_one();

@@ -1,8 +1,8 @@
 // Listings read ahead of the walk: while the walk works on one folder pair, a few threads list
 // the folders of the pairs that follow it in the queue, so that the walk finds each listing
 // ready. The threads only read (FindEntries, through the same file system and with the same
-// rules as the walk's own reads); everything else stays on the walk's thread, which takes the
-// listings strictly in queue order.
+// rules as the walk's own reads, and the step of the folder's times); everything else stays on the
+// walk's thread, which takes the listings strictly in queue order.
 #pragma once
 
 #include <array>
@@ -27,6 +27,13 @@ struct ListingRequest {
 
 [[nodiscard]] bool SameRequest(const ListingRequest& a, const ListingRequest& b);
 
+// A listing read ahead: the folder's entries and the step of the times its file system keeps
+// (FileSystem::TimeStep), asked off the walk's thread too.
+struct ReadAheadListing {
+  std::vector<platform::DirEntry> Entries;
+  std::int64_t TimeStep = platform::kNanosecondStep;
+};
+
 class ListingReadAhead {
  public:
   // `queue[i]` holds the source and the target listing of queue position i. At most `window`
@@ -43,13 +50,14 @@ class ListingReadAhead {
   // The listing of `request` when the walk's position (side 0 source, 1 target) read it ahead,
   // waiting for it when it is being read; nullopt when it was not asked for, did not succeed or
   // the read-ahead has stopped: the walk then reads the folder itself.
-  [[nodiscard]] std::optional<std::vector<platform::DirEntry>> Take(int side, const ListingRequest& request);
+  [[nodiscard]] std::optional<ReadAheadListing> Take(int side, const ListingRequest& request);
   // Ends the threads at once; every later Take gives nullopt.
   void Stop();
 
  private:
   struct Slot {
     std::optional<platform::IoValue<std::vector<platform::DirEntry>>> Result[2];
+    std::int64_t TimeStep[2] = {platform::kNanosecondStep, platform::kNanosecondStep};
     bool Taken[2] = {false, false};
   };
   void Work();

@@ -61,7 +61,7 @@ TEST(ListingReadAheadTest, TakesEachListingOnceInQueueOrder) {
     ahead.Reach(static_cast<std::size_t>(i));
     auto source = ahead.Take(0, queue[static_cast<std::size_t>(i)][0]);
     ASSERT_TRUE(source.has_value());
-    EXPECT_EQ(SortedNames(*source), SortedNames(fs.FindEntries(queue[i][0].Folder, "*.*", {}).Value));
+    EXPECT_EQ(SortedNames(source->Entries), SortedNames(fs.FindEntries(queue[i][0].Folder, "*.*", {}).Value));
     EXPECT_FALSE(ahead.Take(0, queue[static_cast<std::size_t>(i)][0]).has_value()) << "only once";
     if (i == 7) {
       EXPECT_FALSE(ahead.Take(1, queue[7][1]).has_value()) << "a failed read is the walk's to repeat";
