@@ -5,6 +5,8 @@
 #
 #   bench/stop_kill.sh            20 runs of each signal over 100,000 x 1 KiB in 1,000 folders
 #   STOP_FILES=10000 STOP_FOLDERS=100 STOP_ROUNDS=5 bench/stop_kill.sh
+#   STOP_LARGE_MIB=64 bench/stop_kill.sh   also six files of 64 MiB in one folder, copied side by
+#                                          side (one of them rewritten before each update round)
 #
 # HALVOREN32 (default build/bin/Halvoren32), STOP_DIR (default /tmp/halvoren-stop), STOP_SEED.
 set -euo pipefail
@@ -14,6 +16,7 @@ program=$(realpath "${HALVOREN32:-$repo/build/bin/Halvoren32}")
 files=${STOP_FILES:-100000}
 folders=${STOP_FOLDERS:-1000}
 rounds=${STOP_ROUNDS:-20}
+large_mib=${STOP_LARGE_MIB:-0}
 dir=${STOP_DIR:-/tmp/halvoren-stop}
 RANDOM=${STOP_SEED:-11}
 
@@ -23,6 +26,11 @@ dir=$(realpath "$dir")
 cd "$dir"
 gen() { python3 "$here/gen_tree.py" "$1" src --files "$files" --folders "$folders" --size 1024 --seed 5 "${@:2}"; }
 gen generate
+large() { head -c "$((large_mib * 1024 * 1024))" /dev/urandom >"src/large/f$1.bin"; }
+if ((large_mib > 0)); then
+  mkdir -p src/large
+  for f in 0 1 2 3 4 5; do large "$f"; done
+fi
 run() { env -u DISPLAY -u WAYLAND_DISPLAY "HALVOREN_HOME=$dir/home" "$program" ./src ./dst AUTORUN >/dev/null 2>&1; }
 
 # One full run first takes its time, to pick moments inside a run.
@@ -37,7 +45,13 @@ for signal in INT KILL; do
   for ((round = 1; round <= rounds; ++round)); do
     variant=$((variant + 1))
     # Every other round starts from an empty target (a first sync), the rest update 1%.
-    if ((round % 2 == 1)); then rm -rf dst; mkdir dst; else gen mutate --variant "$variant"; fi
+    if ((round % 2 == 1)); then
+      rm -rf dst
+      mkdir dst
+    else
+      gen mutate --variant "$variant"
+      if ((large_mib > 0)); then large "$((variant % 6))"; fi
+    fi
     rm -rf before; cp -a dst before
     run &
     pid=$!
