@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
+#include "engine/delta_row.h"
 #include "engine/file_copy.h"
 #include "engine/folder_listing.h"
 #include "engine/folder_pass.h"
@@ -35,8 +37,12 @@ class CompressedPassTest : public ::testing::Test, public EngineFixture, public 
   std::vector<std::string> Texts;
   int Processed = 0;
   std::vector<std::pair<std::string, std::vector<std::string>>> Deleted;
-  // Members the fake archive of each side holds: name and size, all dated kT.
+  // Members the fake archive of each side holds: name and size, all dated kT; compressed to their
+  // size unless CompressedSizes tells another.
   std::vector<std::pair<std::string, std::int64_t>> Members;
+  std::map<std::string, std::int64_t> CompressedSizes;
+  // The compressed-size cell of the work-list row of each extracted member.
+  std::vector<std::string> ExtractedRowCompressed;
 
   void SetUp() override {
     Tree.AddFolder("src");
@@ -56,7 +62,9 @@ class CompressedPassTest : public ::testing::Test, public EngineFixture, public 
     list.Clear();
     const std::string folder = AddBackslash(side == Side::Source ? Ctx().SourcePanel.Folder : Ctx().TargetPanel.Folder);
     for (const auto& [name, size] : Members) {
-      (void)SelectListedFile(Ctx(), name, folder, side, size, 0, DosTime(), size);
+      const auto compressed = CompressedSizes.find(name);
+      (void)SelectListedFile(Ctx(), name, folder, side, compressed != CompressedSizes.end() ? compressed->second : size,
+                             0, DosTime(), size);
     }
   }
   void PrepareFolder(Side side) override { Ctx().ArchiveName = Archive(side); }
@@ -68,6 +76,8 @@ class CompressedPassTest : public ::testing::Test, public EngineFixture, public 
   int ExtractFile(const std::string& member, const std::string& text) override {
     Extracted.push_back(member);
     Texts.push_back(text);
+    const TargetDeltaGrid& grid = Ctx().State.Delta;
+    ExtractedRowCompressed.push_back(DeltaCellText(grid.Rows.at(grid.CurrentRow), DeltaColumn::CompressedSize));
     return static_cast<int>(kTransferDone);
   }
   int ProcessFolder(Side) override {
@@ -177,6 +187,17 @@ TEST_F(CompressedPassTest, ExpandSourceListsTheSourceArchiveOutsideTheWalkCount)
   EXPECT_THAT(Extracted, ElementsAre("a.txt", "b.txt"));
   EXPECT_EQ(Texts[0], "extracting " + Tree.Path("src/") + "a.txt from zip file " + Tree.Path("src/A.ZIP"));
   EXPECT_EQ(Ctx().Counters.TotFilesAdded, 2);
+}
+
+// A member's work-list row shows its compressed size, which the row keeps in the room of the
+// modification time a member has not got.
+TEST_F(CompressedPassTest, AMembersRowCarriesItsCompressedSize) {
+  Members = {{"a.txt", 3000}, {"b.txt", 5}};
+  CompressedSizes = {{"a.txt", 1234}, {"b.txt", 0}};
+  Ctx().Options.CompressExpand = CompressDirection::ExpandSource;
+  ASSERT_EQ(Pass(), 0);
+  EXPECT_THAT(Extracted, ElementsAre("a.txt", "b.txt"));
+  EXPECT_THAT(ExtractedRowCompressed, ElementsAre("1234", "0"));
 }
 
 TEST_F(CompressedPassTest, FirstPassOfDeleteUnmatchedPriorToSyncTransfersNothing) {
