@@ -68,11 +68,11 @@ std::optional<ReadAheadListing> ListingReadAhead::Take(int side, const ListingRe
   ready_.wait(lock, [&] { return stopping_ || slots_[position].Result[side].has_value(); });
   waitingSide_ = -1;
   if (stopping_ && !slots_[position].Result[side]) return std::nullopt;
-  platform::IoValue<std::vector<platform::DirEntry>> result = std::move(*slots_[position].Result[side]);
+  platform::IoValue<ReadAheadListing> result = std::move(*slots_[position].Result[side]);
   slots_[position].Result[side].reset();
   // A folder that could not be read is read again by the walk: it may have been made since.
   if (!result) return std::nullopt;
-  return ReadAheadListing{std::move(result.Value), slots_[position].TimeStep[side]};
+  return std::move(result.Value);
 }
 
 void ListingReadAhead::Work() {
@@ -89,22 +89,20 @@ void ListingReadAhead::Work() {
     }
     for (std::size_t side = 0; side < 2; ++side) {
       const ListingRequest& request = queue_[position][side];
-      platform::IoValue<std::vector<platform::DirEntry>> found;
-      std::int64_t timeStep = platform::kNanosecondStep;
+      platform::IoValue<ReadAheadListing> found;
       if (request.Folder.empty()) {
         found.Error = ENOENT;
       } else {
-        found = fs_.FindEntries(request.Folder, request.Pattern, request.Search);
-        if (found) timeStep = fs_.TimeStep(request.Folder);
+        platform::IoValue<std::vector<platform::DirEntry>> entries =
+            fs_.FindEntries(request.Folder, request.Pattern, request.Search);
+        found.Error = entries.Error;
+        if (entries) found.Value = ReadAheadListing{std::move(entries.Value), fs_.TimeStep(request.Folder)};
       }
       bool wanted = false;
       {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
-        if (position >= reached_) {
-          slots_[position].Result[side] = std::move(found);
-          slots_[position].TimeStep[side] = timeStep;
-        }
+        if (position >= reached_) slots_[position].Result[side] = std::move(found);
         wanted = position == reached_ && waitingSide_ == static_cast<int>(side);
       }
       if (wanted) ready_.notify_one();

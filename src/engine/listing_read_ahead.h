@@ -56,8 +56,7 @@ class ListingReadAhead {
 
  private:
   struct Slot {
-    std::optional<platform::IoValue<std::vector<platform::DirEntry>>> Result[2];
-    std::int64_t TimeStep[2] = {platform::kNanosecondStep, platform::kNanosecondStep};
+    std::optional<platform::IoValue<ReadAheadListing>> Result[2];
     bool Taken[2] = {false, false};
   };
   void Work();
