@@ -56,49 +56,47 @@ std::unordered_set<std::string> FoldedSourceNames(const FileList& sourceList) {
   return names;
 }
 
+}  // namespace
+
+std::string ExclusionReason(const SyncOptions& options, const std::string& name, std::uint32_t attributes,
+                            std::uint32_t fileTime, std::int64_t size, bool* dateOnly) {
+  if (options.DeleteUnmatched && options.ReplicateFolders) return {};
+  if ((attributes & kAttrArchive) && !options.CheckArchive) {
+    if (dateOnly != nullptr) *dateOnly = true;
+    return "Archive File";
+  }
+  if ((attributes & kAttrSystem) && !options.CheckSystem) return "System File";
+  if ((attributes & kAttrHidden) && !options.CheckHidden) return "Hidden File";
+  if ((attributes & kAttrReadOnly) && !options.CheckReadOnly) return "Read Only File";
+  if (!options.ExcludeMatchers.empty()) {
+    const std::string upperName = platform::UpperCase(name);
+    for (const std::string& cut : options.ExcludeMatchers) {
+      if (upperName.find(cut) != std::string::npos) return "Exclude: \"" + cut + "\"";
+    }
+  }
+  if (SizeLimitActive(options.MinFileSize) && size < SizeLimitValue(options.MinFileSize)) return "Size Exclusion";
+  if (SizeLimitActive(options.MaxFileSize) && size > SizeLimitValue(options.MaxFileSize)) return "Size Exclusion";
+  if (!options.UseDatesAll && !InsideDateWindow(fileTime, options.DateFromLabel, options.DateToLabel)) {
+    return "Date Exclusion";
+  }
+  return {};
+}
+
+namespace {
+
 bool SelectInto(SyncContext& context, WorkPair pair, std::string&& name, const std::string& folder, Side side,
                 std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime, std::int64_t size,
                 std::optional<platform::Timestamp> writeTime) {
   const SyncOptions& options = context.Options;
-  if (!(options.DeleteUnmatched && options.ReplicateFolders)) {
-    std::string reason;
-    bool dateOnly = false;
-    if ((attributes & kAttrArchive) && !options.CheckArchive) {
-      reason = "Archive File";
-      dateOnly = true;
-    } else if ((attributes & kAttrSystem) && !options.CheckSystem) {
-      reason = "System File";
-    } else if ((attributes & kAttrHidden) && !options.CheckHidden) {
-      reason = "Hidden File";
-    } else if ((attributes & kAttrReadOnly) && !options.CheckReadOnly) {
-      reason = "Read Only File";
+  bool dateOnly = false;
+  std::string reason = ExclusionReason(options, name, attributes, fileTime, size, &dateOnly);
+  if (!reason.empty()) {
+    if (side == Side::Source && context.ReportCollects(reporting::kExcluded)) {
+      reporting::ReportEntry entry = reporting::FileEntry(name, folder, size, fileTime, reason);
+      if (dateOnly) entry.Date = reporting::DateForm::DateOnly;
+      context.AddReportEntry(std::move(entry), reporting::kExcluded);
     }
-    if (reason.empty() && !options.ExcludeMatchers.empty()) {
-      const std::string upperName = platform::UpperCase(name);
-      for (const std::string& cut : options.ExcludeMatchers) {
-        if (upperName.find(cut) != std::string::npos) {
-          reason = "Exclude: \"" + cut + "\"";
-          break;
-        }
-      }
-    }
-    if (reason.empty()) {
-      if (SizeLimitActive(options.MinFileSize) && size < SizeLimitValue(options.MinFileSize)) {
-        reason = "Size Exclusion";
-      } else if (SizeLimitActive(options.MaxFileSize) && size > SizeLimitValue(options.MaxFileSize)) {
-        reason = "Size Exclusion";
-      } else if (!options.UseDatesAll && !InsideDateWindow(fileTime, options.DateFromLabel, options.DateToLabel)) {
-        reason = "Date Exclusion";
-      }
-    }
-    if (!reason.empty()) {
-      if (side == Side::Source && context.ReportCollects(reporting::kExcluded)) {
-        reporting::ReportEntry entry = reporting::FileEntry(name, folder, size, fileTime, reason);
-        if (dateOnly) entry.Date = reporting::DateForm::DateOnly;
-        context.AddReportEntry(std::move(entry), reporting::kExcluded);
-      }
-      return false;
-    }
+    return false;
   }
 
   FileList& list = side == Side::Source ? pair.SourceList : pair.TargetList;

@@ -11,6 +11,7 @@
 namespace halvoren::engine {
 
 class SyncContext;
+struct SyncOptions;
 
 // Fills the list of `side` of the pair the context works on (Work()) from its folder of that side; SDirSize or TDirSize become
 // the bytes of the files that passed. False when the folder, or an entry of it, could not be
@@ -37,5 +38,12 @@ bool SelectListedFile(SyncContext& context, const std::string& name, const std::
 bool SelectListedFile(SyncContext& context, WorkPair pair, const std::string& name, const std::string& folder,
                       Side side, std::int64_t compressedSize, std::uint32_t attributes, std::uint32_t fileTime,
                       std::int64_t size, std::optional<platform::Timestamp> writeTime);
+
+// Why the selection leaves a found file out (its attribute boxes, excluded name parts, size limits
+// or date window), empty when it takes it; `dateOnly` is set where the report shows the file's
+// date without its time.
+[[nodiscard]] std::string ExclusionReason(const SyncOptions& options, const std::string& name,
+                                          std::uint32_t attributes, std::uint32_t fileTime, std::int64_t size,
+                                          bool* dateOnly = nullptr);
 
 }  // namespace halvoren::engine
