@@ -77,8 +77,10 @@ class SourceFile {
 // unfinished before it gets it, so a leftover is never taken for a user's file or the reverse.
 class TempFile {
  public:
-  TempFile(FileSystem& fs, std::string folder, std::string targetPath)
-      : fs_(fs), folder_(std::move(folder)), targetPath_(std::move(targetPath)) {}
+  // `madeIn`, when not empty, is where the unnamed file is made instead of the target folder
+  // (one that does not exist yet); it is then given its name across folders, or not at all.
+  TempFile(FileSystem& fs, std::string folder, std::string targetPath, const std::string& madeIn)
+      : fs_(fs), folder_(std::move(folder)), targetPath_(std::move(targetPath)), madeIn_(madeIn) {}
   ~TempFile() { Discard(); }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -88,12 +90,12 @@ class TempFile {
   // 0 or the errno of the failed creation. `mode`: the bits an unnamed file may carry from the
   // start (a named one stays private until its final bits).
   int Create(std::uint32_t mode) {
-    auto unnamed = fs_.CreateUnnamedAs(folder_, mode);
+    auto unnamed = fs_.CreateUnnamedAs(madeIn_.empty() ? folder_ : madeIn_, mode);
     if (unnamed) {
       handle_ = unnamed.Value;
       return 0;
     }
-    if (!UnnamedUnsupported(unnamed.Error)) return unnamed.Error;
+    if (!madeIn_.empty() || !UnnamedUnsupported(unnamed.Error)) return unnamed.Error;
     int error = EEXIST;
     for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
       tempPath_ = folder_ + CopyTempName();
@@ -175,6 +177,7 @@ class TempFile {
   std::string folder_;
   std::string tempPath_;
   std::string targetPath_;
+  const std::string& madeIn_;
   FileHandle handle_ = kNoHandle;
   // The file the copy replaced, while its freeing waits for the close.
   FileHandle replaced_ = kNoHandle;
@@ -356,11 +359,13 @@ CopyRequest CopyRequestOf(const DeltaRow& row) {
 // thread than the walk's; the failure it meets waits in Failure until the walk reports it.
 class FileCopier {
  public:
-  FileCopier(FileSystem& fs, const CopyRequest& request, bool checkReadOnly, bool kernelCopy)
+  FileCopier(FileSystem& fs, const CopyRequest& request, bool checkReadOnly, bool kernelCopy,
+             std::string madeIn = {})
       : fs_(fs),
         request_(request),
         checkReadOnly_(checkReadOnly),
         kernelCopy_(kernelCopy),
+        madeIn_(std::move(madeIn)),
         folder_(AddBackslash(request.TargetFolder)),
         sourcePath_(AddBackslash(request.SourceFolder) + request.Name),
         targetPath_(folder_ + (request.TargetName.empty() ? request.Name : request.TargetName)) {}
@@ -412,7 +417,7 @@ class FileCopier {
     }
     const std::string& ownName = request_.TargetName.empty() ? request_.Name : request_.TargetName;
     for (int attempt = 0;; ++attempt) {
-      temp_ = std::make_unique<TempFile>(fs_, folder_, targetPath_);
+      temp_ = std::make_unique<TempFile>(fs_, folder_, targetPath_, madeIn_);
       // Writable for the stored bits; the final bits come once the bytes are in.
       if (temp_->Create(platform::CopyPermissionBits(before_.Mode, 0)) != 0) {
         Fail(kCouldNotWrite, targetPath_);
@@ -487,6 +492,7 @@ class FileCopier {
       }
       published = temp_->Publish(targetExists_, closeNow, holdReplaced());
     }
+    publishError_ = published;
     if (published != 0) {
       temp_.reset();
       return Fail(kCouldNotWrite, targetPath_);
@@ -502,6 +508,9 @@ class FileCopier {
   }
 
   [[nodiscard]] const Failed& Failure() const { return failure_; }
+  [[nodiscard]] const CopyRequest& Request() const { return request_; }
+  // Made in another folder than its target's, which Publish could not link it into.
+  [[nodiscard]] bool LinkedAcrossFailed() const { return !madeIn_.empty() && publishError_ == EXDEV; }
   // What the copy came to off the walk's thread (PrepareCopy).
   Step Outcome = Step::Failed;
 
@@ -515,6 +524,7 @@ class FileCopier {
   CopyRequest request_;
   bool checkReadOnly_;
   bool kernelCopy_;
+  std::string madeIn_;
   std::string folder_;
   std::string sourcePath_;
   std::string targetPath_;
@@ -524,6 +534,7 @@ class FileCopier {
   bool targetExists_ = false;
   // The disk space the old target takes.
   std::int64_t targetSize_ = 0;
+  int publishError_ = 0;
   Failed failure_;
 };
 
@@ -534,9 +545,18 @@ void ReportCopyFailure(SyncContext& context, const FileCopier& copier) {
 
 void PreparedCopyDeleter::operator()(FileCopier* copier) const { delete copier; }
 
+bool CopyPrepared(const PreparedCopy& copy) { return copy && copy->Outcome == FileCopier::Step::Done; }
+
+bool SameCopy(const CopyRequest& a, const CopyRequest& b) {
+  return a.Name == b.Name && a.SourceFolder == b.SourceFolder && a.TargetFolder == b.TargetFolder &&
+         a.Attributes == b.Attributes && a.DosTime == b.DosTime && a.WriteTime == b.WriteTime && a.Size == b.Size &&
+         a.TargetName == b.TargetName && a.Hint == b.Hint && a.NoStoredBits == b.NoStoredBits;
+}
+
 PreparedCopy PrepareCopy(platform::FileSystem& fs, const CopyRequest& request, bool checkReadOnly, bool kernelCopy,
-                         const std::atomic<bool>& cancel, std::atomic<std::int64_t>* copied) {
-  PreparedCopy copy(new FileCopier(fs, request, checkReadOnly, kernelCopy));
+                         const std::atomic<bool>& cancel, std::atomic<std::int64_t>* copied,
+                         const std::string& madeIn) {
+  PreparedCopy copy(new FileCopier(fs, request, checkReadOnly, kernelCopy, madeIn));
   FileCopier& copier = *copy;
   if (!copier.Open() || (request.Hint != CopyHint::TargetListedMissing && !copier.CheckTarget())) {
     copier.Outcome = FileCopier::Step::Failed;
@@ -556,7 +576,18 @@ namespace {
 TransferResult PublishPrepared(SyncContext& context, PreparedCopy copy, std::vector<PreparedCopy>* retired) {
   FileCopier& copier = *copy;
   if (copier.Outcome == FileCopier::Step::Stopped) return kTransferStopPass;
-  if (copier.Outcome == FileCopier::Step::Failed || !copier.Publish(retired == nullptr)) {
+  bool published = false;
+  if (copier.Outcome == FileCopier::Step::Done) {
+    published = copier.Publish(retired == nullptr);
+    if (!published && copier.LinkedAcrossFailed()) {
+      // Another file system took the target folder's place since the copy was made: it is made
+      // there at its turn, as it would have been.
+      const CopyRequest request = copier.Request();
+      copy.reset();
+      return CopyOneFile(context, request, retired);
+    }
+  }
+  if (!published) {
     ReportCopyFailure(context, copier);
     return kTransferFailed;
   }

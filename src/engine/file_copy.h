@@ -74,10 +74,15 @@ struct PreparedCopyDeleter {
 };
 using PreparedCopy = std::unique_ptr<FileCopier, PreparedCopyDeleter>;
 // Touches only `fs` (and `copied`, the bytes so far); gives up (and keeps nothing) once `cancel`
-// is set.
+// is set. With `madeIn` the file is made there, unnamed, for a target folder not made yet: it
+// must lie on the file system that folder will be made on.
 [[nodiscard]] PreparedCopy PrepareCopy(platform::FileSystem& fs, const CopyRequest& request, bool checkReadOnly,
                                        bool kernelCopy, const std::atomic<bool>& cancel,
-                                       std::atomic<std::int64_t>* copied);
+                                       std::atomic<std::int64_t>* copied, const std::string& madeIn = {});
+// The copy is complete and waits for FinishCopy only to get its name.
+[[nodiscard]] bool CopyPrepared(const PreparedCopy& copy);
+// The same copy: every field a copy is made from is equal.
+[[nodiscard]] bool SameCopy(const CopyRequest& a, const CopyRequest& b);
 // Reports the failure the copy met or publishes it, as CopyOneFile would have. A stop pending when
 // the copy's turn came is the caller's to tell (CopyOneFile's copy would not have begun). With
 // `retired`, a published copy goes there with its files still open, for the caller to close off

@@ -75,6 +75,15 @@ std::optional<ReadAheadListing> ListingReadAhead::Take(int side, const ListingRe
   return std::move(result.Value);
 }
 
+bool ListingReadAhead::Peek(std::size_t position, const Look& look) {
+  std::lock_guard lock(mutex_);
+  if (stopping_ || position < reached_ || position >= queue_.size()) return false;
+  const Slot& slot = slots_[position];
+  if (slot.Taken[0] || slot.Taken[1] || !slot.Result[0] || !slot.Result[1]) return false;
+  look(queue_[position], *slot.Result[0], *slot.Result[1]);
+  return true;
+}
+
 void ListingReadAhead::Work() {
   for (;;) {
     std::size_t position = 0;

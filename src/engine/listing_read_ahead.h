@@ -8,6 +8,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,6 +52,13 @@ class ListingReadAhead {
   // waiting for it when it is being read; nullopt when it was not asked for, did not succeed or
   // the read-ahead has stopped: the walk then reads the folder itself.
   [[nodiscard]] std::optional<ReadAheadListing> Take(int side, const ListingRequest& request);
+  // Shows `look` the requests and both listings of `position` once both are read and neither is
+  // taken yet, under the read-ahead's lock (so `look` keeps only what it needs of them); false,
+  // without waiting, when they are not there.
+  using Look = std::function<void(const std::array<ListingRequest, 2>& requests,
+                                  const platform::IoValue<ReadAheadListing>& source,
+                                  const platform::IoValue<ReadAheadListing>& target)>;
+  bool Peek(std::size_t position, const Look& look);
   // Ends the threads at once; every later Take gives nullopt.
   void Stop();
 

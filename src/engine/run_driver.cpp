@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "engine/context.h"
+#include "engine/copies_ahead.h"
 #include "engine/file_copy.h"
 #include "engine/folder_listing.h"
 #include "engine/folder_pair.h"
@@ -532,10 +533,18 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
     copyPool = std::make_unique<TaskPool>(std::min(state.CopiesInFlight, DefaultReadAheadThreads()));
   }
   const ScopedValue<TaskPool*> poolInUse(state.CopyPool, copyPool.get(), nullptr);
+  // The small copies of the pairs ahead, made from their listings while the walk is on the pair
+  // before them; a pass that writes nothing needs none.
+  std::unique_ptr<CopiesAhead> copiesAhead;
+  if (readAhead && copyPool && !state.PreSyncRun && !context.Options.DeleteUnMatchPriorToSync) {
+    copiesAhead = std::make_unique<CopiesAhead>(context.Fs, *copyPool, *readAhead, context.Options, state.KernelCopies);
+  }
+  const ScopedValue<CopiesAhead*> madeAheadInUse(state.Ahead, copiesAhead.get(), nullptr);
   while (next < walk.SourceDirList.size()) {
     // A stop that a folder pass or a row's selection confirmed (and so took) ends the walk too:
     // no later folder is walked and no later row deletes.
     if (PollStop(context) > 0 || state.RunStopped) {
+      if (copiesAhead) copiesAhead->Stop();
       if (readAhead) readAhead->Stop();
       result = kTransferStopPass;
       break;
@@ -569,6 +578,7 @@ int WalkFolderQueue(SyncContext& context, WalkState& walk, Originator originator
     const std::string target = walk.TargetDirList[next];
     const bool rowEnd = batchRun && walk.QueueTags[next].RowEnd;
     if (readAhead) readAhead->Reach(next);
+    if (copiesAhead) copiesAhead->Reach(next, state.TargetFreeSpace);
     ++next;
 
     if (rowEnd) {

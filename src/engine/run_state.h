@@ -52,6 +52,7 @@ struct Gauges {
 class ListingReadAhead;
 class FolderTreeReadAhead;
 class TaskPool;
+class CopiesAhead;
 
 struct RunState {
   // One of the StopRequest values below.
@@ -66,6 +67,8 @@ struct RunState {
   // thread), and while a walk has them, the threads that make them.
   int CopiesInFlight = 1;
   TaskPool* CopyPool = nullptr;
+  // While a walk has them, the copies made ahead of its passes on those threads.
+  CopiesAhead* Ahead = nullptr;
   // Copies go through the kernel (copy_file_range) where it will; off, through a buffer.
   bool KernelCopies = true;
   // A confirmed stop that a question outside the operation's loops confirmed (Exit during a

@@ -14,6 +14,8 @@
 
 #include "engine/archive_side.h"
 #include "engine/context.h"
+#include "engine/copies_ahead.h"
+#include "engine/copy_slot.h"
 #include "engine/folder_pass.h"
 #include "engine/stop_and_errors.h"
 #include "engine/task_pool.h"
@@ -22,16 +24,6 @@
 namespace halvoren::engine {
 
 namespace {
-
-// A copy in flight on the copy threads, and what it came to.
-struct CopySlot {
-  std::mutex Mutex;
-  std::condition_variable Done;
-  bool Finished = false;
-  PreparedCopy Copy;
-  // The bytes copied so far, for the file gauge.
-  std::atomic<std::int64_t> Copied{0};
-};
 
 // Copies each row's file into its target folder. With copy threads, the rows after the current
 // one are copied side by side ahead of it, each into its own temporary file; the walk's thread
@@ -61,9 +53,11 @@ class PlainCopyWriter final : public TargetWriter {
     try {
       // A pass of one or two copies makes them itself: handing a copy to a thread and waiting
       // for it costs more than making it.
-      if (context_.State.CopyPool != nullptr && context_.Counters.DeltaCount > kFewestSideBySide) {
+      const bool sideBySide = context_.Counters.DeltaCount > kFewestSideBySide;
+      if (context_.State.CopyPool != nullptr && (sideBySide || context_.State.Ahead != nullptr)) {
         const std::size_t current = context_.State.Delta.CurrentRow;
-        FillWindow(current);
+        // A small pass still takes the copies made ahead of it.
+        FillWindow(current, sideBySide);
         if (!inFlight_.empty() && inFlight_.front().Row == current) return TakeInFlight(row);
       }
       // Closed off the walk's thread too where there are copy threads.
@@ -100,10 +94,11 @@ class PlainCopyWriter final : public TargetWriter {
   // collide with a sibling's, or one the target's free space (less what is in flight) may not
   // hold, which its turn asks about. Large files go a few at a time, each as a task of its own:
   // side by side they keep more of the disk busy, but more of them only split the same bandwidth.
+  // Without `handOver` only the copies made ahead of the pass are taken; the rest wait their turn.
   static constexpr std::int64_t kLargeFile = 1024 * 1024;
   static constexpr std::size_t kLargeSideBySide = 4;
   static constexpr std::int64_t kFewestSideBySide = 2;
-  void FillWindow(std::size_t current) {
+  void FillWindow(std::size_t current, bool handOver) {
     const TargetDeltaGrid& grid = context_.State.Delta;
     const auto rows = static_cast<std::size_t>(std::max<std::int64_t>(context_.Counters.DeltaCount, 0));
     nextRow_ = std::max(nextRow_, current);
@@ -113,7 +108,8 @@ class PlainCopyWriter final : public TargetWriter {
     const std::size_t groupSize = std::clamp<std::size_t>(limit / 8, 1, kRowsPerTask);
     const bool currentInFlight = !inFlight_.empty() && inFlight_.front().Row == current;
     if (currentInFlight && inFlight_.size() + groupSize > limit) return;
-    std::vector<GroupedCopy> group;
+    std::vector<SlotCopy> group;
+    CopiesAhead* ahead = context_.State.Ahead;
     while (inFlight_.size() < limit && nextRow_ <= rows && nextRow_ < grid.Rows.size()) {
       const DeltaRow& row = grid.Rows[nextRow_];
       if (DecideTransfer(options_, row) == TransferDecision::Skip || (row.CaseSibling && row.IsAdd())) {
@@ -124,9 +120,20 @@ class PlainCopyWriter final : public TargetWriter {
       if (large && largeInFlight_ >= kLargeSideBySide) break;
       const std::int64_t freeSpace = context_.State.TargetFreeSpace;
       if (!options_.IgnoreTargetSpace && freeSpace != -1 && freeSpace - inFlightBytes_ < row.Size) break;
+      CopyRequest request = CopyRequestOf(row);
+      // A copy made ahead of this pass is taken as it is: begun, or finished already.
+      std::shared_ptr<CopySlot> slot = ahead != nullptr && !large ? ahead->Claim(request) : nullptr;
+      if (slot) {
+        inFlight_.push_back(InFlight{nextRow_, row.Size, std::move(slot)});
+        inFlightBytes_ += row.Size;
+        ++nextRow_;
+        continue;
+      }
+      if (!handOver) break;
       if (large) HandOver(group);
-      auto slot = std::make_shared<CopySlot>();
-      group.push_back(GroupedCopy{slot, CopyRequestOf(row)});
+      slot = std::make_shared<CopySlot>();
+      slot->Cancel = cancel_;
+      group.push_back(SlotCopy{slot, std::move(request)});
       inFlight_.push_back(InFlight{nextRow_, row.Size, std::move(slot)});
       inFlightBytes_ += row.Size;
       if (large) ++largeInFlight_;
@@ -134,40 +141,21 @@ class PlainCopyWriter final : public TargetWriter {
       if (large || group.size() == groupSize) HandOver(group);
     }
     HandOver(group);
+    // Every row of the pass is handed over: the threads may go on to the next pairs' copies.
+    if (ahead != nullptr && (nextRow_ > rows || nextRow_ >= grid.Rows.size())) ahead->TopUp();
   }
 
-  struct GroupedCopy {
-    std::shared_ptr<CopySlot> Slot;
-    CopyRequest Request;
-  };
   // A few rows per task, copied one after the other by one thread: small files cost the walk one
   // thread wake-up per group instead of one per file.
   static constexpr std::size_t kRowsPerTask = 4;
 
-  void HandOver(std::vector<GroupedCopy>& group) {
+  void HandOver(std::vector<SlotCopy>& group) {
     if (group.empty()) return;
-    auto cancel = cancel_;
     platform::FileSystem& fs = context_.Fs;
     const bool checkReadOnly = options_.CheckReadOnly;
     const bool kernelCopy = context_.State.KernelCopies;
-    context_.State.CopyPool->Run([cancel, &fs, checkReadOnly, kernelCopy, group = std::move(group)] {
-      for (const GroupedCopy& job : group) {
-        CopySlot& slot = *job.Slot;
-        PreparedCopy copy;
-        if (!cancel->load()) {
-          try {
-            copy = PrepareCopy(fs, job.Request, checkReadOnly, kernelCopy, *cancel, &slot.Copied);
-          } catch (const std::exception&) {
-            copy.reset();
-          }
-        }
-        {
-          std::lock_guard lock(slot.Mutex);
-          slot.Copy = std::move(copy);
-          slot.Finished = true;
-        }
-        slot.Done.notify_all();
-      }
+    context_.State.CopyPool->Run([&fs, checkReadOnly, kernelCopy, group = std::move(group)] {
+      MakeCopies(fs, group, checkReadOnly, kernelCopy);
     });
     group.clear();
   }
@@ -203,8 +191,10 @@ class PlainCopyWriter final : public TargetWriter {
         return kTransferStopPass;
       }
     }
-    if (!slot.Copy) {
-      // The copy could not even be begun off the walk's thread: it is made at its turn.
+    if (!slot.Copy || (slot.Ahead && !CopyPrepared(slot.Copy))) {
+      // The copy could not even be begun off the walk's thread, or one made ahead of the pass
+      // met something: it is made at its turn, which tells what it meets.
+      slot.Copy.reset();
       return CopyOneFile(context_, CopyRequestOf(row));
     }
     const TransferResult result = FinishCopy(context_, std::move(slot.Copy), &retired_);
@@ -223,10 +213,9 @@ class PlainCopyWriter final : public TargetWriter {
 
   void DropInFlight() {
     if (inFlight_.empty()) return;
-    cancel_->store(true);
+    for (InFlight& job : inFlight_) job.Slot->Cancel->store(true);
     for (InFlight& job : inFlight_) {
-      std::unique_lock lock(job.Slot->Mutex);
-      job.Slot->Done.wait(lock, [&] { return job.Slot->Finished; });
+      job.Slot->Wait();
       job.Slot->Copy.reset();
     }
     inFlight_.clear();

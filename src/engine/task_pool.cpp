@@ -13,10 +13,11 @@ TaskPool::TaskPool(int threads) {
         std::function<void()> task;
         {
           std::unique_lock lock(mutex_);
-          changed_.wait(lock, [&] { return ending_ || !tasks_.empty(); });
-          if (tasks_.empty()) return;
-          task = std::move(tasks_.front());
-          tasks_.pop_front();
+          changed_.wait(lock, [&] { return ending_ || !tasks_.empty() || !later_.empty(); });
+          std::deque<std::function<void()>>& queue = tasks_.empty() ? later_ : tasks_;
+          if (queue.empty()) return;
+          task = std::move(queue.front());
+          queue.pop_front();
         }
         task();
       }
@@ -37,6 +38,14 @@ void TaskPool::Run(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
+  }
+  changed_.notify_one();
+}
+
+void TaskPool::RunLater(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    later_.push_back(std::move(task));
   }
   changed_.notify_one();
 }

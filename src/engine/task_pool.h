@@ -1,5 +1,6 @@
 // A few threads that carry out tasks handed to them, in the order they were handed over. A task
-// touches nothing of the walk's; the walk waits for what it needs of it.
+// touches nothing of the walk's; the walk waits for what it needs of it. Work that may wait
+// (RunLater) is taken only while no other task waits.
 #pragma once
 
 #include <condition_variable>
@@ -20,12 +21,14 @@ class TaskPool {
   TaskPool& operator=(const TaskPool&) = delete;
 
   void Run(std::function<void()> task);
+  void RunLater(std::function<void()> task);
   [[nodiscard]] int Threads() const { return static_cast<int>(threads_.size()); }
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::function<void()>> tasks_;
+  std::deque<std::function<void()>> later_;
   bool ending_ = false;
   std::vector<std::thread> threads_;
 };
