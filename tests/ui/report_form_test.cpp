@@ -675,6 +675,23 @@ void ReportFormTest::ShiftVOnTheLogSwitchShowsTheWindow() {
   QVERIFY(w.Report().isVisible());
   QCOMPARE(w.Get<QPushButton>("DisplayReportFormButton")->text(), QStringLiteral("Hide &Reports"));
   QCOMPARE(logSwitch->isChecked(), checked);
+
+  // Typed quickly, Shift often comes up before V: V is released without Shift.
+  w.Report().hide();
+  w.form->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+  logSwitch->setFocus();
+  QTest::keyPress(logSwitch, Qt::Key_Shift);
+  QTest::keyPress(logSwitch, Qt::Key_V, Qt::ShiftModifier);
+  QTest::keyRelease(logSwitch, Qt::Key_Shift, Qt::ShiftModifier);
+  QVERIFY2(w.Report().isHidden(), "the window comes with the release of V");
+  QTest::keyRelease(logSwitch, Qt::Key_V);
+  QVERIFY(w.Report().isVisible());
+  // The next V alone is no shortcut again.
+  w.Report().hide();
+  QTest::keyClick(logSwitch, Qt::Key_V);
+  QVERIFY(w.Report().isHidden());
+  QCOMPARE(logSwitch->isChecked(), checked);
 }
 
 void ReportFormTest::RedPagesOfAnArchive() {

@@ -134,11 +134,19 @@ bool TReportToggle::eventFilter(QObject* watched, QEvent* event) {
     if (page >= 0) ShowPage(page);
     return false;
   }
-  if (event->type() == QEvent::KeyRelease && watched == controls_.UseLogFileCheck) {
+  if (watched == controls_.UseLogFileCheck &&
+      (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_V && (key->modifiers() & Qt::ShiftModifier) != 0 && !key->isAutoRepeat()) {
-      ShowPage(window_->CurrentPage());
+    if (key->key() != Qt::Key_V || key->isAutoRepeat()) return false;
+    const bool shifted = (key->modifiers() & Qt::ShiftModifier) != 0;
+    if (event->type() == QEvent::KeyPress) {
+      shiftedV_ = shifted;
+      return false;
     }
+    // Shift let go a moment before V still typed a Shift+V.
+    const bool typed = shifted || shiftedV_;
+    shiftedV_ = false;
+    if (typed) ShowPage(window_->CurrentPage());
   }
   return false;
 }

@@ -73,6 +73,8 @@ class TReportToggle final : public QObject {
   Controls controls_;
   TReportForm* window_ = nullptr;
   bool useReportForm_ = true;
+  // V went down with Shift held on "Use &Log File"; its release shows the window.
+  bool shiftedV_ = false;
 };
 
 }  // namespace halvoren::ui
