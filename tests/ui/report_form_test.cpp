@@ -182,6 +182,7 @@ class ReportFormTest : public QObject {
   void ReportFormOffCollectsOnlyMessagesAndHidesTheWindow();
   void SaveOfDeletionsLoadsBackWithItsNumbers();
   void NoToTheReplaceQuestionKeepsThePage();
+  void SaveIntoAFolderThatIsGoneSaysSo();
   void LoadOfAnUnreadableFileShowsTheError();
   void DeleteOfThreeSelectedFiles();
   void NoToTheDeleteQuestionKeepsEverything();
@@ -370,6 +371,23 @@ void ReportFormTest::NoToTheReplaceQuestionKeepsThePage() {
   QCOMPARE(w.Cell("Deletions", 0, 0), QStringLiteral("other.txt"));
   QCOMPARE(w.Count("Deletions"), QStringLiteral("1"));
   QCOMPARE(w.Total("Deletions"), QStringLiteral("9"));
+}
+
+void ReportFormTest::SaveIntoAFolderThatIsGoneSaysSo() {
+  Window w;
+  w.AddFile("kept.txt", 11, kAdded);
+  w.ShowReport(kAdded);
+  const std::string file = w.tree.Path("gone/Added.HVR");
+  QString error;
+  ModalScript script({ChooseFile(file), Answer(QMessageBox::Ok, &error)});
+  w.Trigger("SaveReport1");
+  QCOMPARE(script.Left(), std::size_t{0});
+  QVERIFY2(error.contains(QString::fromStdString(file)), qPrintable(error));
+  QVERIFY(!QFile::exists(QString::fromStdString(file)));
+  QCOMPARE(w.List("Added")->model()->rowCount(), 1);
+  QCOMPARE(w.Cell("Added", 0, 0), QStringLiteral("kept.txt"));
+  QCOMPARE(w.Count("Added"), QStringLiteral("1"));
+  QCOMPARE(w.Total("Added"), QStringLiteral("11"));
 }
 
 // Run as an unprivileged user (the "report_form_unprivileged" test): root reads any file.
