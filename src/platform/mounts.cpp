@@ -125,11 +125,13 @@ struct ShareName {
   std::string Share;
 };
 
-// "smb-share:server=NAME,share=NAME[,user=...]", the name under which GVFS shows a mounted share.
+// "smb-share:[port=N,]server=NAME,share=NAME[,user=...]", the name under which GVFS shows a
+// mounted share. A server on a port of its own is named server:port, as smb://server:port/ is.
 bool ParseGvfsName(std::string_view name, ShareName& out) {
   constexpr std::string_view kPrefix = "smb-share:";
   if (!StartsWith(name, kPrefix)) return false;
   out = {};
+  std::string_view port;
   for (std::string_view rest = name.substr(kPrefix.size()); !rest.empty();) {
     const std::size_t comma = std::min(rest.find(','), rest.size());
     const std::string_view pair = rest.substr(0, comma);
@@ -138,7 +140,9 @@ bool ParseGvfsName(std::string_view name, ShareName& out) {
     if (equals == std::string_view::npos) continue;
     if (pair.substr(0, equals) == "server") out.Server = pair.substr(equals + 1);
     if (pair.substr(0, equals) == "share") out.Share = pair.substr(equals + 1);
+    if (pair.substr(0, equals) == "port") port = pair.substr(equals + 1);
   }
+  if (!port.empty() && !out.Server.empty()) out.Server += ":" + std::string(port);
   return !out.Server.empty() && !out.Share.empty();
 }
 

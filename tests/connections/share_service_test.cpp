@@ -5,8 +5,12 @@
 
 #include "connections/gio_share_service.h"
 #include "connections/share_service.h"
+#include "platform/mounts.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace halvoren::testing {
 namespace {
@@ -89,12 +93,21 @@ TEST(GioSmbShare, ARefusedPasswordThenTheRightOneMountsAndTheShareDisconnects) {
   ASSERT_EQ(mounted.Outcome, ShareOutcome::Connected) << mounted.Message;
   EXPECT_GT(rounds, 0);  // the caller's events went on while it waited
   EXPECT_EQ(shares.ConnectedShares(), std::vector<std::string>{share});
+  // The program reaches the share's files by its //server/share name through the mount, and the
+  // drive box lists it, as the dial-up wait and "Map Network Drive" rely on.
+  const std::optional<std::string> local = platform::LocalPath(std::string(share) + "/hello.txt");
+  ASSERT_TRUE(local.has_value()) << "the mounted share is not found under its name";
+  std::ifstream file(*local);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "from the server\n") << *local;
+  const std::vector<std::string> drives = platform::DriveList();
+  EXPECT_NE(std::find(drives.begin(), drives.end(), share), drives.end());
   // Mounted already is connected, without asking for the logon again.
   EXPECT_EQ(shares.Connect(share, {user, "", ""}, nullptr).Outcome, ShareOutcome::Connected);
 
   const connections::ShareResult gone = shares.Disconnect(share, nullptr);
   EXPECT_EQ(gone.Outcome, ShareOutcome::Connected) << gone.Message;
   EXPECT_TRUE(shares.ConnectedShares().empty());
+  EXPECT_FALSE(platform::LocalPath(share).has_value());
 
   const std::string unknown = std::string(share) + "-none";
   EXPECT_EQ(shares.Connect(unknown, {user, password, "WORKGROUP"}, nullptr).Outcome, ShareOutcome::Failed);

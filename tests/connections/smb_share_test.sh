@@ -18,6 +18,9 @@ trap cleanup EXIT
 chmod 755 "$work"
 mkdir -p "$work"/{share,priv,lock,state,cache,pid,ncalrpc,runtime}
 chmod 777 "$work/share"
+# A file the test reads back through the mount under the share's //server/share name.
+echo "from the server" >"$work/share/hello.txt"
+chmod 644 "$work/share/hello.txt"
 chmod 700 "$work/runtime"
 # A port in a range nothing else of the tests uses, picked per run so parallel runs do not meet.
 port=$((44000 + RANDOM % 1000))

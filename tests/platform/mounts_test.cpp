@@ -145,7 +145,10 @@ TEST(MountsTest, OnAbsentMediumOnlyForMediaFoldersWithNothingMounted) {
 
 class NetworkMountTest : public ::testing::Test {
  protected:
-  void SetUp() override { tree_.AddFolder("gvfs/smb-share:server=nas2,share=music,user=me"); }
+  void SetUp() override {
+    tree_.AddFolder("gvfs/smb-share:server=nas2,share=music,user=me");
+    tree_.AddFolder("gvfs/smb-share:port=4455,server=nas3,share=docs");
+  }
   TempTree tree_;
   // No share is reached through a GVFS folder the test did not make.
   ScopedEnv runtime_{"XDG_RUNTIME_DIR", tree_.Root()};
@@ -161,6 +164,9 @@ TEST_F(NetworkMountTest, DriveRootAvailable) {
   EXPECT_TRUE(DriveRootAvailable("//FileServer/public", mounts));
   EXPECT_TRUE(DriveRootAvailable("//NAS2/Music", mounts));
   EXPECT_FALSE(DriveRootAvailable("//fileserver/private", mounts));
+  // A server on a port of its own is that server and port, not the server on the usual port.
+  EXPECT_TRUE(DriveRootAvailable("//nas3:4455/docs", mounts));
+  EXPECT_FALSE(DriveRootAvailable("//nas3/docs", mounts));
 }
 
 TEST_F(NetworkMountTest, LocalPathThroughTheShareMount) {
@@ -179,6 +185,8 @@ TEST_F(NetworkMountTest, LocalPathThroughTheShareMount) {
       {"//nas/media/music", std::nullopt},
       {"//nas2/music/song.ogg", gvfs + "/song.ogg"},
       {"//nas2/other", std::nullopt},
+      {"//nas3:4455/docs/a.txt", tree_.Path("gvfs/smb-share:port=4455,server=nas3,share=docs") + "/a.txt"},
+      {"//nas3/docs/a.txt", std::nullopt},
   };
   const auto mounts = Mounts();
   for (const Case& c : cases) {
