@@ -12,6 +12,9 @@
 #include <QtTest>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "connections/dial_up.h"
@@ -205,6 +208,39 @@ class DialUpPaneTest : public QObject {
     qputenv("PATH", path);
     QVERIFY2(said.startsWith(QStringLiteral("No connection editor is installed.")), qPrintable(said));
     QVERIFY(w.Get<QPlainTextEdit>("Memo1")->toPlainText().endsWith(QStringLiteral("No connection editor is installed")));
+  }
+
+  // The editor is started for the chosen profile by its lasting identity, and with --create for
+  // "Add Dial-Up Connection"; its arguments reach it as they are.
+  void ConfigureOpensTheConnectionEditorForTheChosenProfile() {
+    Window w;
+    w.SwitchOn();
+    const std::string said = w.tree.Path("editor-arguments");
+    w.tree.AddFile("bin/nm-connection-editor", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + said + ".part'\nmv '" + said +
+                                                   ".part' '" + said + "'\n");
+    std::filesystem::permissions(w.tree.Path("bin/nm-connection-editor"), std::filesystem::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(w.tree.Path("bin")) + ":" + path);
+    const auto arguments = [&] {
+      std::ifstream in(said);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto* combo = w.Get<QComboBox>("AccountNoCombo");
+    auto* configure = w.Get<QPushButton>("ConfigPhonBkButton");
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTRY_COMPARE(w.settings.DialUpEntryName, std::string("Mobile"));
+    QTest::mouseClick(configure, Qt::LeftButton);
+    QTRY_COMPARE(arguments(), std::string("--edit\n1234-uuid\n"));
+    std::filesystem::remove(said);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_End);
+    QTRY_COMPARE(w.settings.DialUpEntryName, std::string("Add Dial-Up Connection"));
+    QVERIFY(configure->isEnabled());
+    QTest::mouseClick(configure, Qt::LeftButton);
+    QTRY_COMPARE(arguments(), std::string("--create\n"));
+    qputenv("PATH", path);
+    QVERIFY(!w.Get<QPlainTextEdit>("Memo1")->toPlainText().contains(QStringLiteral("editor")));
   }
 };
 
