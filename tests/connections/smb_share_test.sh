@@ -52,11 +52,12 @@ password="hv-$RANDOM-$RANDOM"
 printf '%s\n%s\n' "$password" "$password" | "${as_root[@]}" smbpasswd -c "$work/smb.conf" -a -s nobody >/dev/null
 "${as_root[@]}" smbd --foreground -s "$work/smb.conf" >"$work/smbd.out" 2>&1 &
 smbd_pid=$!
+# smbclient takes the password from PASSWD, so that it is on no command line.
 for _ in $(seq 50); do
-  if smbclient -p "$port" -U "nobody%$password" //127.0.0.1/data -c ls >/dev/null 2>&1; then break; fi
+  if PASSWD="$password" smbclient -p "$port" -U nobody //127.0.0.1/data -c ls >/dev/null 2>&1; then break; fi
   sleep 0.1
 done
-smbclient -p "$port" -U "nobody%$password" //127.0.0.1/data -c ls >/dev/null || {
+PASSWD="$password" smbclient -p "$port" -U nobody //127.0.0.1/data -c ls >/dev/null || {
   echo "smbd did not serve the share:"; cat "$work/smbd.out" "$work/smbd.log" 2>/dev/null; exit 1; }
 
 export XDG_RUNTIME_DIR="$work/runtime" HALVOREN_SMB_SHARE="//127.0.0.1:$port/data" HALVOREN_SMB_USER=nobody
