@@ -376,8 +376,10 @@ void DialUp::DisconnectButtonClick() {
   const engine::RunState& run = context_.State;
   if (!run.RunActive && !run.OperationActive && context_.BusyCount == 0) context_.State.StopRequest = engine::kNoStop;
   if (settings_.UseRAS && !State.DialUpConnected) {
-    // A confirmed stop has hung the line up and said so already.
-    if (State.Memo1.size() == logged || State.Memo1.back() != "User Disconnect") Log("User Disconnect");
+    // A confirmed stop has hung the line up and said so already, perhaps with the service's own
+    // word of the hang-up after it.
+    const auto since = State.Memo1.begin() + static_cast<std::ptrdiff_t>(std::min(logged, State.Memo1.size()));
+    if (std::find(since, State.Memo1.end(), "User Disconnect") == State.Memo1.end()) Log("User Disconnect");
     service_.HangUpConnection();
     State.DisconnectEnabled = false;
     settings_.UseRAS = true;

@@ -237,6 +237,30 @@ TEST_F(NmDialUpTest, TheEndOfTheRunHangsTheConnectionUp) {
   EXPECT_EQ(MemoCount("Connection terminated!"), 0) << Memo();
 }
 
+// NetworkManager tells of the hang-up while "Disconnect" is still ending the line; the log says
+// "User Disconnect" once all the same.
+TEST_F(NmDialUpTest, DisconnectAfterConnectNowEndsTheLineAndSaysSoOnce) {
+  ASSERT_TRUE(Mock.Ready());
+  Ctx().State.RunActive = false;
+  Dial->DirectConnectButtonClick();
+  for (int tick = 0; tick < 250 && !Dial->State.DialUpConnected; ++tick) {
+    Service->Wait(20);
+    Dial->ConnectionWatch();
+  }
+  ASSERT_TRUE(Dial->State.DialUpConnected) << Memo();
+  Host.Answers.push_back(engine::kMrYes);
+  Dial->DisconnectButtonClick();
+  for (int tick = 0; tick < 10; ++tick) {
+    Service->Wait(20);
+    Dial->ConnectionWatch();
+  }
+  EXPECT_TRUE(Mock.ActivePaths().empty());
+  EXPECT_FALSE(Dial->State.DialUpConnected);
+  EXPECT_EQ(MemoCount("User Disconnect"), 1) << Memo();
+  EXPECT_EQ(MemoCount("Connection terminated!"), 0) << Memo();
+  EXPECT_EQ(Ctx().StatusText, "Ready");
+}
+
 TEST_F(NmDialUpTest, AStatusNetworkManagerRepeatsIsLoggedOnce) {
   ASSERT_TRUE(Mock.Ready());
   ASSERT_TRUE(Dial->OpenFolderWithDialUp(engine::Originator::SyncButton, "//srv/data/data", true));
