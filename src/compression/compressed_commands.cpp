@@ -186,11 +186,11 @@ bool ChangePassword(SyncContext& context, ZipComponent& zip,
   }
 }
 
-bool SavePassword(SyncContext& context, const ZipComponent& zip,
+bool SavePassword(engine::SyncServices& services, const ZipComponent& zip,
                   const std::function<platform::IoStatus(const std::string& archivePassword)>& write) {
   const platform::IoStatus written = write(zip.Password());
   if (written) return true;
-  (void)context.Ui.ShowMessage(std::string("The password file cannot be written: ") + std::strerror(written.Error),
+  (void)services.Ui.ShowMessage(std::string("The password file cannot be written: ") + std::strerror(written.Error),
                                engine::BoxKind::Error, engine::Buttons::Ok, engine::kMrOk);
   return false;
 }

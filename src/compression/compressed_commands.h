@@ -10,6 +10,10 @@
 #include "compression/compressed_sync.h"
 #include "platform/file_system.h"
 
+namespace halvoren::engine {
+struct SyncServices;
+}
+
 namespace halvoren::compression {
 
 // What the commands need of the panels.
@@ -63,7 +67,7 @@ bool ChangePassword(engine::SyncContext& context, ZipComponent& zip,
 // "Save Password": `write` is the settings layer's writer of the password file, handed the
 // archive password. A failure is shown in an error box. True when written (the caller then
 // disables "Save Password").
-bool SavePassword(engine::SyncContext& context, const ZipComponent& zip,
+bool SavePassword(engine::SyncServices& services, const ZipComponent& zip,
                   const std::function<platform::IoStatus(const std::string& archivePassword)>& write);
 
 }  // namespace halvoren::compression

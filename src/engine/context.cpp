@@ -7,11 +7,8 @@
 namespace halvoren::engine {
 
 SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder, platform::Clock& clock)
-    : ownPanels_(std::make_unique<OwnPanels>()),
-      Fs(fs),
-      Ui(host),
-      Time(clock),
-      ProgramFolder(std::move(programFolder)),
+    : SyncServices{fs, host, clock, std::move(programFolder)},
+      ownPanels_(std::make_unique<OwnPanels>()),
       SourcePanel(ownPanels_->Source),
       TargetPanel(ownPanels_->Target),
       Log(fs, ProgramFolder, LogOptions) {
@@ -22,10 +19,7 @@ SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string progr
 
 SyncContext::SyncContext(platform::FileSystem& fs, Host& host, std::string programFolder, PanelState& sourcePanel,
                          PanelState& targetPanel, platform::Clock& clock)
-    : Fs(fs),
-      Ui(host),
-      Time(clock),
-      ProgramFolder(std::move(programFolder)),
+    : SyncServices{fs, host, clock, std::move(programFolder)},
       SourcePanel(sourcePanel),
       TargetPanel(targetPanel),
       Log(fs, ProgramFolder, LogOptions) {

@@ -1,8 +1,9 @@
-// The data the main window holds, gathered in one object that the engine routines report to:
-// options, run state and counters, the report lists and the log writer, and references to the
-// two panels, which their owner keeps. A run's walk keeps its own state (WalkState) and is
-// reachable here only while it runs. The window shows it and edits it through the option
-// entries; tests drive it without a window.
+// What the engine routines of the main window work on, in named parts: the shared services
+// (SyncServices, the base), the options (SyncOptions and the log options, handed on as
+// `const SyncOptions&` to the routines that only read them), the run state and counters, the
+// report lists and the log writer, and references to the two panels, which their owner keeps. A
+// run's walk keeps its own state (WalkState) and is reachable here only while it runs. The window
+// shows it and edits it through the option entries; tests drive it without a window.
 #pragma once
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "engine/run_state.h"
 #include "engine/stop_listener.h"
 #include "engine/sync_options.h"
+#include "engine/sync_services.h"
 #include "engine/walk_state.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -51,7 +53,7 @@ class Registration {
   Part* previous_;
 };
 
-class SyncContext {
+class SyncContext : public SyncServices {
   // The panels of a context made without any (tests, tools); declared first, as the panel
   // references below are bound to them.
   struct OwnPanels {
@@ -71,11 +73,7 @@ class SyncContext {
   SyncContext(const SyncContext&) = delete;
   SyncContext& operator=(const SyncContext&) = delete;
 
-  platform::FileSystem& Fs;
-  Host& Ui;
-  platform::Clock& Time;
-  std::string ProgramFolder;
-
+  // The options, read where needed: a change between two files is seen at the next one.
   SyncOptions Options;
   reporting::LogOptions LogOptions;
   RunState State;

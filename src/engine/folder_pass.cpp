@@ -99,7 +99,7 @@ std::string FormatByteSize(std::int64_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-std::int64_t DriveFreeSpace(SyncContext& context, const std::string& root) { return context.Fs.FreeSpace(root); }
+std::int64_t DriveFreeSpace(const SyncServices& services, const std::string& root) { return services.Fs.FreeSpace(root); }
 
 void RefreshTargetFreeSpace(SyncContext& context, const std::string& target) {
   Gauges& progress = context.State.Progress;

@@ -14,6 +14,7 @@
 namespace halvoren::engine {
 
 class SyncContext;
+struct SyncServices;
 struct WalkState;
 
 // Synchronises the pair's target with its source: lists the target (the source list is the
@@ -51,7 +52,7 @@ struct TransferVerdict {
 // "0 bytes", "1023 bytes", "1.00 KB", "1,046.33 MB", "1.00 GB".
 [[nodiscard]] std::string FormatByteSize(std::int64_t bytes);
 // Free bytes of the drive of `root`; -1 when unknown.
-[[nodiscard]] std::int64_t DriveFreeSpace(SyncContext& context, const std::string& root);
+[[nodiscard]] std::int64_t DriveFreeSpace(const SyncServices& services, const std::string& root);
 // Measures the drive of `target` again into TargetFreeSpace and its display text.
 void RefreshTargetFreeSpace(SyncContext& context, const std::string& target);
 // After a file of `size` bytes was copied into `target`: the free space goes down by the file

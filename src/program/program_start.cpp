@@ -400,7 +400,7 @@ int ProgramStart(const CommandLine& given, StartFrontend& frontend, const StartA
       const std::string source = cell(row, settings::kColSource);
       const std::string target = cell(row, settings::kColTarget);
       if (source.empty() || target.empty()) continue;
-      const settings::RowFolderOptions options = settings::ActiveRowFolderOptions(context, settings, row);
+      const settings::RowFolderOptions options = settings::ActiveRowFolderOptions(context.Options, settings, row);
       const std::string problem = engine::NestingProblem(context.Fs, AbsoluteFolder(source), AbsoluteFolder(target),
                                                          options.CreateSubFolder, options.Deletes, plan.MonitorAfterRun);
       if (!problem.empty()) return "batch row " + std::to_string(row) + ": " + problem;

@@ -122,13 +122,13 @@ void ClearCurrentBatch(SyncContext& context, SettingsState& settings, platform::
   ReadConfigFile(context, settings, fs, defaultConfigFile, false, defaultConfigFile);
 }
 
-std::string PrepareBatchSave(SyncContext& context, SettingsState& settings) {
+std::string PrepareBatchSave(const engine::SyncServices& services, SettingsState& settings) {
   BatchState& batch = settings.Batch;
   batch.Build.Rows.emplace_back();
   batch.Build.Selected = 1;
   if (batch.OpenBatchFileEdit.empty()) batch.OpenBatchFileEdit = kDefaultBatchFileName;
   batch.OpenBatchFileEdit = ChangeFileExt(batch.OpenBatchFileEdit, ".SNC");
-  return context.ProgramFolder + batch.OpenBatchFileEdit;
+  return services.ProgramFolder + batch.OpenBatchFileEdit;
 }
 
 bool SaveBatchFile(SyncContext& context, SettingsState& settings, const std::string& path) {

@@ -40,7 +40,7 @@ void ClearCurrentBatch(engine::SyncContext& context, SettingsState& settings, pl
 
 // "&Save", steps before the dialog: adds a row, selects row 1 and returns the proposed path (the
 // program folder and OpenBatchFileEdit with the extension ".SNC").
-[[nodiscard]] std::string PrepareBatchSave(engine::SyncContext& context, SettingsState& settings);
+[[nodiscard]] std::string PrepareBatchSave(const engine::SyncServices& services, SettingsState& settings);
 // Writes the building grid to `path` (created or replaced whole). A failure is reported through
 // HandleRunError ("Output File Not Accessible:"), empties OpenBatchFileEdit and leaves an
 // existing file as it was.

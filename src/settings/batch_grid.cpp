@@ -418,14 +418,14 @@ void ApplyActiveBatchRow(SyncContext& context, SettingsState& settings, int row)
   ApplyBatchRow(context, settings, batch.Active, row);
 }
 
-RowFolderOptions ActiveRowFolderOptions(const SyncContext& context, const SettingsState& settings, int row) {
+RowFolderOptions ActiveRowFolderOptions(const engine::SyncOptions& options, const SettingsState& settings, int row) {
   const BatchGrid& grid = settings.Batch.Active;
   auto yes = [&](int column) { return BatchYes(grid.Cell(row, column)); };
   int mask = 0;
   if (CellNumber(grid.Cell(row, kColAttributes), mask)) {
     return {yes(kColCreateSubFolder), yes(kColDeleteUnmatched) || yes(kColReplicate)};
   }
-  const engine::SyncOptions& base = settings.Batch.RowBase ? settings.Batch.RowBase->Options : context.Options;
+  const engine::SyncOptions& base = settings.Batch.RowBase ? settings.Batch.RowBase->Options : options;
   return {base.CreateSubFolder, base.DeleteUnmatched || base.ReplicateFolders};
 }
 

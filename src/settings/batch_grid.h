@@ -9,6 +9,7 @@
 
 namespace halvoren::engine {
 class SyncContext;
+struct SyncServices;
 }
 
 namespace halvoren::settings {
@@ -81,7 +82,7 @@ struct RowFolderOptions {
   bool CreateSubFolder = false;
   bool Deletes = false;
 };
-[[nodiscard]] RowFolderOptions ActiveRowFolderOptions(const engine::SyncContext& context,
+[[nodiscard]] RowFolderOptions ActiveRowFolderOptions(const engine::SyncOptions& options,
                                                       const SettingsState& settings, int row);
 
 // The recent batch file list after loading `path` into the active grid: the path first and

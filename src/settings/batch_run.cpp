@@ -152,8 +152,8 @@ void SetRunBatchList(SyncContext& context, SettingsState& settings, bool checked
   RunBatchListChanged(context, settings, BatchRunCaller::CheckBox);
 }
 
-bool BatchRowsAfterSelected(const SyncContext& context, const SettingsState& settings) {
-  if (!context.Options.RunBatchList) return false;
+bool BatchRowsAfterSelected(const engine::SyncOptions& options, const SettingsState& settings) {
+  if (!options.RunBatchList) return false;
   const BatchGrid& grid = settings.Batch.Active;
   for (int row = grid.Selected + 1; row <= grid.DataRows(); ++row) {
     if (grid.IsBatchItem(row)) return true;
@@ -175,7 +175,7 @@ void SettingsBatchSource::SelectRow(int row) { settings_.Batch.Active.Selected =
 
 int SettingsBatchSource::InitiateBatchItem(int row) { return settings::InitiateBatchItem(context_, settings_, row); }
 
-bool SettingsBatchSource::RowsAfterSelected() const { return BatchRowsAfterSelected(context_, settings_); }
+bool SettingsBatchSource::RowsAfterSelected() const { return BatchRowsAfterSelected(context_.Options, settings_); }
 
 void SettingsBatchSource::MarkSelectedRowChanged() { MarkBatchRowChanged(settings_.Batch); }
 

@@ -44,7 +44,7 @@ void RunBatchListChanged(engine::SyncContext& context, SettingsState& settings, 
 void SetRunBatchList(engine::SyncContext& context, SettingsState& settings, bool checked);
 
 // True during a batch run while rows follow the selected one.
-[[nodiscard]] bool BatchRowsAfterSelected(const engine::SyncContext& context, const SettingsState& settings);
+[[nodiscard]] bool BatchRowsAfterSelected(const engine::SyncOptions& options, const SettingsState& settings);
 
 // The active batch grid as the engine's batch source: the run driver makes each row current
 // through it, the option entries mark the selected row as changed, the automatic runs read the
