@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "settings/batch_run.h"
 #include "settings/file_text.h"
+#include "settings/option_keys.h"
 
 namespace halvoren::settings {
 
@@ -59,10 +60,7 @@ void ApplyRowCells(SyncContext& context, SettingsState& settings, BatchGrid& gri
 
   int mask = 0;
   if (!CellNumber(cell(kColAttributes), mask)) return;
-  SetOption(context, Option::CheckArchive, (mask & 32) != 0);
-  SetOption(context, Option::CheckReadOnly, (mask & 1) != 0);
-  SetOption(context, Option::CheckSystem, (mask & 4) != 0);
-  SetOption(context, Option::CheckHidden, (mask & 2) != 0);
+  for (const OptionFlagKey& key : kAttributeKeys) SetOption(context, key.Id, (mask & key.AttributeBit) != 0);
 
   const std::string& mode = cell(kColDateMode);
   if (mode == "1") {
@@ -94,10 +92,7 @@ void ApplyRowCells(SyncContext& context, SettingsState& settings, BatchGrid& gri
   }
 
   context.LogOptions.ReportLogOverwrite = yes(kColLogOverwriteCopy);
-  SetOption(context, Option::IncludeSubFolderOption, yes(kColIncludeSubFolder));
-  SetOption(context, Option::UpdateFilesOption, yes(kColUpdateFiles));
-  SetOption(context, Option::AddFilesOption, yes(kColAddFiles));
-  SetOption(context, Option::CreateSubFolder, yes(kColCreateSubFolder));
+  for (const OptionFlagKey& key : kCopyKeys) SetOption(context, key.Id, yes(key.BatchColumn));
   context.LogOptions.UseLogFileCheck = yes(kColUseLogFile);
   context.LogOptions.ReportLogOverwrite = yes(kColLogOverwrite);
 
@@ -137,10 +132,7 @@ RowBaseOptions CaptureRowBase(const SyncContext& context, const SettingsState& s
 // between the options run as for a row.
 void RestoreRowBase(SyncContext& context, SettingsState& settings, const RowBaseOptions& base) {
   const engine::SyncOptions& o = base.Options;
-  SetOption(context, Option::CheckArchive, o.CheckArchive);
-  SetOption(context, Option::CheckReadOnly, o.CheckReadOnly);
-  SetOption(context, Option::CheckSystem, o.CheckSystem);
-  SetOption(context, Option::CheckHidden, o.CheckHidden);
+  for (const OptionFlagKey& key : kAttributeKeys) SetOption(context, key.Id, engine::BoolOption(o, key.Id));
   SetOption(context, Option::PastDaysCount, o.PastDaysCount);
   SetOption(context, Option::UseDateFrom, o.UseDateFrom);
   SetOption(context, Option::UseDateTo, o.UseDateTo);
@@ -162,10 +154,7 @@ void RestoreRowBase(SyncContext& context, SettingsState& settings, const RowBase
   settings.PhoneBookEntry = base.PhoneBookEntry;
   settings.DialUpEntryName = base.DialUpEntryName;
 
-  SetOption(context, Option::IncludeSubFolderOption, o.IncludeSubFolderOption);
-  SetOption(context, Option::UpdateFilesOption, o.UpdateFilesOption);
-  SetOption(context, Option::AddFilesOption, o.AddFilesOption);
-  SetOption(context, Option::CreateSubFolder, o.CreateSubFolder);
+  for (const OptionFlagKey& key : kCopyKeys) SetOption(context, key.Id, engine::BoolOption(o, key.Id));
   SetOption(context, Option::ReplicateFolders, false);
   SetOption(context, Option::DeleteUnmatched, o.DeleteUnmatched);
   SetOption(context, Option::ReplicateFolders, o.ReplicateFolders);
@@ -242,8 +231,8 @@ void UpdateBatchRow(SyncContext& context, SettingsState& settings) {
   const reporting::LogOptions& log = context.LogOptions;
   auto set = [&](int column, std::string text) { grid.SetCell(row, column, std::move(text)); };
 
-  const int mask = (options.CheckArchive ? 32 : 0) + (options.CheckReadOnly ? 1 : 0) + (options.CheckSystem ? 4 : 0) +
-                   (options.CheckHidden ? 2 : 0);
+  int mask = 0;
+  for (const OptionFlagKey& key : kAttributeKeys) mask += engine::BoolOption(options, key.Id) ? key.AttributeBit : 0;
   set(kColAttributes, std::to_string(mask));
   if (options.UseDatesFromTo) {
     set(kColDateMode, "1");
@@ -263,10 +252,7 @@ void UpdateBatchRow(SyncContext& context, SettingsState& settings) {
   set(kColUseRas, BatchYesNo(settings.UseRAS));
   set(kColPhoneBookEntry, PhoneBookEntryText(settings));
   set(kColLogOverwriteCopy, BatchYesNo(log.ReportLogOverwrite));
-  set(kColIncludeSubFolder, BatchYesNo(options.IncludeSubFolderOption));
-  set(kColUpdateFiles, BatchYesNo(options.UpdateFilesOption));
-  set(kColAddFiles, BatchYesNo(options.AddFilesOption));
-  set(kColCreateSubFolder, BatchYesNo(options.CreateSubFolder));
+  for (const OptionFlagKey& key : kCopyKeys) set(key.BatchColumn, BatchYesNo(engine::BoolOption(options, key.Id)));
   set(kColUseLogFile, BatchYesNo(log.UseLogFileCheck));
   set(kColLogOverwrite, BatchYesNo(log.ReportLogOverwrite));
   set(kColReplicate, BatchYesNo(options.ReplicateFolders));

@@ -16,6 +16,7 @@
 #include "settings/batch_grid.h"
 #include "settings/batch_run.h"
 #include "settings/file_text.h"
+#include "settings/option_keys.h"
 #include "settings/profile_file.h"
 
 namespace halvoren::settings {
@@ -38,27 +39,6 @@ constexpr const char* kRecentList = "Recent Folder List";
 constexpr const char* kPro = "Pro Options";
 constexpr const char* kDialUp = "Dial-Up Options";
 constexpr const char* kBlankItem = "_BLANK_";
-
-// On/off options of a group, loaded through SetOption so that their couplings run, in the order
-// they are loaded and saved.
-struct OptionFlagKey {
-  const char* Key;
-  Option Id;
-  bool Default;
-};
-// [File Options]: the attribute checks, and (after the include text) what a run copies.
-constexpr OptionFlagKey kAttributeKeys[] = {
-    {"CheckArchive", Option::CheckArchive, true},
-    {"CheckReadOnly", Option::CheckReadOnly, true},
-    {"CheckSystem", Option::CheckSystem, true},
-    {"CheckHidden", Option::CheckHidden, true},
-};
-constexpr OptionFlagKey kCopyKeys[] = {
-    {"CreateSubFolderOption", Option::CreateSubFolder, true},
-    {"UpdateFilesOption", Option::UpdateFilesOption, true},
-    {"AddFilesOption", Option::AddFilesOption, true},
-    {"IncludeSubFolderOption", Option::IncludeSubFolderOption, true},
-};
 
 void ReadFlags(SyncContext& context, const ProfileFile& profile, const char* section,
                std::span<const OptionFlagKey> keys) {

@@ -401,6 +401,48 @@ TEST_F(BatchGridTest, ApplyingARowSetsTheOptionsItStores) {
   }
 }
 
+// Each attribute check has its bit of the attributes cell and each copy switch its own column,
+// both when a row is written from the options and when a row is applied: a swap of two of them
+// shows as the one option on alone going to, or coming from, the other's place.
+TEST_F(BatchGridTest, EachFileOptionSwitchHasItsOwnPlaceInARow) {
+  struct Case {
+    Option Which;
+    int Bit;
+    int Column;
+  } cases[] = {
+      {Option::CheckArchive, 32, -1},         {Option::CheckReadOnly, 1, -1},
+      {Option::CheckSystem, 4, -1},           {Option::CheckHidden, 2, -1},
+      {Option::IncludeSubFolderOption, 0, 9}, {Option::UpdateFilesOption, 0, 11},
+      {Option::AddFilesOption, 0, 12},        {Option::CreateSubFolder, 0, 17},
+  };
+  const Option switches[] = {Option::CheckArchive,      Option::CheckReadOnly,  Option::CheckSystem,
+                             Option::CheckHidden,       Option::IncludeSubFolderOption,
+                             Option::UpdateFilesOption, Option::AddFilesOption, Option::CreateSubFolder};
+  const int copyColumns[] = {9, 11, 12, 17};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Which));
+    {
+      SettingsFixture f;
+      for (Option option : switches) SetOption(f.Ctx(), option, option == c.Which);
+      BatchGrid& grid = f.Settings.Batch.Build;
+      grid.Selected = 1;
+      UpdateBatchRow(f.Ctx(), f.Settings);
+      EXPECT_EQ(grid.Cell(1, kColAttributes), std::to_string(c.Bit));
+      for (int column : copyColumns) EXPECT_EQ(grid.Cell(1, column), column == c.Column ? "-1" : "0") << column;
+    }
+    {
+      SettingsFixture f;
+      BatchGrid& grid = f.Settings.Batch.Build;
+      grid.SetCell(1, kColAttributes, std::to_string(c.Bit));
+      for (int column : copyColumns) grid.SetCell(1, column, column == c.Column ? "-1" : "0");
+      ApplyBatchRow(f.Ctx(), f.Settings, grid, 1);
+      for (Option option : switches) {
+        EXPECT_EQ(engine::BoolOption(f.Ctx().Options, option), option == c.Which) << static_cast<int>(option);
+      }
+    }
+  }
+}
+
 TEST_F(BatchGridTest, ARowsLogNameIsReducedToItsLastPart) {
   const struct {
     const char* Cell;
