@@ -99,19 +99,6 @@ constexpr LogFileKey kLogFileKeys[] = {
     {"PreReportFileName", &reporting::LogOptions::PreReportFileName, nullptr, "PreSync.Log", 0},
     {"LogSize", nullptr, &reporting::LogOptions::MaxLogFileSize, "", 32000},
 };
-constexpr OptionFlagKey kReportFormKeys[] = {
-    {"UseReportForm", Option::UseReportForm, true},
-    {"ListUnMatchedFiles", Option::ListUnMatchedFiles, false},
-};
-
-// [Pro Options]: the pre-sync deletion, before the polling and schedule keys; [File Options]: the
-// target space check, saved after them.
-constexpr OptionFlagKey kPreDeleteKeys[] = {
-    {"Pre-Delete Unmatched Files", Option::DeleteUnMatchPriorToSync, false},
-};
-constexpr OptionFlagKey kTargetSpaceKeys[] = {
-    {"Ignore Target Space", Option::IgnoreTargetSpace, false},
-};
 
 // [File Options]: the size limits, after what a run copies. A limit that is no number of bytes is
 // refused at load (ReadConfigFile).

@@ -43,7 +43,8 @@ settings::ControlStates StatesOf(const engine::SyncContext& context, const setti
   return settings::EnablingOf(settings::EnablingInputsOf(context, settings, locked, scheduleArmed));
 }
 
-// The widget that shows a control of the rule; null for the menu commands.
+}  // namespace
+
 QWidget* WidgetOf(const TWindowPanes& panes, ControlId control) {
   switch (control) {
     case ControlId::SyncButton: return panes.Synchronize->SyncButton;
@@ -146,8 +147,6 @@ QWidget* WidgetOf(const TWindowPanes& panes, ControlId control) {
     default: return nullptr;
   }
 }
-
-}  // namespace
 
 bool TMainSyncForm::ControlEnabled(settings::ControlId control) const {
   return StatesOf(context_, settings_, locked_, automation_)[control];

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <charconv>
+#include <span>
 
 #include "automation/automation_context.h"
 #include "automation/monitor.h"
@@ -22,6 +23,7 @@
 #include "platform/locale_format.h"
 #include "reporting/log_switches.h"
 #include "settings/batch_run.h"
+#include "settings/option_keys.h"
 #include "settings/settings_state.h"
 #include "ui/main_sync_form.h"
 #include "ui/pages.h"
@@ -57,31 +59,20 @@ constexpr ControlOf<QLineEdit> kEdit = &ControlAt<QLineEdit, Member>;
 template <auto Member>
 constexpr ControlOf<QWidget> kWidget = &ControlAt<QWidget, Member>;
 
-// The check boxes and radio buttons that stand for an on/off option of the engine.
+// The check boxes and radio buttons that stand for an on/off option of the engine and have no
+// key of their own in the settings tables (settings/option_keys.h), which name the others.
 struct BoolControl {
   Option Which;
   ControlOf<QAbstractButton> Button;
 };
 constexpr BoolControl kBoolControls[] = {
-    {Option::CheckArchive, kButton<&TFileOptionsPane::CheckArchive>},
-    {Option::CheckReadOnly, kButton<&TFileOptionsPane::CheckReadOnly>},
-    {Option::CheckSystem, kButton<&TFileOptionsPane::CheckSystem>},
-    {Option::CheckHidden, kButton<&TFileOptionsPane::CheckHidden>},
     {Option::UseDatesAll, kButton<&TFileOptionsPane::UseDatesAll>},
     {Option::UseDatesNoDays, kButton<&TFileOptionsPane::UseDatesNoDays>},
     {Option::UseDatesFromTo, kButton<&TFileOptionsPane::UseDatesFromTo>},
-    {Option::AddFilesOption, kButton<&TFileOptionsPane::AddFilesOption>},
-    {Option::UpdateFilesOption, kButton<&TFileOptionsPane::UpdateFilesOption>},
     {Option::AlwaysOverWrite, kButton<&TProOptionsPane::AlwaysOverWrite>},
-    {Option::IncludeSubFolderOption, kButton<&TFileOptionsPane::IncludeSubFolderOption>},
-    {Option::CreateSubFolder, kButton<&TFileOptionsPane::CreateSubFolder>},
     {Option::DeleteUnmatched, kButton<&TFileOptionsPane::DeleteUnmatched>},
-    {Option::DeleteUnMatchPriorToSync, kButton<&TProOptionsPane::DeleteUnMatchPriorToSync>},
     {Option::ReplicateFolders, kButton<&TFileOptionsPane::ReplicateFolders>},
-    {Option::IgnoreTargetSpace, kButton<&TProOptionsPane::IgnoreTargetSpace>},
     {Option::UseCompression, kButton<&TCompressionPane::UseCompression>},
-    {Option::ListUnMatchedFiles, kButton<&TReportingPane::ListUnMatchedFiles>},
-    {Option::UseReportForm, kButton<&TReportingPane::UseReportForm>},
     {Option::SyncOptIncludeSub, kButton<&TSynchronizePage::SyncOptIncludeSub>},
     {Option::SyncOptAdd, kButton<&TSynchronizePage::SyncOptAdd>},
     {Option::SyncOptUpdate, kButton<&TSynchronizePage::SyncOptUpdate>},
@@ -89,6 +80,17 @@ constexpr BoolControl kBoolControls[] = {
     {Option::SyncOptUseCompression, kButton<&TSynchronizePage::SyncOptUseCompression>},
 };
 
+// Calls `visit(option, button)` for every on/off option control: those the settings tables name,
+// then the rest.
+template <typename Visit>
+void ForEachBoolControl(const TWindowPanes& panes, Visit visit) {
+  for (std::span<const settings::OptionFlagKey> table : settings::kOptionFlagTables) {
+    for (const settings::OptionFlagKey& key : table) {
+      visit(key.Id, qobject_cast<QAbstractButton*>(WidgetOf(panes, key.Control)));
+    }
+  }
+  for (const BoolControl& control : kBoolControls) visit(control.Which, control.Button(panes));
+}
 
 struct LogText {
   ControlOf<QLineEdit> Edit;
@@ -203,9 +205,7 @@ void TOptionBinding::Connect() {
   const TCompressionPane& zipPane = *panes.Compression;
   const TProOptionsPane& proPane = *panes.ProOptions;
 
-  for (const BoolControl& control : kBoolControls) {
-    QAbstractButton* button = control.Button(panes);
-    const Option option = control.Which;
+  ForEachBoolControl(panes, [this](const Option option, QAbstractButton* button) {
     const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
     connect(button, &QAbstractButton::toggled, this, [this, option, radio](bool checked) {
       // A radio button reports the one switched off too; only the chosen one is a choice.
@@ -218,7 +218,7 @@ void TOptionBinding::Connect() {
       if (radio) form_.RefreshFileListings();
       form_.Repaint(engine::Changed::Options);
     });
-  }
+  });
 
   connect(panes.Synchronize->RunBatchList, &QCheckBox::toggled, this, [this](bool checked) {
     settings::SetRunBatchList(form_.Context(), form_.Settings(), checked);
@@ -445,9 +445,9 @@ void TOptionBinding::Repaint() {
   const TFileOptionsPane& filePane = *panes.FileOptions;
   const TCompressionPane& zipPane = *panes.Compression;
   const TProOptionsPane& proPane = *panes.ProOptions;
-  for (const BoolControl& control : kBoolControls) {
-    SetChecked(control.Button(panes), engine::BoolOption(options, control.Which));
-  }
+  ForEachBoolControl(panes, [&options](const Option option, QAbstractButton* button) {
+    SetChecked(button, engine::BoolOption(options, option));
+  });
   SetChecked(syncPage.RunBatchList, options.RunBatchList);
   for (std::size_t i = 0; i < std::size(reporting::kLogSwitches); ++i) {
     SetChecked(panes.Reporting->LogSwitchBoxes[i], context.LogOptions.*reporting::kLogSwitches[i].Field);

@@ -5,6 +5,7 @@
 
 #include <tuple>
 
+#include "settings/control_states.h"
 #include "ui/batch_lists_page.h"
 #include "ui/compression_pane.h"
 #include "ui/dialup_pane.h"
@@ -37,5 +38,9 @@ struct TWindowPanes {
                                             Reporting, RunBatch, DialUp, ProOptions, TargetDelta));
   }
 };
+
+// The widget that shows a control of the enabling rule and the settings tables; null for the
+// menu commands.
+[[nodiscard]] QWidget* WidgetOf(const TWindowPanes& panes, settings::ControlId control);
 
 }  // namespace halvoren::ui
