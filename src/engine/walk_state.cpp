@@ -30,7 +30,12 @@ bool WalkState::IsKeptTarget(const std::string& path) const {
 void WalkState::NoteWritten(platform::FileSystem& fs, const std::string& folder) {
   if (folder.empty() || !WrittenFolders.insert(folder).second) return;
   auto stat = fs.Stat(WithoutTrailingSlash(folder), false);
-  if (stat && WrittenFileSystems.count(stat.Value.Device) == 0) WrittenFileSystems[stat.Value.Device] = folder;
+  if (!stat) return;
+  auto [kept, added] = WrittenFileSystems.try_emplace(stat.Value.Device, folder);
+  // A deleted folder notes its parent: the flush then goes through the parent, since the folder
+  // kept before may be the one deleted, or inside it.
+  const std::string parent = AddBackslash(folder);
+  if (!added && AddBackslash(kept->second).rfind(parent, 0) == 0) kept->second = folder;
 }
 
 }  // namespace halvoren::engine

@@ -603,6 +603,21 @@ TEST_F(SafetyTest, ARunThatWroteNothingFlushesNothingAndAFailedFlushIsAMessage) 
   EXPECT_EQ(Context.StatusText, "Done: There are messages!");
 }
 
+// The folder the flush goes through may be one the run went on to delete: an unmatched folder
+// whose files were deleted first, then the folder itself.
+TEST_F(SafetyTest, AFolderDeletedAfterItsFilesLeavesTheFlushAFolderThatIsThere) {
+  Tree.AddFile("src/a.txt", "a", kT);
+  Tree.AddFile("dst/a.txt", "a", kT);
+  Tree.AddFile("dst/old/deep/z.txt", "z", kT);
+  DeleteUnmatched();
+  Run();
+  EXPECT_FALSE(Tree.Exists("dst/old"));
+  EXPECT_FALSE(HasMessage("Could not flush to disk:"));
+  EXPECT_EQ(Context.StatusText, "Done!");
+  ASSERT_EQ(Rigged.Flushed.size(), 1u);
+  EXPECT_EQ(AddBackslash(Rigged.Flushed[0]), AddBackslash(Tree.Path("dst")));
+}
+
 TEST_F(SafetyTest, AStopDuringTheDeletionCountdownClosesTheLogAsStopped) {
   Tree.AddFile("src/a.txt", "a", kT);
   Tree.AddFile("dst/gone.txt", "g", kT);
