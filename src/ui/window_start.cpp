@@ -93,6 +93,9 @@ void TakeScreenshots(TMainSyncForm& form, TQtHost& host, const QString& folder) 
   form.SyncButtonClick();
   host.DuringRun = nullptr;
   form.Panes().Compression->UseCompression->click();
+  // The red list of the archive just written, while the panels still show the run's folders (a
+  // batch list loaded below points them elsewhere).
+  TakePanelScreenshots(form, folder, true);
 
   // The batch pages with a list loaded, when the pictures' program folder holds one.
   engine::SyncContext& context = form.Context();
@@ -121,7 +124,6 @@ void TakeScreenshots(TMainSyncForm& form, TQtHost& host, const QString& folder) 
     }
     QToolTip::hideText();
   }
-  TakePanelScreenshots(form, folder, true);
 }
 
 int ScreenWidth() {

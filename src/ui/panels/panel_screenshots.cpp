@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QMouseEvent>
 #include <QTreeWidget>
+#include <cstdio>
 
 #include "engine/context.h"
 #include "platform/paths.h"
@@ -108,6 +109,8 @@ void TakePanelScreenshots(TMainSyncForm& form, const QString& folder, bool after
       panels.FilePopUpMenu1->close();
     }
     target.ViewCompressed->click();
+  } else {
+    std::fprintf(stderr, "no archive in %s: the red list is not pictured\n", copy.c_str());
   }
   Settle();
 }
