@@ -642,6 +642,7 @@ void FolderPanelsTest::DeleteFolderLeavesTheRootAlone() {
 void FolderPanelsTest::DeleteFolderRemovesAFolderAfterTheQuestion() {
   Panels w;
   w.tree.AddFile("src/old/deep/a.txt", "x");
+  w.tree.AddFile("src/keep.txt", "k");
   w.tree.AddFolder("dst");
   w.Open("src", "dst");
   auto* tree = w.Get<QTreeWidget>("DirectoryListBox1");
@@ -659,6 +660,9 @@ void FolderPanelsTest::DeleteFolderRemovesAFolderAfterTheQuestion() {
                                   "\nand all of its contents?");
   QTRY_VERIFY(!w.tree.Exists("src/old"));
   QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path("src"));
+  // The panel shows the parent's files, not the list of the folder that went.
+  QCOMPARE(w.Shown(Side::Source), QStringList{QStringLiteral("keep.txt")});
+  QCOMPARE(w.Label("SourceFileCount"), QStringLiteral("1"));
   QVERIFY(!w.form->Locked());
 }
 

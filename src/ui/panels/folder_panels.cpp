@@ -791,9 +791,10 @@ void TFolderPanels::DeleteFolder(Side side) {
       }
     }
   }
-  // A folder that is gone takes every panel inside it up to its parent.
-  (void)MoveFolderBox(side, landing);
+  // A folder that is gone takes every panel inside it up to its parent. The busy cursor goes
+  // first: while it shows, a moved folder box keeps the list it had, here the deleted folder's.
   context_.SetCursor(false);
+  (void)MoveFolderBox(side, landing);
   const Side other = Other(side);
   const std::string& otherFolder = Folder(other);
   if (otherFolder == dir || otherFolder.rfind(platform::AddBackslash(dir), 0) == 0) {
