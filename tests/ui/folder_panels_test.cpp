@@ -264,6 +264,9 @@ class FolderPanelsTest : public QObject {
   void DropIsIgnoredWithoutAddOrUpdate();
   void DropFromARedSourceListExpands();
   void DropOnARedListCompressesAndRestoresOptions();
+  void DropVerbsFollowTheRuleTable_data();
+  void DropVerbsFollowTheRuleTable();
+  void ADropWhoseCopyFailsGivesTheWindowBack();
   void MapNetworkDriveSaysItIsNotThereAndDrivesAreReadAgain();
   void NetworkDriveCommandsOpenTheShareDialogs();
   void CreateFolderMakesATypedFolderAfterAsking();
@@ -965,6 +968,94 @@ void FolderPanelsTest::DropOnARedListCompressesAndRestoresOptions() {
   QCOMPARE(w.context.Options.CompressExpand, direction);
 }
 
+// The panels' "View Compressed" states and the compression options before a drop, and what the
+// drop's question shows: its verb, and the options and boxes as they are while it is asked.
+void FolderPanelsTest::DropVerbsFollowTheRuleTable_data() {
+  QTest::addColumn<QString>("before");  // red source, red target, source view, source enabled,
+                                        // target view, target enabled, UseCompression, CompressExpand
+  QTest::addColumn<QString>("verb");
+  QTest::addColumn<QString>("during");  // UseCompression, CompressExpand, source view, target view
+  QTest::newRow("1 red source") << "10110000" << "EXPAND" << "1110";
+  QTest::newRow("2 red target") << "01001100" << "COMPRESS" << "1001";
+  QTest::newRow("3 source view on and enabled") << "00111100" << "EXPAND" << "1110";
+  QTest::newRow("4 target view on and enabled") << "00101100" << "COMPRESS" << "1001";
+  QTest::newRow("5 compressing, no target archive") << "00000010" << "COMPRESS" << "1001";
+  QTest::newRow("6 target archive not viewed") << "00000110" << "Synchronize" << "0000";
+  QTest::newRow("7 source archive not viewed") << "00010011" << "Synchronize" << "0100";
+  QTest::newRow("8 expanding") << "00000011" << "EXPAND" << "1110";
+  QTest::newRow("10 no compression") << "00010100" << "Synchronize" << "0000";
+}
+
+void FolderPanelsTest::DropVerbsFollowTheRuleTable() {
+  QFETCH(QString, before);
+  QFETCH(QString, verb);
+  QFETCH(QString, during);
+  Panels w;
+  w.tree.AddFile("src/a.txt", "a");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  const auto bit = [](const QString& bits, int at) { return bits.at(at) == QLatin1Char('1'); };
+  compression::ArchivePanel& source = w.zip.Panel(Side::Source);
+  compression::ArchivePanel& target = w.zip.Panel(Side::Target);
+  source.Red = bit(before, 0);
+  target.Red = bit(before, 1);
+  source.ViewCompressed = bit(before, 2);
+  source.ViewCompressedEnabled = bit(before, 3);
+  target.ViewCompressed = bit(before, 4);
+  target.ViewCompressedEnabled = bit(before, 5);
+  engine::SetOption(w.context, engine::Option::UseCompression, bit(before, 6));
+  engine::SetOption(w.context, engine::Option::CompressExpand, bit(before, 7) ? 1 : 0);
+  w.form->Repaint(engine::Changed::Options);
+  w.Select(Side::Source, {QStringLiteral("a.txt")});
+  QString question;
+  QString seen;
+  Modals modals({[&](QWidget* widget) {
+    seen = QString::number(w.context.Options.UseCompression ? 1 : 0) +
+           QString::number(static_cast<int>(w.context.Options.CompressExpand)) +
+           QString::number(source.ViewCompressed ? 1 : 0) + QString::number(target.ViewCompressed ? 1 : 0);
+    Press(QMessageBox::No, &question)(widget);
+  }});
+  QVERIFY(w.DropSelectionOnTarget());
+  QTRY_COMPARE(modals.Left(), std::size_t{0});
+  QCOMPARE(question, "Are you sure you want to " + verb + " Source file: a.txt?");
+  QCOMPARE(seen, during);
+  // Whatever the rule, the two options are as they were once the drop has ended.
+  QTRY_VERIFY(!w.P().Listing(Side::Target));
+  QCOMPARE(w.context.Options.UseCompression, bit(before, 6));
+  QCOMPARE(static_cast<int>(w.context.Options.CompressExpand), bit(before, 7) ? 1 : 0);
+  QVERIFY(!w.tree.Exists("dst/a.txt"));
+}
+
+// A drop whose copy fails gives the window back as it was: the options it switched off for the
+// pass, the controls and the cursor.
+void FolderPanelsTest::ADropWhoseCopyFailsGivesTheWindowBack() {
+  Panels w;
+  w.tree.AddFile("src/a.txt", "a");
+  w.tree.AddFolder("dst");
+  w.Open("src", "dst");
+  QVERIFY(w.context.Options.IncludeSubFolderOption);
+  QVERIFY(w.context.Options.CreateSubFolder);
+  w.fs.FailPath(platform::FaultOp::OpenWrite, w.tree.Path("dst"), EIO, 1, true);
+  w.fs.FailPath(platform::FaultOp::CreateUnnamed, w.tree.Path("dst"), EIO, 1, true);
+  w.Select(Side::Source, {QStringLiteral("a.txt")});
+  BoxAnswers yes(QMessageBox::Yes);
+  QVERIFY(w.DropSelectionOnTarget());
+  QTRY_VERIFY(!yes.Texts.isEmpty());
+  QTRY_VERIFY(!w.form->Locked());
+  w.fs.Clear();
+  QVERIFY(!w.tree.Exists("dst/a.txt"));
+  QVERIFY(w.context.Options.IncludeSubFolderOption);
+  QVERIFY(w.context.Options.CreateSubFolder);
+  QVERIFY(!w.context.Options.UseCompression);
+  QCOMPARE(w.context.BusyCount, 0);
+  QVERIFY(!w.context.State.OperationActive);
+  // The failure is in the report's messages; the window takes the next drop.
+  QVERIFY(w.context.Reports.Page(reporting::kMessages).Size() >= 1);
+  w.Select(Side::Source, {QStringLiteral("a.txt")});
+  QVERIFY(w.DropSelectionOnTarget());
+  QTRY_VERIFY(w.tree.Exists("dst/a.txt"));
+}
+
 namespace {
 // A share service that only says which share it was asked to disconnect.
 struct RecordingShares final : connections::ShareService {
@@ -1196,6 +1287,12 @@ void FolderPanelsTest::ViewLogShowsTheSyncLog() {
   QTest::mouseClick(view, Qt::LeftButton);
   QTRY_VERIFY(w.tree.Exists("args.txt") && !w.tree.Read("args.txt").empty());
   QCOMPARE(w.tree.Read("args.txt"), w.context.Log.SyncLogPath() + "\n");
+  // The other "View" button shows the pre-sync report the same way.
+  QFile::remove(Q(record));
+  QTest::mouseClick(w.Get<QPushButton>("ViewPreLog"), Qt::LeftButton);
+  QTRY_VERIFY(w.tree.Exists("args.txt") && !w.tree.Read("args.txt").empty());
+  QCOMPARE(w.tree.Read("args.txt"), w.context.Log.PreSyncReportPath() + "\n");
+  QVERIFY(w.context.Log.PreSyncReportPath() != w.context.Log.SyncLogPath());
 }
 
 void FolderPanelsTest::SelectAlternateFolderMovesThePanel() {
