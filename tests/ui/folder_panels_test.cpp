@@ -636,10 +636,15 @@ void FolderPanelsTest::DeleteFolderLeavesTheRootAlone() {
   QMenu* menu = w.P().DirPopUpMenu1;
   QTRY_VERIFY(menu->isVisible());
   BoxAnswers yes(QMessageBox::Yes);
+  // The command clears the archive in use before it looks at the folder: that it did so says
+  // it ran and stopped at the root.
+  w.context.ArchiveName = "earlier.ZIP";
   w.Choose(menu, "DeleteLocalDir");
+  QTRY_VERIFY(w.context.ArchiveName.empty());
   QTest::qWait(100);
   QCOMPARE(yes.Texts.size(), 0);
   QVERIFY(w.tree.Exists("src/a.txt"));
+  QCOMPARE(w.context.SourcePanel.Folder, w.tree.Path("src"));
 }
 
 void FolderPanelsTest::DeleteFolderRemovesAFolderAfterTheQuestion() {
