@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -226,7 +227,8 @@ class WindowE2ETest : public ::testing::Test {
       return false;
     }
     const bool started = server_.Start(
-        {xvfb_, "-displayfd", "3", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
+        {xvfb_, "-displayfd", "3", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-fbdir",
+         Tree.Path("")}, {},
         Tree.Path("xvfb.err"), fd);
     close(fd);
     if (!started) {
@@ -244,6 +246,34 @@ class WindowE2ETest : public ::testing::Test {
     }
     display_ = ":" + number;
     return true;
+  }
+
+  // The distinct colours of a rectangle of the screen, read from the server's frame buffer (an XWD
+  // image that -fbdir keeps in a file: a big-endian header, then the colour map, then the pixels
+  // in the server's byte order).
+  [[nodiscard]] std::size_t ColoursOnScreen(int x, int y, int width, int height) const {
+    std::ifstream file(Tree.Path("Xvfb_screen0"), std::ios::binary);
+    std::uint32_t header[25] = {};
+    for (std::uint32_t& field : header) {
+      unsigned char bytes[4] = {};
+      file.read(reinterpret_cast<char*>(bytes), 4);
+      field = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) | bytes[3];
+    }
+    const std::uint32_t headerSize = header[0], bitsPerPixel = header[11], bytesPerLine = header[12];
+    const std::uint32_t colourMapEntries = header[19];
+    if (!file || bitsPerPixel != 32) return 0;
+    std::vector<std::uint32_t> seen;
+    for (int row = y; row < y + height; ++row) {
+      std::vector<std::uint32_t> line(static_cast<std::size_t>(width));
+      file.seekg(static_cast<std::streamoff>(headerSize + colourMapEntries * 12 + std::uint64_t{bytesPerLine} * row) + x * 4);
+      file.read(reinterpret_cast<char*>(line.data()), static_cast<std::streamsize>(line.size() * 4));
+      if (!file) return 0;
+      for (std::uint32_t pixel : line) {
+        pixel &= 0xffffff;
+        if (std::find(seen.begin(), seen.end(), pixel) == seen.end()) seen.push_back(pixel);
+      }
+    }
+    return seen.size();
   }
 
   [[nodiscard]] std::string StatusPath() const { return Tree.Path("status.txt"); }
@@ -784,10 +814,10 @@ TEST_F(WindowE2ETest, ABatchListRunFromThePaneMatchesTheRunWithoutAWindow) {
   EXPECT_EQ(program_.Wait(), 0) << ProgramErr();
 }
 
-// Started unattended for the tray, the program lives as an icon in a real notification area: its
-// tip counts down to the next run, a change in the source reaches the target at the next
-// (shortened) minute, and Show and Exit through the icon's menu ask for the administrative
-// password.
+// Started unattended for the tray, the program lives as an icon in a real notification area: the
+// icon shows the program's picture, its tip shows under the pointer and counts down to the next
+// run, a change in the source reaches the target at the next (shortened) minute, and Show and
+// Exit through the icon's menu ask for the administrative password.
 TEST_F(WindowE2ETest, AnUnattendedMinStartLivesInTheTrayAndRunsEveryMinute) {
   const std::string openbox = OnPath("openbox");
   const std::string trayer = OnPath("trayer");
@@ -831,6 +861,21 @@ TEST_F(WindowE2ETest, AnUnattendedMinStartLivesInTheTrayAndRunsEveryMinute) {
     return names;
   }();
   EXPECT_FALSE(Visible(kMainTitle));
+  // The icon shows the program's picture, not an empty square of the tray's colour.
+  const auto geometryOf = [&](const std::string& window) {
+    std::map<std::string, int> values;
+    for (const std::string& line : SplitLines(Xdo({"getwindowgeometry", "--shell", window}))) {
+      const std::size_t equals = line.find('=');
+      if (equals != std::string::npos && line.compare(0, equals, "WINDOW") != 0) {
+        values[line.substr(0, equals)] = std::stoi(line.substr(equals + 1));
+      }
+    }
+    return values;
+  };
+  std::map<std::string, int> iconAt = geometryOf(icon);
+  ASSERT_EQ(iconAt.count("WIDTH"), 1u) << Xdo({"getwindowgeometry", "--shell", icon});
+  EXPECT_TRUE(WaitFor([&] { return ColoursOnScreen(iconAt["X"], iconAt["Y"], iconAt["WIDTH"], iconAt["HEIGHT"]) > 4; }, 10s))
+      << ColoursOnScreen(iconAt["X"], iconAt["Y"], iconAt["WIDTH"], iconAt["HEIGHT"]) << " colours";
 
   // The tip counts the seconds down to the next run.
   const std::string tips = StatusPath() + ".tips";
