@@ -34,6 +34,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -536,8 +537,12 @@ bool TMainSyncForm::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::ToolTip: {
-      // The whole text of a shortened name is no hint: it shows whatever "Show Hints" says.
-      if (!settings_.ShowHint && !watched->property(kFullTextProperty).toBool()) return true;
+      // The whole text of a shortened name is no hint: it shows whatever "Show Hints" says. Nor
+      // is the tray icon's countdown, which reaches the icon through the toolkit's own window.
+      if (!settings_.ShowHint && !watched->property(kFullTextProperty).toBool() &&
+          qobject_cast<QSystemTrayIcon*>(watched) == nullptr && !watched->inherits("QSystemTrayIconSys")) {
+        return true;
+      }
       break;
     }
     case QEvent::Enter: {

@@ -876,6 +876,19 @@ TEST_F(WindowE2ETest, AnUnattendedMinStartLivesInTheTrayAndRunsEveryMinute) {
   ASSERT_EQ(iconAt.count("WIDTH"), 1u) << Xdo({"getwindowgeometry", "--shell", icon});
   EXPECT_TRUE(WaitFor([&] { return ColoursOnScreen(iconAt["X"], iconAt["Y"], iconAt["WIDTH"], iconAt["HEIGHT"]) > 4; }, 10s))
       << ColoursOnScreen(iconAt["X"], iconAt["Y"], iconAt["WIDTH"], iconAt["HEIGHT"]) << " colours";
+  // The pointer resting on the icon brings its tip up, whatever "Show Hints" says of the window.
+  {
+    const std::vector<std::string> before = ProgramWindows();
+    bool tipShown = false;
+    for (int attempt = 0; attempt < 3 && !tipShown; ++attempt) {
+      Xdo({"mousemove", "--window", icon, "5", "5"});
+      Xdo({"mousemove", "--window", icon, "11", "11"});
+      tipShown = WaitFor([&] { return NewWindowSince(before); }, 5s);
+    }
+    EXPECT_TRUE(tipShown) << WindowNames();
+    Xdo({"mousemove", "600", "600"});
+    EXPECT_TRUE(WaitFor([&] { return ProgramWindows() == before; }, 20s)) << WindowNames();
+  }
 
   // The tip counts the seconds down to the next run.
   const std::string tips = StatusPath() + ".tips";
