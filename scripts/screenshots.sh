@@ -41,13 +41,12 @@ head -c 160000000 /dev/zero >"$deep/source/notes/Minutes of the annual general m
     printf '\r\n'
   done
 } >"$home/Samples.SNC"
-# Xvfb picks a free display itself and writes its number. The screen is 1280 x 1024 at every
-# scale, so that a doubled window fits on it and the pictures cut from the screen (the panels'
-# popups) hold the whole window.
+# Xvfb picks a free display itself and writes its number. The screen is as many times larger
+# as the pictures are, so that a window at double size fits on it whole and the pictures cut from
+# the screen (the panels' popups) hold the whole window.
 numberfile=$home/display
-scale=${QT_SCALE_FACTOR:-1}
-case $scale in *[!0-9]*) scale=1 ;; esac
-Xvfb -displayfd 3 -screen 0 $((1280 * scale))x$((1024 * scale))x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+screen=$(awk -v f="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%dx%dx24", 1280 * f, 1024 * f }')
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$numberfile" ] && break; sleep 0.1; done
 display=:$(head -n1 "$numberfile")
