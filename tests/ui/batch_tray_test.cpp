@@ -165,6 +165,7 @@ class BatchTrayTest : public QObject {
   void ColumnWidthsFollowTheStartUpRule_data();
   void ColumnWidthsFollowTheStartUpRule();
   void GridsAreLaidOutAtStart();
+  void RunPaneShownBeforeTheBuildingPageHasItsColumns();
   void AddMarkAndUpdateWriteTheOptionsIntoTheRow();
   void DeleteAndNewEmptyTheGrid();
   void SaveAndOpenThroughTheDialogs();
@@ -228,6 +229,22 @@ void BatchTrayTest::GridsAreLaidOutAtStart() {
   }
   // Row numbers in column 0.
   QCOMPARE(build->model()->index(5, 0).data().toString(), QStringLiteral("6"));
+}
+
+// The window starts on another page: the building grid has not been laid out by its page when
+// the "Run Batch Lists" pane shows, and the folder columns still take the rule's widths.
+void BatchTrayTest::RunPaneShownBeforeTheBuildingPageHasItsColumns() {
+  Window w;
+  w.Show(0, 3);
+  auto* active = w.Get<QTableView>("BatchSyncGrid");
+  QTRY_VERIFY(active->columnWidth(1) > 50);
+  const int source = active->columnWidth(1);
+  QCOMPARE(active->columnWidth(3), source);
+  // The building page shown later gives the same widths.
+  w.form->SetTabs1AndMenus(2);
+  auto* build = w.Get<QTableView>("BuildBatchGrid");
+  QTRY_COMPARE(build->columnWidth(1), ui::BatchGridWidths(build->width(), build->columnWidth(0)).Source);
+  QCOMPARE(active->columnWidth(1), source);
 }
 
 void BatchTrayTest::AddMarkAndUpdateWriteTheOptionsIntoTheRow() {

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -43,6 +44,7 @@ TBatchCommands::TBatchCommands(TMainSyncForm& form, platform::FileSystem& fs, st
   panes.RunBatch->BatchSyncGrid->setModel(activeModel_);
   // The layout follows the building grid's width, once it has one and whenever it changes.
   panes.BatchLists->BuildBatchGrid->installEventFilter(this);
+  panes.RunBatch->BatchSyncGrid->installEventFilter(this);
   panes.BatchLists->BuildBatchGrid->setColumnWidth(settings::kColRowNumber,
                                                    panes.BatchLists->BuildBatchGrid->fontMetrics().horizontalAdvance(
                                                        QStringLiteral("0000")) + 8);
@@ -255,6 +257,16 @@ bool TBatchCommands::eventFilter(QObject* watched, QEvent* event) {
     // The start-up rule over the width the grid has: the window lays its pages out after the
     // grids are made, and a later width (another scale, a smaller screen) gets the same rule.
     LayOutBatchGrids(*panes.BatchLists->BuildBatchGrid, *panes.RunBatch->BatchSyncGrid);
+  }
+  if (watched == panes.RunBatch->BatchSyncGrid && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+    // The active grid takes the building grid's widths, but a page the window has not shown yet
+    // is not laid out: the building page is given the size it will have first.
+    QWidget* page = panes.BatchLists;
+    if (!page->isVisible() && page->parentWidget() != nullptr && page->layout() != nullptr) {
+      page->resize(page->parentWidget()->size());
+      page->layout()->setGeometry(page->rect());
+      LayOutBatchGrids(*panes.BatchLists->BuildBatchGrid, *panes.RunBatch->BatchSyncGrid);
+    }
   }
   if (watched == panes.RunBatch->BatchFileLoadList && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && form_.Settings().BatchFileLoadIndex >= 0) {
