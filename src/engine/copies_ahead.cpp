@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
+#include <optional>
+#include <unordered_set>
 
 #include "engine/file_data.h"
 #include "engine/folder_listing.h"
@@ -65,12 +68,20 @@ void CopiesAhead::Reach(std::size_t position, std::int64_t freeSpace) {
     positions_.erase(positions_.begin());
   }
   allowed_ = options_.IgnoreTargetSpace ? freeSpace != -1 : freeSpace >= kLeastFreeSpace;
-  TopUp();
+  // Where the walk has been copying, the new position's copies too are begun before its pass
+  // has listed and compared it; a walk that copies nothing plans nothing.
+  if (std::exchange(copying_, false)) PlanFrom(position);
 }
 
 void CopiesAhead::TopUp() {
+  copying_ = true;
+  // Not the walk's own position: its pass is handing its rows over itself.
+  PlanFrom(reached_ + 1);
+}
+
+void CopiesAhead::PlanFrom(std::size_t first) {
   if (stopped_ || !allowed_) return;
-  for (std::size_t position = reached_; position <= reached_ + kPositions; ++position) {
+  for (std::size_t position = first; position <= reached_ + kPositions; ++position) {
     if (positions_.count(position) == 0 && !Plan(position)) break;
   }
   Begin();
@@ -89,30 +100,45 @@ bool CopiesAhead::Plan(std::size_t index) {
     targetMissing = !target && target.Error == ENOENT;
     if (!source || (!target && !targetMissing) || targetFolder.empty()) return;
     const std::int64_t step = std::max(source.Value.TimeStep, target ? target.Value.TimeStep : 0);
-    // The target's files by their folded names, as the pass pairs them.
-    std::unordered_map<std::string, const platform::DirEntry*> targets;
-    if (target) {
-      targets.reserve(target.Value.Entries.size());
-      for (const platform::DirEntry& entry : target.Value.Entries) {
-        if (entry.Kind == platform::EntryKind::Directory || ListedFile(entry, options_)) {
-          targets.emplace(platform::FoldCase(entry.Name), &entry);
-        }
-      }
-    }
+    // The target's entries by their names as they are, and by their folded names only once a
+    // source name is missing among them (a new file), as the pass pairs them: a folder alike on
+    // both sides costs one look-up per file.
+    static const std::vector<platform::DirEntry> kNone;
+    const std::vector<platform::DirEntry>& targets = target ? target.Value.Entries : kNone;
+    std::unordered_map<std::string_view, const platform::DirEntry*> exact;
+    exact.reserve(targets.size());
+    for (const platform::DirEntry& entry : targets) exact.emplace(entry.Name, &entry);
+    std::optional<std::unordered_set<std::string>> folded;
     for (const platform::DirEntry& entry : source.Value.Entries) {
-      if (entry.Size > kLargest || !ListedFile(entry, options_)) continue;
+      if (position.Copies.size() == kMostPlanned) break;
+      if (entry.Kind != platform::EntryKind::File || entry.Size > kLargest) continue;
       CopyRequest request;
-      const auto partner = targets.empty() ? targets.end() : targets.find(platform::FoldCase(entry.Name));
-      if (partner == targets.end()) {
-        if (!options_.AddFilesOption) continue;
-        request.Hint = CopyHint::TargetListedMissing;
-      } else {
+      const auto partner = exact.find(entry.Name);
+      if (partner != exact.end()) {
         const platform::DirEntry& other = *partner->second;
-        // A partner of another spelling or kind is the pass's to sort out.
-        if (other.Name != entry.Name || other.Kind != platform::EntryKind::File) continue;
+        if (!options_.AlwaysOverWrite && other.Kind == platform::EntryKind::File && other.Size == entry.Size &&
+            other.Modified() == entry.Modified()) {
+          continue;
+        }
+        // A partner the pass would not list, or of another kind, is the pass's to sort out.
+        if (other.Kind != platform::EntryKind::File || !ListedFile(other, options_) || !ListedFile(entry, options_)) {
+          continue;
+        }
         const TransferVerdict verdict = DecideTransfer(
             options_, FilePair{entry.Size, other.Size, CompareFileTimes(RecordOf(entry), RecordOf(other), step)});
         if (!verdict.Listed || verdict.Action != TransferDecision::Update) continue;
+      } else {
+        if (!options_.AddFilesOption || !ListedFile(entry, options_)) continue;
+        if (!targets.empty()) {
+          if (!folded) {
+            folded.emplace();
+            folded->reserve(targets.size());
+            for (const platform::DirEntry& other : targets) folded->insert(platform::FoldCase(other.Name));
+          }
+          // A partner of another spelling is the pass's to sort out.
+          if (folded->contains(platform::FoldCase(entry.Name))) continue;
+        }
+        request.Hint = CopyHint::TargetListedMissing;
       }
       request.Name = entry.Name;
       request.SourceFolder = sourceFolder;
@@ -160,6 +186,9 @@ bool CopiesAhead::Plan(std::size_t index) {
 }
 
 void CopiesAhead::Begin() {
+  // Copies go to the threads a group at a time: one woken thread per copy taken would cost the
+  // walk more than the copies save it.
+  if (kMostCopies - begun_ < kCopiesPerTask) return;
   for (auto& [index, position] : positions_) {
     std::vector<SlotCopy> group;
     auto handOver = [&] {

@@ -33,9 +33,11 @@ class CopiesAhead {
   CopiesAhead& operator=(const CopiesAhead&) = delete;
 
   // The walk is at queue position `position`, its target with `freeSpace` bytes free (-1 when
-  // not known): the copies of the positions before it are dropped, those of the next ones begun.
+  // not known): the copies of the positions before it are dropped, and where its last pass
+  // copied, those of this one and the next are begun.
   void Reach(std::size_t position, std::int64_t freeSpace);
-  // Begins more copies where taken ones made room or listings have come in since.
+  // Begins the copies of the positions after the walk's, as far as there is room and their
+  // listings are read: called by a pass that copies, so a run that copies nothing plans nothing.
   void TopUp();
   // The copy made for `request` at the walk's position, or null: the pass then makes it itself.
   [[nodiscard]] std::shared_ptr<CopySlot> Claim(const CopyRequest& request);
@@ -47,6 +49,9 @@ class CopiesAhead {
   static constexpr std::size_t kMostCopies = 128;
   static constexpr std::int64_t kMostBytes = 32 * 1024 * 1024;
   static constexpr std::int64_t kLargest = 1024 * 1024;
+  // The copies planned for one folder at most: a large folder's others are its pass's to make,
+  // and its plan never holds a request per file.
+  static constexpr std::size_t kMostPlanned = 2 * kMostCopies;
   // The positions past the walk's whose copies are made ahead.
   static constexpr std::size_t kPositions = 3;
 
@@ -69,6 +74,7 @@ class CopiesAhead {
 
   // False when its listings are not read yet.
   bool Plan(std::size_t position);
+  void PlanFrom(std::size_t first);
   void Begin();
   void Drop(Position& position);
   void Release(const Planned& copy);
@@ -81,6 +87,8 @@ class CopiesAhead {
   std::size_t reached_ = 0;
   bool allowed_ = false;
   bool stopped_ = false;
+  // A pass has asked for copies since the walk last moved on.
+  bool copying_ = false;
   std::map<std::size_t, Position> positions_;
   std::size_t begun_ = 0;
   std::int64_t begunBytes_ = 0;

@@ -141,8 +141,8 @@ class PlainCopyWriter final : public TargetWriter {
       if (large || group.size() == groupSize) HandOver(group);
     }
     HandOver(group);
-    // Every row of the pass is handed over: the threads may go on to the next pairs' copies.
-    if (ahead != nullptr && (nextRow_ > rows || nextRow_ >= grid.Rows.size())) ahead->TopUp();
+    // A pass that copies has the next pairs' copies made behind its own.
+    if (ahead != nullptr) ahead->TopUp();
   }
 
   // A few rows per task, copied one after the other by one thread: small files cost the walk one

@@ -73,9 +73,12 @@ TEST(CopiesAheadTest, MadeForWhatThePassesWillAskAndGivenOnlyForThat) {
   tree.AddFile("s1/c.txt", "c", t);
   tree.AddFile("s1/e.txt", "e", t);
   tree.AddSizedFile("s1/big.bin", 2 * CopiesAhead::kLargest, t, 3);
-  // d1 is not there yet: its copies are made unnamed in the folder above it.
+  // d1 is not there yet: its copies are made unnamed in the folder above it. The walk is on the
+  // first pair, whose pass makes its own copies.
+  tree.AddFile("first/a.txt", "a", t);
   platform::PosixFileSystem fs;
-  const std::vector<std::array<ListingRequest, 2>> queue = {{Request(tree, "s0"), Request(tree, "d0")},
+  const std::vector<std::array<ListingRequest, 2>> queue = {{Request(tree, "first"), Request(tree, "first")},
+                                                            {Request(tree, "s0"), Request(tree, "d0")},
                                                             {Request(tree, "s1"), Request(tree, "d1")}};
   const std::vector<std::string> before = tree.List();
   {
@@ -84,6 +87,9 @@ TEST(CopiesAheadTest, MadeForWhatThePassesWillAskAndGivenOnlyForThat) {
     CopiesAhead ahead(fs, pool, listings, SyncOptions{}, true);
     WaitForListings(listings, queue.size());
     ahead.Reach(0, kPlenty);
+    ahead.TopUp();
+    EXPECT_EQ(ahead.Claim(RowRequest(fs, queue[0], "a.txt", CopyHint::None)), nullptr) << "the walk's own pair";
+    ahead.Reach(1, kPlenty);
 
     auto prepared = [&](const CopyRequest& request) {
       std::shared_ptr<CopySlot> slot = ahead.Claim(request);
@@ -91,18 +97,18 @@ TEST(CopiesAheadTest, MadeForWhatThePassesWillAskAndGivenOnlyForThat) {
       slot->Wait();
       return CopyPrepared(slot->Copy);
     };
-    EXPECT_TRUE(prepared(RowRequest(fs, queue[0], "new.txt", CopyHint::TargetListedMissing)));
-    EXPECT_FALSE(prepared(RowRequest(fs, queue[0], "new.txt", CopyHint::TargetListedMissing))) << "given once";
-    EXPECT_TRUE(prepared(RowRequest(fs, queue[0], "old.txt", CopyHint::None)));
-    EXPECT_FALSE(prepared(RowRequest(fs, queue[0], "same.txt", CopyHint::None)));
+    EXPECT_TRUE(prepared(RowRequest(fs, queue[1], "new.txt", CopyHint::TargetListedMissing)));
+    EXPECT_FALSE(prepared(RowRequest(fs, queue[1], "new.txt", CopyHint::TargetListedMissing))) << "given once";
+    EXPECT_TRUE(prepared(RowRequest(fs, queue[1], "old.txt", CopyHint::None)));
+    EXPECT_FALSE(prepared(RowRequest(fs, queue[1], "same.txt", CopyHint::None)));
     EXPECT_EQ(tree.List(), before) << "a copy made ahead has no name";
 
-    ahead.Reach(1, kPlenty);
-    CopyRequest other = RowRequest(fs, queue[1], "c.txt", CopyHint::TargetListedMissing);
+    ahead.Reach(2, kPlenty);
+    CopyRequest other = RowRequest(fs, queue[2], "c.txt", CopyHint::TargetListedMissing);
     other.Size += 1;
     EXPECT_FALSE(prepared(other)) << "another request than the one it was made for";
-    EXPECT_TRUE(prepared(RowRequest(fs, queue[1], "e.txt", CopyHint::TargetListedMissing)));
-    EXPECT_FALSE(prepared(RowRequest(fs, queue[1], "big.bin", CopyHint::TargetListedMissing)));
+    EXPECT_TRUE(prepared(RowRequest(fs, queue[2], "e.txt", CopyHint::TargetListedMissing)));
+    EXPECT_FALSE(prepared(RowRequest(fs, queue[2], "big.bin", CopyHint::TargetListedMissing)));
     ahead.Stop();
   }
   EXPECT_EQ(tree.List(), before);
@@ -115,15 +121,18 @@ TEST(CopiesAheadTest, NoneWhereTheTargetsFreeSpaceIsShortOrUnknown) {
   tree.AddFile("s0/new.txt", "new");
   tree.AddFolder("d0");
   platform::PosixFileSystem fs;
-  const std::vector<std::array<ListingRequest, 2>> queue = {{Request(tree, "s0"), Request(tree, "d0")}};
+  const std::vector<std::array<ListingRequest, 2>> queue = {{Request(tree, "d0"), Request(tree, "d0")},
+                                                            {Request(tree, "s0"), Request(tree, "d0")}};
   for (const std::int64_t freeSpace : {std::int64_t{-1}, std::int64_t{1024 * 1024}}) {
     SCOPED_TRACE(freeSpace);
     ListingReadAhead listings(fs, queue, 1, 2);
     TaskPool pool(1);
     CopiesAhead ahead(fs, pool, listings, SyncOptions{}, true);
-    WaitForListings(listings, 1);
+    WaitForListings(listings, queue.size());
     ahead.Reach(0, freeSpace);
-    EXPECT_EQ(ahead.Claim(RowRequest(fs, queue[0], "new.txt", CopyHint::TargetListedMissing)), nullptr);
+    ahead.TopUp();
+    ahead.Reach(1, freeSpace);
+    EXPECT_EQ(ahead.Claim(RowRequest(fs, queue[1], "new.txt", CopyHint::TargetListedMissing)), nullptr);
   }
 }
 
