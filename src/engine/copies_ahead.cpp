@@ -189,7 +189,8 @@ void CopiesAhead::Begin() {
   // Copies go to the threads a group at a time: one woken thread per copy taken would cost the
   // walk more than the copies save it.
   if (kMostCopies - begun_ < kCopiesPerTask) return;
-  for (auto& [index, position] : positions_) {
+  for (auto& entry : positions_) {
+    Position& position = entry.second;
     std::vector<SlotCopy> group;
     auto handOver = [&] {
       if (group.empty()) return;
