@@ -11,7 +11,6 @@
 #include "engine/folder_pass.h"
 #include "engine/listing_read_ahead.h"
 #include "engine/task_pool.h"
-#include "platform/dos_time.h"
 #include "platform/text.h"
 
 namespace halvoren::engine {
@@ -25,10 +24,6 @@ constexpr std::size_t kCopiesPerTask = 8;
 constexpr std::int64_t kLeastFreeSpace = 16 * CopiesAhead::kMostBytes;
 
 constexpr std::uint32_t kSetGroupId = 02000;
-
-std::uint32_t ListedDosTime(const platform::DirEntry& entry) {
-  return platform::DosTimeBelowFloor(entry.DosTime) ? platform::kDosTimeFloor : entry.DosTime;
-}
 
 // An entry the walk's listing would take as a file of the folder, as far as the listing alone
 // tells (a name like an unfinished copy's is left to the walk).
@@ -157,14 +152,11 @@ bool CopiesAhead::Plan(std::size_t index) {
     // be made. Where a folder of the two carries the set-group bit, a file made there would start
     // in another group than one made in the target folder, so nothing is made ahead.
     std::string folder = WithoutTrailingSlash(targetFolder);
-    platform::IoValue<platform::DirEntry> found{};
-    found.Error = ENOENT;
-    while (!folder.empty() && found.Error == ENOENT) {
-      const std::string parent = WithoutTrailingSlash(ParentWithSlash(folder));
-      if (parent == folder) break;
-      folder = parent.empty() ? "/" : parent;
+    platform::IoValue<platform::DirEntry> found{{}, ENOENT};
+    while (found.Error == ENOENT && folder.size() > 1) {
+      folder = WithoutTrailingSlash(ParentWithSlash(folder));
+      if (folder.empty()) folder = "/";
       found = fs_.Stat(folder, false);
-      if (folder == "/") break;
     }
     auto sourceStatus = fs_.Stat(WithoutTrailingSlash(sourceFolder), false);
     if (found && found.Value.Kind == platform::EntryKind::Directory && (found.Value.Mode & kSetGroupId) == 0 &&

@@ -185,12 +185,6 @@ class TempFile {
   bool named_ = false;
 };
 
-// The listed date-time of an entry as the listing gives it to the work list.
-std::uint32_t ListedDosTime(const platform::DirEntry& entry) {
-  if (!entry.TimeValid) return 0;
-  return platform::DosTimeBelowFloor(entry.DosTime) ? platform::kDosTimeFloor : entry.DosTime;
-}
-
 // 64 bits from the system's random source, mixed with a counter so two copies of one process
 // never draw the same name.
 std::uint64_t UniqueNumber() {

@@ -32,6 +32,11 @@ std::uint32_t AttrMaskOf(const std::string& letters) {
   return mask;
 }
 
+std::uint32_t ListedDosTime(const platform::DirEntry& entry) {
+  if (!entry.TimeValid) return 0;
+  return platform::DosTimeBelowFloor(entry.DosTime) ? platform::kDosTimeFloor : entry.DosTime;
+}
+
 platform::Timestamp ListedWriteTime(const platform::DirEntry& entry) {
   if (!platform::DosTimeBelowFloor(entry.DosTime)) return entry.Modified();
   return {platform::UnixFromDosTime(platform::kDosTimeFloor).value_or(0), 0};

@@ -164,6 +164,9 @@ struct FileList {
   }
 };
 
+// The packed date-time a listing gives an entry: the 1980 floor for a time before 1980, 0 for
+// an entry without a time.
+[[nodiscard]] std::uint32_t ListedDosTime(const platform::DirEntry& entry);
 // The time a listing gives an entry: its modification time, or the 1980 floor's for a time
 // before 1980.
 [[nodiscard]] platform::Timestamp ListedWriteTime(const platform::DirEntry& entry);
